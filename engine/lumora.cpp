@@ -1,0 +1,170 @@
+// The two exported entry points and the result held between them.
+#include "lumora.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "regions.h"
+#include "search.h"
+#include "state.h"
+
+namespace lumora::engine {
+namespace {
+
+struct Resultado {
+    std::vector<float> capa1;
+    std::vector<float> capa2;
+    std::vector<float> capa3;
+};
+
+// The only state kept between calls: a built network not yet collected.
+// A plain pointer, so that loading the library runs no constructor.
+constinit Resultado* resultado_retenido = nullptr;
+
+void liberar_resultado() {
+    std::unique_ptr<Resultado> released(resultado_retenido);
+    resultado_retenido = nullptr;
+}
+
+int64_t reloj_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct Salidas {
+    int16_t* capa1Cols;
+    int16_t* capa1Rows;
+    int16_t* capa2Cols;
+    int16_t* capa2Rows;
+    int16_t* capa3Cols;
+    int16_t* capa3Rows;
+    int16_t* hours;
+    int16_t* minutes;
+    int16_t* seconds;
+    float* dmin;
+    float* g1;
+    float* g2;
+    float* g3;
+};
+
+// Steps 2 to 7 of a run; returns the result code, or throws.
+int32_t construir(Construccion& s, int n, int N1, int N0, float strip1, float strip0, const float* A,
+                  const float* B) {
+    calcular_tablas(s, n, N1, N0, strip1, strip0, A, B);
+    if (verificar_datos(s) != 0) return LUMORA_INCONSISTENT;
+    calcular_zonas(s);
+
+    allocating(kIntegerList, [&] {
+        s.restantes.resize(static_cast<std::size_t>(N1));
+        s.celdas.reserve(static_cast<std::size_t>(N1));
+    });
+    for (int i = 0; i < N1; ++i) s.restantes[i] = i;
+    for (Celda* c : {&s.celda_actual, &s.celda_pos, &s.celda_neg, &s.celda_mejor, &s.celda_rlv})
+        celda_iniciar(s, *c);
+
+    while (!s.restantes.empty()) construir_region(s);
+
+    if (n + 1 > kMaxShape || s.C() + 1 > kMaxShape) return LUMORA_TOO_LARGE;
+    armar_capa2(s);
+    armar_capa3(s);
+    return LUMORA_OK;
+}
+
+void escribir_ganancias(const Construccion& s, const Salidas& out) {
+    const double H = s.H;
+    const double m = std::fmin(s.strip1, s.strip0);
+    *out.g1 = static_cast<float>(2.0 / (m * static_cast<double>(s.dmin)) * std::log(4.0 * H - 1.0));
+    *out.g2 = static_cast<float>(8.0 * H * std::log(8.0 * H - 1.0));
+    *out.g3 = static_cast<float>(36.0 * std::sqrt(H + 1.0));
+}
+
+int32_t calcular_red(int16_t n, int16_t numEx, int16_t numXx, float strip1, float strip0, const float* ex,
+                     const float* xx, const Salidas& out) {
+    liberar_resultado();  // a result nobody collected
+    if (n < 1 || numEx < 1 || numXx < 1 || ex == nullptr || xx == nullptr) return LUMORA_NO_PROGRESS;
+
+    const int64_t t0 = reloj_ms();
+    int64_t t1 = t0;
+    int32_t result = LUMORA_OK;
+    std::unique_ptr<Resultado> held;
+    float dmin = 0;
+    int H = 0;
+    int C = 0;
+    {
+        Construccion s;
+        try {
+            result = construir(s, n, numEx, numXx, strip1, strip0, ex, xx);
+            t1 = reloj_ms();
+            if (result == LUMORA_OK) {
+                held = std::make_unique<Resultado>(
+                    Resultado{std::move(s.capa1), std::move(s.capa2), std::move(s.capa3)});
+                dmin = s.dmin;
+                H = s.H;
+                C = s.C();
+                escribir_ganancias(s, out);
+            }
+        } catch (const MemoryOverflow& overflow) {
+            std::printf("Memory overflow. %d\n", overflow.code);
+            result = LUMORA_OUT_OF_MEMORY;
+        } catch (const ConstructionStopped& stopped) {
+            result = stopped.result;
+        } catch (const std::bad_alloc&) {
+            std::printf("Memory overflow. %d\n", kRealTable);
+            result = LUMORA_OUT_OF_MEMORY;
+        }
+    }  // the working state is released here, whatever happened
+    std::fflush(stdout);
+    if (result != LUMORA_OK) return result;
+
+    const int64_t delta = t1 - t0;
+    resultado_retenido = held.release();
+    *out.hours = static_cast<int16_t>(delta / 3600000);
+    *out.minutes = static_cast<int16_t>((delta % 3600000) / 60000);
+    *out.seconds = static_cast<int16_t>((delta % 60000) / 1000);
+    *out.capa1Cols = static_cast<int16_t>(n + 1);
+    *out.capa1Rows = static_cast<int16_t>(H);
+    *out.capa2Cols = static_cast<int16_t>(H + 1);
+    *out.capa2Rows = static_cast<int16_t>(C);
+    *out.capa3Cols = static_cast<int16_t>(C + 1);
+    *out.capa3Rows = 1;
+    *out.dmin = dmin;
+    return LUMORA_OK;
+}
+
+}  // namespace
+}  // namespace lumora::engine
+
+extern "C" LUMORA_API int32_t CalcularRed(int16_t n, int16_t numEx, int16_t numXx, float strip1, float strip0,
+                                          const float* ex, const float* xx, int16_t* capa1Cols,
+                                          int16_t* capa1Rows, int16_t* capa2Cols, int16_t* capa2Rows,
+                                          int16_t* capa3Cols, int16_t* capa3Rows, int16_t* hours,
+                                          int16_t* minutes, int16_t* seconds, float* dmin, float* g1, float* g2,
+                                          float* g3, void* /*reserved1*/, void* /*reserved2*/,
+                                          void* /*reserved3*/) {
+    using namespace lumora::engine;
+    try {
+        return calcular_red(n, numEx, numXx, strip1, strip0, ex, xx,
+                            Salidas{capa1Cols, capa1Rows, capa2Cols, capa2Rows, capa3Cols, capa3Rows, hours,
+                                    minutes, seconds, dmin, g1, g2, g3});
+    } catch (...) {
+        // Nothing may unwind into the caller: only an allocation can throw here.
+        std::printf("Memory overflow. %d\n", kRealTable);
+        std::fflush(stdout);
+        return LUMORA_OUT_OF_MEMORY;
+    }
+}
+
+extern "C" LUMORA_API int32_t ObtenerCapas(float* capa1, float* capa2, float* capa3) {
+    using namespace lumora::engine;
+    if (resultado_retenido == nullptr) return LUMORA_INCONSISTENT;
+    const Resultado& r = *resultado_retenido;
+    std::memcpy(capa1, r.capa1.data(), r.capa1.size() * sizeof(float));
+    std::memcpy(capa2, r.capa2.data(), r.capa2.size() * sizeof(float));
+    std::memcpy(capa3, r.capa3.data(), r.capa3.size() * sizeof(float));
+    liberar_resultado();
+    return LUMORA_OK;
+}

@@ -1,0 +1,147 @@
+#include "regions.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "search.h"
+
+namespace lumora::engine {
+
+namespace {
+
+// Smallest s * act(h, v) over the celda's pairs, in list order.
+template <typename Activation>
+float margen(const Celda& celda, Activation act) {
+    float m = static_cast<float>(celda.signos[0]) * act(celda.indices[0]);
+    for (int32_t p = 1; p < celda.K(); ++p) {
+        const float v = static_cast<float>(celda.signos[p]) * act(celda.indices[p]);
+        if (v < m) m = v;
+    }
+    return m;
+}
+
+// Multiplies a row by 1 / sqrt(sum of squares of its weights), bias included.
+void normalizar(float* row, std::size_t cols) {
+    double sum = 0.0;
+    for (std::size_t j = 1; j < cols; ++j) sum += static_cast<double>(row[j]) * static_cast<double>(row[j]);
+    const float f = static_cast<float>(1.0 / std::sqrt(sum));
+    for (std::size_t j = 0; j < cols; ++j) row[j] = row[j] * f;
+}
+
+}  // namespace
+
+void construir_region(Construccion& s) {
+    Celda& actual = s.celda_actual;
+    actual.indices.clear();
+    actual.signos.clear();
+    allocating(kIntegerList, [&] {
+        actual.ejemplos.assign(s.restantes.begin(), s.restantes.end());
+        actual.xjemplos.resize(static_cast<std::size_t>(s.N0));
+    });
+    for (int j = 0; j < s.N0; ++j) actual.xjemplos[j] = j;
+
+    while (actual.num_xjemplos() > 0) paso_de_separacion(s);
+
+    guardar_celda(s);
+    const std::size_t antes = s.restantes.size();
+    quitar_cubiertos(s);
+    // A region that covers no new 1-vec would repeat for ever.
+    if (s.restantes.size() == antes) throw ConstructionStopped{2};
+}
+
+void asignar_semiespacios_y_signos_en_celda_rlv(Construccion& s) {
+    const Celda& actual = s.celda_actual;
+    const auto H = static_cast<std::size_t>(s.H);
+    std::vector<int32_t> usado;
+    std::vector<int32_t> lado;
+    allocating(kIntegerList, [&] {
+        usado.assign(H, 0);
+        lado.assign(H, 0);
+    });
+
+    // Each 0-vec marks the pair that excludes it most strongly.
+    for (int k = 0; k < s.N0; ++k) {
+        int32_t mejor = 0;
+        float valor = static_cast<float>(actual.signos[0]) * s.act_B(actual.indices[0], k);
+        for (int32_t p = 1; p < actual.K(); ++p) {
+            const float v = static_cast<float>(actual.signos[p]) * s.act_B(actual.indices[p], k);
+            if (v < valor) {
+                valor = v;
+                mejor = p;
+            }
+        }
+        usado[actual.indices[mejor]] = 1;
+        lado[actual.indices[mejor]] = actual.signos[mejor];
+    }
+
+    Celda& rlv = s.celda_rlv;
+    rlv.indices.clear();
+    rlv.signos.clear();
+    allocating(kIntegerList, [&] {
+        for (std::size_t h = 0; h < H; ++h)
+            if (usado[h]) {
+                rlv.indices.push_back(static_cast<int32_t>(h));
+                rlv.signos.push_back(lado[h]);
+            }
+    });
+    if (rlv.K() > s.N0)
+        std::printf("m > t en asignar_semiespacios_y_signos_en_celda_rlv. m = %d y t = %d", rlv.K(), s.N0);
+}
+
+void guardar_celda(Construccion& s) {
+    asignar_semiespacios_y_signos_en_celda_rlv(s);
+
+    Celda& rlv = s.celda_rlv;
+    rlv.ejemplos.clear();
+    rlv.xjemplos.clear();
+    allocating(kIntegerList, [&] {
+        for (const int32_t i : s.restantes)
+            if (margen(rlv, [&](int32_t h) { return s.act_A(h, i); }) > s.T1) rlv.ejemplos.push_back(i);
+        for (int32_t j = 0; j < s.N0; ++j)
+            if (margen(rlv, [&](int32_t h) { return s.act_B(h, j); }) >= -s.T0) rlv.xjemplos.push_back(j);
+    });
+
+    // Rounding at exactly T1 could leave the reduced cell without any 1-vec;
+    // the cell the search ended with still covers its own, so store that one.
+    if (rlv.num_ejemplos() > 0) celda_copiar(s, s.celda_actual, rlv);
+
+    allocating(kIntegerList, [&] { s.celdas.push_back(s.celda_actual); });
+}
+
+void quitar_cubiertos(Construccion& s) {
+    const auto& cubiertos = s.celda_actual.ejemplos;
+    std::size_t cursor = 0;
+    std::size_t kept = 0;
+    for (const int32_t i : s.restantes) {
+        if (cursor < cubiertos.size() && i == cubiertos[cursor]) {
+            if (cursor + 1 < cubiertos.size()) ++cursor;
+            continue;
+        }
+        s.restantes[kept++] = i;
+    }
+    s.restantes.resize(kept);
+}
+
+void armar_capa2(Construccion& s) {
+    const auto cols = static_cast<std::size_t>(s.H) + 1;
+    allocating(kRealTable, [&] { s.capa2.assign(static_cast<std::size_t>(s.C()) * cols, 0.0f); });
+    for (int c = 0; c < s.C(); ++c) {
+        const Celda& celda = s.celdas[c];
+        float* row = s.capa2.data() + static_cast<std::size_t>(c) * cols;
+        for (int32_t p = 0; p < celda.K(); ++p) {
+            row[1 + celda.indices[p]] = static_cast<float>(celda.signos[p]);
+            if (celda.signos[p] == +1) row[0] += 1.0f;
+        }
+        row[0] = -(row[0] - 0.5f);
+        normalizar(row, cols);
+    }
+}
+
+void armar_capa3(Construccion& s) {
+    const auto cols = static_cast<std::size_t>(s.C()) + 1;
+    allocating(kRealTable, [&] { s.capa3.assign(cols, 1.0f); });
+    s.capa3[0] = -0.5f;
+    normalizar(s.capa3.data(), cols);
+}
+
+}  // namespace lumora::engine

@@ -1,0 +1,371 @@
+#include "search.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace lumora::engine {
+
+int32_t elegir_lado(const Lado& pos, const Lado& neg) {
+    if (!pos.valido && !neg.valido) return 0;
+    if (pos.valido && !neg.valido) return +1;
+    if (!pos.valido) return -1;
+    if (pos.num_ejemplos != neg.num_ejemplos) return pos.num_ejemplos > neg.num_ejemplos ? +1 : -1;
+    if (pos.num_xjemplos != neg.num_xjemplos) return pos.num_xjemplos < neg.num_xjemplos ? +1 : -1;
+    return +1;
+}
+
+bool supera(const Candidato& candidata, const Candidato& mejor) {
+    return candidata.num_ejemplos > mejor.num_ejemplos ||
+           (candidata.num_ejemplos == mejor.num_ejemplos && candidata.num_xjemplos < mejor.num_xjemplos);
+}
+
+void guardar_mejor(std::optional<Candidato>& mejor, const std::optional<Candidato>& candidata) {
+    if (candidata && (!mejor || supera(*candidata, *mejor))) mejor = candidata;
+}
+
+void proyectar(std::span<const float> first, std::span<const float> second, double D, std::span<float> out) {
+    const std::size_t count = out.size();
+    const float* x = first.data();
+    const float* y = second.data();
+    float* p = out.data();
+    for (std::size_t q = 0; q < count; ++q)
+        p[q] = static_cast<float>((static_cast<double>(x[q]) - static_cast<double>(y[q])) / D);
+}
+
+namespace {
+
+struct Extremos {
+    float min;
+    float max;
+};
+
+Extremos extremos(std::span<const float> p) {
+    float lo = p[0];
+    float hi = p[0];
+    for (const float v : p) {
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+    return {lo, hi};
+}
+
+}  // namespace
+
+CortesDePar calcular_cortes(const Construccion& s, std::span<const float> p1, std::span<const float> p0) {
+    const auto [min1, max1] = extremos(p1);
+    const auto [min0, max0] = extremos(p0);
+    const double gap = s.gap;
+    const double half_eps_plus_T0 = 0.5 * static_cast<double>(s.eps) + static_cast<double>(s.T0);
+
+    CortesDePar k;
+    k.pos = static_cast<double>(max1) - gap >= static_cast<double>(min0);
+    k.neg = gap + static_cast<double>(min1) <= static_cast<double>(max0);
+    if (!k.pos && !k.neg) return k;
+
+    // Positive cut: a is the lowest 1-vec projection at least gap above the
+    // lowest 0-vec.  Negative cut: a_neg is the highest 1-vec projection at
+    // least gap below the highest 0-vec.
+    const float L = static_cast<float>(static_cast<double>(min0) + gap);
+    const float U_neg = static_cast<float>(static_cast<double>(max0) - gap);
+    float a = max1;
+    float a_neg = min1;
+    for (const float f : p1) {
+        a = (f < a && f >= L) ? f : a;
+        a_neg = (f <= U_neg && f > a_neg) ? f : a_neg;
+    }
+
+    // b is the highest 0-vec projection more than gap below a; b_neg the lowest
+    // 0-vec projection at least gap above a_neg.
+    const float U = static_cast<float>(static_cast<double>(a) - gap);
+    const float L_neg = static_cast<float>(gap + static_cast<double>(a_neg));
+    float b = min0;
+    float b_neg = max0;
+    for (const float e : p0) {
+        b = (e > b && e < U) ? e : b;
+        b_neg = (e >= L_neg && e < b_neg) ? e : b_neg;
+    }
+
+    if (k.pos) {
+        k.theta_pos = static_cast<float>(static_cast<double>(b) + half_eps_plus_T0);
+        k.pos_min1 = static_cast<float>(static_cast<double>(s.T1) + static_cast<double>(k.theta_pos));
+        k.pos_sobre0 = static_cast<float>(static_cast<double>(k.theta_pos) - static_cast<double>(s.T0));
+    }
+    if (k.neg) {
+        k.theta_neg = static_cast<float>(static_cast<double>(b_neg) - half_eps_plus_T0);
+        k.neg_max1 = static_cast<float>(static_cast<double>(k.theta_neg) - static_cast<double>(s.T1));
+        k.neg_max0 = static_cast<float>(static_cast<double>(s.T0) + static_cast<double>(k.theta_neg));
+    }
+    return k;
+}
+
+namespace {
+
+// Membership of a vector in the sides of an existing neuron, from its activation x.
+inline bool en_pos_1(const Construccion& s, float x) { return x > s.T1; }
+inline bool en_neg_1(const Construccion& s, float x) { return x < -s.T1; }
+inline bool en_pos_0(const Construccion& s, float x) { return x > -s.T0; }
+inline bool en_neg_0(const Construccion& s, float x) { return x < s.T0; }
+
+// Membership in the sides of a new pair's cut, from a projection.
+inline bool en_pos_1(const CortesDePar& k, float p) { return p >= k.pos_min1; }
+inline bool en_neg_1(const CortesDePar& k, float p) { return p <= k.neg_max1; }
+inline bool en_pos_0(const CortesDePar& k, float p) { return p > k.pos_sobre0; }
+inline bool en_neg_0(const CortesDePar& k, float p) { return p <= k.neg_max0; }
+
+std::optional<Candidato> registrar(Candidato base, const Lado& pos, const Lado& neg, float theta_pos,
+                                   float theta_neg) {
+    const int32_t lado = elegir_lado(pos, neg);
+    if (lado == 0) return std::nullopt;
+    const Lado& elegido = lado > 0 ? pos : neg;
+    base.lado = lado;
+    base.theta = lado > 0 ? theta_pos : theta_neg;
+    base.num_ejemplos = elegido.num_ejemplos;
+    base.num_xjemplos = elegido.num_xjemplos;
+    return base;
+}
+
+// Ranks existing neuron h on celda_actual by the counts of its two sides.
+std::optional<Candidato> contar_hiperplano(const Construccion& s, int32_t h) {
+    const Celda& actual = s.celda_actual;
+    Lado pos;
+    Lado neg;
+    for (const int32_t i : actual.ejemplos) {
+        const float x = s.act_A(h, i);
+        pos.num_ejemplos += en_pos_1(s, x);
+        neg.num_ejemplos += en_neg_1(s, x);
+    }
+    for (const int32_t j : actual.xjemplos) {
+        const float x = s.act_B(h, j);
+        pos.num_xjemplos += en_pos_0(s, x);
+        neg.num_xjemplos += en_neg_0(s, x);
+    }
+    pos.valido = pos.num_xjemplos < actual.num_xjemplos() && pos.num_ejemplos > 0;
+    neg.valido = neg.num_xjemplos < actual.num_xjemplos() && neg.num_ejemplos > 0;
+    const float theta = -s.capa1[static_cast<std::size_t>(h) * s.cols1()];
+    Candidato base;
+    base.h = h;
+    return registrar(base, pos, neg, theta, theta);
+}
+
+// Ranks the new hyperplane of a pair from its projection lists.
+std::optional<Candidato> contar_par(const Construccion& s, int32_t r, int32_t c, std::span<const float> p1,
+                                    std::span<const float> p0) {
+    const CortesDePar k = calcular_cortes(s, p1, p0);
+    if (!k.pos && !k.neg) return std::nullopt;
+    Lado pos{k.pos, 0, 0};
+    Lado neg{k.neg, 0, 0};
+    int32_t pos1 = 0, neg1 = 0, pos0 = 0, neg0 = 0;
+    for (const float p : p1) {
+        pos1 += en_pos_1(k, p);
+        neg1 += en_neg_1(k, p);
+    }
+    for (const float p : p0) {
+        pos0 += en_pos_0(k, p);
+        neg0 += en_neg_0(k, p);
+    }
+    if (k.pos) pos = {true, pos1, pos0};
+    if (k.neg) neg = {true, neg1, neg0};
+    Candidato base;
+    base.nueva = true;
+    base.r = r;
+    base.c = c;
+    return registrar(base, pos, neg, k.theta_pos, k.theta_neg);
+}
+
+// Per-step copies of the table entries the pair loop reads, so that its
+// projection loops run over contiguous memory.
+struct Reunidas {
+    int ne = 0;
+    int nx = 0;
+    std::vector<float> ab_col;  // nx x ne: [b][q] = AB[E[q]][X[b]]
+    std::vector<float> bb_row;  // nx x nx: [b][q] = BB[X[b]][X[q]]
+};
+
+Reunidas reunir(const Construccion& s) {
+    const auto& E = s.celda_actual.ejemplos;
+    const auto& X = s.celda_actual.xjemplos;
+    Reunidas g;
+    g.ne = static_cast<int>(E.size());
+    g.nx = static_cast<int>(X.size());
+    allocating(kRealTable, [&] {
+        g.ab_col.resize(static_cast<std::size_t>(g.nx) * g.ne);
+        g.bb_row.resize(static_cast<std::size_t>(g.nx) * g.nx);
+    });
+    const std::size_t N0 = static_cast<std::size_t>(s.N0);
+    for (int b = 0; b < g.nx; ++b) {
+        float* col = g.ab_col.data() + static_cast<std::size_t>(b) * g.ne;
+        for (int q = 0; q < g.ne; ++q) col[q] = s.AB[E[q] * N0 + X[b]];
+        float* row = g.bb_row.data() + static_cast<std::size_t>(b) * g.nx;
+        const float* bb = s.BB.get() + X[b] * N0;
+        for (int q = 0; q < g.nx; ++q) row[q] = bb[X[q]];
+    }
+    return g;
+}
+
+// Scratch lists of one pair loop.
+struct Listas {
+    std::vector<float> aa_r;  // AA[r][E[q]]
+    std::vector<float> ab_r;  // AB[r][X[q]]
+    std::vector<float> p1;
+    std::vector<float> p0;
+
+    Listas(int ne, int nx) {
+        allocating(kRealTable, [&] {
+            aa_r.resize(static_cast<std::size_t>(ne));
+            ab_r.resize(static_cast<std::size_t>(nx));
+            p1.resize(static_cast<std::size_t>(ne));
+            p0.resize(static_cast<std::size_t>(nx));
+        });
+    }
+};
+
+// Evaluates the pairs whose 1-vec is at list positions [first, last) of
+// celda_actual, in the search's order, and returns the best of them.
+std::optional<Candidato> mejor_par(const Construccion& s, const Reunidas& g, int first, int last) {
+    const auto& E = s.celda_actual.ejemplos;
+    const auto& X = s.celda_actual.xjemplos;
+    const std::size_t N1 = static_cast<std::size_t>(s.N1);
+    const std::size_t N0 = static_cast<std::size_t>(s.N0);
+    Listas w(g.ne, g.nx);
+    std::optional<Candidato> mejor;
+    for (int a = first; a < last; ++a) {
+        const int32_t r = E[a];
+        const float* aa = s.AA.get() + r * N1;
+        const float* ab = s.AB.get() + r * N0;
+        const float* d = s.dAB.get() + r * N0;
+        for (int q = 0; q < g.ne; ++q) w.aa_r[q] = aa[E[q]];
+        for (int q = 0; q < g.nx; ++q) w.ab_r[q] = ab[X[q]];
+        for (int b = 0; b < g.nx; ++b) {
+            const int32_t c = X[b];
+            const double D = d[c];
+            const std::span<const float> ab_c(g.ab_col.data() + static_cast<std::size_t>(b) * g.ne, g.ne);
+            const std::span<const float> bb_c(g.bb_row.data() + static_cast<std::size_t>(b) * g.nx, g.nx);
+            proyectar(w.aa_r, ab_c, D, w.p1);
+            proyectar(w.ab_r, bb_c, D, w.p0);
+            guardar_mejor(mejor, contar_par(s, r, c, w.p1, w.p0));
+        }
+    }
+    return mejor;
+}
+
+void empezar_lados(Construccion& s) {
+    celda_copiar(s, s.celda_pos, s.celda_actual);
+    celda_copiar(s, s.celda_neg, s.celda_actual);
+    s.celda_pos.ejemplos.clear();
+    s.celda_pos.xjemplos.clear();
+    s.celda_neg.ejemplos.clear();
+    s.celda_neg.xjemplos.clear();
+}
+
+Lado lado_de(const Celda& celda, bool valido) {
+    return {valido, celda.num_ejemplos(), celda.num_xjemplos()};
+}
+
+// Builds both sides of existing neuron h on celda_actual into celda_pos and
+// celda_neg; returns the chosen side.
+int32_t evaluar_hiperplano(Construccion& s, int32_t h) {
+    empezar_lados(s);
+    anadir_indice_y_signo_a_pos_y_neg(s, h);
+    for (const int32_t i : s.celda_actual.ejemplos) {
+        const float x = s.act_A(h, i);
+        if (en_pos_1(s, x)) s.celda_pos.ejemplos.push_back(i);
+        if (en_neg_1(s, x)) s.celda_neg.ejemplos.push_back(i);
+    }
+    for (const int32_t j : s.celda_actual.xjemplos) {
+        const float x = s.act_B(h, j);
+        if (en_pos_0(s, x)) s.celda_pos.xjemplos.push_back(j);
+        if (en_neg_0(s, x)) s.celda_neg.xjemplos.push_back(j);
+    }
+    const int32_t nx = s.celda_actual.num_xjemplos();
+    const bool pos_valido = s.celda_pos.num_xjemplos() < nx && s.celda_pos.num_ejemplos() > 0;
+    const bool neg_valido = s.celda_neg.num_xjemplos() < nx && s.celda_neg.num_ejemplos() > 0;
+    return elegir_lado(lado_de(s.celda_pos, pos_valido), lado_de(s.celda_neg, neg_valido));
+}
+
+// Builds both sides of the new hyperplane of 1-vec r and 0-vec c into
+// celda_pos and celda_neg; returns the chosen side and its threshold.
+std::pair<int32_t, float> evaluar_par(Construccion& s, int32_t r, int32_t c) {
+    const auto& E = s.celda_actual.ejemplos;
+    const auto& X = s.celda_actual.xjemplos;
+    const std::size_t N1 = static_cast<std::size_t>(s.N1);
+    const std::size_t N0 = static_cast<std::size_t>(s.N0);
+    Listas w(static_cast<int>(E.size()), static_cast<int>(X.size()));
+    std::vector<float> ab_c;
+    std::vector<float> bb_c;
+    allocating(kRealTable, [&] {
+        ab_c.resize(E.size());
+        bb_c.resize(X.size());
+    });
+    for (std::size_t q = 0; q < E.size(); ++q) {
+        w.aa_r[q] = s.AA[E[q] * N1 + r];
+        ab_c[q] = s.AB[E[q] * N0 + c];
+    }
+    for (std::size_t q = 0; q < X.size(); ++q) {
+        w.ab_r[q] = s.AB[r * N0 + X[q]];
+        bb_c[q] = s.BB[c * N0 + X[q]];
+    }
+    const double D = s.dAB[r * N0 + c];
+    proyectar(w.aa_r, ab_c, D, w.p1);
+    proyectar(w.ab_r, bb_c, D, w.p0);
+    const CortesDePar k = calcular_cortes(s, w.p1, w.p0);
+
+    empezar_lados(s);
+    anadir_indice_y_signo_a_pos_y_neg(s, s.H);
+    for (std::size_t q = 0; q < E.size(); ++q) {
+        if (k.pos && en_pos_1(k, w.p1[q])) s.celda_pos.ejemplos.push_back(E[q]);
+        if (k.neg && en_neg_1(k, w.p1[q])) s.celda_neg.ejemplos.push_back(E[q]);
+    }
+    for (std::size_t q = 0; q < X.size(); ++q) {
+        if (k.pos && en_pos_0(k, w.p0[q])) s.celda_pos.xjemplos.push_back(X[q]);
+        if (k.neg && en_neg_0(k, w.p0[q])) s.celda_neg.xjemplos.push_back(X[q]);
+    }
+    const int32_t lado = elegir_lado(lado_de(s.celda_pos, k.pos), lado_de(s.celda_neg, k.neg));
+    return {lado, lado > 0 ? k.theta_pos : k.theta_neg};
+}
+
+// Appends the winning pair's hyperplane to capa1 as neuron H.
+void anadir_hiperplano(Construccion& s, int32_t r, int32_t c, float theta) {
+    if (s.H + 1 >= kMaxShape) throw ConstructionStopped{4};  // capa2 would need H + 1 > 32767 columns
+    const int n = s.n;
+    const float* a = s.A + static_cast<std::size_t>(r) * n;
+    const float* b = s.B + static_cast<std::size_t>(c) * n;
+    const float D = s.dAB[static_cast<std::size_t>(r) * s.N0 + c];
+    std::vector<float> u = allocating(kRealTable, [&] { return std::vector<float>(static_cast<std::size_t>(n) + 1); });
+    u[0] = -theta;
+    for (int k = 0; k < n; ++k) {
+        const float diff = a[k] - b[k];
+        u[1 + k] = diff / D;
+    }
+    anadir_neurona(s, u);
+    std::fputs(".", stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void paso_de_separacion(Construccion& s) {
+    std::optional<Candidato> mejor;
+    for (int32_t h = 0; h < s.H; ++h) guardar_mejor(mejor, contar_hiperplano(s, h));
+
+    const Reunidas g = reunir(s);
+    guardar_mejor(mejor, mejor_par(s, g, 0, g.ne));
+
+    // Single-precision rounding at a comparison could, in principle, leave a
+    // step without any candidate; stop rather than repeat the step unchanged.
+    if (!mejor) throw ConstructionStopped{2};
+
+    int32_t lado = 0;
+    float theta = mejor->theta;
+    if (mejor->nueva) {
+        std::tie(lado, theta) = evaluar_par(s, mejor->r, mejor->c);
+    } else {
+        lado = evaluar_hiperplano(s, mejor->h);
+    }
+    if (lado == 0) throw ConstructionStopped{2};
+    celda_copiar(s, s.celda_mejor, lado > 0 ? s.celda_pos : s.celda_neg);
+    celda_copiar(s, s.celda_actual, s.celda_mejor);
+    if (mejor->nueva) anadir_hiperplano(s, mejor->r, mejor->c, theta);
+}
+
+}  // namespace lumora::engine

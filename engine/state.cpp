@@ -1,0 +1,194 @@
+#include "state.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace lumora::engine {
+
+RealTable tabla_real(std::size_t count) {
+    return allocating(kRealTable, [&] { return std::make_unique_for_overwrite<float[]>(count); });
+}
+
+namespace {
+
+double dot(const float* x, const float* y, int n) {
+    double sum = 0.0;
+    for (int k = 0; k < n; ++k) sum += static_cast<double>(x[k]) * static_cast<double>(y[k]);
+    return sum;
+}
+
+// Squared distance with the differences formed in double precision.
+double squared_distance(const float* x, const float* y, int n) {
+    double sum = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double d = static_cast<double>(x[k]) - static_cast<double>(y[k]);
+        sum += d * d;
+    }
+    return sum;
+}
+
+// Distance for dAB: each component difference is stored as single first.
+float table_distance(const float* x, const float* y, int n) {
+    double sum = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const float d = x[k] - y[k];
+        sum += static_cast<double>(d) * static_cast<double>(d);
+    }
+    return static_cast<float>(std::sqrt(sum));
+}
+
+void write_inconsistent(const char* middle_line) {
+    std::printf("\nInconsistent data file!:\n%s\nEliminate repeats in the input file and try again.\n",
+                middle_line);
+}
+
+void reserve_ints(std::vector<int32_t>& list, std::size_t capacity) {
+    allocating(kIntegerList, [&] { list.reserve(capacity); });
+}
+
+}  // namespace
+
+void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float strip0,
+                     const float* A, const float* B) {
+    s.n = n;
+    s.N1 = N1;
+    s.N0 = N0;
+    s.strip1 = strip1;
+    s.strip0 = strip0;
+    s.A = A;
+    s.B = B;
+    s.H = 0;
+
+    const auto n1 = static_cast<std::size_t>(N1);
+    const auto n0 = static_cast<std::size_t>(N0);
+    s.AA = tabla_real(n1 * n1);
+    s.AB = tabla_real(n1 * n0);
+    s.BB = tabla_real(n0 * n0);
+    s.dAB = tabla_real(n1 * n0);
+
+    auto a = [&](std::size_t i) { return A + i * n; };
+    auto b = [&](std::size_t j) { return B + j * n; };
+    for (std::size_t i = 0; i < n1; ++i) {
+        for (std::size_t j = 0; j < n1; ++j) s.AA[i * n1 + j] = static_cast<float>(dot(a(i), a(j), n));
+        for (std::size_t j = 0; j < n0; ++j) {
+            s.AB[i * n0 + j] = static_cast<float>(dot(a(i), b(j), n));
+            s.dAB[i * n0 + j] = table_distance(a(i), b(j), n);
+        }
+    }
+    for (std::size_t i = 0; i < n0; ++i)
+        for (std::size_t j = 0; j < n0; ++j) s.BB[i * n0 + j] = static_cast<float>(dot(b(i), b(j), n));
+}
+
+int verificar_datos(Construccion& s) {
+    const int n = s.n;
+    auto a = [&](int i) { return s.A + static_cast<std::size_t>(i) * n; };
+    auto b = [&](int j) { return s.B + static_cast<std::size_t>(j) * n; };
+
+    // The running minimum is held in single precision, as dmin is.
+    float smallest = static_cast<float>(squared_distance(a(0), b(0), n));
+    for (int i = 0; i < s.N1; ++i)
+        for (int j = 0; j < s.N0; ++j) {
+            const double d2 = squared_distance(a(i), b(j), n);
+            if (d2 < smallest) smallest = static_cast<float>(d2);
+        }
+    s.dmin = static_cast<float>(std::sqrt(static_cast<double>(smallest)));
+
+    std::printf("\nPlease wait\n");
+
+    if (s.dmin == 0.0f) {
+        write_inconsistent("Output 1 and output 0 vectors are required to be different.");
+        return 1;
+    }
+
+    if (s.N1 >= 2) {
+        float smallest_aa = static_cast<float>(squared_distance(a(0), a(1), n));
+        for (int i = 0; i < s.N1 && smallest_aa != 0.0f; ++i)
+            for (int j = i + 1; j < s.N1; ++j) {
+                const double d2 = squared_distance(a(i), a(j), n);
+                if (d2 < smallest_aa) smallest_aa = static_cast<float>(d2);
+            }
+        if (smallest_aa == 0.0f) {
+            write_inconsistent("Output 1 vectors are required to be different.");
+            return 1;
+        }
+    }
+
+    if (s.N0 >= 2) {
+        for (int i = 0; i < s.N0; ++i)
+            for (int j = i + 1; j < s.N0; ++j)
+                if (squared_distance(b(i), b(j), n) == 0.0) {
+                    std::printf("\nError distancia B,B = 0 en j=%d y k = %d\n", i, j);
+                    return 1;
+                }
+    }
+    return 0;
+}
+
+void calcular_zonas(Construccion& s) {
+    const double dmin = s.dmin;
+    const double unrounded_eps = dmin * static_cast<double>(0.001f);
+    s.T1 = static_cast<float>(dmin * s.strip1 * static_cast<double>(0.2495f));
+    s.T0 = static_cast<float>(static_cast<double>(s.strip0) * dmin * static_cast<double>(0.2495f));
+    s.eps = static_cast<float>(unrounded_eps);
+    s.gap = static_cast<float>(unrounded_eps + s.T0 + s.T1);
+}
+
+void celda_iniciar(const Construccion& s, Celda& c) {
+    c.indices.clear();
+    c.signos.clear();
+    c.ejemplos.clear();
+    c.xjemplos.clear();
+    reserve_ints(c.indices, static_cast<std::size_t>(s.N0));
+    reserve_ints(c.signos, static_cast<std::size_t>(s.N0));
+    reserve_ints(c.ejemplos, static_cast<std::size_t>(s.N1));
+    reserve_ints(c.xjemplos, static_cast<std::size_t>(s.N0));
+}
+
+void celda_copiar(const Construccion& s, Celda& dest, const Celda& source) {
+    if (source.K() > s.N0)
+        std::printf("K > t en celda_copiar. K = %d y t = %d", source.K(), s.N0);
+    allocating(kIntegerList, [&] {
+        dest.indices.assign(source.indices.begin(), source.indices.end());
+        dest.signos.assign(source.signos.begin(), source.signos.end());
+        dest.ejemplos.assign(source.ejemplos.begin(), source.ejemplos.end());
+        dest.xjemplos.assign(source.xjemplos.begin(), source.xjemplos.end());
+    });
+}
+
+void anadir_indice_y_signo_a_pos_y_neg(Construccion& s, int32_t indice) {
+    const int32_t K = s.celda_pos.K() + 1;
+    if (K > s.N0)
+        std::printf("K > t en anadir_indice_y_signo_a_pos_y_neg(indice) con indice = %d. K = %d y t = %d",
+                    indice, K, s.N0);
+    allocating(kIntegerList, [&] {
+        s.celda_pos.indices.push_back(indice);
+        s.celda_pos.signos.push_back(+1);
+        s.celda_neg.indices.push_back(indice);
+        s.celda_neg.signos.push_back(-1);
+    });
+}
+
+namespace {
+
+// act(h, v): bias first, then the weighted components in order, in double.
+float activation(const float* row, const float* v, int n) {
+    double sum = row[0];
+    for (int k = 0; k < n; ++k) sum += static_cast<double>(row[1 + k]) * static_cast<double>(v[k]);
+    return static_cast<float>(sum);
+}
+
+}  // namespace
+
+void anadir_neurona(Construccion& s, const std::vector<float>& u) {
+    allocating(kLayer1Row, [&] { s.capa1.insert(s.capa1.end(), u.begin(), u.end()); });
+    const float* row = s.capa1.data() + static_cast<std::size_t>(s.H) * s.cols1();
+    allocating(kRealTable, [&] {
+        for (int i = 0; i < s.N1; ++i)
+            s.act1.push_back(activation(row, s.A + static_cast<std::size_t>(i) * s.n, s.n));
+        for (int j = 0; j < s.N0; ++j)
+            s.act0.push_back(activation(row, s.B + static_cast<std::size_t>(j) * s.n, s.n));
+    });
+    ++s.H;
+}
+
+}  // namespace lumora::engine

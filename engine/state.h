@@ -1,0 +1,137 @@
+// Working state of one construction: inputs, pairwise tables, thresholds,
+// celdas, the growing first layer and the stored cells.  Everything here lives
+// inside one CalcularRed call and is released when that call returns.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace lumora::engine {
+
+// An allocation failed.  The code is the one the engine reports:
+// 1 integer list, 3 table or list of reals, 8 a first-layer row.
+struct MemoryOverflow {
+    int code;
+};
+
+// The construction cannot go on; carries the result code of CalcularRed.
+struct ConstructionStopped {
+    int32_t result;
+};
+
+inline constexpr int kIntegerList = 1;
+inline constexpr int kRealTable = 3;
+inline constexpr int kLayer1Row = 8;
+
+// Largest neuron count a 16-bit shape can report.
+inline constexpr int kMaxShape = 32767;
+
+// Runs an allocating action, turning std::bad_alloc into MemoryOverflow{code}.
+template <typename Action>
+decltype(auto) allocating(int code, Action&& action) {
+    try {
+        return action();
+    } catch (const std::bad_alloc&) {
+        throw MemoryOverflow{code};
+    } catch (const std::length_error&) {
+        throw MemoryOverflow{code};
+    }
+}
+
+// A table of reals, left uninitialised: every entry is written before use.
+using RealTable = std::unique_ptr<float[]>;
+RealTable tabla_real(std::size_t count);
+
+// A region of input space: one side of each of K first-layer hyperplanes,
+// with the 1-vecs inside it and the 0-vecs not yet excluded.
+struct Celda {
+    std::vector<int32_t> indices;   // first-layer neuron of each pair
+    std::vector<int32_t> signos;    // side of each pair, +1 or -1
+    std::vector<int32_t> ejemplos;  // 1-vecs inside
+    std::vector<int32_t> xjemplos;  // 0-vecs not yet excluded
+
+    int32_t K() const { return static_cast<int32_t>(indices.size()); }
+    int32_t num_ejemplos() const { return static_cast<int32_t>(ejemplos.size()); }
+    int32_t num_xjemplos() const { return static_cast<int32_t>(xjemplos.size()); }
+};
+
+struct Construccion {
+    // Inputs of the run.
+    int n = 0;
+    int N1 = 0;
+    int N0 = 0;
+    float strip1 = 0;
+    float strip0 = 0;
+    const float* A = nullptr;  // 1-vecs, vector i at A + i * n
+    const float* B = nullptr;  // 0-vecs
+
+    // Pairwise tables, row after row.
+    RealTable AA;   // N1 x N1, A_i . A_j
+    RealTable AB;   // N1 x N0, A_i . B_j
+    RealTable BB;   // N0 x N0, B_i . B_j
+    RealTable dAB;  // N1 x N0, |A_i - B_j|
+
+    // Thresholds derived from dmin.
+    float dmin = 0;
+    float T1 = 0;
+    float T0 = 0;
+    float eps = 0;
+    float gap = 0;
+
+    // The first layer as it grows, and each neuron's activation on every
+    // vector, computed once when the neuron is created: act1[h * N1 + i]
+    // is act(h, A_i), act0[h * N0 + j] is act(h, B_j).
+    std::vector<float> capa1;
+    int H = 0;
+    std::vector<float> act1;
+    std::vector<float> act0;
+
+    // Working celdas.  The search ranks candidates by their counts alone and
+    // builds the lists of celda_pos and celda_neg only for the winner of a step.
+    Celda celda_actual;
+    Celda celda_pos;
+    Celda celda_neg;
+    Celda celda_mejor;
+    Celda celda_rlv;
+
+    // Projection lists of the pair under evaluation (by list position).
+    std::vector<float> p1;
+    std::vector<float> p0;
+
+    // Stored cells (one per second-layer neuron) and the 1-vecs not yet covered.
+    std::vector<Celda> celdas;
+    std::vector<int32_t> restantes;
+
+    // Output layers, built after the last region.
+    std::vector<float> capa2;
+    std::vector<float> capa3;
+
+    int C() const { return static_cast<int>(celdas.size()); }
+    int cols1() const { return n + 1; }
+    float act_A(int h, int i) const { return act1[static_cast<std::size_t>(h) * N1 + i]; }
+    float act_B(int h, int j) const { return act0[static_cast<std::size_t>(h) * N0 + j]; }
+};
+
+// Stores the inputs and computes AA, AB, BB and dAB.
+void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float strip0,
+                     const float* A, const float* B);
+
+// Computes dmin, writes "Please wait" and runs the three repeat checks.
+// Returns 1 when the data are inconsistent, else 0.
+int verificar_datos(Construccion& s);
+
+// T1, T0, eps and gap from dmin and the strips.
+void calcular_zonas(Construccion& s);
+
+// Celda operations.  Capacities: t = N0 pairs, N1 1-vecs, N0 0-vecs.
+void celda_iniciar(const Construccion& s, Celda& c);
+void celda_copiar(const Construccion& s, Celda& dest, const Celda& source);
+void anadir_indice_y_signo_a_pos_y_neg(Construccion& s, int32_t indice);
+
+// Appends a row (bias first) to capa1 as neuron H, with its activations.
+void anadir_neurona(Construccion& s, const std::vector<float>& u);
+
+}  // namespace lumora::engine

@@ -1,2 +1,368 @@
+// The engine through its C interface, loaded by name as the programs load it.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include "engine_client.h"
+
+namespace lumora::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::FloatNear;
+using ::testing::Pointwise;
+
+std::vector<float> row(const BuildOutcome& net, int layer, int i) {
+    const int cols = net.shapes[layer].cols;
+    const auto begin = net.layers[layer].begin() + static_cast<std::ptrdiff_t>(i) * cols;
+    return {begin, begin + cols};
+}
+
+auto near(std::vector<float> expected, float tolerance = 1e-4f) {
+    return Pointwise(FloatNear(tolerance), std::move(expected));
+}
+
+void expectShapes(const BuildOutcome& net, int n, int H, int C) {
+    EXPECT_EQ(net.shapes[0].rows, H);
+    EXPECT_EQ(net.shapes[0].cols, n + 1);
+    EXPECT_EQ(net.shapes[1].rows, C);
+    EXPECT_EQ(net.shapes[1].cols, H + 1);
+    EXPECT_EQ(net.shapes[2].rows, 1);
+    EXPECT_EQ(net.shapes[2].cols, C + 1);
+}
+
+TEST(EngineExamples, OnePairGivesOneHyperplaneBetweenThem) {
+    // a = (1, 2), b = (4, 6): distance 5, direction from b towards a (-0.6, -0.8).
+    const Problem p{2, {1, 2}, {4, 6}};
+    const auto [net, output] = build(p);
+    ASSERT_EQ(net.result, LUMORA_OK);
+    expectShapes(net, 2, 1, 1);
+    EXPECT_FLOAT_EQ(net.dmin, 5.0f);
+
+    const auto w = row(net, 0, 0);
+    EXPECT_THAT(std::vector<float>(w.begin() + 1, w.end()), near({-0.6f, -0.8f}, 1e-6f));
+    // The hyperplane lies (0.2495 * Strip0 + 0.0005) * d from b towards a.
+    const float activationAtB = w[0] + w[1] * 4 + w[2] * 6;
+    EXPECT_NEAR(activationAtB, -(0.2495f * 0.301f + 0.0005f) * 5.0f, 1e-5f);
+
+    EXPECT_THAT(net.layers[1], ElementsAre(-0.5f, 1.0f));
+    EXPECT_THAT(net.layers[2], ElementsAre(-0.5f, 1.0f));
+    EXPECT_NEAR(net.g1, 2.0 * std::log(3.0) / (0.301 * 5.0), 1e-4);
+    EXPECT_NEAR(net.g2, 8.0 * std::log(7.0), 1e-4);  // 15.567
+    EXPECT_NEAR(net.g3, 36.0 * std::sqrt(2.0), 1e-4);  // 50.912
+    EXPECT_EQ(net.hours, 0);
+    EXPECT_EQ(net.minutes, 0);
+    EXPECT_EQ(net.seconds, 0);
+    EXPECT_EQ(output, "\nPlease wait\n.");
+}
+
+TEST(EngineExamples, TwoRegionsOnALine) {
+    const Problem p{2, {-1, 0, 1, 0}, {0, 0}};
+    const auto [net, output] = build(p);
+    ASSERT_EQ(net.result, LUMORA_OK);
+    expectShapes(net, 2, 2, 2);
+    EXPECT_THAT(row(net, 0, 0), near({-0.0756f, -1, 0}));
+    EXPECT_THAT(row(net, 0, 1), near({-0.0756f, 1, 0}));
+    EXPECT_THAT(row(net, 1, 0), near({-0.5f, 1, 0}, 1e-6f));
+    EXPECT_THAT(row(net, 1, 1), near({-0.5f, 0, 1}, 1e-6f));
+    EXPECT_THAT(net.layers[2], near({-0.35355f, 0.70711f, 0.70711f}));
+    EXPECT_EQ(output, "\nPlease wait\n..");
+}
+
+TEST(EngineExamples, XorInTwoDimensions) {
+    const Problem p = xorProblem(2);
+    const auto [net, output] = build(p);
+    ASSERT_EQ(net.result, LUMORA_OK);
+    expectShapes(net, 2, 4, 2);
+    EXPECT_THAT(row(net, 0, 0), near({-0.0756f, 0, 1}));
+    EXPECT_THAT(row(net, 0, 1), near({0.9244f, -1, 0}));
+    EXPECT_THAT(row(net, 0, 2), near({-0.0756f, 1, 0}));
+    EXPECT_THAT(row(net, 0, 3), near({0.9244f, 0, -1}));
+    EXPECT_THAT(row(net, 1, 0), near({-1.06066f, 0.70711f, 0.70711f, 0, 0}));
+    EXPECT_THAT(row(net, 1, 1), near({-1.06066f, 0, 0, 0.70711f, 0.70711f}));
+    EXPECT_THAT(net.layers[2], near({-0.35355f, 0.70711f, 0.70711f}));
+    EXPECT_FLOAT_EQ(net.dmin, 1.0f);
+    EXPECT_EQ(output, "\nPlease wait\n....");
+}
+
+TEST(EngineExamples, LaterCellsReuseNeuronsAndReductionDropsOthers) {
+    // On this data one first-layer neuron serves two cells and another is used
+    // by no cell after reduction: it stays in layer 1 with an all-zero column.
+    const Problem p = randomProblem(13, 2, 6, 6);
+    const auto [net, output] = build(p);
+    ASSERT_EQ(net.result, LUMORA_OK);
+    const int H = net.shapes[0].rows;
+    const int C = net.shapes[1].rows;
+    int shared = 0, unused = 0;
+    for (int h = 1; h <= H; ++h) {
+        int uses = 0;
+        for (int c = 0; c < C; ++c) uses += row(net, 1, c)[h] != 0.0f;
+        shared += uses > 1;
+        unused += uses == 0;
+    }
+    EXPECT_EQ(shared, 1);
+    EXPECT_EQ(unused, 1);
+    EXPECT_EQ(std::count(output.begin(), output.end(), '.'), H);
+}
+
+struct RepeatCase {
+    const char* name;
+    Problem problem;
+    const char* text;
+};
+
+const char* const kOneZero =
+    "\nPlease wait\n\nInconsistent data file!:\nOutput 1 and output 0 vectors are required to be "
+    "different.\nEliminate repeats in the input file and try again.\n";
+const char* const kOneOne =
+    "\nPlease wait\n\nInconsistent data file!:\nOutput 1 vectors are required to be different.\n"
+    "Eliminate repeats in the input file and try again.\n";
+
+class RepeatedVectors : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(RepeatedVectors, AreRejectedWithTheirTextAndNoOutput) {
+    const Problem& p = GetParam().problem;
+    StdoutCapture capture;
+    int16_t shapes[9];
+    float reals[4];
+    std::fill(std::begin(shapes), std::end(shapes), int16_t{-7});
+    std::fill(std::begin(reals), std::end(reals), -7.0f);
+    const int32_t result = engine().calcularRed()(
+        p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data(), &shapes[0], &shapes[1],
+        &shapes[2], &shapes[3], &shapes[4], &shapes[5], &shapes[6], &shapes[7], &shapes[8], &reals[0], &reals[1],
+        &reals[2], &reals[3], nullptr, nullptr, nullptr);
+    EXPECT_EQ(result, LUMORA_INCONSISTENT);
+    EXPECT_EQ(capture.text(), GetParam().text);
+    EXPECT_THAT(shapes, ::testing::Each(int16_t{-7}));
+    EXPECT_THAT(reals, ::testing::Each(-7.0f));
+    float untouched = -7.0f;
+    EXPECT_EQ(engine().obtenerCapas()(&untouched, &untouched, &untouched), LUMORA_INCONSISTENT);
+    EXPECT_EQ(untouched, -7.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, RepeatedVectors,
+    ::testing::Values(
+        RepeatCase{"OneVecEqualsZeroVec", {2, {0, 0, 1, 1}, {5, 5, 1, 1}}, kOneZero},
+        RepeatCase{"OneVecsCheckedBeforeZeroVecs", {2, {0, 1, 0, 1}, {3, 3, 3, 3}}, kOneOne},
+        RepeatCase{"ZeroVecsAtTwoAndFive",
+                   {2, {9, 9}, {0, 0, 1, 0, 2, 0, 3, 0, 4, 0, 2, 0}},
+                   "\nPlease wait\n\nError distancia B,B = 0 en j=2 y k = 5\n"},
+        RepeatCase{"FirstZeroPairInOrder",
+                   {2, {9, 9}, {0, 0, 1, 0, 0, 0, 1, 0}},
+                   "\nPlease wait\n\nError distancia B,B = 0 en j=0 y k = 2\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineResult, ObtenerCapasCopiesExactlyTheAnnouncedShapes) {
+    const Problem p = randomProblem(7, 3, 6, 5);
+    StdoutCapture capture;
+    int16_t c1, r1, c2, r2, c3, r3, h, m, s;
+    float dmin, g1, g2, g3;
+    ASSERT_EQ(engine().calcularRed()(p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data(),
+                                     &c1, &r1, &c2, &r2, &c3, &r3, &h, &m, &s, &dmin, &g1, &g2, &g3, nullptr,
+                                     nullptr, nullptr),
+              LUMORA_OK);
+    constexpr float sentinel = 12345.0f;
+    const auto size = [](int16_t rows, int16_t cols) { return static_cast<size_t>(rows) * cols; };
+    std::vector<float> l1(size(r1, c1) + 8, sentinel), l2(size(r2, c2) + 8, sentinel), l3(size(r3, c3) + 8, sentinel);
+    EXPECT_EQ(engine().obtenerCapas()(l1.data(), l2.data(), l3.data()), LUMORA_OK);
+    for (auto* layer : {&l1, &l2, &l3}) {
+        const auto tail = layer->end() - 8;
+        EXPECT_TRUE(std::none_of(layer->begin(), tail, [](float v) { return v == sentinel; }));
+        EXPECT_TRUE(std::all_of(tail, layer->end(), [](float v) { return v == sentinel; }));
+    }
+    // The result was released: a second collection finds nothing.
+    EXPECT_EQ(engine().obtenerCapas()(l1.data(), l2.data(), l3.data()), LUMORA_INCONSISTENT);
+}
+
+TEST(EngineResult, AnUncollectedResultIsReplacedByTheNextBuild) {
+    StdoutCapture capture;
+    int16_t shapes[9];
+    float reals[4];
+    auto calcular = [&](const Problem& p) {
+        return engine().calcularRed()(p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data(),
+                                      &shapes[0], &shapes[1], &shapes[2], &shapes[3], &shapes[4], &shapes[5],
+                                      &shapes[6], &shapes[7], &shapes[8], &reals[0], &reals[1], &reals[2],
+                                      &reals[3], nullptr, nullptr, nullptr);
+    };
+    ASSERT_EQ(calcular(xorProblem(3)), LUMORA_OK);
+    const Problem second{2, {1, 2}, {4, 6}};
+    ASSERT_EQ(calcular(second), LUMORA_OK);
+    EXPECT_EQ(shapes[1], 1);  // H of the second build
+    float l1[3], l2[2], l3[2];
+    EXPECT_EQ(engine().obtenerCapas()(l1, l2, l3), LUMORA_OK);
+    EXPECT_NEAR(l1[1], -0.6f, 1e-6f);
+}
+
+TEST(EngineResult, LeavesStandardOutputOpen) {
+    const Problem p = xorProblem(2);
+    StdoutCapture capture;
+    ASSERT_EQ(runEngine(engine(), {p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data()})
+                  .result,
+              LUMORA_OK);
+    EXPECT_GE(std::printf("still here\n"), 0);
+    EXPECT_EQ(std::fflush(stdout), 0);
+    EXPECT_THAT(capture.text(), ::testing::EndsWith("....still here\n"));
+}
+
+struct StopCase {
+    const char* name;
+    Problem problem;
+    int32_t result;
+};
+
+class StoppedBuilds : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StoppedBuilds, ReturnTheirCodeAndHoldNothing) {
+    const auto [net, output] = build(GetParam().problem);
+    EXPECT_EQ(net.result, GetParam().result);
+    float untouched = -7.0f;
+    EXPECT_EQ(engine().obtenerCapas()(&untouched, &untouched, &untouched), LUMORA_INCONSISTENT);
+    EXPECT_EQ(untouched, -7.0f);
+}
+
+Problem withStrips(Problem p, float strip1, float strip0) {
+    p.strip1 = strip1;
+    p.strip0 = strip0;
+    return p;
+}
+
+Problem wideVectors() {
+    // n + 1 columns would not fit a 16-bit shape.
+    Problem p;
+    p.n = 32767;
+    p.ones.assign(32767, 0.0f);
+    p.zeros.assign(32767, 1.0f);
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, StoppedBuilds,
+    ::testing::Values(StopCase{"NoCutWithNaNStrips", withStrips(xorProblem(3), NAN, NAN), LUMORA_NO_PROGRESS},
+                      StopCase{"NoCutWithStripsBeyondOne", withStrips(xorProblem(3), 3.0f, 3.0f),
+                               LUMORA_NO_PROGRESS},
+                      StopCase{"NoVectors", Problem{2, {}, {}}, LUMORA_NO_PROGRESS},
+                      StopCase{"ShapeBeyondSixteenBits", wideVectors(), LUMORA_TOO_LARGE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineResult, AllocationFailureReturnsThreeAndTheHostGoesOn) {
+    // Run in a child whose address space is too small for the tables.
+    int pipefd[2];
+    ASSERT_EQ(pipe(pipefd), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipefd[0]);
+        dup2(pipefd[1], 1);
+        const EngineLibrary& library = engine();
+        Problem p = randomProblem(3, 2, 12000, 12000);  // about 2.3 GB of tables
+        const rlimit limit{512L << 20, 512L << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        const BuildOutcome out =
+            runEngine(library, {p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data()});
+        float nothing = 0;
+        const int32_t held = library.obtenerCapas()(&nothing, &nothing, &nothing);
+        std::printf("result %d held %d\n", out.result, held);
+        std::fflush(stdout);
+        _exit(42);
+    }
+    close(pipefd[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(pipefd[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+    close(pipefd[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 42);  // the host process was not ended
+    EXPECT_EQ(text, "Memory overflow. 3\nresult 3 held 1\n");
+}
+
+// Properties of every successful build, on generated data.
+struct RandomCase {
+    unsigned seed;
+    int16_t n;
+    int ones;
+    int zeros;
+    float strip1;
+    float strip0;
+};
+
+class BuiltNetworks : public ::testing::TestWithParam<RandomCase> {};
+
+TEST_P(BuiltNetworks, SeparateEverySelectedVectorAndKeepTheirShape) {
+    const RandomCase c = GetParam();
+    const Problem p = withStrips(randomProblem(c.seed, c.n, c.ones, c.zeros), c.strip1, c.strip0);
+    const auto [net, output] = build(p);
+    ASSERT_EQ(net.result, LUMORA_OK);
+    const int H = net.shapes[0].rows;
+    const int C = net.shapes[1].rows;
+    expectShapes(net, c.n, H, C);
+    EXPECT_EQ(std::count(output.begin(), output.end(), '.'), H);
+
+    for (int i = 0; i < p.numEx(); ++i)
+        EXPECT_EQ(heavisideOutput(net, std::span(p.ones).subspan(static_cast<size_t>(i) * c.n, c.n)), 1)
+            << "1-vec " << i;
+    for (int j = 0; j < p.numXx(); ++j)
+        EXPECT_EQ(heavisideOutput(net, std::span(p.zeros).subspan(static_cast<size_t>(j) * c.n, c.n)), 0)
+            << "0-vec " << j;
+
+    // Each cell row: weights of +-1/sqrt(K) on its pairs, zero elsewhere (a neuron
+    // no cell uses keeps an all-zero column), bias (0.5 - plus pairs) / sqrt(K).
+    for (int cell = 0; cell < C; ++cell) {
+        const auto r = row(net, 1, cell);
+        const int K = static_cast<int>(std::count_if(r.begin() + 1, r.end(), [](float v) { return v != 0; }));
+        const int plus = static_cast<int>(std::count_if(r.begin() + 1, r.end(), [](float v) { return v > 0; }));
+        ASSERT_GT(K, 0);
+        for (int h = 1; h <= H; ++h) {
+            if (r[h] != 0) {
+                EXPECT_NEAR(std::fabs(r[h]), 1.0 / std::sqrt(K), 1e-6);
+            }
+        }
+        EXPECT_NEAR(r[0], (0.5 - plus) / std::sqrt(K), 1e-5);
+    }
+    EXPECT_NEAR(net.layers[2][0], -0.5 / std::sqrt(C), 1e-6);
+
+    // A second build of the same data gives the same network, bit for bit.
+    const auto again = build(p).outcome;
+    for (int layer = 0; layer < 3; ++layer) EXPECT_EQ(again.layers[layer], net.layers[layer]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, BuiltNetworks,
+                         ::testing::Values(RandomCase{1, 2, 30, 30, 0.311f, 0.301f},
+                                           RandomCase{2, 3, 50, 20, 0.311f, 0.301f},
+                                           RandomCase{3, 5, 20, 60, 0.5f, 0.5f},
+                                           RandomCase{4, 10, 80, 80, 0.001f, 0.999f},
+                                           RandomCase{5, 20, 100, 40, 0.999f, 0.001f},
+                                           RandomCase{6, 2, 1, 40, 0.311f, 0.301f},
+                                           RandomCase{7, 4, 40, 1, 0.311f, 0.301f}),
+                         [](const auto& info) {
+                             const RandomCase& c = info.param;
+                             char name[64];
+                             std::snprintf(name, sizeof name, "n%d_%dx%d_seed%u", c.n, c.ones, c.zeros, c.seed);
+                             return std::string(name);
+                         });
+
+TEST(BuiltNetworks, SeparateTheParityProblems) {
+    for (int d = 3; d <= 6; ++d) {
+        const Problem p = xorProblem(d);
+        const auto [net, output] = build(p);
+        ASSERT_EQ(net.result, LUMORA_OK) << "dimension " << d;
+        for (int i = 0; i < p.numEx(); ++i)
+            EXPECT_EQ(heavisideOutput(net, std::span(p.ones).subspan(static_cast<size_t>(i) * d, d)), 1);
+        for (int j = 0; j < p.numXx(); ++j)
+            EXPECT_EQ(heavisideOutput(net, std::span(p.zeros).subspan(static_cast<size_t>(j) * d, d)), 0);
+    }
+}
+
+}  // namespace
+}  // namespace lumora::testing

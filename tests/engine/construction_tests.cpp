@@ -1,0 +1,63 @@
+// Internal operations of the construction whose results the examples fix.
+#include <cmath>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "regions.h"
+#include "state.h"
+
+namespace lumora::engine {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::FloatNear;
+using ::testing::Pointwise;
+
+Celda cellWithPairs(std::vector<int32_t> indices, std::vector<int32_t> signos) {
+    Celda c;
+    c.indices = std::move(indices);
+    c.signos = std::move(signos);
+    return c;
+}
+
+TEST(OutputLayers, CellRowIsAnAndOfItsHalfSpacesNormalised) {
+    Construccion s;
+    s.H = 4;
+    s.celdas.push_back(cellWithPairs({0, 2, 3}, {+1, -1, +1}));
+    armar_capa2(s);
+    EXPECT_THAT(s.capa2, Pointwise(FloatNear(1e-5f), {-0.86603f, 0.57735f, 0.0f, -0.57735f, 0.57735f}));
+}
+
+TEST(OutputLayers, OutputRowIsAnOrOfTheCells) {
+    Construccion s;
+    for (int c = 0; c < 4; ++c) s.celdas.push_back(cellWithPairs({0}, {+1}));
+    armar_capa3(s);
+    EXPECT_THAT(s.capa3, ElementsAre(-0.25f, 0.5f, 0.5f, 0.5f, 0.5f));
+    s.celdas.resize(1);
+    armar_capa3(s);
+    EXPECT_THAT(s.capa3, ElementsAre(-0.5f, 1.0f));
+}
+
+TEST(Thresholds, FollowFromDminAndTheStrips) {
+    Construccion s;
+    s.dmin = 1.0f;
+    s.strip1 = s.strip0 = 0.5f;
+    calcular_zonas(s);
+    EXPECT_NEAR(s.T1, 0.12475f, 1e-6f);
+    EXPECT_NEAR(s.T0, 0.12475f, 1e-6f);
+    EXPECT_NEAR(s.eps, 0.001f, 1e-7f);
+    EXPECT_NEAR(s.gap, 0.2505f, 1e-6f);
+    EXPECT_LE(s.gap, 0.5f * s.dmin);
+}
+
+TEST(Regions, CoveredOneVecsLeaveTheRemainingList) {
+    Construccion s;
+    s.restantes = {0, 2, 3, 5, 8, 9};
+    s.celda_actual.ejemplos = {2, 5, 9};
+    quitar_cubiertos(s);
+    EXPECT_THAT(s.restantes, ElementsAre(0, 3, 8));
+}
+
+}  // namespace
+}  // namespace lumora::engine

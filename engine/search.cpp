@@ -4,6 +4,21 @@
 #include <cstdio>
 #include <vector>
 
+// The pair loop is compiled for wider vector units too and picked at load
+// time; the arithmetic is the same IEEE arithmetic on every path.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define LUMORA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define LUMORA_VECTOR_CLONES
+#endif
+
+// The kernels of the pair loop are inlined into each clone of it.
+#if defined(__GNUC__)
+#define LUMORA_KERNEL [[gnu::always_inline]] inline
+#else
+#define LUMORA_KERNEL inline
+#endif
+
 namespace lumora::engine {
 
 int32_t elegir_lado(const Lado& pos, const Lado& neg) {
@@ -24,13 +39,22 @@ void guardar_mejor(std::optional<Candidato>& mejor, const std::optional<Candidat
     if (candidata && (!mejor || supera(*candidata, *mejor))) mejor = candidata;
 }
 
-void proyectar(std::span<const float> first, std::span<const float> second, double D, std::span<float> out) {
+namespace {
+
+LUMORA_KERNEL void proyectar_en(std::span<const float> first, std::span<const float> second, double D,
+                                std::span<float> out) {
     const std::size_t count = out.size();
     const float* x = first.data();
     const float* y = second.data();
     float* p = out.data();
     for (std::size_t q = 0; q < count; ++q)
         p[q] = static_cast<float>((static_cast<double>(x[q]) - static_cast<double>(y[q])) / D);
+}
+
+}  // namespace
+
+void proyectar(std::span<const float> first, std::span<const float> second, double D, std::span<float> out) {
+    proyectar_en(first, second, D, out);
 }
 
 namespace {
@@ -40,21 +64,30 @@ struct Extremos {
     float max;
 };
 
-Extremos extremos(std::span<const float> p) {
-    float lo = p[0];
-    float hi = p[0];
-    for (const float v : p) {
-        lo = v < lo ? v : lo;
-        hi = v > hi ? v : hi;
+// The hot loops below are written as simple reductions so that they run on
+// vector units.  Only min, max and integer sums are reduced, so the order of
+// the reduction cannot change a result.
+LUMORA_KERNEL Extremos extremos(std::span<const float> p) {
+    const float* v = p.data();
+    const std::size_t count = p.size();
+    float lo = v[0];
+    float hi = v[0];
+#pragma omp simd reduction(min : lo) reduction(max : hi)
+    for (std::size_t q = 0; q < count; ++q) {
+        lo = v[q] < lo ? v[q] : lo;
+        hi = v[q] > hi ? v[q] : hi;
     }
     return {lo, hi};
 }
 
 }  // namespace
 
-CortesDePar calcular_cortes(const Construccion& s, std::span<const float> p1, std::span<const float> p0) {
+namespace {
+
+LUMORA_KERNEL CortesDePar cortes_en(const Construccion& s, std::span<const float> p1, std::span<const float> p0,
+                                    Extremos e0) {
     const auto [min1, max1] = extremos(p1);
-    const auto [min0, max0] = extremos(p0);
+    const auto [min0, max0] = e0;
     const double gap = s.gap;
     const double half_eps_plus_T0 = 0.5 * static_cast<double>(s.eps) + static_cast<double>(s.T0);
 
@@ -70,9 +103,16 @@ CortesDePar calcular_cortes(const Construccion& s, std::span<const float> p1, st
     const float U_neg = static_cast<float>(static_cast<double>(max0) - gap);
     float a = max1;
     float a_neg = min1;
-    for (const float f : p1) {
-        a = (f < a && f >= L) ? f : a;
-        a_neg = (f <= U_neg && f > a_neg) ? f : a_neg;
+    {
+        const float* v = p1.data();
+        const std::size_t count = p1.size();
+#pragma omp simd reduction(min : a) reduction(max : a_neg)
+        for (std::size_t q = 0; q < count; ++q) {
+            const float above = v[q] >= L ? v[q] : max1;
+            const float below = v[q] <= U_neg ? v[q] : min1;
+            a = above < a ? above : a;
+            a_neg = below > a_neg ? below : a_neg;
+        }
     }
 
     // b is the highest 0-vec projection more than gap below a; b_neg the lowest
@@ -81,9 +121,16 @@ CortesDePar calcular_cortes(const Construccion& s, std::span<const float> p1, st
     const float L_neg = static_cast<float>(gap + static_cast<double>(a_neg));
     float b = min0;
     float b_neg = max0;
-    for (const float e : p0) {
-        b = (e > b && e < U) ? e : b;
-        b_neg = (e >= L_neg && e < b_neg) ? e : b_neg;
+    {
+        const float* v = p0.data();
+        const std::size_t count = p0.size();
+#pragma omp simd reduction(max : b) reduction(min : b_neg)
+        for (std::size_t q = 0; q < count; ++q) {
+            const float below = v[q] < U ? v[q] : min0;
+            const float above = v[q] >= L_neg ? v[q] : max0;
+            b = below > b ? below : b;
+            b_neg = above < b_neg ? above : b_neg;
+        }
     }
 
     if (k.pos) {
@@ -97,6 +144,12 @@ CortesDePar calcular_cortes(const Construccion& s, std::span<const float> p1, st
         k.neg_max0 = static_cast<float>(static_cast<double>(s.T0) + static_cast<double>(k.theta_neg));
     }
     return k;
+}
+
+}  // namespace
+
+CortesDePar calcular_cortes(const Construccion& s, std::span<const float> p1, std::span<const float> p0) {
+    return cortes_en(s, p1, p0, extremos(p0));
 }
 
 namespace {
@@ -113,7 +166,7 @@ inline bool en_neg_1(const CortesDePar& k, float p) { return p <= k.neg_max1; }
 inline bool en_pos_0(const CortesDePar& k, float p) { return p > k.pos_sobre0; }
 inline bool en_neg_0(const CortesDePar& k, float p) { return p <= k.neg_max0; }
 
-std::optional<Candidato> registrar(Candidato base, const Lado& pos, const Lado& neg, float theta_pos,
+LUMORA_KERNEL std::optional<Candidato> registrar(Candidato base, const Lado& pos, const Lado& neg, float theta_pos,
                                    float theta_neg) {
     const int32_t lado = elegir_lado(pos, neg);
     if (lado == 0) return std::nullopt;
@@ -149,20 +202,31 @@ std::optional<Candidato> contar_hiperplano(const Construccion& s, int32_t h) {
 }
 
 // Ranks the new hyperplane of a pair from its projection lists.
-std::optional<Candidato> contar_par(const Construccion& s, int32_t r, int32_t c, std::span<const float> p1,
-                                    std::span<const float> p0) {
-    const CortesDePar k = calcular_cortes(s, p1, p0);
+LUMORA_KERNEL std::optional<Candidato> contar_par(const Construccion& s, int32_t r, int32_t c,
+                                                  std::span<const float> p1, std::span<const float> p0,
+                                                  Extremos e0) {
+    const CortesDePar k = cortes_en(s, p1, p0, e0);
     if (!k.pos && !k.neg) return std::nullopt;
     Lado pos{k.pos, 0, 0};
     Lado neg{k.neg, 0, 0};
     int32_t pos1 = 0, neg1 = 0, pos0 = 0, neg0 = 0;
-    for (const float p : p1) {
-        pos1 += en_pos_1(k, p);
-        neg1 += en_neg_1(k, p);
+    {
+        const float* v = p1.data();
+        const std::size_t count = p1.size();
+#pragma omp simd reduction(+ : pos1, neg1)
+        for (std::size_t q = 0; q < count; ++q) {
+            pos1 += en_pos_1(k, v[q]);
+            neg1 += en_neg_1(k, v[q]);
+        }
     }
-    for (const float p : p0) {
-        pos0 += en_pos_0(k, p);
-        neg0 += en_neg_0(k, p);
+    {
+        const float* v = p0.data();
+        const std::size_t count = p0.size();
+#pragma omp simd reduction(+ : pos0, neg0)
+        for (std::size_t q = 0; q < count; ++q) {
+            pos0 += en_pos_0(k, v[q]);
+            neg0 += en_neg_0(k, v[q]);
+        }
     }
     if (k.pos) pos = {true, pos1, pos0};
     if (k.neg) neg = {true, neg1, neg0};
@@ -220,15 +284,58 @@ struct Listas {
     }
 };
 
+// Upper bound on the 1-vecs either side of a pair's cut can keep, from the
+// lowest and highest 0-vec projections: the positive side keeps only 1-vecs
+// at or above pos_min1 >= cota_pos, the negative side only those at or below
+// neg_max1 <= cota_neg (rounding is monotone, and b >= min0, b_neg <= max0).
+struct Cotas {
+    float pos;
+    float neg;
+};
+
+LUMORA_KERNEL Cotas cotas(const Construccion& s, Extremos e0) {
+    const double h = 0.5 * static_cast<double>(s.eps) + static_cast<double>(s.T0);
+    const float theta_min = static_cast<float>(static_cast<double>(e0.min) + h);
+    const float theta_max = static_cast<float>(static_cast<double>(e0.max) - h);
+    return {static_cast<float>(static_cast<double>(s.T1) + static_cast<double>(theta_min)),
+            static_cast<float>(static_cast<double>(theta_max) - static_cast<double>(s.T1))};
+}
+
+// Projects the 1-vecs block by block, and gives up as soon as neither side
+// can keep `needed` 1-vecs.  Returns whether p1 was filled completely.
+LUMORA_KERNEL bool proyectar_unos(std::span<const float> aa_r, std::span<const float> ab_c, double D,
+                                  std::span<float> p1, Cotas cota, int32_t needed) {
+    constexpr std::size_t kBlock = 64;
+    const std::size_t count = p1.size();
+    int32_t pos = 0;
+    int32_t neg = 0;
+    for (std::size_t start = 0; start < count; start += kBlock) {
+        const std::size_t len = std::min(kBlock, count - start);
+        proyectar_en(aa_r.subspan(start, len), ab_c.subspan(start, len), D, p1.subspan(start, len));
+        const float* v = p1.data() + start;
+#pragma omp simd reduction(+ : pos, neg)
+        for (std::size_t q = 0; q < len; ++q) {
+            pos += v[q] >= cota.pos;
+            neg += v[q] <= cota.neg;
+        }
+        const auto rest = static_cast<int32_t>(count - start - len);
+        if (pos + rest < needed && neg + rest < needed) return false;
+    }
+    return true;
+}
+
 // Evaluates the pairs whose 1-vec is at list positions [first, last) of
-// celda_actual, in the search's order, and returns the best of them.
-std::optional<Candidato> mejor_par(const Construccion& s, const Reunidas& g, int first, int last) {
+// celda_actual, in the search's order, and returns the best of `mejor` and
+// them.  A pair that cannot keep as many 1-vecs as the best so far cannot
+// replace it, so its evaluation stops at the bound.
+LUMORA_VECTOR_CLONES
+std::optional<Candidato> mejor_par(const Construccion& s, const Reunidas& g, int first, int last,
+                                   std::optional<Candidato> mejor) {
     const auto& E = s.celda_actual.ejemplos;
     const auto& X = s.celda_actual.xjemplos;
     const std::size_t N1 = static_cast<std::size_t>(s.N1);
     const std::size_t N0 = static_cast<std::size_t>(s.N0);
     Listas w(g.ne, g.nx);
-    std::optional<Candidato> mejor;
     for (int a = first; a < last; ++a) {
         const int32_t r = E[a];
         const float* aa = s.AA.get() + r * N1;
@@ -241,9 +348,11 @@ std::optional<Candidato> mejor_par(const Construccion& s, const Reunidas& g, int
             const double D = d[c];
             const std::span<const float> ab_c(g.ab_col.data() + static_cast<std::size_t>(b) * g.ne, g.ne);
             const std::span<const float> bb_c(g.bb_row.data() + static_cast<std::size_t>(b) * g.nx, g.nx);
-            proyectar(w.aa_r, ab_c, D, w.p1);
-            proyectar(w.ab_r, bb_c, D, w.p0);
-            guardar_mejor(mejor, contar_par(s, r, c, w.p1, w.p0));
+            proyectar_en(w.ab_r, bb_c, D, w.p0);
+            const Extremos e0 = extremos(w.p0);
+            const int32_t needed = mejor ? mejor->num_ejemplos : 0;
+            if (!proyectar_unos(w.aa_r, ab_c, D, w.p1, cotas(s, e0), needed)) continue;
+            guardar_mejor(mejor, contar_par(s, r, c, w.p1, w.p0, e0));
         }
     }
     return mejor;
@@ -349,7 +458,7 @@ void paso_de_separacion(Construccion& s) {
     for (int32_t h = 0; h < s.H; ++h) guardar_mejor(mejor, contar_hiperplano(s, h));
 
     const Reunidas g = reunir(s);
-    guardar_mejor(mejor, mejor_par(s, g, 0, g.ne));
+    mejor = mejor_par(s, g, 0, g.ne, mejor);
 
     // Single-precision rounding at a comparison could, in principle, leave a
     // step without any candidate; stop rather than repeat the step unchanged.

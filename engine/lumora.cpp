@@ -51,29 +51,6 @@ struct Salidas {
     float* g3;
 };
 
-// Steps 2 to 7 of a run; returns the result code, or throws.
-int32_t construir(Construccion& s, int n, int N1, int N0, float strip1, float strip0, const float* A,
-                  const float* B) {
-    calcular_tablas(s, n, N1, N0, strip1, strip0, A, B);
-    if (verificar_datos(s) != 0) return LUMORA_INCONSISTENT;
-    calcular_zonas(s);
-
-    allocating(kIntegerList, [&] {
-        s.restantes.resize(static_cast<std::size_t>(N1));
-        s.celdas.reserve(static_cast<std::size_t>(N1));
-    });
-    for (int i = 0; i < N1; ++i) s.restantes[i] = i;
-    for (Celda* c : {&s.celda_actual, &s.celda_pos, &s.celda_neg, &s.celda_mejor, &s.celda_rlv})
-        celda_iniciar(s, *c);
-
-    while (!s.restantes.empty()) construir_region(s);
-
-    if (n + 1 > kMaxShape || s.C() + 1 > kMaxShape) return LUMORA_TOO_LARGE;
-    armar_capa2(s);
-    armar_capa3(s);
-    return LUMORA_OK;
-}
-
 void escribir_ganancias(const Construccion& s, const Salidas& out) {
     const double H = s.H;
     const double m = std::fmin(s.strip1, s.strip0);
@@ -97,7 +74,7 @@ int32_t calcular_red(int16_t n, int16_t numEx, int16_t numXx, float strip1, floa
     {
         Construccion s;
         try {
-            result = construir(s, n, numEx, numXx, strip1, strip0, ex, xx);
+            result = construir_red(s, n, numEx, numXx, strip1, strip0, ex, xx);
             t1 = reloj_ms();
             if (result == LUMORA_OK) {
                 held = std::make_unique<Resultado>(

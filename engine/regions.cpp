@@ -46,7 +46,7 @@ void construir_region(Construccion& s) {
     const std::size_t antes = s.restantes.size();
     quitar_cubiertos(s);
     // A region that covers no new 1-vec would repeat for ever.
-    if (s.restantes.size() == antes) throw ConstructionStopped{2};
+    if (s.restantes.size() == antes) throw ConstructionStopped{kNoProgress};
 }
 
 void asignar_semiespacios_y_signos_en_celda_rlv(Construccion& s) {
@@ -142,6 +142,28 @@ void armar_capa3(Construccion& s) {
     allocating(kRealTable, [&] { s.capa3.assign(cols, 1.0f); });
     s.capa3[0] = -0.5f;
     normalizar(s.capa3.data(), cols);
+}
+
+int32_t construir_red(Construccion& s, int n, int N1, int N0, float strip1, float strip0, const float* A,
+                  const float* B) {
+    calcular_tablas(s, n, N1, N0, strip1, strip0, A, B);
+    if (verificar_datos(s) != 0) return kInconsistent;
+    calcular_zonas(s);
+
+    allocating(kIntegerList, [&] {
+        s.restantes.resize(static_cast<std::size_t>(N1));
+        s.celdas.reserve(static_cast<std::size_t>(N1));
+    });
+    for (int i = 0; i < N1; ++i) s.restantes[i] = i;
+    for (Celda* c : {&s.celda_actual, &s.celda_pos, &s.celda_neg, &s.celda_mejor, &s.celda_rlv})
+        celda_iniciar(s, *c);
+
+    while (!s.restantes.empty()) construir_region(s);
+
+    if (n + 1 > kMaxShape || s.C() + 1 > kMaxShape) return kTooLarge;
+    armar_capa2(s);
+    armar_capa3(s);
+    return kBuilt;
 }
 
 }  // namespace lumora::engine

@@ -5,6 +5,13 @@
 
 namespace lumora::engine {
 
+// The whole construction on the given vectors: tables, checks, regions and
+// the two output layers.  Returns kBuilt (capa1, capa2 and capa3 hold the
+// network), kInconsistent or kTooLarge; throws MemoryOverflow or
+// ConstructionStopped.
+int32_t construir_red(Construccion& s, int n, int N1, int N0, float strip1, float strip0, const float* A,
+                      const float* B);
+
 // One region: cuts a cell holding every remaining 1-vec and every 0-vec until
 // no 0-vec is left, stores it and removes the 1-vecs it covers.
 void construir_region(Construccion& s);

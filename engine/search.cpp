@@ -435,7 +435,7 @@ std::pair<int32_t, float> evaluar_par(Construccion& s, int32_t r, int32_t c) {
 
 // Appends the winning pair's hyperplane to capa1 as neuron H.
 void anadir_hiperplano(Construccion& s, int32_t r, int32_t c, float theta) {
-    if (s.H + 1 >= kMaxShape) throw ConstructionStopped{4};  // capa2 would need H + 1 > 32767 columns
+    if (s.H + 1 >= kMaxShape) throw ConstructionStopped{kTooLarge};  // capa2 would need H + 1 > 32767 columns
     const int n = s.n;
     const float* a = s.A + static_cast<std::size_t>(r) * n;
     const float* b = s.B + static_cast<std::size_t>(c) * n;
@@ -451,18 +451,57 @@ void anadir_hiperplano(Construccion& s, int32_t r, int32_t c, float theta) {
     std::fflush(stdout);
 }
 
+// The chosen side of the last full evaluation, as a candidate.
+std::optional<Candidato> candidato_evaluado(const Construccion& s, Candidato base, int32_t lado, float theta) {
+    if (lado == 0) return std::nullopt;
+    const Celda& elegido = lado > 0 ? s.celda_pos : s.celda_neg;
+    base.lado = lado;
+    base.theta = theta;
+    base.num_ejemplos = elegido.num_ejemplos();
+    base.num_xjemplos = elegido.num_xjemplos();
+    return base;
+}
+
+// Every candidate built in full, in the search's order: the plain form of the
+// search, against which the fast one is checked.
+std::optional<Candidato> mejor_exhaustivo(Construccion& s) {
+    std::optional<Candidato> mejor;
+    for (int32_t h = 0; h < s.H; ++h) {
+        Candidato base;
+        base.h = h;
+        const float theta = -s.capa1[static_cast<std::size_t>(h) * s.cols1()];
+        guardar_mejor(mejor, candidato_evaluado(s, base, evaluar_hiperplano(s, h), theta));
+    }
+    const auto E = s.celda_actual.ejemplos;
+    const auto X = s.celda_actual.xjemplos;
+    for (const int32_t r : E)
+        for (const int32_t c : X) {
+            Candidato base;
+            base.nueva = true;
+            base.r = r;
+            base.c = c;
+            const auto [lado, theta] = evaluar_par(s, r, c);
+            guardar_mejor(mejor, candidato_evaluado(s, base, lado, theta));
+        }
+    return mejor;
+}
+
+// Ranks every candidate by its counts; only the winner's lists get built.
+std::optional<Candidato> mejor_rapido(const Construccion& s) {
+    std::optional<Candidato> mejor;
+    for (int32_t h = 0; h < s.H; ++h) guardar_mejor(mejor, contar_hiperplano(s, h));
+    const Reunidas g = reunir(s);
+    return mejor_par(s, g, 0, g.ne, mejor);
+}
+
 }  // namespace
 
 void paso_de_separacion(Construccion& s) {
-    std::optional<Candidato> mejor;
-    for (int32_t h = 0; h < s.H; ++h) guardar_mejor(mejor, contar_hiperplano(s, h));
-
-    const Reunidas g = reunir(s);
-    mejor = mejor_par(s, g, 0, g.ne, mejor);
+    const std::optional<Candidato> mejor = s.busqueda_exhaustiva ? mejor_exhaustivo(s) : mejor_rapido(s);
 
     // Single-precision rounding at a comparison could, in principle, leave a
     // step without any candidate; stop rather than repeat the step unchanged.
-    if (!mejor) throw ConstructionStopped{2};
+    if (!mejor) throw ConstructionStopped{kNoProgress};
 
     int32_t lado = 0;
     float theta = mejor->theta;
@@ -471,7 +510,7 @@ void paso_de_separacion(Construccion& s) {
     } else {
         lado = evaluar_hiperplano(s, mejor->h);
     }
-    if (lado == 0) throw ConstructionStopped{2};
+    if (lado == 0) throw ConstructionStopped{kNoProgress};
     celda_copiar(s, s.celda_mejor, lado > 0 ? s.celda_pos : s.celda_neg);
     celda_copiar(s, s.celda_actual, s.celda_mejor);
     if (mejor->nueva) anadir_hiperplano(s, mejor->r, mejor->c, theta);

@@ -26,6 +26,13 @@ inline constexpr int kIntegerList = 1;
 inline constexpr int kRealTable = 3;
 inline constexpr int kLayer1Row = 8;
 
+// Result codes, as CalcularRed returns them.
+inline constexpr int32_t kBuilt = 0;
+inline constexpr int32_t kInconsistent = 1;
+inline constexpr int32_t kNoProgress = 2;
+inline constexpr int32_t kOutOfMemory = 3;
+inline constexpr int32_t kTooLarge = 4;
+
 // Largest neuron count a 16-bit shape can report.
 inline constexpr int kMaxShape = 32767;
 
@@ -104,6 +111,10 @@ struct Construccion {
     // Stored cells (one per second-layer neuron) and the 1-vecs not yet covered.
     std::vector<Celda> celdas;
     std::vector<int32_t> restantes;
+
+    // Builds every candidate of a step in full instead of ranking them by
+    // their counts: the same network, far slower; for checking the fast search.
+    bool busqueda_exhaustiva = false;
 
     // Output layers, built after the last region.
     std::vector<float> capa2;

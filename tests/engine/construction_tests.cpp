@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "../support/problems.h"
+#include "../support/stdout_capture.h"
 #include "regions.h"
 #include "state.h"
 
@@ -58,6 +60,55 @@ TEST(Regions, CoveredOneVecsLeaveTheRemainingList) {
     quitar_cubiertos(s);
     EXPECT_THAT(s.restantes, ElementsAre(0, 3, 8));
 }
+
+}  // namespace
+}  // namespace lumora::engine
+
+namespace lumora::engine {
+namespace {
+
+// The fast search (counts only, gathered tables, pruning at the bound) must
+// choose exactly what building every candidate in full chooses.
+struct SearchCase {
+    const char* name;
+    testing::Problem problem;
+};
+
+class FastSearch : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(FastSearch, BuildsTheNetworkOfTheExhaustiveSearch) {
+    const testing::Problem& p = GetParam().problem;
+    Construccion fast;
+    Construccion exhaustive;
+    exhaustive.busqueda_exhaustiva = true;
+    testing::StdoutCapture quiet;
+    ASSERT_EQ(construir_red(fast, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data()),
+              kBuilt);
+    ASSERT_EQ(construir_red(exhaustive, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(),
+                            p.zeros.data()),
+              kBuilt);
+    EXPECT_EQ(fast.H, exhaustive.H);
+    EXPECT_EQ(fast.capa1, exhaustive.capa1);
+    EXPECT_EQ(fast.capa2, exhaustive.capa2);
+    EXPECT_EQ(fast.capa3, exhaustive.capa3);
+}
+
+testing::Problem withStrips(testing::Problem p, float strip1, float strip0) {
+    p.strip1 = strip1;
+    p.strip0 = strip0;
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, FastSearch,
+    ::testing::Values(SearchCase{"Xor5", testing::xorProblem(5)},
+                      SearchCase{"Xor7Partial", testing::xorProblem(7, 40, 30)},
+                      SearchCase{"Random3d", testing::randomProblem(21, 3, 60, 40)},
+                      SearchCase{"Random12dWideStrips", withStrips(testing::randomProblem(22, 12, 50, 50), 0.9f, 0.8f)},
+                      SearchCase{"Random2dNarrowStrips",
+                                 withStrips(testing::randomProblem(23, 2, 40, 70), 0.01f, 0.02f)},
+                      SearchCase{"Sonar", testing::sonarProblem(LUMORA_SOURCE_DIR "/generator/data/sonar_table.txt")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lumora::engine

@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -284,41 +285,89 @@ struct Listas {
     }
 };
 
-// Upper bound on the 1-vecs either side of a pair's cut can keep, from the
-// lowest and highest 0-vec projections: the positive side keeps only 1-vecs
-// at or above pos_min1 >= cota_pos, the negative side only those at or below
-// neg_max1 <= cota_neg (rounding is monotone, and b >= min0, b_neg <= max0).
-struct Cotas {
-    float pos;
-    float neg;
+// Pruning.  A pair whose cut cannot keep as many 1-vecs as the best candidate
+// so far cannot replace it.  The positive side keeps only 1-vecs with
+// p1 >= pos_min1 = T1 + (b + h) with b >= min0 (h = eps/2 + T0, each sum
+// rounded to single), the negative side only those with p1 <= neg_max1 =
+// (b_neg - h) - T1 with b_neg <= max0.  So counting the 1-vecs at or above a
+// lower bound of pos_min1, or at or below an upper bound of neg_max1, bounds
+// either side's count from above.
+//
+// The bound works on the differences x - y of a projection (x - y) / D in
+// single precision, without dividing each entry.  Every rounding it skips
+// moves a value by less than 2^-22 of its size (plus a denormal step); the
+// bounds are widened by 2^-18 of the sizes involved, so a 1-vec that either
+// side can keep is always counted.
+struct Umbrales {
+    float low;   // 1-vecs with x - y >= low may be kept by the positive side
+    float high;  // 1-vecs with x - y <= high may be kept by the negative side
 };
 
-LUMORA_KERNEL Cotas cotas(const Construccion& s, Extremos e0) {
-    const double h = 0.5 * static_cast<double>(s.eps) + static_cast<double>(s.T0);
-    const float theta_min = static_cast<float>(static_cast<double>(e0.min) + h);
-    const float theta_max = static_cast<float>(static_cast<double>(e0.max) - h);
-    return {static_cast<float>(static_cast<double>(s.T1) + static_cast<double>(theta_min)),
-            static_cast<float>(static_cast<double>(theta_max) - static_cast<double>(s.T1))};
+struct Diferencias {
+    float min;
+    float max;
+};
+
+LUMORA_KERNEL Diferencias diferencias_extremas(std::span<const float> first, std::span<const float> second) {
+    const float* x = first.data();
+    const float* y = second.data();
+    const std::size_t count = first.size();
+    float lo = x[0] - y[0];
+    float hi = lo;
+#pragma omp simd reduction(min : lo) reduction(max : hi)
+    for (std::size_t q = 0; q < count; ++q) {
+        const float v = x[q] - y[q];
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+    return {lo, hi};
 }
 
-// Projects the 1-vecs block by block, and gives up as soon as neither side
-// can keep `needed` 1-vecs.  Returns whether p1 was filled completely.
-LUMORA_KERNEL bool proyectar_unos(std::span<const float> aa_r, std::span<const float> ab_c, double D,
-                                  std::span<float> p1, Cotas cota, int32_t needed) {
+inline constexpr double kWiden = 0x1p-18;
+inline constexpr double kTiny = 0x1p-120;
+
+// a - (slack for a) and a + (slack for a), with the slack scaled by `size`.
+inline double bajar(double a, double size) { return a - (kWiden * size + kTiny); }
+inline double subir(double a, double size) { return a + (kWiden * size + kTiny); }
+
+LUMORA_KERNEL Umbrales umbrales_de_poda(const Construccion& s, Diferencias d0, double D) {
+    const double h = 0.5 * static_cast<double>(s.eps) + static_cast<double>(s.T0);
+    const double T1 = s.T1;
+    // Bounds on the lowest and highest 0-vec projections.
+    const double min0 = bajar(static_cast<double>(d0.min) / D, std::fabs(static_cast<double>(d0.min)) / D);
+    const double max0 = subir(static_cast<double>(d0.max) / D, std::fabs(static_cast<double>(d0.max)) / D);
+    // Bounds on pos_min1 and neg_max1.
+    const double pos = bajar(T1 + (min0 + h), T1 + std::fabs(min0) + h);
+    const double neg = subir((max0 - h) - T1, T1 + std::fabs(max0) + h);
+    // The same bounds on the differences (a denormal step of a projection is
+    // D times larger here), then rounded outwards to single.
+    const double pos_size = D * (std::fabs(pos) + 0x1p-100);
+    const double neg_size = D * (std::fabs(neg) + 0x1p-100);
+    const double low = bajar(bajar(D * pos, pos_size), pos_size);
+    const double high = subir(subir(D * neg, neg_size), neg_size);
+    return {static_cast<float>(bajar(low, std::fabs(low))), static_cast<float>(subir(high, std::fabs(high)))};
+}
+
+// Whether either side of the pair's cut could keep `needed` 1-vecs; gives up
+// as soon as neither can.
+LUMORA_KERNEL bool puede_alcanzar(std::span<const float> aa_r, std::span<const float> ab_c, Umbrales u,
+                                  int32_t needed) {
+    if (needed <= 0) return true;
     constexpr std::size_t kBlock = 64;
-    const std::size_t count = p1.size();
+    const std::size_t count = aa_r.size();
+    const float* x = aa_r.data();
+    const float* y = ab_c.data();
     int32_t pos = 0;
     int32_t neg = 0;
     for (std::size_t start = 0; start < count; start += kBlock) {
-        const std::size_t len = std::min(kBlock, count - start);
-        proyectar_en(aa_r.subspan(start, len), ab_c.subspan(start, len), D, p1.subspan(start, len));
-        const float* v = p1.data() + start;
+        const std::size_t end = std::min(count, start + kBlock);
 #pragma omp simd reduction(+ : pos, neg)
-        for (std::size_t q = 0; q < len; ++q) {
-            pos += v[q] >= cota.pos;
-            neg += v[q] <= cota.neg;
+        for (std::size_t q = start; q < end; ++q) {
+            const float v = x[q] - y[q];
+            pos += v >= u.low;
+            neg += v <= u.high;
         }
-        const auto rest = static_cast<int32_t>(count - start - len);
+        const auto rest = static_cast<int32_t>(count - end);
         if (pos + rest < needed && neg + rest < needed) return false;
     }
     return true;
@@ -348,11 +397,14 @@ std::optional<Candidato> mejor_par(const Construccion& s, const Reunidas& g, int
             const double D = d[c];
             const std::span<const float> ab_c(g.ab_col.data() + static_cast<std::size_t>(b) * g.ne, g.ne);
             const std::span<const float> bb_c(g.bb_row.data() + static_cast<std::size_t>(b) * g.nx, g.nx);
-            proyectar_en(w.ab_r, bb_c, D, w.p0);
-            const Extremos e0 = extremos(w.p0);
             const int32_t needed = mejor ? mejor->num_ejemplos : 0;
-            if (!proyectar_unos(w.aa_r, ab_c, D, w.p1, cotas(s, e0), needed)) continue;
-            guardar_mejor(mejor, contar_par(s, r, c, w.p1, w.p0, e0));
+            if (needed > 0) {
+                const Umbrales u = umbrales_de_poda(s, diferencias_extremas(w.ab_r, bb_c), D);
+                if (!puede_alcanzar(w.aa_r, ab_c, u, needed)) continue;
+            }
+            proyectar_en(w.aa_r, ab_c, D, w.p1);
+            proyectar_en(w.ab_r, bb_c, D, w.p0);
+            guardar_mejor(mejor, contar_par(s, r, c, w.p1, w.p0, extremos(w.p0)));
         }
     }
     return mejor;

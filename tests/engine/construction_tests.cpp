@@ -99,6 +99,14 @@ testing::Problem withStrips(testing::Problem p, float strip1, float strip0) {
     return p;
 }
 
+// Components scaled and shifted, so that the search's bounds meet large,
+// tiny and negative magnitudes.
+testing::Problem scaled(testing::Problem p, float factor, float offset) {
+    for (auto* set : {&p.ones, &p.zeros})
+        for (float& v : *set) v = v * factor + offset;
+    return p;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, FastSearch,
     ::testing::Values(SearchCase{"Xor5", testing::xorProblem(5)},
@@ -107,6 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"Random12dWideStrips", withStrips(testing::randomProblem(22, 12, 50, 50), 0.9f, 0.8f)},
                       SearchCase{"Random2dNarrowStrips",
                                  withStrips(testing::randomProblem(23, 2, 40, 70), 0.01f, 0.02f)},
+                      SearchCase{"LargeShiftedComponents", scaled(testing::randomProblem(24, 4, 50, 50), 1e6f, -3e6f)},
+                      SearchCase{"TinyComponents", scaled(testing::randomProblem(25, 6, 50, 50), 1e-7f, 0.0f)},
                       SearchCase{"Sonar", testing::sonarProblem(LUMORA_SOURCE_DIR "/generator/data/sonar_table.txt")}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,53 @@
+// Helper threads for the inner loops of one construction.  They are started
+// by a construction that is large enough to need them and joined before
+// CalcularRed returns; the caller's thread always takes part in the work.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace lumora::engine {
+
+// Processors this process may run on (its CPU affinity), at least 1.
+int hilos_disponibles();
+
+class Trabajadores {
+public:
+    // `total` threads in all, the caller's included: starts total - 1 helpers
+    // (fewer if the system refuses to start more).
+    explicit Trabajadores(int total);
+    ~Trabajadores();
+    Trabajadores(const Trabajadores&) = delete;
+    Trabajadores& operator=(const Trabajadores&) = delete;
+
+    // Threads taking part, the caller's included.
+    int total() const { return static_cast<int>(helpers_.size()) + 1; }
+
+    // Runs tarea(0) .. tarea(count - 1), each once, on all threads; returns
+    // when every one has finished.  Rethrows the first exception thrown.
+    void ejecutar(int count, const std::function<void(int)>& tarea);
+
+private:
+    void bucle();
+    void trabajar();
+
+    std::vector<std::thread> helpers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    const std::function<void(int)>* tarea_ = nullptr;
+    int count_ = 0;
+    std::atomic<int> next_{0};
+    int busy_ = 0;          // helpers still working on the current job
+    uint64_t job_ = 0;      // increases with every job
+    bool stopping_ = false;
+    std::exception_ptr error_;
+};
+
+}  // namespace lumora::engine

@@ -61,11 +61,16 @@ std::string formatStripWidth(double value, DecimalSymbol decimal) { return forma
 std::optional<float> parseComponent(std::string_view field, DecimalSymbol decimal) {
     if (field.starts_with('+')) field.remove_prefix(1);
     const bool negative = field.starts_with('-');
+    const char symbol = symbolChar(decimal);
+    const std::string_view magnitudeText = field.substr(negative ? 1 : 0);
+    if (magnitudeText.find_first_not_of(symbol == '.' ? "0123456789." : "0123456789,") != std::string_view::npos)
+        return std::nullopt;
     std::string text(field);
-    const auto symbol = text.find(symbolChar(decimal));
-    if (symbol != std::string::npos) text[symbol] = '.';
-    if (text.find_first_not_of("0123456789.", negative ? 1 : 0) != std::string::npos) return std::nullopt;
-    if (text.find('.') != text.rfind('.')) return std::nullopt;
+    const auto at = text.find(symbol);
+    if (at != std::string::npos) {
+        if (text.find(symbol, at + 1) != std::string::npos) return std::nullopt;
+        text[at] = '.';
+    }
 
     float value = 0;
     const char* const first = text.data();

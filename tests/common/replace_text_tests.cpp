@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "replace_text.h"
+
+namespace lumora {
+namespace {
+
+TEST(ReplaceText, ReplacesEveryOccurrenceLeftToRightWithoutOverlap) {
+    struct Case {
+        const char* text;
+        const char* search;
+        const char* replacement;
+        const char* expected;
+    };
+    for (const auto& c : {Case{"/data/sets.vpo/xor.vpo", ".vpo", ".hvs", "/data/sets.hvs/xor.hvs"},
+                          Case{"aaa", "aa", "b", "ba"}, Case{"XOR.VPO", ".vpo", ".hvs", "XOR.VPO"},
+                          Case{"a.vpo", "", ".hvs", "a.vpo"}, Case{"x.vpo", ".vpo", ".vpo.vpo", "x.vpo.vpo"}}) {
+        std::string text = c.text;
+        ReplaceText(text, c.search, c.replacement);
+        EXPECT_EQ(text, c.expected) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,40 @@
+// The readers of vpo files: the training set and the test set.  They return
+// the new set or the messages to show, in order; the window only shows them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "number_format.h"
+#include "vector_set.h"
+
+namespace lumora {
+
+struct ReaderMessage {
+    std::string text;
+    bool warning = true;
+};
+
+struct VectorSetLoad {
+    std::optional<VectorSet> set;          // the new set; empty on failure
+    std::vector<ReaderMessage> messages;   // what to show on failure, in order
+
+    bool loaded() const { return set.has_value(); }
+};
+
+// At most this many data rows are read; the rest of a file is ignored.
+inline constexpr int kMaxDataRows = 10001;
+
+// Reads a training set: outputs 0 or 1 (leading zeros allowed), all rows of
+// one dimension of at least 2, at least one 1-vec and one 0-vec.
+VectorSetLoad readTrainingSet(const std::filesystem::path& path, DecimalSymbol decimal, GroupingSymbol grouping);
+
+// Reads a test set for a network of `inputDimension` inputs: outputs exactly
+// "1" or "0", at least one vector of any kind.
+VectorSetLoad readTestSet(const std::filesystem::path& path, DecimalSymbol decimal, GroupingSymbol grouping,
+                          std::int16_t inputDimension);
+
+}  // namespace lumora

@@ -1,6 +1,8 @@
 #include "search.h"
 
 #include <algorithm>
+#include <functional>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -32,8 +34,9 @@ int32_t elegir_lado(const Lado& pos, const Lado& neg) {
 }
 
 bool supera(const Candidato& candidata, const Candidato& mejor) {
-    return candidata.num_ejemplos > mejor.num_ejemplos ||
-           (candidata.num_ejemplos == mejor.num_ejemplos && candidata.num_xjemplos < mejor.num_xjemplos);
+    if (candidata.num_ejemplos != mejor.num_ejemplos) return candidata.num_ejemplos > mejor.num_ejemplos;
+    if (candidata.num_xjemplos != mejor.num_xjemplos) return candidata.num_xjemplos < mejor.num_xjemplos;
+    return candidata.orden < mejor.orden;
 }
 
 void guardar_mejor(std::optional<Candidato>& mejor, const std::optional<Candidato>& candidata) {
@@ -199,11 +202,12 @@ std::optional<Candidato> contar_hiperplano(const Construccion& s, int32_t h) {
     const float theta = -s.capa1[static_cast<std::size_t>(h) * s.cols1()];
     Candidato base;
     base.h = h;
+    base.orden = h - s.H;
     return registrar(base, pos, neg, theta, theta);
 }
 
 // Ranks the new hyperplane of a pair from its projection lists.
-LUMORA_KERNEL std::optional<Candidato> contar_par(const Construccion& s, int32_t r, int32_t c,
+LUMORA_KERNEL std::optional<Candidato> contar_par(const Construccion& s, int32_t r, int32_t c, int64_t orden,
                                                   std::span<const float> p1, std::span<const float> p0,
                                                   Extremos e0) {
     const CortesDePar k = cortes_en(s, p1, p0, e0);
@@ -235,55 +239,80 @@ LUMORA_KERNEL std::optional<Candidato> contar_par(const Construccion& s, int32_t
     base.nueva = true;
     base.r = r;
     base.c = c;
+    base.orden = orden;
     return registrar(base, pos, neg, k.theta_pos, k.theta_neg);
 }
 
 // Per-step copies of the table entries the pair loop reads, so that its
-// projection loops run over contiguous memory.
+// projection loops run over contiguous memory.  The storage is the
+// construction's, allocated once for the largest cell (the first).
 struct Reunidas {
     int ne = 0;
     int nx = 0;
-    std::vector<float> ab_col;  // nx x ne: [b][q] = AB[E[q]][X[b]]
-    std::vector<float> bb_row;  // nx x nx: [b][q] = BB[X[b]][X[q]]
+    const float* ab_col = nullptr;  // nx x ne: [b][q] = AB[E[q]][X[b]]
+    const float* bb_row = nullptr;  // nx x nx: [b][q] = BB[X[b]][X[q]]
 };
 
-Reunidas reunir(const Construccion& s) {
+// Runs tarea(0 .. count - 1) on the pool, or in order on this thread.
+void repartir(Trabajadores* pool, int count, const std::function<void(int)>& tarea) {
+    if (pool != nullptr) {
+        pool->ejecutar(count, tarea);
+    } else {
+        for (int i = 0; i < count; ++i) tarea(i);
+    }
+}
+
+// Splits [0, total) into `runs` consecutive ranges; range i is [inicio(i), inicio(i + 1)).
+struct Tramos {
+    int64_t total;
+    int runs;
+    int64_t inicio(int i) const { return total * i / runs; }
+};
+
+// Many more runs than threads, so that runs of uneven cost even out.
+Tramos tramos(Trabajadores* pool, int64_t total) {
+    const int64_t runs = pool != nullptr ? std::min<int64_t>(total, 64 * pool->total()) : 1;
+    return {total, static_cast<int>(std::max<int64_t>(runs, 1))};
+}
+
+Reunidas reunir(Construccion& s, Trabajadores* pool) {
     const auto& E = s.celda_actual.ejemplos;
     const auto& X = s.celda_actual.xjemplos;
+    const auto N0 = static_cast<std::size_t>(s.N0);
+    if (!s.reunidas_ab) {
+        s.reunidas_ab = tabla_real(static_cast<std::size_t>(s.N1) * N0);
+        s.reunidas_bb = tabla_real(N0 * N0);
+    }
     Reunidas g;
     g.ne = static_cast<int>(E.size());
     g.nx = static_cast<int>(X.size());
-    allocating(kRealTable, [&] {
-        g.ab_col.resize(static_cast<std::size_t>(g.nx) * g.ne);
-        g.bb_row.resize(static_cast<std::size_t>(g.nx) * g.nx);
+    g.ab_col = s.reunidas_ab.get();
+    g.bb_row = s.reunidas_bb.get();
+    float* ab_col = s.reunidas_ab.get();
+    float* bb_row = s.reunidas_bb.get();
+    const auto ne = static_cast<std::size_t>(g.ne);
+    const auto nx = static_cast<std::size_t>(g.nx);
+    // Column gathers from AB go a block of rows at a time, so that the rows'
+    // cache lines serve the neighbouring columns too.
+    constexpr std::size_t kRowBlock = 32;
+    const Tramos t = tramos(pool, static_cast<int64_t>((ne + kRowBlock - 1) / kRowBlock + nx));
+    const auto row_blocks = static_cast<int64_t>((ne + kRowBlock - 1) / kRowBlock);
+    repartir(pool, t.runs, [&](int run) {
+        for (auto job = t.inicio(run); job < t.inicio(run + 1); ++job) {
+            if (job < row_blocks) {
+                const std::size_t q0 = static_cast<std::size_t>(job) * kRowBlock;
+                const std::size_t q1 = std::min(ne, q0 + kRowBlock);
+                for (std::size_t b = 0; b < nx; ++b)
+                    for (std::size_t q = q0; q < q1; ++q) ab_col[b * ne + q] = s.AB[E[q] * N0 + X[b]];
+            } else {
+                const auto b = static_cast<std::size_t>(job - row_blocks);
+                const float* bb = s.BB.get() + X[b] * N0;
+                for (std::size_t q = 0; q < nx; ++q) bb_row[b * nx + q] = bb[X[q]];
+            }
+        }
     });
-    const std::size_t N0 = static_cast<std::size_t>(s.N0);
-    for (int b = 0; b < g.nx; ++b) {
-        float* col = g.ab_col.data() + static_cast<std::size_t>(b) * g.ne;
-        for (int q = 0; q < g.ne; ++q) col[q] = s.AB[E[q] * N0 + X[b]];
-        float* row = g.bb_row.data() + static_cast<std::size_t>(b) * g.nx;
-        const float* bb = s.BB.get() + X[b] * N0;
-        for (int q = 0; q < g.nx; ++q) row[q] = bb[X[q]];
-    }
     return g;
 }
-
-// Scratch lists of one pair loop.
-struct Listas {
-    std::vector<float> aa_r;  // AA[r][E[q]]
-    std::vector<float> ab_r;  // AB[r][X[q]]
-    std::vector<float> p1;
-    std::vector<float> p0;
-
-    Listas(int ne, int nx) {
-        allocating(kRealTable, [&] {
-            aa_r.resize(static_cast<std::size_t>(ne));
-            ab_r.resize(static_cast<std::size_t>(nx));
-            p1.resize(static_cast<std::size_t>(ne));
-            p0.resize(static_cast<std::size_t>(nx));
-        });
-    }
-};
 
 // Pruning.  A pair whose cut cannot keep as many 1-vecs as the best candidate
 // so far cannot replace it.  The positive side keeps only 1-vecs with
@@ -373,38 +402,96 @@ LUMORA_KERNEL bool puede_alcanzar(std::span<const float> aa_r, std::span<const f
     return true;
 }
 
-// Evaluates the pairs whose 1-vec is at list positions [first, last) of
-// celda_actual, in the search's order, and returns the best of `mejor` and
-// them.  A pair that cannot keep as many 1-vecs as the best so far cannot
+// The pairs are visited in tiles of a few 1-vecs by as many 0-vecs as keep
+// the tile's table rows in the processor's cache.  Because ties are settled
+// by the search's order (supera), the tiles may be evaluated in any order
+// and on any thread.
+struct Teselas {
+    int ne;
+    int nx;
+    int rb;  // 1-vecs per tile
+    int cb;  // 0-vecs per tile
+    int filas() const { return (ne + rb - 1) / rb; }
+    int columnas() const { return (nx + cb - 1) / cb; }
+    int count() const { return filas() * columnas(); }
+};
+
+Teselas teselas(const Reunidas& g) {
+    constexpr int kRows = 4;
+    constexpr int kCacheFloats = 1 << 15;
+    const int cb = std::clamp(kCacheFloats / std::max(1, g.ne + g.nx), 8, std::max(8, g.nx));
+    return {g.ne, g.nx, kRows, cb};
+}
+
+// Any candidate's count is a valid bound for every thread: a pair that cannot
+// keep that many 1-vecs cannot be the step's winner, whoever found the count.
+inline void anunciar(std::atomic<int32_t>& compartido, int32_t num_ejemplos) {
+    int32_t actual = compartido.load(std::memory_order_relaxed);
+    while (actual < num_ejemplos &&
+           !compartido.compare_exchange_weak(actual, num_ejemplos, std::memory_order_relaxed)) {
+    }
+}
+
+// Evaluates the pairs of tiles [first, last) and returns the best of `mejor`
+// and them.  A pair that cannot keep as many 1-vecs as the best so far cannot
 // replace it, so its evaluation stops at the bound.
 LUMORA_VECTOR_CLONES
-std::optional<Candidato> mejor_par(const Construccion& s, const Reunidas& g, int first, int last,
-                                   std::optional<Candidato> mejor) {
+std::optional<Candidato> mejor_par(const Construccion& s, const Reunidas& g, const Teselas& t, int first, int last,
+                                   std::optional<Candidato> mejor, std::atomic<int32_t>& compartido) {
     const auto& E = s.celda_actual.ejemplos;
     const auto& X = s.celda_actual.xjemplos;
     const std::size_t N1 = static_cast<std::size_t>(s.N1);
     const std::size_t N0 = static_cast<std::size_t>(s.N0);
-    Listas w(g.ne, g.nx);
-    for (int a = first; a < last; ++a) {
-        const int32_t r = E[a];
-        const float* aa = s.AA.get() + r * N1;
-        const float* ab = s.AB.get() + r * N0;
-        const float* d = s.dAB.get() + r * N0;
-        for (int q = 0; q < g.ne; ++q) w.aa_r[q] = aa[E[q]];
-        for (int q = 0; q < g.nx; ++q) w.ab_r[q] = ab[X[q]];
-        for (int b = 0; b < g.nx; ++b) {
-            const int32_t c = X[b];
-            const double D = d[c];
-            const std::span<const float> ab_c(g.ab_col.data() + static_cast<std::size_t>(b) * g.ne, g.ne);
-            const std::span<const float> bb_c(g.bb_row.data() + static_cast<std::size_t>(b) * g.nx, g.nx);
-            const int32_t needed = mejor ? mejor->num_ejemplos : 0;
-            if (needed > 0) {
-                const Umbrales u = umbrales_de_poda(s, diferencias_extremas(w.ab_r, bb_c), D);
-                if (!puede_alcanzar(w.aa_r, ab_c, u, needed)) continue;
+    const auto ne = static_cast<std::size_t>(g.ne);
+    const auto nx = static_cast<std::size_t>(g.nx);
+    std::vector<float> aa_rows;  // the tile's 1-vecs: [k][q] = AA[E[a0 + k]][E[q]]
+    std::vector<float> ab_rows;  //                    [k][q] = AB[E[a0 + k]][X[q]]
+    std::vector<float> p1;
+    std::vector<float> p0;
+    allocating(kRealTable, [&] {
+        aa_rows.resize(static_cast<std::size_t>(t.rb) * ne);
+        ab_rows.resize(static_cast<std::size_t>(t.rb) * nx);
+        p1.resize(ne);
+        p0.resize(nx);
+    });
+    for (int tile = first; tile < last; ++tile) {
+        const int a0 = tile / t.columnas() * t.rb;
+        const int a1 = std::min(g.ne, a0 + t.rb);
+        const int b0 = tile % t.columnas() * t.cb;
+        const int b1 = std::min(g.nx, b0 + t.cb);
+        for (int a = a0; a < a1; ++a) {
+            const float* aa = s.AA.get() + E[a] * N1;
+            const float* ab = s.AB.get() + E[a] * N0;
+            float* aa_r = aa_rows.data() + static_cast<std::size_t>(a - a0) * ne;
+            float* ab_r = ab_rows.data() + static_cast<std::size_t>(a - a0) * nx;
+            for (std::size_t q = 0; q < ne; ++q) aa_r[q] = aa[E[q]];
+            for (std::size_t q = 0; q < nx; ++q) ab_r[q] = ab[X[q]];
+        }
+        for (int a = a0; a < a1; ++a) {
+            const int32_t r = E[a];
+            const std::span<const float> aa_r(aa_rows.data() + static_cast<std::size_t>(a - a0) * ne, ne);
+            const std::span<const float> ab_r(ab_rows.data() + static_cast<std::size_t>(a - a0) * nx, nx);
+            const float* d = s.dAB.get() + r * N0;
+            for (int b = b0; b < b1; ++b) {
+                const int32_t c = X[b];
+                const double D = d[c];
+                const std::span<const float> ab_c(g.ab_col + static_cast<std::size_t>(b) * ne, ne);
+                const std::span<const float> bb_c(g.bb_row + static_cast<std::size_t>(b) * nx, nx);
+                const int32_t needed =
+                    std::max(mejor ? mejor->num_ejemplos : 0, compartido.load(std::memory_order_relaxed));
+                if (needed > 0) {
+                    const Umbrales u = umbrales_de_poda(s, diferencias_extremas(ab_r, bb_c), D);
+                    if (!puede_alcanzar(aa_r, ab_c, u, needed)) continue;
+                }
+                proyectar_en(aa_r, ab_c, D, p1);
+                proyectar_en(ab_r, bb_c, D, p0);
+                const int64_t orden = static_cast<int64_t>(a) * g.nx + b;
+                const std::optional<Candidato> candidata = contar_par(s, r, c, orden, p1, p0, extremos(p0));
+                if (candidata && (!mejor || supera(*candidata, *mejor))) {
+                    mejor = candidata;
+                    anunciar(compartido, mejor->num_ejemplos);
+                }
             }
-            proyectar_en(w.aa_r, ab_c, D, w.p1);
-            proyectar_en(w.ab_r, bb_c, D, w.p0);
-            guardar_mejor(mejor, contar_par(s, r, c, w.p1, w.p0, extremos(w.p0)));
         }
     }
     return mejor;
@@ -451,24 +538,25 @@ std::pair<int32_t, float> evaluar_par(Construccion& s, int32_t r, int32_t c) {
     const auto& X = s.celda_actual.xjemplos;
     const std::size_t N1 = static_cast<std::size_t>(s.N1);
     const std::size_t N0 = static_cast<std::size_t>(s.N0);
-    Listas w(static_cast<int>(E.size()), static_cast<int>(X.size()));
-    std::vector<float> ab_c;
-    std::vector<float> bb_c;
+    struct {
+        std::vector<float> aa_r, ab_c, p1;  // by position in E
+        std::vector<float> ab_r, bb_c, p0;  // by position in X
+    } w;
     allocating(kRealTable, [&] {
-        ab_c.resize(E.size());
-        bb_c.resize(X.size());
+        for (auto* v : {&w.aa_r, &w.ab_c, &w.p1}) v->resize(E.size());
+        for (auto* v : {&w.ab_r, &w.bb_c, &w.p0}) v->resize(X.size());
     });
     for (std::size_t q = 0; q < E.size(); ++q) {
         w.aa_r[q] = s.AA[E[q] * N1 + r];
-        ab_c[q] = s.AB[E[q] * N0 + c];
+        w.ab_c[q] = s.AB[E[q] * N0 + c];
     }
     for (std::size_t q = 0; q < X.size(); ++q) {
         w.ab_r[q] = s.AB[r * N0 + X[q]];
-        bb_c[q] = s.BB[c * N0 + X[q]];
+        w.bb_c[q] = s.BB[c * N0 + X[q]];
     }
     const double D = s.dAB[r * N0 + c];
-    proyectar(w.aa_r, ab_c, D, w.p1);
-    proyectar(w.ab_r, bb_c, D, w.p0);
+    proyectar(w.aa_r, w.ab_c, D, w.p1);
+    proyectar(w.ab_r, w.bb_c, D, w.p0);
     const CortesDePar k = calcular_cortes(s, w.p1, w.p0);
 
     empezar_lados(s);
@@ -521,29 +609,79 @@ std::optional<Candidato> mejor_exhaustivo(Construccion& s) {
     for (int32_t h = 0; h < s.H; ++h) {
         Candidato base;
         base.h = h;
+        base.orden = h - s.H;
         const float theta = -s.capa1[static_cast<std::size_t>(h) * s.cols1()];
         guardar_mejor(mejor, candidato_evaluado(s, base, evaluar_hiperplano(s, h), theta));
     }
     const auto E = s.celda_actual.ejemplos;
     const auto X = s.celda_actual.xjemplos;
-    for (const int32_t r : E)
-        for (const int32_t c : X) {
+    for (std::size_t a = 0; a < E.size(); ++a)
+        for (std::size_t b = 0; b < X.size(); ++b) {
+            const int32_t r = E[a];
+            const int32_t c = X[b];
             Candidato base;
             base.nueva = true;
             base.r = r;
             base.c = c;
+            base.orden = static_cast<int64_t>(a * X.size() + b);
             const auto [lado, theta] = evaluar_par(s, r, c);
             guardar_mejor(mejor, candidato_evaluado(s, base, lado, theta));
         }
     return mejor;
 }
 
-// Ranks every candidate by its counts; only the winner's lists get built.
-std::optional<Candidato> mejor_rapido(const Construccion& s) {
+// Helper threads for a step of about `work` operations, or none when it is
+// small enough for the calling thread alone.
+Trabajadores* trabajadores_para(Construccion& s, double work) {
+    if (work < s.trabajo_paralelo) return nullptr;
+    if (!s.trabajadores) {
+        const int hilos = s.hilos > 0 ? s.hilos : hilos_disponibles();
+        if (hilos <= 1) return nullptr;
+        s.trabajadores = allocating(kIntegerList, [&] { return std::make_unique<Trabajadores>(hilos); });
+    }
+    return s.trabajadores->total() > 1 ? s.trabajadores.get() : nullptr;
+}
+
+// The best of the existing neurons.
+std::optional<Candidato> mejor_neurona(Construccion& s) {
+    const double work = static_cast<double>(s.H) * (s.celda_actual.num_ejemplos() + s.celda_actual.num_xjemplos());
+    Trabajadores* pool = trabajadores_para(s, work);
+    const Tramos t = tramos(pool, s.H);
+    std::vector<std::optional<Candidato>> mejores;
+    allocating(kRealTable, [&] { mejores.resize(static_cast<std::size_t>(t.runs)); });
+    repartir(pool, t.runs, [&](int run) {
+        for (auto h = t.inicio(run); h < t.inicio(run + 1); ++h)
+            guardar_mejor(mejores[run], contar_hiperplano(s, static_cast<int32_t>(h)));
+    });
     std::optional<Candidato> mejor;
-    for (int32_t h = 0; h < s.H; ++h) guardar_mejor(mejor, contar_hiperplano(s, h));
-    const Reunidas g = reunir(s);
-    return mejor_par(s, g, 0, g.ne, mejor);
+    for (const auto& m : mejores) guardar_mejor(mejor, m);
+    return mejor;
+}
+
+// Ranks every candidate by its counts; only the winner's lists get built.
+// Each run of tiles keeps its own best; ties are settled by the search's
+// order, so the winner is the one the sequential search chooses, whatever
+// the threads.
+std::optional<Candidato> mejor_rapido(Construccion& s) {
+    std::optional<Candidato> mejor = mejor_neurona(s);
+    const auto ne = s.celda_actual.num_ejemplos();
+    const auto nx = s.celda_actual.num_xjemplos();
+    // A pair costs about ne + nx operations; the gathering nx + ne per 0-vec.
+    Trabajadores* pool = trabajadores_para(s, static_cast<double>(ne) * nx * (ne + nx) / 8);
+    const Reunidas g = reunir(s, trabajadores_para(s, static_cast<double>(nx) * (ne + nx)));
+    const Teselas t = teselas(g);
+    std::atomic<int32_t> compartido(mejor ? mejor->num_ejemplos : 0);
+    if (pool == nullptr) return mejor_par(s, g, t, 0, t.count(), mejor, compartido);
+
+    const Tramos runs = tramos(pool, t.count());
+    std::vector<std::optional<Candidato>> mejores;
+    allocating(kRealTable, [&] { mejores.resize(static_cast<std::size_t>(runs.runs)); });
+    pool->ejecutar(runs.runs, [&](int run) {
+        mejores[run] = mejor_par(s, g, t, static_cast<int>(runs.inicio(run)), static_cast<int>(runs.inicio(run + 1)),
+                                 mejor, compartido);
+    });
+    for (const auto& m : mejores) guardar_mejor(mejor, m);
+    return mejor;
 }
 
 }  // namespace

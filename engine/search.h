@@ -22,6 +22,9 @@ struct Candidato {
     float theta = 0;       // hyperplane threshold; the neuron's bias is -theta
     int32_t num_ejemplos = 0;
     int32_t num_xjemplos = 0;
+    // Position in the search's order: existing neurons first (h - H), then
+    // the pairs (a * nx + b for 1-vec E[a] and 0-vec X[b] of the cell).
+    int64_t orden = 0;
 };
 
 // One side of a cut.
@@ -46,10 +49,12 @@ struct CortesDePar {
 // +1, -1 or 0 from the validity and the counts of the two sides.
 int32_t elegir_lado(const Lado& pos, const Lado& neg);
 
-// Whether `candidata` replaces `mejor`: more 1-vecs, or as many with fewer 0-vecs.
+// Whether `candidata` beats `mejor`: more 1-vecs, or as many with fewer
+// 0-vecs; between equal counts the earlier in the search's order wins, so
+// candidates may be compared in any order and the sequential winner results.
 bool supera(const Candidato& candidata, const Candidato& mejor);
 
-// Keeps the better of the best so far and a new candidate (earliest wins ties).
+// Keeps the better of the best so far and a new candidate.
 void guardar_mejor(std::optional<Candidato>& mejor, const std::optional<Candidato>& candidata);
 
 // out[q] = (first[q] - second[q]) / D, formed in double precision, stored as single.

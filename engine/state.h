@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "workers.h"
+
 namespace lumora::engine {
 
 // An allocation failed.  The code is the one the engine reports:
@@ -111,6 +113,18 @@ struct Construccion {
     // Stored cells (one per second-layer neuron) and the 1-vecs not yet covered.
     std::vector<Celda> celdas;
     std::vector<int32_t> restantes;
+
+    // Storage for the search's per-step copies of table entries.
+    RealTable reunidas_ab;
+    RealTable reunidas_bb;
+
+    // Threads for the pair search: 0 means every processor the process may
+    // run on.  The pool is started by the first step large enough to use it.
+    int hilos = 0;
+    std::unique_ptr<Trabajadores> trabajadores;
+    // Smaller jobs (in operations) run on the calling thread alone: waking the
+    // helpers costs more than they would save.
+    double trabajo_paralelo = 2e6;
 
     // Builds every candidate of a step in full instead of ranking them by
     // their counts: the same network, far slower; for checking the fast search.

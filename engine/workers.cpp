@@ -1,5 +1,6 @@
 #include "workers.h"
 
+#include <chrono>
 #include <system_error>
 
 #if defined(__linux__)
@@ -7,6 +8,23 @@
 #endif
 
 namespace lumora::engine {
+
+namespace {
+
+// A construction hands out a job every few milliseconds; waking a sleeping
+// thread costs far more than that on some machines (virtual ones above all),
+// so a helper keeps looking for the next job this long before it sleeps.
+constexpr auto kSpin = std::chrono::microseconds(200);
+
+inline void pausa() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+}  // namespace
 
 int hilos_disponibles() {
 #if defined(__linux__)
@@ -34,7 +52,7 @@ Trabajadores::Trabajadores(int total) {
 Trabajadores::~Trabajadores() {
     {
         std::lock_guard lock(mutex_);
-        stopping_ = true;
+        stopping_.store(true);
     }
     wake_.notify_all();
     for (std::thread& t : helpers_) t.join();
@@ -52,40 +70,58 @@ void Trabajadores::trabajar() {
     }
 }
 
+// Waits until a job newer than `visto` is posted; false when stopping.
+bool Trabajadores::esperar_trabajo(uint64_t visto) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    do {
+        for (int i = 0; i < 64; ++i) {
+            if (job_.load(std::memory_order_acquire) != visto || stopping_.load()) return !stopping_.load();
+            pausa();
+        }
+    } while (std::chrono::steady_clock::now() < until);
+    std::unique_lock lock(mutex_);
+    ++sleeping_;
+    wake_.wait(lock, [&] { return stopping_.load() || job_.load() != visto; });
+    --sleeping_;
+    return !stopping_.load();
+}
+
 void Trabajadores::bucle() {
-    uint64_t seen = 0;
+    uint64_t visto = 0;
     for (;;) {
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || job_ != seen; });
-            if (stopping_) return;
-            seen = job_;
-        }
+        if (!esperar_trabajo(visto)) return;
+        visto = job_.load(std::memory_order_acquire);
         trabajar();
-        {
+        if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             std::lock_guard lock(mutex_);
-            --busy_;
+            done_.notify_one();
         }
-        done_.notify_one();
     }
 }
 
 void Trabajadores::ejecutar(int count, const std::function<void(int)>& tarea) {
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         tarea_ = &tarea;
         count_ = count;
         next_.store(0);
-        busy_ = static_cast<int>(helpers_.size());
         error_ = nullptr;
-        ++job_;
+        busy_.store(static_cast<int>(helpers_.size()));
+        job_.fetch_add(1, std::memory_order_release);
+        wake = sleeping_ > 0;
     }
-    wake_.notify_all();
+    if (wake) wake_.notify_all();
     trabajar();
+    // The helpers are finishing their last tasks: wait for them as they wait
+    // for work, spinning first.
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (busy_.load(std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < until)
+        for (int i = 0; i < 64; ++i) pausa();
     std::exception_ptr error;
     {
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return busy_ == 0; });
+        done_.wait(lock, [&] { return busy_.load() == 0; });
         error = error_;
         tarea_ = nullptr;
     }

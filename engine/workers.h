@@ -36,6 +36,7 @@ public:
 private:
     void bucle();
     void trabajar();
+    bool esperar_trabajo(uint64_t visto);
 
     std::vector<std::thread> helpers_;
     std::mutex mutex_;
@@ -44,9 +45,10 @@ private:
     const std::function<void(int)>* tarea_ = nullptr;
     int count_ = 0;
     std::atomic<int> next_{0};
-    int busy_ = 0;          // helpers still working on the current job
-    uint64_t job_ = 0;      // increases with every job
-    bool stopping_ = false;
+    std::atomic<int> busy_{0};        // helpers still working on the current job
+    std::atomic<uint64_t> job_{0};    // increases with every job
+    std::atomic<bool> stopping_{false};
+    int sleeping_ = 0;                // helpers blocked on wake_, under mutex_
     std::exception_ptr error_;
 };
 

@@ -120,5 +120,40 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"Sonar", testing::sonarProblem(LUMORA_SOURCE_DIR "/generator/data/sonar_table.txt")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The networks are identical, bit for bit, for any number of threads: each
+// thread keeps its own best and ties go to the earlier candidate.
+class ThreadCounts : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(ThreadCounts, GiveTheSameNetwork) {
+    const testing::Problem& p = GetParam().problem;
+    testing::StdoutCapture quiet;
+    std::vector<float> expected[3];
+    for (const int threads : {1, 2, 3, 8}) {
+        Construccion s;
+        s.hilos = threads;
+        s.trabajo_paralelo = 0;  // every step on every thread, however small
+        ASSERT_EQ(construir_red(s, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data()),
+                  kBuilt);
+        if (threads == 1) {
+            expected[0] = s.capa1;
+            expected[1] = s.capa2;
+            expected[2] = s.capa3;
+            continue;
+        }
+        EXPECT_EQ(s.capa1, expected[0]) << threads << " threads";
+        EXPECT_EQ(s.capa2, expected[1]) << threads << " threads";
+        EXPECT_EQ(s.capa3, expected[2]) << threads << " threads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, ThreadCounts,
+    ::testing::Values(SearchCase{"Xor7", testing::xorProblem(7)},
+                      SearchCase{"Xor9Partial", testing::xorProblem(9, 150, 150)},
+                      SearchCase{"Random10d", testing::randomProblem(31, 10, 200, 150)},
+                      SearchCase{"Random3dNarrowStrips", withStrips(testing::randomProblem(32, 3, 120, 160), 0.02f, 0.05f)},
+                      SearchCase{"Sonar", testing::sonarProblem(LUMORA_SOURCE_DIR "/generator/data/sonar_table.txt")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace lumora::engine

@@ -10,6 +10,9 @@
 
 #include "engine_binding.h"
 #include "problems.h"
+#include "regions.h"
+#include "state.h"
+#include "workers.h"
 
 namespace {
 
@@ -83,8 +86,35 @@ void BM_Random(benchmark::State& state) {
     runBuilds(state, p);
 }
 
+// The complete parity problem at a given number of threads (0: all the
+// processors this process may use), through the construction itself.
+void BM_XorAllThreads(benchmark::State& state) {
+    const auto d = static_cast<int>(state.range(0));
+    const auto threads = static_cast<int>(state.range(1));
+    const Problem p = lumora::testing::xorProblem(d);
+    int H = 0;
+    for (auto _ : state) {
+        SilencedStdout quiet;
+        lumora::engine::Construccion s;
+        s.hilos = threads;
+        if (lumora::engine::construir_red(s, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(),
+                                          p.zeros.data()) != 0) {
+            state.SkipWithError("the engine did not build the network");
+            return;
+        }
+        H = s.H;
+    }
+    state.counters["H"] = H;
+    state.counters["threads"] = threads > 0 ? threads : lumora::engine::hilos_disponibles();
+}
+
 }  // namespace
 
+BENCHMARK(BM_XorAllThreads)
+    ->ArgNames({"dim", "threads"})
+    ->ArgsProduct({{9, 10}, {1, 2, 4, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Xor8All)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xor9First150)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sonar208)->Unit(benchmark::kMillisecond);

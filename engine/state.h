@@ -124,7 +124,7 @@ struct Construccion {
     std::unique_ptr<Trabajadores> trabajadores;
     // Smaller jobs (in operations) run on the calling thread alone: waking the
     // helpers costs more than they would save.
-    double trabajo_paralelo = 2e6;
+    double trabajo_paralelo = 2e5;
 
     // Builds every candidate of a step in full instead of ranking them by
     // their counts: the same network, far slower; for checking the fast search.

@@ -254,6 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EngineResult, AllocationFailureReturnsThreeAndTheHostGoesOn) {
+#if defined(LUMORA_SANITIZED)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
     // Run in a child whose address space is too small for the tables.
     int pipefd[2];
     ASSERT_EQ(pipe(pipefd), 0);

@@ -168,9 +168,14 @@ VectorSetLoad readTrainingSet(const std::filesystem::path& path, DecimalSymbol d
     std::string error;
     const auto file = openForReading(path, error);
     if (!file) return failure({kTrainingOpenFailure + error});
+    return readTrainingSet(file.get(), pathText(path), decimal, grouping);
+}
+
+VectorSetLoad readTrainingSet(std::FILE* file, const std::string& path, DecimalSymbol decimal,
+                              GroupingSymbol grouping) {
     try {
-        LineSource lines(file.get());
-        return readTrainingLines(lines, pathText(path), decimal, grouping);
+        LineSource lines(file);
+        return readTrainingLines(lines, path, decimal, grouping);
     } catch (const std::bad_alloc&) {
         return failure({kTrainingOpenFailure + "not enough memory"});
     }
@@ -181,8 +186,13 @@ VectorSetLoad readTestSet(const std::filesystem::path& path, DecimalSymbol decim
     std::string error;
     const auto file = openForReading(path, error);
     if (!file) return failure({kTestOpenFailure});
+    return readTestSet(file.get(), decimal, grouping, inputDimension);
+}
+
+VectorSetLoad readTestSet(std::FILE* file, DecimalSymbol decimal, GroupingSymbol grouping,
+                          std::int16_t inputDimension) {
     try {
-        LineSource lines(file.get());
+        LineSource lines(file);
         return readTestLines(lines, decimal, grouping, inputDimension);
     } catch (const std::bad_alloc&) {
         return failure({kTestOpenFailure});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,6 +36,13 @@ VectorSetLoad readTrainingSet(const std::filesystem::path& path, DecimalSymbol d
 // Reads a test set for a network of `inputDimension` inputs: outputs exactly
 // "1" or "0", at least one vector of any kind.
 VectorSetLoad readTestSet(const std::filesystem::path& path, DecimalSymbol decimal, GroupingSymbol grouping,
+                          std::int16_t inputDimension);
+
+// The same readers on a file that is already open, read from its current
+// position; `path` is the name the training reader's messages give.
+VectorSetLoad readTrainingSet(std::FILE* file, const std::string& path, DecimalSymbol decimal,
+                              GroupingSymbol grouping);
+VectorSetLoad readTestSet(std::FILE* file, DecimalSymbol decimal, GroupingSymbol grouping,
                           std::int16_t inputDimension);
 
 }  // namespace lumora

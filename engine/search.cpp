@@ -90,8 +90,11 @@ namespace {
 
 LUMORA_KERNEL CortesDePar cortes_en(const Construccion& s, std::span<const float> p1, std::span<const float> p0,
                                     Extremos e0) {
-    const auto [min1, max1] = extremos(p1);
-    const auto [min0, max0] = e0;
+    const Extremos e1 = extremos(p1);
+    const float min1 = e1.min;
+    const float max1 = e1.max;
+    const float min0 = e0.min;
+    const float max0 = e0.max;
     const double gap = s.gap;
     const double half_eps_plus_T0 = 0.5 * static_cast<double>(s.eps) + static_cast<double>(s.T0);
 

@@ -1,0 +1,35 @@
+// Small helpers shared by the fuzz targets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace lumora::fuzz {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The bytes as a read-only file (an empty one when there are none).
+inline File openBytes(const uint8_t* data, size_t size) {
+    if (size == 0) return File(std::tmpfile());
+    return File(fmemopen(const_cast<uint8_t*>(data), size, "rb"));
+}
+
+// Takes bytes off the front of the input.
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    uint8_t byte() { return size_ > 0 ? (--size_, *data_++) : 0; }
+    const uint8_t* rest() const { return data_; }
+    size_t restSize() const { return size_; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+};
+
+}  // namespace lumora::fuzz

@@ -1,6 +1,7 @@
 #include "artwork.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -86,12 +87,16 @@ QPixmap lumoraLogo(QSize size, qreal devicePixelRatio) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setBold(true);
-    font.setPixelSize(static_cast<int>(height * 0.62));
-    font.setLetterSpacing(QFont::PercentageSpacing, 108);
+    const QString name = QStringLiteral("LUMORA");
+    const QRectF text(height + 2, 0, size.width() - height - 2, height);
+    // The largest size at which the name fits beside the glyph.
+    for (int pixels = static_cast<int>(height * 0.7); pixels > 6; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetricsF(font).horizontalAdvance(name) <= text.width()) break;
+    }
     painter.setFont(font);
     painter.setPen(kInk);
-    const QRectF text(height + 2, 0, size.width() - height - 2, height);
-    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("LUMORA"));
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, name);
     return pixmap;
 }
 

@@ -19,7 +19,7 @@
 namespace lumora {
 namespace {
 
-constexpr int kFontPixels = 11;
+constexpr int kFontPixels = 10;
 
 TwipRect topBandPlace(std::string_view name) {
     for (const auto& control : kTopBand) {
@@ -46,7 +46,9 @@ Form1::Form1(const Form1Services& services)
       applicationFolder_(services.applicationFolder) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qtext(kWindowCaption));
-    QFont small = font();
+    // A narrow face: the designed captions fill their labels.
+    QFont small(QStringLiteral("DejaVu Sans Condensed"));
+    small.setStyleHint(QFont::SansSerif);
     small.setPixelSize(kFontPixels);
     setFont(small);
     setFixedSize(twipsToPixels(kWindowPlace.width), twipsToPixels(kWindowPlace.height));

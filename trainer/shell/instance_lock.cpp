@@ -17,7 +17,8 @@ SingleInstanceLock::SingleInstanceLock() : SingleInstanceLock(defaultInstanceLoc
 SingleInstanceLock::SingleInstanceLock(const QString& lockFile)
     : fileName_(lockFile), lock_(std::make_unique<QLockFile>(lockFile)) {
     // A running program keeps its lock however long it runs: only a lock
-    // whose process is gone is stale, never one that is merely old.
+    // whose process is gone is stale, never one that is merely old (where
+    // the file system has no native locks to tell the two apart).
     lock_->setStaleLockTime(0);
 }
 

@@ -100,11 +100,12 @@ inline constexpr std::array<WorkFrame, 3> kWorkFrames{{
 // Inside each work frame: the inner frame below a band for the frame's
 // commands and its file-name label pair.
 inline constexpr TwipRect kInnerFramePlace{60, 1080, 3735, 6195};
-inline constexpr TwipRect kFileNamePlace{120, 600, 3615, 255};
-inline constexpr TwipRect kFileNotepadPlace{120, 840, 1695, 255};
+inline constexpr TwipRect kFileNamePlace{120, 480, 3615, 255};
+inline constexpr TwipRect kFileNotepadPlace{120, 750, 1695, 255};
 
-// The text box over the work area, right below LabelClose and LabelNotepad.
-inline constexpr TwipRect kTextBoxPlace{0, 1450, 11775, 7575};
+// The text box over the work area, right below LabelClose and LabelNotepad,
+// down to the bottom of the client area so that its scroll bar shows whole.
+inline constexpr TwipRect kTextBoxPlace{0, 1450, 11775, kWindowPlace.height - 1450};
 
 inline constexpr std::string_view kOpenWithNotepad = "Open with Notepad";
 inline constexpr std::string_view kCloseTextBox = "Close text box";

@@ -19,7 +19,15 @@
 namespace lumora {
 namespace {
 
-constexpr int kFontPixels = 10;
+// A narrow face at the size the designed captions fill their labels with,
+// help texts in a fixed-width face (their columns line up), and frames with
+// their caption set into the top border line.  The fonts belong in the
+// style sheet: a style sheet stops fonts set in code reaching the children.
+constexpr char kWindowStyle[] =
+    "* { font-family: 'DejaVu Sans Condensed', sans-serif; font-size: 10px; }"
+    "QPlainTextEdit { font-family: 'DejaVu Sans Mono', monospace; font-size: 12px; }"
+    "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+    "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 7px; padding: 0 2px; }";
 
 TwipRect topBandPlace(std::string_view name) {
     for (const auto& control : kTopBand) {
@@ -46,11 +54,7 @@ Form1::Form1(const Form1Services& services)
       applicationFolder_(services.applicationFolder) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qtext(kWindowCaption));
-    // A narrow face: the designed captions fill their labels.
-    QFont small(QStringLiteral("DejaVu Sans Condensed"));
-    small.setStyleHint(QFont::SansSerif);
-    small.setPixelSize(kFontPixels);
-    setFont(small);
+    setStyleSheet(QString::fromLatin1(kWindowStyle));
     setFixedSize(twipsToPixels(kWindowPlace.width), twipsToPixels(kWindowPlace.height));
     move(twipsToPixels(kWindowPlace.left), twipsToPixels(kWindowPlace.top));
     setHoverTarget(this, HoverKind::Background);

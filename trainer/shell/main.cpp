@@ -1,7 +1,6 @@
 // Lumora2, the main program: one window to build, save, open and evaluate
 // networks.
 #include <QApplication>
-#include <QDir>
 
 #include <iostream>
 
@@ -24,9 +23,10 @@ int main(int argc, char* argv[]) {
     lumora::QtPlatform platform;
     lumora::SettingsStore settings;
     lumora::SingleInstanceLock instanceLock;
-    const QString folder = QDir::fromNativeSeparators(QString::fromStdWString(lumora::applicationFolder().wstring()));
+    const QString folder = QString::fromStdU16String(lumora::applicationFolder().generic_u16string());
     const auto window = lumora::startMainProgram(lumora::NumberFormatProbe(),
                                                  {platform, settings, instanceLock, folder});
-    if (!window) return 0;
+    // Ended at start (number-format conflict, or already running).
+    if (!window) return 1;
     return application.exec();
 }

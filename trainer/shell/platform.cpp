@@ -16,8 +16,11 @@ QString qtFileFilter(const QString& pairs) {
 
 DialogStart dialogStart(const QString& initialName) {
     const QFileInfo info(initialName);
-    const QString name = info.fileName();
+    QString name = info.fileName();
     if (name.contains(u'*') || name.contains(u'?')) return {info.path(), {}};
+    // Offered names may carry a trailing blank, which Windows drops from
+    // file names; drop it everywhere, so no file ends in a blank.
+    while (name.endsWith(u' ')) name.chop(1);
     return {info.path(), name};
 }
 

@@ -70,7 +70,7 @@ public:
 QString qtFileFilter(const QString& pairs);
 
 // Splits an initial dialog name into the folder to start in and the file
-// name to offer; a wildcard name offers nothing.
+// name to offer, without trailing blanks; a wildcard name offers nothing.
 struct DialogStart {
     QString folder;
     QString offeredName;

@@ -193,7 +193,7 @@ TEST(FileDialogArguments, FilterPairsAndInitialNames) {
     EXPECT_TRUE(pattern.offeredName.isEmpty());
     const DialogStart file = dialogStart(QStringLiteral("/app/DATA/sonar_train.hvs "));
     EXPECT_EQ(file.folder, QStringLiteral("/app/DATA"));
-    EXPECT_EQ(file.offeredName, QStringLiteral("sonar_train.hvs "));
+    EXPECT_EQ(file.offeredName, QStringLiteral("sonar_train.hvs"));
 }
 
 TEST(DesignToolTips, NamesAreUniqueAndTextsKeepTheirExactSpacing) {

@@ -1,10 +1,10 @@
 #include "search.h"
 
 #include <algorithm>
-#include <functional>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 // The pair loop is compiled for wider vector units too and picked at load

@@ -1,0 +1,305 @@
+// The main window: layout, check boxes, tool tips, hover borders and the
+// help entries with their text viewer.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <set>
+
+#include "shell_fixture.h"
+#include "tool_tips.h"
+
+namespace lumora {
+namespace {
+
+using lumora::testing::qpath;
+using lumora::testing::readFile;
+using lumora::testing::ShellTest;
+
+class Window : public ShellTest {
+protected:
+    void SetUp() override {
+        window = startQuietly();
+        ASSERT_NE(window, nullptr);
+    }
+
+    QWidget* control(const QString& name) const { return window->findChild<QWidget*>(name); }
+    QLabel* label(const char* name) const { return window->findChild<QLabel*>(QString::fromLatin1(name)); }
+
+    void movePointerOver(QWidget* widget, QPoint at = {2, 2}) const {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+
+    void clickOn(QWidget* widget) const {
+        const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+
+    // Object names of the hover labels that have a border now.
+    QStringList borderedLabels() const {
+        QStringList names;
+        for (QLabel* hover : window->HoverLabels) {
+            if (hover->frameShape() != QFrame::NoFrame) names << hover->objectName();
+        }
+        return names;
+    }
+
+    bool textBoxShown() const {
+        return window->Text1->isVisible() && window->LabelClose->isVisible() && window->LabelNotepad->isVisible();
+    }
+
+    std::unique_ptr<Form1> window;
+};
+
+TEST_F(Window, ControlsSitAtTheirDesignedPlaces) {
+    EXPECT_EQ(window->size(), QSize(785, 585));
+    for (const auto& placed : kTopBand) {
+        QWidget* const widget = control(qtext(placed.name));
+        ASSERT_NE(widget, nullptr) << placed.name;
+        EXPECT_EQ(widget->geometry(), pixelRect(placed.place)) << placed.name;
+    }
+    for (const auto& work : kWorkFrames) {
+        auto* const frame = window->findChild<QGroupBox*>(qtext(work.name));
+        ASSERT_NE(frame, nullptr) << work.name;
+        EXPECT_EQ(frame->geometry(), pixelRect(work.place));
+        EXPECT_EQ(frame->title(), qtext(work.caption));
+        EXPECT_TRUE(frame->isVisible());
+        auto* const inner = frame->findChild<QFrame*>(qtext(work.innerName));
+        ASSERT_NE(inner, nullptr) << work.innerName;
+        EXPECT_TRUE(inner->isHidden());
+    }
+    for (const auto& entry : kShowEntries) {
+        QLabel* const shown = window->LabelSHOW[static_cast<std::size_t>(entry.index)];
+        EXPECT_EQ(shown->objectName(), QString::fromStdString(indexedName("LabelSHOW", entry.index)));
+        EXPECT_EQ(shown->text(), qtext(entry.caption));
+        EXPECT_EQ(shown->geometry(), pixelRect(entry.place));
+    }
+    EXPECT_TRUE(window->LabelSHOW[2]->isHidden());
+    EXPECT_EQ(window->LabelEXPLAIN[9]->text(), QStringLiteral("build"));
+    EXPECT_EQ(window->CommandExit->text(), QStringLiteral("Exit"));
+    EXPECT_FALSE(window->ImageLogo->pixmap().isNull());
+    for (QWidget* hidden : {static_cast<QWidget*>(window->Text1), static_cast<QWidget*>(window->LabelClose),
+                            static_cast<QWidget*>(window->LabelNotepad),
+                            static_cast<QWidget*>(window->LabelInputFilename[1])}) {
+        EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
+    }
+}
+
+struct FrameSwitch {
+    QCheckBox* Form1::*box;
+    QGroupBox* Form1::*frame;
+    const char* key;
+    const char* checkedTip;
+    const char* uncheckedTip;
+};
+
+TEST_F(Window, FrameBoxesSwitchTheirFramesStoreTheirKeysAndSayWhatTheyDo) {
+    const FrameSwitch switches[] = {
+        {&Form1::Check1, &Form1::FrameShow, kCheck1Key, "Uncheck to hide Show frame", "Check to see Show frame"},
+        {&Form1::Check2, &Form1::FrameExplain, kCheck2Key, "Uncheck to hide Explain frame",
+         "Check to see Explain frame"},
+    };
+    for (const auto& s : switches) {
+        QCheckBox* const box = (*window).*s.box;
+        QGroupBox* const frame = (*window).*s.frame;
+        box->click();
+        EXPECT_FALSE(frame->isVisible()) << s.key;
+        EXPECT_EQ(stored(s.key), QStringLiteral("0"));
+        EXPECT_EQ(box->toolTip(), QString::fromLatin1(s.uncheckedTip));
+        box->click();
+        EXPECT_TRUE(frame->isVisible()) << s.key;
+        EXPECT_EQ(stored(s.key), QStringLiteral("1"));
+        EXPECT_EQ(box->toolTip(), QString::fromLatin1(s.checkedTip));
+    }
+    EXPECT_TRUE(window->LabelSHOW[5]->isVisible());
+}
+
+TEST_F(Window, ToolTipsOffThenOnRestoreEveryDesignTimeText) {
+    ASSERT_FALSE(window->ToolTipRegistry.empty());
+    std::set<QString> registered;
+    for (const auto& entry : window->ToolTipRegistry) {
+        registered.insert(entry.control->objectName());
+        EXPECT_EQ(entry.text, qtext(designToolTip(entry.control->objectName().toStdString())))
+            << entry.control->objectName().toStdString();
+    }
+    // Every control of the design table that this window has is registered.
+    for (const auto& tip : designToolTips()) {
+        if (control(qtext(tip.control)) != nullptr) {
+            EXPECT_TRUE(registered.count(qtext(tip.control))) << tip.control;
+        }
+    }
+
+    window->Check3->click();
+    EXPECT_EQ(stored(kCheck3Key), QStringLiteral("0"));
+    for (const auto& entry : window->ToolTipRegistry) {
+        if (entry.control != window->Check3) {
+            EXPECT_TRUE(entry.control->toolTip().isEmpty());
+        }
+    }
+    EXPECT_EQ(window->Check3->toolTip(), QStringLiteral("Check to enable tool tips"));
+
+    window->Check1->click();  // a frame box's own tip follows its clicks even now
+    EXPECT_EQ(window->Check1->toolTip(), QStringLiteral("Check to see Show frame"));
+    window->Check1->click();
+
+    window->Check3->click();
+    EXPECT_EQ(stored(kCheck3Key), QStringLiteral("1"));
+    for (const auto& entry : window->ToolTipRegistry) {
+        if (entry.control != window->Check3) {
+            EXPECT_EQ(entry.control->toolTip(), entry.text);
+        }
+    }
+    EXPECT_EQ(window->Check3->toolTip(), QStringLiteral("Uncheck to disable tool tips"));
+    EXPECT_EQ(window->Check1->toolTip(), QStringLiteral("Check to see Show frame"));
+}
+
+TEST_F(Window, HoverBorderMovesBetweenLabelsAndLeavesOnFramesAndTheBackground) {
+    ASSERT_EQ(window->HoverLabels.size(), 23u);
+    movePointerOver(window->LabelSHOW[5]);
+    EXPECT_EQ(borderedLabels(), QStringList{QStringLiteral("LabelSHOW(5)")});
+    movePointerOver(window->LabelEXPLAIN[7]);
+    EXPECT_EQ(borderedLabels(), QStringList{QStringLiteral("LabelEXPLAIN(7)")});
+    // The Exit button changes nothing.
+    movePointerOver(window->CommandExit);
+    EXPECT_EQ(borderedLabels(), QStringList{QStringLiteral("LabelEXPLAIN(7)")});
+    // Onto the Explain frame, beside its labels.
+    movePointerOver(window->FrameExplain, {5, window->FrameExplain->height() - 4});
+    EXPECT_TRUE(borderedLabels().isEmpty());
+
+    movePointerOver(window->LabelSHOW[0]);
+    movePointerOver(window.get(), {300, 5});  // the background between FrameShow and the logo
+    EXPECT_TRUE(borderedLabels().isEmpty());
+
+    // Shown by the panels once their files are loaded.
+    window->LabelTestFilename[1]->show();
+    window->LabelInputFilename[0]->show();
+    movePointerOver(window->LabelTestFilename[1]);
+    EXPECT_EQ(borderedLabels(), QStringList{QStringLiteral("LabelTestFilename(1)")});
+    movePointerOver(window->LabelInputFilename[0]);
+    EXPECT_TRUE(borderedLabels().isEmpty());
+
+    movePointerOver(window->LabelSHOW[1]);
+    window->LabelSHOW_Click(1);
+    movePointerOver(window->Text1->viewport());
+    EXPECT_TRUE(borderedLabels().isEmpty());
+}
+
+class HelpEntries : public Window {
+protected:
+    void SetUp() override {
+        app.write("SHOW_01.txt", "LIMITATIONS\r\nAt most 10001 rows.\r\n");
+        app.write("EXPL_07.txt", "STRIPS\r\nStrip1 and Strip0.\r\n");
+        Window::SetUp();
+    }
+};
+
+TEST_F(HelpEntries, ShowAndExplainEntriesFillTheTextBox) {
+    clickOn(window->LabelSHOW[1]);
+    EXPECT_TRUE(textBoxShown());
+    EXPECT_EQ(window->TopicName, QStringLiteral("LIMITATIONS"));
+    EXPECT_EQ(window->Text1->toPlainText(), QStringLiteral("LIMITATIONS\nAt most 10001 rows.\n"));
+    EXPECT_EQ(window->Text1->geometry(), pixelRect(kTextBoxPlace));
+    EXPECT_TRUE(window->Text1->isReadOnly());
+
+    clickOn(window->LabelEXPLAIN[7]);
+    EXPECT_EQ(window->TopicName, QStringLiteral("STRIPS"));
+    EXPECT_TRUE(window->Text1->toPlainText().startsWith(QStringLiteral("STRIPS\nStrip1")));
+
+    clickOn(window->LabelClose);
+    EXPECT_FALSE(window->Text1->isVisible());
+    EXPECT_FALSE(window->LabelClose->isVisible());
+    EXPECT_FALSE(window->LabelNotepad->isVisible());
+
+    // No document there: an empty box, no message.
+    clickOn(window->LabelEXPLAIN[2]);
+    EXPECT_TRUE(textBoxShown());
+    EXPECT_EQ(window->TopicName, QStringLiteral("sgm FILES"));
+    EXPECT_TRUE(window->Text1->toPlainText().isEmpty());
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(HelpEntries, PdfEntriesGoToTheViewerAndSayWhenItFails) {
+    window->LabelSHOW_Click(1);
+    clickOn(window->LabelSHOW[7]);
+    EXPECT_EQ(platform.documents, QStringList{qpath(app.path() / "PNN Primer.pdf")});
+    EXPECT_TRUE(platform.messages.empty());
+
+    platform.documentsOpen = false;
+    clickOn(window->LabelSHOW[6]);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, QStringLiteral("Glossary.pdf not found or Adobe Acrobat not available"));
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::None);
+    // The shown text stays.
+    EXPECT_TRUE(textBoxShown());
+    EXPECT_EQ(window->TopicName, QStringLiteral("LIMITATIONS"));
+}
+
+TEST_F(HelpEntries, OpenWithNotepadWritesTheTopicFileOnceAndStartsTheEditor) {
+    window->LabelEXPLAIN_Click(7);
+    clickOn(window->LabelNotepad);
+    const auto topicFile = app.path() / "STRIPS.txt";
+    EXPECT_EQ(readFile(topicFile), "STRIPS\r\nStrip1 and Strip0.\r\n\r\n");
+    EXPECT_EQ(platform.editedFiles, QStringList{qpath(topicFile)});
+    EXPECT_FALSE(textBoxShown());
+
+    // Edited in the editor, then opened again: the edit is what opens.
+    app.write("STRIPS.txt", "my notes\r\n");
+    window->LabelEXPLAIN_Click(7);
+    window->LabelNotepad_Click();
+    EXPECT_EQ(readFile(topicFile), "my notes\r\n");
+    EXPECT_EQ(platform.editedFiles.size(), 2);
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(HelpEntries, TopicFileThatCannotBeWrittenIsReportedAndNoEditorStarts) {
+    // An application folder that is gone cannot take the topic file.
+    const auto moved = std::make_unique<Form1>(Form1Services{platform, settings, qpath(app.path() / "gone"),
+                                                             DecimalSymbol::Point, GroupingSymbol::Comma});
+    moved->PrepareWindowLists();
+    moved->LabelSHOW_Click(3);
+    moved->LabelNotepad_Click();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text,
+              QStringLiteral("Could not write ") + qpath(app.path() / "gone" / "PURPOSE.txt"));
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::None);
+    EXPECT_TRUE(platform.editedFiles.isEmpty());
+    // The text stays on screen.
+    EXPECT_FALSE(moved->Text1->isHidden());
+}
+
+TEST_F(HelpEntries, FileNameNotepadLabelsOpenTheNamedFileWithoutItsBlanks) {
+    window->LabelInputFilename[0]->setText(QStringLiteral("/data/my train.vpo "));
+    window->LabelNetworkFilename[0]->setText(QStringLiteral("/data/net.hvs"));
+    window->LabelInputFilename[1]->show();
+    clickOn(window->LabelInputFilename[0]);
+    EXPECT_TRUE(platform.editedFiles.isEmpty());
+    clickOn(window->LabelInputFilename[1]);
+    window->LabelNetworkFilename_Click(1);
+    EXPECT_EQ(platform.editedFiles, QStringList({QStringLiteral("/data/my train.vpo"), QStringLiteral("/data/net.hvs")}));
+
+    platform.editorStarts = false;
+    window->LabelTestFilename[0]->setText(QStringLiteral("/data/test.vpo "));
+    window->LabelTestFilename_Click(1);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, QStringLiteral("Could not start the text editor for /data/test.vpo"));
+}
+
+TEST_F(Window, ExitClosesTheWindow) {
+    window->CommandExit->click();
+    EXPECT_FALSE(window->isVisible());
+}
+
+}  // namespace
+}  // namespace lumora

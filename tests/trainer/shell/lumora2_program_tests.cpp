@@ -1,0 +1,75 @@
+// The real Lumora2 program on the offscreen platform: the two starts that
+// end by themselves, with private settings and runtime folders.
+#include <gtest/gtest.h>
+
+#include <QLockFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <filesystem>
+
+#include "temp_folder.h"
+
+namespace lumora {
+namespace {
+
+struct ProgramRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString standardError;
+};
+
+class Lumora2Program : public ::testing::Test {
+protected:
+    Lumora2Program() {
+        std::filesystem::create_directories(config);
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    }
+
+    ProgramRun start(const QString& numericLocale) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LANG"}) environment.remove(name);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("LC_NUMERIC"), numericLocale);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.string()));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(LUMORA2_PATH), {});
+        ProgramRun run;
+        run.finished = process.waitForFinished(30000);
+        if (!run.finished) process.kill();
+        run.exitCode = process.exitCode();
+        run.standardError = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    lumora::testing::TempFolder scratch;
+    const std::filesystem::path config = scratch.path() / "config";
+    const std::filesystem::path runtime = scratch.path() / "runtime";
+};
+
+TEST_F(Lumora2Program, ConflictingNumberFormatSaysSoAndEndsWithoutSettings) {
+    // French groups digits with a narrow no-break space.
+    const ProgramRun run = start(QStringLiteral("fr_FR.UTF-8"));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.standardError.contains(QStringLiteral("Number format conflict. LUMORA VEXIL WILL NOW CLOSE.\n")))
+        << run.standardError.toStdString();
+    EXPECT_TRUE(std::filesystem::is_empty(config));
+}
+
+TEST_F(Lumora2Program, SecondInstanceSaysSoAndEnds) {
+    QLockFile running(QString::fromStdString((runtime / "Lumora2.lock").string()));
+    ASSERT_TRUE(running.tryLock(0));
+    const ProgramRun run = start(QStringLiteral("en_US.UTF-8"));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.standardError.endsWith(QStringLiteral("Lumora Vexil already running\n")))
+        << run.standardError.toStdString();
+    EXPECT_TRUE(std::filesystem::is_empty(config));
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,67 @@
+// A private application folder, settings file and lock for window and
+// start-up tests, with the fake platform.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+#include <memory>
+
+#include "fake_platform.h"
+#include "form1.h"
+#include "instance_lock.h"
+#include "number_format.h"
+#include "qt_test_application.h"
+#include "settings_store.h"
+#include "startup.h"
+#include "temp_folder.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& texts, std::ostream* out) {
+    *out << '{';
+    for (const auto& text : texts) *out << " \"" << text.toStdString() << '"';
+    *out << " }";
+}
+
+namespace lumora::testing {
+
+inline QString qpath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest() { std::filesystem::create_directories(app.path()); }
+
+    NumberFormatProbeResult acceptedFormat() const { return classifyProbeText("1,000.1"); }
+
+    StartupServices services() { return {platform, settings, lock, qpath(app.path())}; }
+
+    void storeBothFlags() {
+        settings.write(kControlsRegisteredKey, QStringLiteral("True"));
+        settings.write(kDataFilesGeneratedKey, QStringLiteral("True"));
+    }
+
+    // A window after a quiet start: both flags stored, no generator.
+    std::unique_ptr<Form1> startQuietly() {
+        storeBothFlags();
+        auto window = startMainProgram(acceptedFormat(), services());
+        platform.messages.clear();
+        return window;
+    }
+
+    std::optional<QString> stored(const char* key) const { return SettingsStore(settingsFile).read(key); }
+
+    TempFolder scratch;
+    TempFolder app;
+    const QString settingsFile = qpath(scratch.path() / "LumoraZorv21.ini");
+    const QString lockFile = qpath(scratch.path() / "Lumora2.lock");
+    FakePlatform platform;
+    SettingsStore settings{settingsFile};
+    SingleInstanceLock lock{lockFile};
+};
+
+}  // namespace lumora::testing

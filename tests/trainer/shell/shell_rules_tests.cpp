@@ -1,0 +1,212 @@
+// The window's plain rules: layout tables, hover borders, help entries,
+// file-dialog arguments and the text viewer's file work.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <set>
+#include <span>
+#include <string>
+
+#include "help_documents.h"
+#include "hover_rules.h"
+#include "platform.h"
+#include "temp_folder.h"
+#include "tool_tips.h"
+#include "window_layout.h"
+
+namespace lumora {
+namespace {
+
+bool inside(const TwipRect& inner, const TwipRect& outer) {
+    return inner.left >= 0 && inner.top >= 0 && inner.left + inner.width <= outer.width &&
+           inner.top + inner.height <= outer.height;
+}
+
+bool overlap(const TwipRect& a, const TwipRect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+TEST(WindowLayout, WorkFramesTextBoxAndTopBandFitTheClientArea) {
+    for (const auto& frame : kWorkFrames) EXPECT_TRUE(inside(frame.place, kWindowPlace)) << frame.name;
+    for (const auto& control : kTopBand) EXPECT_TRUE(inside(control.place, kWindowPlace)) << control.name;
+    EXPECT_TRUE(inside(kTextBoxPlace, kWindowPlace));
+    EXPECT_EQ(twipsToPixels(kWindowPlace.width), 785);
+    EXPECT_EQ(twipsToPixels(kWindowPlace.height), 585);
+    EXPECT_EQ(twipsToPixels(1450), 97);  // rounded, not cut
+}
+
+void expectEntriesFitWithoutOverlapping(std::span<const EntryLabel> entries) {
+    const TwipRect frame{0, 0, 3495, 1335};
+    std::set<int> indices;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_TRUE(inside(entries[i].place, frame)) << entries[i].caption;
+        EXPECT_TRUE(indices.insert(entries[i].index).second) << entries[i].caption;
+        for (std::size_t j = i + 1; j < entries.size(); ++j) {
+            EXPECT_FALSE(overlap(entries[i].place, entries[j].place))
+                << entries[i].caption << " / " << entries[j].caption;
+        }
+    }
+}
+
+TEST(WindowLayout, EntryLabelsAndFileNamesFitWithoutOverlapping) {
+    expectEntriesFitWithoutOverlapping(kShowEntries);
+    expectEntriesFitWithoutOverlapping(kExplainEntries);
+    const TwipRect workFrame{0, 0, 3855, 7335};
+    EXPECT_TRUE(inside(kInnerFramePlace, workFrame));
+    EXPECT_FALSE(overlap(kInnerFramePlace, kFileNotepadPlace));
+    EXPECT_FALSE(overlap(kFileNamePlace, kFileNotepadPlace));
+}
+
+TEST(HoverRules, ListHoldsTheEntryLabelsThenCloseNotepadAndTheFileNotepadLabels) {
+    const auto names = hoverLabelNames();
+    ASSERT_EQ(names.size(), 23u);
+    EXPECT_EQ(names[0], "LabelSHOW(0)");
+    EXPECT_EQ(names[7], "LabelSHOW(7)");
+    EXPECT_EQ(names[8], "LabelEXPLAIN(0)");
+    EXPECT_EQ(names[17], "LabelEXPLAIN(9)");
+    EXPECT_EQ(names[18], "LabelClose");
+    EXPECT_EQ(names[19], "LabelNotepad");
+    EXPECT_EQ(names[20], "LabelInputFilename(1)");
+    EXPECT_EQ(names[21], "LabelNetworkFilename(1)");
+    EXPECT_EQ(names[22], "LabelTestFilename(1)");
+}
+
+// 23 borders, only the one at `position` on.
+std::vector<bool> borderOn(std::size_t position) {
+    std::vector<bool> borders(23, false);
+    borders[position] = true;
+    return borders;
+}
+
+TEST(HoverRules, BorderFollowsThePointerAcrossLabelsFramesAndOtherControls) {
+    const std::vector<bool> none(23, false);
+    auto borders = none;
+    borders = bordersAfter(borders, {HoverKind::ClickableLabel, 3});
+    EXPECT_EQ(borders, borderOn(3));
+    // Straight onto another label: the border moves.
+    borders = bordersAfter(borders, {HoverKind::ClickableLabel, 12});
+    EXPECT_EQ(borders, borderOn(12));
+    // Buttons and grids leave it where it is.
+    EXPECT_EQ(bordersAfter(borders, {HoverKind::Other, 0}), borders);
+    // Onto the frame: gone.
+    EXPECT_EQ(bordersAfter(borders, {HoverKind::Background, 12}), none);
+    // A file name clears every border and borders nothing; its Notepad label is bordered.
+    EXPECT_EQ(bordersAfter(borders, {HoverKind::FileName, 21}), none);
+    EXPECT_EQ(bordersAfter(none, {HoverKind::FileNotepad, 21}), borderOn(21));
+}
+
+struct EntryCase {
+    HelpFrame frame;
+    int index;
+    const char* fileName;
+    bool isPdf;
+    const char* topic;
+};
+
+TEST(HelpDocuments, EachEntryOpensItsDocument) {
+    const EntryCase cases[] = {
+        {HelpFrame::Show, 0, "Minitutorial.pdf", true, ""},
+        {HelpFrame::Show, 1, "SHOW_01.txt", false, "LIMITATIONS"},
+        {HelpFrame::Show, 3, "SHOW_03.txt", false, "PURPOSE"},
+        {HelpFrame::Show, 4, "SHOW_04.txt", false, "ACRONYMS"},
+        {HelpFrame::Show, 5, "SHOW_05.txt", false, "LICENSE"},
+        {HelpFrame::Show, 6, "Glossary.pdf", true, ""},
+        {HelpFrame::Show, 7, "PNN Primer.pdf", true, ""},
+        {HelpFrame::Explain, 0, "EXPL_00.txt", false, "vpo FILES"},
+        {HelpFrame::Explain, 1, "EXPL_01.txt", false, "hvs FILES"},
+        {HelpFrame::Explain, 2, "EXPL_02.txt", false, "sgm FILES"},
+        {HelpFrame::Explain, 3, "EXPL_03.txt", false, "eva FILES"},
+        {HelpFrame::Explain, 4, "EXPL_04.txt", false, "COUNTERS"},
+        {HelpFrame::Explain, 5, "EXPL_05.txt", false, "CUTOFF"},
+        {HelpFrame::Explain, 6, "EXPL_06.txt", false, "ADJUSTING"},
+        {HelpFrame::Explain, 7, "EXPL_07.txt", false, "STRIPS"},
+        {HelpFrame::Explain, 8, "EXPL_08.txt", false, "EVALUATION"},
+        {HelpFrame::Explain, 9, "EXPL_09.txt", false, "BUILD"},
+    };
+    for (const auto& c : cases) {
+        const auto document = helpDocument(c.frame, c.index);
+        ASSERT_TRUE(document) << c.fileName;
+        EXPECT_EQ(document->fileName, c.fileName);
+        EXPECT_EQ(document->isPdf, c.isPdf) << c.fileName;
+        EXPECT_EQ(document->topic, c.topic) << c.fileName;
+    }
+    EXPECT_FALSE(helpDocument(HelpFrame::Show, 2));
+    EXPECT_FALSE(helpDocument(HelpFrame::Show, 8));
+    EXPECT_FALSE(helpDocument(HelpFrame::Explain, 10));
+    EXPECT_EQ(textDocumentName(HelpFrame::Show, 12), "SHOW_12.txt");
+    EXPECT_EQ(textDocumentName(HelpFrame::Explain, 10), "EXPL_10.txt");
+    EXPECT_EQ(pdfNotFoundMessage("Glossary.pdf"), QStringLiteral("Glossary.pdf not found or Adobe Acrobat not available"));
+}
+
+TEST(HelpDocuments, EveryDocumentShipsInTheApplicationFolder) {
+    const QString folder = QStringLiteral(LUMORA_APP_DIR);
+    for (const auto frame : {HelpFrame::Show, HelpFrame::Explain}) {
+        for (int index = 0; index < 10; ++index) {
+            const auto document = helpDocument(frame, index);
+            if (!document) continue;
+            QFile file(folder + u'/' + QString::fromStdString(document->fileName));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << document->fileName;
+            QByteArray content = file.readAll();
+            if (document->isPdf) {
+                EXPECT_TRUE(content.startsWith("%PDF-")) << document->fileName;
+                EXPECT_GT(content.size(), 5000) << document->fileName;
+            } else {
+                EXPECT_TRUE(content.contains("\r\n")) << document->fileName;
+                EXPECT_FALSE(content.replace("\r\n", "").contains('\n')) << document->fileName << ": bare LF";
+            }
+        }
+    }
+}
+
+TEST(TextViewerFiles, TopicFileIsWrittenOnceWithCrLfAndAFinalLineBreak) {
+    const lumora::testing::TempFolder folder;
+    const QString path = QString::fromStdString((folder.path() / "STRIPS.txt").string());
+    EXPECT_EQ(writeTopicFileOnce(path, QStringLiteral("STRIPS\n\nwidths")), TopicFileWrite::Written);
+    EXPECT_EQ(lumora::testing::readFile(folder.path() / "STRIPS.txt"), "STRIPS\r\n\r\nwidths\r\n");
+
+    // The user's edits survive the next click.
+    folder.write("STRIPS.txt", "edited");
+    EXPECT_EQ(writeTopicFileOnce(path, QStringLiteral("STRIPS")), TopicFileWrite::AlreadyThere);
+    EXPECT_EQ(lumora::testing::readFile(folder.path() / "STRIPS.txt"), "edited");
+
+    const QString nowhere = QString::fromStdString((folder.path() / "missing" / "LICENSE.txt").string());
+    EXPECT_EQ(writeTopicFileOnce(nowhere, QStringLiteral("x")), TopicFileWrite::Failed);
+}
+
+TEST(TextViewerFiles, MissingDocumentReadsEmptyAndCaptionsLoseOuterBlanksOnly) {
+    EXPECT_TRUE(readTextDocument(QStringLiteral("/nonexistent/SHOW_01.txt")).isEmpty());
+    EXPECT_EQ(pathFromCaption(QStringLiteral("  /data/my file.vpo ")), QStringLiteral("/data/my file.vpo"));
+    EXPECT_EQ(pathFromCaption(QStringLiteral("   ")), QString());
+}
+
+TEST(FileDialogArguments, FilterPairsAndInitialNames) {
+    EXPECT_EQ(qtFileFilter(QStringLiteral("Vector Precedes Output .vpo vector datafiles|*.vpo")),
+              QStringLiteral("Vector Precedes Output .vpo vector datafiles (*.vpo)"));
+    EXPECT_EQ(qtFileFilter(QStringLiteral("All files|*.*|EVAluation *.eva datafiles|*.eva")),
+              QStringLiteral("All files (*.*);;EVAluation *.eva datafiles (*.eva)"));
+
+    const DialogStart pattern = dialogStart(QStringLiteral("/app/DATA/*.vpo"));
+    EXPECT_EQ(pattern.folder, QStringLiteral("/app/DATA"));
+    EXPECT_TRUE(pattern.offeredName.isEmpty());
+    const DialogStart file = dialogStart(QStringLiteral("/app/DATA/sonar_train.hvs "));
+    EXPECT_EQ(file.folder, QStringLiteral("/app/DATA"));
+    EXPECT_EQ(file.offeredName, QStringLiteral("sonar_train.hvs"));
+}
+
+TEST(DesignToolTips, NamesAreUniqueAndTextsKeepTheirExactSpacing) {
+    std::set<std::string_view> names;
+    for (const auto& tip : designToolTips()) {
+        EXPECT_TRUE(names.insert(tip.control).second) << tip.control;
+        EXPECT_FALSE(tip.text.empty()) << tip.control;
+    }
+    EXPECT_EQ(designToolTip("LabelSigmCut1"), "1-vecs with value in interval  succeed");
+    EXPECT_EQ(designToolTip("LabelNotSigmCut0"), "0-vecs with value in interval fail");
+    EXPECT_EQ(designToolTip("GridNN(2)"), "Layer 2 Grid. Contains weight matrix");
+    EXPECT_EQ(designToolTip("NoSuchControl"), "");
+}
+
+}  // namespace
+}  // namespace lumora

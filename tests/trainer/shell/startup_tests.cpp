@@ -1,0 +1,171 @@
+// The start-up sequence: number format, one instance, first-start actions.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+
+#include "qt_platform.h"
+#include "shell_fixture.h"
+
+namespace lumora {
+namespace {
+
+using lumora::testing::qpath;
+using lumora::testing::ShellTest;
+
+class Startup : public ShellTest {};
+
+TEST_F(Startup, NumberFormatConflictShowsItsMessageAndEndsBeforeAnythingElse) {
+    // A format without grouping: "1000.1" gives the digit 0 as grouping symbol.
+    const auto window = startMainProgram(classifyProbeText("1000.1"), services());
+    EXPECT_EQ(window, nullptr);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::None);
+    const QString text = platform.messages[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Number format conflict. LUMORA VEXIL WILL NOW CLOSE.\r\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("                      Decimal symbol  =  \".\"     AND     Digit "
+                                             "grouping symbol  =  \"0\"\r\n")));
+    EXPECT_TRUE(platform.processes.empty());
+    // No setting written, no lock taken.
+    EXPECT_FALSE(QFile::exists(settingsFile));
+    EXPECT_FALSE(QFile::exists(lockFile));
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
+TEST_F(Startup, SecondInstanceShowsItsWarningAndNoWindow) {
+    SingleInstanceLock running(lockFile);
+    ASSERT_TRUE(running.acquire());
+    const auto window = startMainProgram(acceptedFormat(), services());
+    EXPECT_EQ(window, nullptr);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, QStringLiteral("Lumora Vexil already running"));
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(platform.processes.empty());
+    EXPECT_FALSE(stored(kControlsRegisteredKey));
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
+TEST_F(Startup, SecondInstanceUnderAConflictingFormatShowsTheFormatMessage) {
+    SingleInstanceLock running(lockFile);
+    ASSERT_TRUE(running.acquire());
+    EXPECT_EQ(startMainProgram(classifyProbeText("1 000,1"), services()), nullptr);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_TRUE(platform.messages[0].text.startsWith(QStringLiteral("Number format conflict.")));
+}
+
+TEST_F(Startup, FirstStartRunsTheGeneratorOnceWithTheWindowShownAndDisabled) {
+    Form1* during = nullptr;
+    bool shownDuringWait = false;
+    bool enabledDuringWait = true;
+    platform.duringWait = [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) during = dynamic_cast<Form1*>(widget);
+        shownDuringWait = during != nullptr && during->isVisible();
+        enabledDuringWait = during == nullptr || during->isEnabled();
+    };
+    const auto window = startMainProgram(acceptedFormat(), services());
+    ASSERT_NE(window, nullptr);
+
+    const QString generator = qpath(app.path() / "vpoforge");
+    EXPECT_EQ(platform.sequence,
+              QStringList({QStringLiteral("message: 10 MB of sample datafiles will be generated."),
+                           QStringLiteral("wait: ") + generator}));
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::None);
+    ASSERT_EQ(platform.processes.size(), 1u);
+    EXPECT_TRUE(platform.processes[0].arguments.isEmpty());
+    EXPECT_EQ(during, window.get());
+    EXPECT_TRUE(shownDuringWait);
+    EXPECT_FALSE(enabledDuringWait);
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(stored(kDataFilesGeneratedKey), QStringLiteral("True"));
+    EXPECT_EQ(stored(kControlsRegisteredKey), QStringLiteral("True"));
+}
+
+TEST_F(Startup, BothFlagsSetStartQuietlyWithEverythingInitialised) {
+    storeBothFlags();
+    const auto window = startMainProgram(acceptedFormat(), services());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_TRUE(platform.processes.empty());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Lumora 2.0 Quillon"));
+    for (QCheckBox* box : {window->Check1, window->Check2, window->Check3}) {
+        EXPECT_TRUE(box->isVisible() && box->isChecked()) << box->objectName().toStdString();
+    }
+    EXPECT_TRUE(window->FrameShow->isVisible());
+    EXPECT_TRUE(window->FrameExplain->isVisible());
+    EXPECT_FLOAT_EQ(window->cutoff1, 0.90f);
+    EXPECT_FLOAT_EQ(window->cutoff0, 0.10f);
+    EXPECT_EQ(window->displayColors.oneVec, QColor(0, 128, 0));
+    EXPECT_EQ(window->displayColors.zeroVec, QColor(0, 0, 192));
+    EXPECT_EQ(window->displayColors.failure, QColor(255, 128, 0));
+    EXPECT_EQ(window->columnWidths.snnActualOutput, 750);
+    EXPECT_FALSE(window->windowIcon().isNull());
+    // Nothing stored by setting the boxes at start.
+    EXPECT_FALSE(stored(kCheck1Key));
+    EXPECT_FALSE(stored(kCheck3Key));
+}
+
+TEST_F(Startup, RegistrationIsStoredOnceAndTheGeneratorStillRunsWhenDataIsMissing) {
+    // A flag written by an earlier start in another form stays as it was.
+    settings.write(kControlsRegisteredKey, QStringLiteral("1"));
+    const auto window = startMainProgram(acceptedFormat(), services());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(stored(kControlsRegisteredKey), QStringLiteral("1"));
+    ASSERT_EQ(platform.processes.size(), 1u);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, QStringLiteral("10 MB of sample datafiles will be generated."));
+}
+
+TEST_F(Startup, GeneratorThatCannotStartIsReportedAndTriedAgainNextTime) {
+    settings.write(kControlsRegisteredKey, QStringLiteral("True"));
+    platform.waitedResult = WaitedProcess::NotStarted;
+    const auto window = startMainProgram(acceptedFormat(), services());
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(platform.messages.size(), 2u);
+    EXPECT_TRUE(platform.messages[1].text.startsWith(QStringLiteral("Could not start ") +
+                                                     qpath(app.path() / "vpoforge")));
+    EXPECT_EQ(platform.messages[1].icon, MessageIcon::None);
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_FALSE(stored(kDataFilesGeneratedKey));
+}
+
+TEST_F(Startup, ClickedBoxesAreStoredButEveryStartBeginsChecked) {
+    {
+        const auto window = startQuietly();
+        window->Check1->click();
+        window->Check3->click();
+        EXPECT_EQ(stored(kCheck1Key), QStringLiteral("0"));
+        EXPECT_EQ(stored(kCheck3Key), QStringLiteral("0"));
+    }
+    SingleInstanceLock nextLock(lockFile + QStringLiteral(".next"));
+    const auto next = startMainProgram(acceptedFormat(), {platform, settings, nextLock, qpath(app.path())});
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->Check1->isChecked());
+    EXPECT_TRUE(next->Check3->isChecked());
+    EXPECT_TRUE(next->FrameShow->isVisible());
+}
+
+TEST_F(Startup, FirstStartWaitsForTheRealVpoforgeUntilItsDataFilesAreWritten) {
+    std::filesystem::copy_file(std::filesystem::path(LUMORA_APP_DIR) / "vpoforge", app.path() / "vpoforge");
+    // The generator inherits the offscreen platform, so its own messages go
+    // to standard error; the locale is pinned to an accepted format.
+    const QByteArray savedLocale = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "C.UTF-8");
+    platform.waitWith = [](const QString& program, const QStringList& arguments) {
+        return QtPlatform().runAndWait(program, arguments);
+    };
+    settings.write(kControlsRegisteredKey, QStringLiteral("True"));
+    const auto window = startMainProgram(acceptedFormat(), services());
+    qputenv("LC_ALL", savedLocale);
+    ASSERT_NE(window, nullptr);
+    int written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(app.path() / "DATA")) {
+        written += entry.path().extension() == ".vpo" ? 1 : 0;
+    }
+    EXPECT_EQ(written, 75);
+    EXPECT_TRUE(std::filesystem::exists(app.path() / "DATA" / "sonar_train.vpo"));
+    EXPECT_EQ(stored(kDataFilesGeneratedKey), QStringLiteral("True"));
+}
+
+}  // namespace
+}  // namespace lumora

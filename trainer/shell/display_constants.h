@@ -1,0 +1,34 @@
+// Colours and grid column widths that the grids and counters share, set
+// once at start-up.
+#pragma once
+
+#include <QColor>
+
+class QPalette;
+
+namespace lumora {
+
+struct DisplayColors {
+    QColor oneVec{0, 128, 0};     // selected 1-vecs, 1-vecs that succeed
+    QColor zeroVec{0, 0, 192};    // selected 0-vecs, 0-vecs that succeed
+    QColor failure{255, 128, 0};  // a vector that fails
+    QColor testCellBackground;    // the system's inactive-border colour
+    QColor normalText;            // the system's window-text colour
+};
+
+DisplayColors systemDisplayColors(const QPalette& palette);
+
+// Grid column widths in twips.
+struct GridColumnWidths {
+    int component = 850;
+    int designatedOutput = 350;
+    int pnnActualOutput = 380;
+    int snnActualOutput = 750;
+};
+
+// The evaluation cutoffs at start: a 1-vec succeeds at or above the first,
+// a 0-vec at or below the second.
+inline constexpr float kStartCutoff1 = 0.90f;
+inline constexpr float kStartCutoff0 = 0.10f;
+
+}  // namespace lumora

@@ -1,0 +1,296 @@
+// Form1: construction of the top band and work frames, the check boxes and
+// the tool-tip switch.
+#include "form1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "artwork.h"
+#include "platform.h"
+#include "settings_store.h"
+#include "tool_tips.h"
+
+namespace lumora {
+namespace {
+
+// A narrow face at the size the designed captions fill their labels with,
+// help texts in a fixed-width face (their columns line up), and frames with
+// their caption set into the top border line.  The fonts belong in the
+// style sheet: a style sheet stops fonts set in code reaching the children.
+constexpr char kWindowStyle[] =
+    "* { font-family: 'DejaVu Sans Condensed', sans-serif; font-size: 10px; }"
+    "QPlainTextEdit { font-family: 'DejaVu Sans Mono', monospace; font-size: 12px; }"
+    "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+    "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 7px; padding: 0 2px; }";
+
+TwipRect topBandPlace(std::string_view name) {
+    for (const auto& control : kTopBand) {
+        if (control.name == name) return control.place;
+    }
+    return {};
+}
+
+void giveWhiteBackground(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::Base, Qt::white);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+Form1::Form1(const Form1Services& services)
+    : decimalSymbol(services.decimalSymbol),
+      groupingSymbol(services.groupingSymbol),
+      platform_(services.platform),
+      settings_(services.settings),
+      applicationFolder_(services.applicationFolder) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(qtext(kWindowCaption));
+    setStyleSheet(QString::fromLatin1(kWindowStyle));
+    setFixedSize(twipsToPixels(kWindowPlace.width), twipsToPixels(kWindowPlace.height));
+    move(twipsToPixels(kWindowPlace.left), twipsToPixels(kWindowPlace.top));
+    setHoverTarget(this, HoverKind::Background);
+
+    BuildWorkFrames();
+    BuildDataPanel();
+    BuildBuildPanel();
+    BuildTestPanel();
+    BuildTopBand();
+    BuildEntryLabels();
+    BuildTextViewer();
+    SetDesignToolTips();
+}
+
+Form1::~Form1() = default;
+
+QLabel* Form1::makeLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where) {
+    auto* label = place(new QLabel(caption, parent), name, where);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QFrame* Form1::makeInnerFrame(QGroupBox* frame, std::string_view name) {
+    auto* inner = place(new QFrame(frame), name, kInnerFramePlace);
+    inner->setFrameShape(QFrame::NoFrame);
+    inner->hide();
+    setHoverTarget(inner, HoverKind::Background);
+    return inner;
+}
+
+void Form1::makeFileNamePair(std::array<QLabel*, 2>& pair, QGroupBox* frame, std::string_view arrayName,
+                             void (Form1::*handler)(int)) {
+    pair[0] = makeLabel(frame, indexedName(arrayName, 0), QString(), kFileNamePlace);
+    pair[0]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    pair[1] = makeLabel(frame, indexedName(arrayName, 1), qtext(kOpenWithNotepad), kFileNotepadPlace);
+    for (int index = 0; index < 2; ++index) {
+        QLabel* const label = pair[static_cast<std::size_t>(index)];
+        label->hide();
+        setHoverTarget(label, index == 0 ? HoverKind::FileName : HoverKind::FileNotepad);
+        onClick(label, [this, handler, index] { (this->*handler)(index); });
+    }
+}
+
+void Form1::onClick(QLabel* label, std::function<void()> handler) {
+    clickHandlers_[label] = std::move(handler);
+    label->installEventFilter(this);
+}
+
+void Form1::setHoverTarget(QWidget* widget, HoverKind kind) {
+    hoverTargets_[widget] = {kind, 0};
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
+}
+
+void Form1::BuildWorkFrames() {
+    for (const auto& work : kWorkFrames) {
+        auto* frame = place(new QGroupBox(qtext(work.caption), this), work.name, work.place);
+        setHoverTarget(frame, HoverKind::Background);
+        QFrame* const inner = makeInnerFrame(frame, work.innerName);
+        if (work.name == "FrameData") {
+            FrameData = frame;
+            FrameDataInterno = inner;
+        } else if (work.name == "FrameBuild") {
+            FrameBuild = frame;
+            FrameBuildInterno = inner;
+        } else {
+            FrameTest = frame;
+            FrameTestInterno = inner;
+        }
+    }
+}
+
+void Form1::BuildTopBand() {
+    FrameShow = place(new QGroupBox(QStringLiteral("Show"), this), "FrameShow", topBandPlace("FrameShow"));
+    FrameExplain =
+        place(new QGroupBox(QStringLiteral("Explain"), this), "FrameExplain", topBandPlace("FrameExplain"));
+    setHoverTarget(FrameShow, HoverKind::Background);
+    setHoverTarget(FrameExplain, HoverKind::Background);
+
+    ImageLogo = place(new QLabel(this), "ImageLogo", topBandPlace("ImageLogo"));
+    ImageLogo->setPixmap(lumoraLogo(ImageLogo->size(), devicePixelRatioF()));
+    ImageLogo->setAlignment(Qt::AlignCenter);
+    ImageLogo->hide();
+
+    CommandExit = place(new QPushButton(QStringLiteral("Exit"), this), "CommandExit", topBandPlace("CommandExit"));
+    CommandExit->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
+    CommandExit->hide();
+    connect(CommandExit, &QPushButton::clicked, this, [this] { CommandExit_Click(); });
+
+    Check1 = place(new QCheckBox(this), "Check1", topBandPlace("Check1"));
+    Check2 = place(new QCheckBox(this), "Check2", topBandPlace("Check2"));
+    Check3 = place(new QCheckBox(this), "Check3", topBandPlace("Check3"));
+    for (QCheckBox* box : {Check1, Check2, Check3}) {
+        box->setChecked(true);
+        box->hide();
+    }
+    // Clicks only: a box set by the program stores nothing.
+    connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
+    connect(Check2, &QCheckBox::clicked, this, [this] { Check2_Click(); });
+    connect(Check3, &QCheckBox::clicked, this, [this] { Check3_Click(); });
+}
+
+void Form1::BuildEntryLabels() {
+    for (int index = 0; index < kShowLabelCount; ++index) {
+        LabelSHOW[static_cast<std::size_t>(index)] =
+            makeLabel(FrameShow, indexedName("LabelSHOW", index), QString(), {});
+    }
+    for (const auto& entry : kShowEntries) {
+        QLabel* const label = LabelSHOW[static_cast<std::size_t>(entry.index)];
+        label->setText(qtext(entry.caption));
+        label->setGeometry(pixelRect(entry.place));
+    }
+    LabelSHOW[kHiddenShowIndex]->hide();
+
+    for (const auto& entry : kExplainEntries) {
+        LabelEXPLAIN[static_cast<std::size_t>(entry.index)] =
+            makeLabel(FrameExplain, indexedName("LabelEXPLAIN", entry.index), qtext(entry.caption), entry.place);
+    }
+    for (int index = 0; index < kShowLabelCount; ++index) {
+        QLabel* const label = LabelSHOW[static_cast<std::size_t>(index)];
+        giveWhiteBackground(label);
+        setHoverTarget(label, HoverKind::ClickableLabel);
+        onClick(label, [this, index] { LabelSHOW_Click(index); });
+    }
+    for (int index = 0; index < kExplainLabelCount; ++index) {
+        QLabel* const label = LabelEXPLAIN[static_cast<std::size_t>(index)];
+        giveWhiteBackground(label);
+        setHoverTarget(label, HoverKind::ClickableLabel);
+        onClick(label, [this, index] { LabelEXPLAIN_Click(index); });
+    }
+}
+
+void Form1::BuildTextViewer() {
+    Text1 = place(new QPlainTextEdit(this), "Text1", kTextBoxPlace);
+    Text1->setReadOnly(true);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    giveWhiteBackground(Text1);
+    Text1->hide();
+    setHoverTarget(Text1->viewport(), HoverKind::Background);
+
+    LabelClose = makeLabel(this, "LabelClose", qtext(kCloseTextBox), topBandPlace("LabelClose"));
+    LabelNotepad = makeLabel(this, "LabelNotepad", qtext(kOpenWithNotepad), topBandPlace("LabelNotepad"));
+    for (QLabel* label : {LabelClose, LabelNotepad}) {
+        label->hide();
+        setHoverTarget(label, HoverKind::ClickableLabel);
+    }
+    onClick(LabelClose, [this] { LabelClose_Click(); });
+    onClick(LabelNotepad, [this] { LabelNotepad_Click(); });
+}
+
+void Form1::SetDesignToolTips() {
+    for (const auto& tip : designToolTips()) {
+        if (auto* control = findChild<QWidget*>(qtext(tip.control))) control->setToolTip(qtext(tip.text));
+    }
+}
+
+void Form1::PrepareWindowLists() {
+    HoverLabels.clear();
+    for (const auto& name : hoverLabelNames()) {
+        if (auto* label = findChild<QLabel*>(QString::fromStdString(name))) {
+            hoverTargets_[label].listPosition = HoverLabels.size();
+            HoverLabels.push_back(label);
+        }
+    }
+    ToolTipRegistry.clear();
+    for (QWidget* control : findChildren<QWidget*>()) {
+        if (!control->toolTip().isEmpty()) ToolTipRegistry.push_back({control, control->toolTip()});
+    }
+    ApplyToolTipState();
+}
+
+void Form1::ApplyToolTipState() {
+    const bool on = Check3->isChecked();
+    for (const auto& entry : ToolTipRegistry) {
+        if (entry.control) entry.control->setToolTip(on ? entry.text : QString());
+    }
+    Check3->setToolTip(qtext(toolTipSwitchTip(on)));
+}
+
+void Form1::ApplyShowFrameSwitch() {
+    FrameShow->setVisible(Check1->isChecked());
+    Check1->setToolTip(qtext(showFrameSwitchTip(Check1->isChecked())));
+}
+
+void Form1::ApplyExplainFrameSwitch() {
+    FrameExplain->setVisible(Check2->isChecked());
+    Check2->setToolTip(qtext(explainFrameSwitchTip(Check2->isChecked())));
+}
+
+void Form1::ApplyFrameSwitches() {
+    ApplyShowFrameSwitch();
+    ApplyExplainFrameSwitch();
+    ApplyToolTipState();
+    for (QCheckBox* box : {Check1, Check2, Check3}) box->show();
+}
+
+void Form1::ShowMainWindow() {
+    ApplyFrameSwitches();
+    ImageLogo->show();
+    CommandExit->show();
+    show();
+}
+
+void Form1::CheckAllBoxes() {
+    for (QCheckBox* box : {Check1, Check2, Check3}) box->setChecked(true);
+}
+
+void Form1::InitDisplayConstants() {
+    displayColors = systemDisplayColors(palette());
+    columnWidths = GridColumnWidths{};
+    cutoff1 = kStartCutoff1;
+    cutoff0 = kStartCutoff0;
+    setWindowIcon(lumoraIcon());
+}
+
+void Form1::Check1_Click() {
+    settings_.write(kCheck1Key, checkValueText(Check1->isChecked()));
+    ApplyShowFrameSwitch();
+}
+
+void Form1::Check2_Click() {
+    settings_.write(kCheck2Key, checkValueText(Check2->isChecked()));
+    ApplyExplainFrameSwitch();
+}
+
+void Form1::Check3_Click() {
+    settings_.write(kCheck3Key, checkValueText(Check3->isChecked()));
+    ApplyToolTipState();
+}
+
+void Form1::CommandExit_Click() { close(); }
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // Nothing to save or ask: the program ends with its window.
+    event->accept();
+    QCoreApplication::quit();
+}
+
+}  // namespace lumora

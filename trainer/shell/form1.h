@@ -1,0 +1,192 @@
+// Form1, the main program's one window.  It owns the program's state and
+// its controls; each work panel builds its controls and keeps its handlers
+// in a file of its own (form1_data_panel.cpp, form1_build_panel.cpp,
+// form1_test_panel.cpp), the top band and tool tips in form1.cpp, the
+// pointer rules in form1_hover.cpp and the help entries in form1_help.cpp.
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "display_constants.h"
+#include "help_documents.h"
+#include "hover_rules.h"
+#include "number_format.h"
+#include "window_layout.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace lumora {
+
+class Platform;
+class SettingsStore;
+
+inline QRect pixelRect(const TwipRect& where) {
+    return {twipsToPixels(where.left), twipsToPixels(where.top), twipsToPixels(where.width),
+            twipsToPixels(where.height)};
+}
+
+inline QString qtext(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+struct Form1Services {
+    Platform& platform;
+    SettingsStore& settings;
+    // Help documents lie here, data files in its DATA folder.
+    QString applicationFolder;
+    DecimalSymbol decimalSymbol = DecimalSymbol::Point;
+    GroupingSymbol groupingSymbol = GroupingSymbol::Comma;
+};
+
+// A control of the tool-tip registry with the text it had at start-up.
+struct RegisteredToolTip {
+    QPointer<QWidget> control;
+    QString text;
+};
+
+class Form1 final : public QWidget {
+public:
+    // Creates the window hidden, with every control at its place and its
+    // design-time tool tip.
+    explicit Form1(const Form1Services& services);
+    ~Form1() override;
+    Form1(const Form1&) = delete;
+    Form1& operator=(const Form1&) = delete;
+
+    // ---- Start-up steps, in the order the start-up sequence calls them ----
+    // The hover list and the tool-tip registry, then the tool-tip state.
+    void PrepareWindowLists();
+    // The frame and tool-tip switches as the boxes stand, then shows the
+    // window.
+    void ShowMainWindow();
+    void ApplyFrameSwitches();
+    // Every box checked; no click action runs.
+    void CheckAllBoxes();
+    void InitDisplayConstants();
+
+    // ---- Event handlers: what a click does ----
+    void Check1_Click();
+    void Check2_Click();
+    void Check3_Click();
+    void CommandExit_Click();
+    void LabelSHOW_Click(int index);
+    void LabelEXPLAIN_Click(int index);
+    void LabelClose_Click();
+    void LabelNotepad_Click();
+    void LabelInputFilename_Click(int index);
+    void LabelNetworkFilename_Click(int index);
+    void LabelTestFilename_Click(int index);
+
+    // ---- Program state ----
+    const DecimalSymbol decimalSymbol;
+    const GroupingSymbol groupingSymbol;
+    // The text document shown last; names the file for the text editor.
+    QString TopicName;
+    DisplayColors displayColors;
+    GridColumnWidths columnWidths;
+    float cutoff1 = 0;
+    float cutoff0 = 0;
+    std::vector<QLabel*> HoverLabels;
+    std::vector<RegisteredToolTip> ToolTipRegistry;
+
+    // ---- Top band ----
+    QGroupBox* FrameShow = nullptr;
+    QGroupBox* FrameExplain = nullptr;
+    QLabel* ImageLogo = nullptr;
+    QPushButton* CommandExit = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QCheckBox* Check2 = nullptr;
+    QCheckBox* Check3 = nullptr;
+    QLabel* LabelClose = nullptr;
+    QLabel* LabelNotepad = nullptr;
+    std::array<QLabel*, kShowLabelCount> LabelSHOW{};
+    std::array<QLabel*, kExplainLabelCount> LabelEXPLAIN{};
+    QPlainTextEdit* Text1 = nullptr;
+
+    // ---- Data panel: open a vpo file, select vectors and strips ----
+    QGroupBox* FrameData = nullptr;
+    QFrame* FrameDataInterno = nullptr;
+    std::array<QLabel*, 2> LabelInputFilename{};
+
+    // ---- Build panel: build, layer grids, open and save weights ----
+    QGroupBox* FrameBuild = nullptr;
+    QFrame* FrameBuildInterno = nullptr;
+    std::array<QLabel*, 2> LabelNetworkFilename{};
+
+    // ---- Test panel: open test vectors, evaluate, counters ----
+    QGroupBox* FrameTest = nullptr;
+    QFrame* FrameTestInterno = nullptr;
+    std::array<QLabel*, 2> LabelTestFilename{};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Construction, by area.
+    void BuildTopBand();
+    void BuildEntryLabels();
+    void BuildTextViewer();
+    void BuildWorkFrames();
+    void BuildDataPanel();
+    void BuildBuildPanel();
+    void BuildTestPanel();
+    void SetDesignToolTips();
+
+    // Helpers for the panels: a control at its place, named as designed.
+    template <typename Control>
+    Control* place(Control* control, std::string_view name, const TwipRect& where);
+    QLabel* makeLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where);
+    QFrame* makeInnerFrame(QGroupBox* frame, std::string_view name);
+    void makeFileNamePair(std::array<QLabel*, 2>& pair, QGroupBox* frame, std::string_view arrayName,
+                          void (Form1::*handler)(int));
+    // A label that acts on a left click.
+    void onClick(QLabel* label, std::function<void()> handler);
+    // The pointer over `widget` moves the border as `target` says.
+    void setHoverTarget(QWidget* widget, HoverKind kind);
+
+    // Tool tips and frames.
+    void ApplyToolTipState();
+    void ApplyShowFrameSwitch();
+    void ApplyExplainFrameSwitch();
+
+    // Pointer movement.
+    void PointerMovedOver(const HoverTarget& target);
+    void SetLabelBorder(QLabel* label, bool bordered);
+
+    // Help documents.
+    void OpenHelpEntry(HelpFrame frame, int index);
+    void ShowTextDocument(const HelpDocument& document);
+    void OpenPdfDocument(const HelpDocument& document);
+    void OpenFileOfPair(const std::array<QLabel*, 2>& pair, int index);
+    QString documentPath(const QString& fileName) const;
+
+    Platform& platform_;
+    SettingsStore& settings_;
+    const QString applicationFolder_;
+    std::unordered_map<const QObject*, HoverTarget> hoverTargets_;
+    std::unordered_map<const QObject*, std::function<void()>> clickHandlers_;
+};
+
+template <typename Control>
+Control* Form1::place(Control* control, std::string_view name, const TwipRect& where) {
+    control->setObjectName(qtext(name));
+    control->setGeometry(pixelRect(where));
+    return control;
+}
+
+}  // namespace lumora

@@ -1,0 +1,79 @@
+// Form1: the Show and Explain entries, the text box and the text editor.
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include "form1.h"
+#include "platform.h"
+
+namespace lumora {
+
+QString Form1::documentPath(const QString& fileName) const { return applicationFolder_ + u'/' + fileName; }
+
+void Form1::LabelSHOW_Click(int index) { OpenHelpEntry(HelpFrame::Show, index); }
+
+void Form1::LabelEXPLAIN_Click(int index) { OpenHelpEntry(HelpFrame::Explain, index); }
+
+void Form1::OpenHelpEntry(HelpFrame frame, int index) {
+    const auto document = helpDocument(frame, index);
+    if (!document) return;
+    if (document->isPdf) {
+        OpenPdfDocument(*document);
+    } else {
+        ShowTextDocument(*document);
+    }
+}
+
+void Form1::ShowTextDocument(const HelpDocument& document) {
+    TopicName = QString::fromStdString(document.topic);
+    const QString text = readTextDocument(documentPath(QString::fromStdString(document.fileName)));
+    Text1->setGeometry(pixelRect(kTextBoxPlace));
+    Text1->setPlainText(text);
+    Text1->show();
+    Text1->raise();
+    for (QLabel* label : {LabelClose, LabelNotepad}) {
+        label->show();
+        label->raise();
+    }
+}
+
+void Form1::OpenPdfDocument(const HelpDocument& document) {
+    if (!platform_.openDocument(documentPath(QString::fromStdString(document.fileName)))) {
+        platform_.showMessage(pdfNotFoundMessage(document.fileName), MessageIcon::None);
+    }
+}
+
+void Form1::LabelClose_Click() {
+    LabelClose->hide();
+    Text1->hide();
+    LabelNotepad->hide();
+}
+
+void Form1::LabelNotepad_Click() {
+    const QString path = documentPath(TopicName + QStringLiteral(".txt"));
+    if (writeTopicFileOnce(path, Text1->toPlainText()) == TopicFileWrite::Failed) {
+        // The text stays on screen: nothing of it is lost.
+        platform_.showMessage(QStringLiteral("Could not write ") + path, MessageIcon::None);
+        return;
+    }
+    if (!platform_.openInTextEditor(path)) {
+        platform_.showMessage(QStringLiteral("Could not start the text editor for ") + path, MessageIcon::None);
+    }
+    LabelClose_Click();
+}
+
+void Form1::OpenFileOfPair(const std::array<QLabel*, 2>& pair, int index) {
+    if (index != 1) return;
+    const QString path = pathFromCaption(pair[0]->text());
+    if (path.isEmpty()) return;
+    if (!platform_.openInTextEditor(path)) {
+        platform_.showMessage(QStringLiteral("Could not start the text editor for ") + path, MessageIcon::None);
+    }
+}
+
+void Form1::LabelInputFilename_Click(int index) { OpenFileOfPair(LabelInputFilename, index); }
+
+void Form1::LabelNetworkFilename_Click(int index) { OpenFileOfPair(LabelNetworkFilename, index); }
+
+void Form1::LabelTestFilename_Click(int index) { OpenFileOfPair(LabelTestFilename, index); }
+
+}  // namespace lumora

@@ -1,0 +1,32 @@
+// Lumora2, the main program: one window to build, save, open and evaluate
+// networks.
+#include <QApplication>
+
+#include <iostream>
+
+#include "app_folder.h"
+#include "form1.h"
+#include "instance_lock.h"
+#include "message_box.h"
+#include "number_format_probe.h"
+#include "qt_platform.h"
+#include "settings_store.h"
+#include "startup.h"
+
+int main(int argc, char* argv[]) {
+    if (!lumora::guiAvailable()) {
+        std::cerr << "Lumora2 needs a desktop display, and none was found.\n";
+        return 1;
+    }
+    QApplication application(argc, argv);
+
+    lumora::QtPlatform platform;
+    lumora::SettingsStore settings;
+    lumora::SingleInstanceLock instanceLock;
+    const QString folder = QString::fromStdU16String(lumora::applicationFolder().generic_u16string());
+    const auto window = lumora::startMainProgram(lumora::NumberFormatProbe(),
+                                                 {platform, settings, instanceLock, folder});
+    // Ended at start (number-format conflict, or already running).
+    if (!window) return 1;
+    return application.exec();
+}

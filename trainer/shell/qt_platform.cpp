@@ -1,0 +1,88 @@
+#include "qt_platform.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+namespace lumora {
+namespace {
+
+constexpr std::string_view kMessageTitle = "Lumora2";
+
+QWidget* dialogParent() { return QApplication::activeWindow(); }
+
+}  // namespace
+
+QtPlatform::~QtPlatform() { setBusyPointer(false); }
+
+void QtPlatform::showMessage(const QString& text, MessageIcon icon) {
+    const QByteArray utf8 = text.toUtf8();
+    lumora::showMessage(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), icon,
+                        kMessageTitle);
+}
+
+FileDialogResult QtPlatform::showFileDialog(const FileDialogRequest& request) {
+    const DialogStart start = dialogStart(request.fileName);
+    QFileDialog dialog(dialogParent(), request.title, start.folder, qtFileFilter(request.filter));
+    const bool opening = request.mode == FileDialogMode::Open;
+    dialog.setAcceptMode(opening ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(opening ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!start.offeredName.isEmpty()) dialog.selectFile(start.offeredName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {FileDialogOutcome::Cancelled, request.fileName};
+    }
+    return {FileDialogOutcome::Accepted, dialog.selectedFiles().constFirst()};
+}
+
+void QtPlatform::setBusyPointer(bool busy) {
+    // Override cursors stack; keep exactly one while busy.
+    if (busy == busy_ || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+    busy_ = busy;
+}
+
+void QtPlatform::processPendingEvents() { QCoreApplication::processEvents(); }
+
+WaitedProcess QtPlatform::runAndWait(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    // The child's own output goes where ours goes; nothing is captured.
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted(-1)) return WaitedProcess::NotStarted;
+    process.waitForFinished(-1);
+    return WaitedProcess::Ended;
+}
+
+bool QtPlatform::startDetached(const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
+}
+
+bool QtPlatform::openDocument(const QString& path) {
+    // The viewer is started detached and reports nothing back, so a missing
+    // document has to be caught here.
+    if (!QFileInfo::exists(path)) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool QtPlatform::openInTextEditor(const QString& path) {
+#if defined(_WIN32)
+    return QProcess::startDetached(QStringLiteral("notepad.exe"), {QDir::toNativeSeparators(path)});
+#else
+    // The desktop's default application for the file, which for the
+    // system's plain-text files is the user's text editor.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+#endif
+}
+
+}  // namespace lumora

@@ -1,0 +1,28 @@
+// The platform layer on Qt: real dialogs, pointer, processes and viewers.
+#pragma once
+
+#include "platform.h"
+
+namespace lumora {
+
+class QtPlatform final : public Platform {
+public:
+    QtPlatform() = default;
+    QtPlatform(const QtPlatform&) = delete;
+    QtPlatform& operator=(const QtPlatform&) = delete;
+    ~QtPlatform() override;
+
+    void showMessage(const QString& text, MessageIcon icon) override;
+    FileDialogResult showFileDialog(const FileDialogRequest& request) override;
+    void setBusyPointer(bool busy) override;
+    void processPendingEvents() override;
+    WaitedProcess runAndWait(const QString& program, const QStringList& arguments) override;
+    bool startDetached(const QString& program, const QStringList& arguments) override;
+    bool openDocument(const QString& path) override;
+    bool openInTextEditor(const QString& path) override;
+
+private:
+    bool busy_ = false;
+};
+
+}  // namespace lumora

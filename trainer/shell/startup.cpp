@@ -1,0 +1,72 @@
+#include "startup.h"
+
+#include "form1.h"
+#include "instance_lock.h"
+#include "platform.h"
+#include "settings_store.h"
+
+namespace lumora {
+namespace {
+
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// Desktops that need the window's components registered before use do it
+// here; Qt's widgets need no registration, so only the flag is stored.
+void registerWindowComponents(SettingsStore& settings) {
+    settings.write(kControlsRegisteredKey, QString::fromLatin1(kTrueText));
+}
+
+void generateSampleData(Form1& window, const StartupServices& services) {
+    services.platform.showMessage(QString::fromLatin1(kSampleDataNotice), MessageIcon::None);
+    window.setEnabled(false);
+    const QString program = generatorProgram(services.applicationFolder);
+    const WaitedProcess run = services.platform.runAndWait(program, {});
+    window.setEnabled(true);
+    if (run == WaitedProcess::NotStarted) {
+        // Left unset, so the next start tries again.
+        services.platform.showMessage(generatorNotStartedMessage(program), MessageIcon::None);
+        return;
+    }
+    services.settings.write(kDataFilesGeneratedKey, QString::fromLatin1(kTrueText));
+}
+
+}  // namespace
+
+QString generatorProgram(const QString& applicationFolder) {
+#if defined(_WIN32)
+    return applicationFolder + QStringLiteral("/vpoforge.exe");
+#else
+    return applicationFolder + QStringLiteral("/vpoforge");
+#endif
+}
+
+QString generatorNotStartedMessage(const QString& program) {
+    return QStringLiteral("Could not start ") + program +
+           QStringLiteral(". The sample datafiles were not generated; the next start tries again.");
+}
+
+std::unique_ptr<Form1> startMainProgram(const NumberFormatProbeResult& format, const StartupServices& services) {
+    if (!format.accepted) {
+        services.platform.showMessage(fromUtf8(mainConflictMessage(format.detected)), MessageIcon::None);
+        return nullptr;
+    }
+    const FirstRunFlags flags = readFirstRunFlags(services.settings);
+    if (!services.instanceLock.acquire()) {
+        services.platform.showMessage(QString::fromLatin1(kAlreadyRunningMessage), MessageIcon::Warning);
+        return nullptr;
+    }
+
+    auto window = std::make_unique<Form1>(Form1Services{services.platform, services.settings,
+                                                        services.applicationFolder, format.decimalSymbol,
+                                                        format.groupingSymbol});
+    window->PrepareWindowLists();
+    if (!flags.controlsRegistered) registerWindowComponents(services.settings);
+    window->ShowMainWindow();
+    if (!flags.dataFilesGenerated) generateSampleData(*window, services);
+    window->CheckAllBoxes();
+    window->InitDisplayConstants();
+    window->update();
+    return window;
+}
+
+}  // namespace lumora

@@ -1,0 +1,38 @@
+// The start of the main program: number format, settings, one instance,
+// the window, the first-start actions.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "number_format.h"
+
+namespace lumora {
+
+class Form1;
+class Platform;
+class SettingsStore;
+class SingleInstanceLock;
+
+struct StartupServices {
+    Platform& platform;
+    SettingsStore& settings;
+    SingleInstanceLock& instanceLock;
+    QString applicationFolder;
+};
+
+inline constexpr char kAlreadyRunningMessage[] = "Lumora Vexil already running";
+inline constexpr char kSampleDataNotice[] = "10 MB of sample datafiles will be generated.";
+
+// The generator beside the main program.
+QString generatorProgram(const QString& applicationFolder);
+
+QString generatorNotStartedMessage(const QString& program);
+
+// Runs the start-up sequence up to the shown, ready window.  Returns no
+// window when the program is to end: a number-format conflict or another
+// running instance, each after its message.
+std::unique_ptr<Form1> startMainProgram(const NumberFormatProbeResult& format, const StartupServices& services);
+
+}  // namespace lumora

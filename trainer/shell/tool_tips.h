@@ -1,0 +1,28 @@
+// The design-time tool tips of the window's controls and the check boxes'
+// switching texts.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace lumora {
+
+struct DesignToolTip {
+    std::string_view control;  // object name; array elements as "GridNN(1)"
+    std::string_view text;
+};
+
+// Every control of the window that has a tool tip, with its text.  The
+// window gives each control found by name its text when it is made; the
+// tool-tip registry is then taken from the controls themselves.
+std::span<const DesignToolTip> designToolTips();
+
+// The design-time text of one control; empty when it has none.
+std::string_view designToolTip(std::string_view control);
+
+// Check1 and Check2 say what a click would do.
+std::string_view showFrameSwitchTip(bool checked);
+std::string_view explainFrameSwitchTip(bool checked);
+std::string_view toolTipSwitchTip(bool checked);
+
+}  // namespace lumora

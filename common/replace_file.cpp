@@ -26,16 +26,18 @@ WriteHandle createExclusively(const std::filesystem::path& path) {
 
 std::string systemError(int error) { return std::generic_category().message(error != 0 ? error : EIO); }
 
-// A fresh temporary file beside `path`, or an empty handle with `reason` set.
+// A fresh temporary file in the folder of `path`, or an empty handle with `reason` set.
 WriteHandle createTemporaryBeside(const std::filesystem::path& path, std::filesystem::path& temporary,
                                   std::string& reason) {
     constexpr int kAttempts = 16;
     std::random_device entropy;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        temporary = path;
-        temporary += '.';
-        temporary += std::to_string(entropy() % 1000000u);
-        temporary += ".tmp";
+        // A short name of its own, so that a target name near the length
+        // limit still leaves room for it.
+        std::string name = ".lumora-";
+        name += std::to_string(entropy() % 100000000u);
+        name += ".tmp";
+        temporary = path.parent_path() / name;
         errno = 0;
         if (auto file = createExclusively(temporary)) return file;
         if (errno != EEXIST) break;

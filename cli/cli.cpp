@@ -136,8 +136,10 @@ void printBuildText(std::ostream& out, const BuildOptions& options, const BuildR
         << "  Build time:   " << formatFixed(report.seconds, 3, d) << " s\n";
     if (options.hvs) out << "Saved PNN weights to " << pathText(*options.hvs) << "\n";
     if (options.sgm) {
+        // The E label without its trailing space.
+        const std::string e = options.error ? adjustErrorLabel(*options.error) : std::string();
         out << "Saved SNN weights to " << pathText(*options.sgm) << ", g3 "
-            << (options.error ? "for " + adjustErrorLabel(*options.error) : std::string("as built")) << "\n";
+            << (options.error ? "for " + e.substr(0, e.size() - 1) : std::string("as built")) << "\n";
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <iomanip>
-#include <sstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "built_network.h"
 #include "cli_options.h"

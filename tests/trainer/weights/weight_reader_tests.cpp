@@ -111,7 +111,7 @@ struct FailureCase {
 
 class WeightFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(WeightFailureTest, ShowsThePartsMessage) {
+TEST_P(WeightFailureTest, ShowsItsWarning) {
     const auto& c = GetParam();
     const testing::TempFolder folder;
     const auto load = readText(folder, c.text);

@@ -1,14 +1,12 @@
 #include "vpo_forge.h"
 
 #include <array>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <memory>
 #include <span>
 #include <system_error>
 
 #include "number_text.h"
+#include "replace_file.h"
 #include "sonar_table.h"
 
 namespace lumora {
@@ -191,54 +189,14 @@ std::string pathText(const std::filesystem::path& path) {
     return std::string(utf8.begin(), utf8.end());
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-std::FILE* openForWriting(const std::filesystem::path& path) {
-#if defined(_WIN32)
-    return _wfopen(path.c_str(), L"wb");
-#else
-    return std::fopen(path.c_str(), "wb");
-#endif
-}
-
-std::string systemError() { return std::generic_category().message(errno != 0 ? errno : EIO); }
-
-// Writes `text` to `path` through a temporary file beside it.  Returns an
-// empty string on success, otherwise the reason.
-std::string replaceFile(const std::filesystem::path& path, std::string_view text) {
-    auto temporary = path;
-    temporary += ".tmp";
-    errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(openForWriting(temporary));
-    if (!file) return systemError();
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    const bool closed = std::fclose(file.release()) == 0;
-    std::error_code error;
-    if (!written || !closed) {
-        const std::string reason = systemError();
-        std::filesystem::remove(temporary, error);
-        return reason;
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return error.message();
-    }
-    return {};
-}
-
 void writeFile(const std::filesystem::path& dataFolder, const std::string& name, std::string_view text,
                ForgeReport& report) {
     std::error_code ignored;
     std::filesystem::create_directories(dataFolder, ignored);
-    if (auto reason = replaceFile(dataFolder / name, text); reason.empty()) {
+    if (auto outcome = replaceFileContents(dataFolder / name, text)) {
         report.written.push_back(name);
     } else {
-        report.failed.push_back({name, std::move(reason)});
+        report.failed.push_back({name, std::move(outcome.reason)});
     }
 }
 

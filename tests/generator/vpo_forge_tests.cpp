@@ -380,7 +380,8 @@ TEST(WriteDataFiles, AFileThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
     ASSERT_EQ(report.failed.size(), 1u);
     EXPECT_EQ(report.failed[0].name, "xor_dim_03.vpo");
     EXPECT_EQ(report.written.size(), 74u);
-    EXPECT_FALSE(std::filesystem::exists(data / "xor_dim_03.vpo.tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
     EXPECT_THAT(testing::readFile(stale), StartsWith("//Filename: sonar.vpo\r\n"));
     EXPECT_EQ(finalMessage("/opt/lumora", report), "1 of 75 vector datafiles could not be written in /opt/lumora/DATA "
                                                    "folder:\r\nxor_dim_03.vpo (" + report.failed[0].reason + ")");

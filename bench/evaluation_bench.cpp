@@ -1,0 +1,96 @@
+// Evaluation of a network on a test set of 10001 rows (the reader's limit),
+// the eva text of the evaluated grid, and the weight-file writer.
+#include <random>
+
+#include <benchmark/benchmark.h>
+
+#include "eva_file.h"
+#include "evaluation_run.h"
+#include "vector_grid.h"
+#include "weight_writer.h"
+
+namespace {
+
+using namespace lumora;
+
+constexpr int kDimension = 60;  // as the sonar files
+constexpr int kTestRows = 10001;
+
+LayerMatrix randomLayer(std::mt19937& random, int rows, int cols) {
+    std::uniform_real_distribution<float> weight(-1.0f, 1.0f);
+    LayerMatrix layer{static_cast<std::int16_t>(rows), static_cast<std::int16_t>(cols), {}};
+    for (int i = 0; i < rows * cols; ++i) layer.values.push_back(weight(random));
+    return layer;
+}
+
+// H first-layer neurons and C cells over kDimension inputs.
+NetworkWeights randomNetwork(int H, int C) {
+    std::mt19937 random(11);
+    NetworkWeights network;
+    network.layers = {randomLayer(random, H, kDimension + 1), randomLayer(random, C, H + 1),
+                      randomLayer(random, 1, C + 1)};
+    return network;
+}
+
+const VectorSet& testSet() {
+    static const VectorSet set = [] {
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> component(0.0f, 1.0f);
+        VectorSet s;
+        s.dimension = kDimension;
+        for (int row = 0; row < kTestRows; ++row) {
+            const bool oneVec = row % 2 == 0;
+            auto& values = oneVec ? s.ex : s.xx;
+            for (int j = 0; j < kDimension; ++j) values.push_back(component(random));
+            (oneVec ? s.exRows : s.xxRows).push_back(static_cast<std::int16_t>(row));
+        }
+        s.numEx = static_cast<std::int16_t>(s.exRows.size());
+        s.numXx = static_cast<std::int16_t>(s.xxRows.size());
+        return s;
+    }();
+    return set;
+}
+
+void BM_PnnRun(benchmark::State& state) {
+    const auto network = randomNetwork(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) benchmark::DoNotOptimize(runPnnEvaluation(network, testSet(), DecimalSymbol::Point));
+}
+BENCHMARK(BM_PnnRun)->Args({24, 2})->Args({300, 20})->Unit(benchmark::kMillisecond);
+
+void BM_SnnRun(benchmark::State& state) {
+    const auto network = randomNetwork(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) benchmark::DoNotOptimize(runSnnEvaluation(network, testSet(), DecimalSymbol::Point));
+}
+BENCHMARK(BM_SnnRun)->Args({24, 2})->Args({300, 20})->Unit(benchmark::kMillisecond);
+
+// Recounting at a moved cutoff: what every step of a cutoff bar costs.
+void BM_SnnRecount(benchmark::State& state) {
+    auto run = *runSnnEvaluation(randomNetwork(24, 2), testSet(), DecimalSymbol::Point);
+    int a = 50;
+    for (auto _ : state) {
+        moveCutoff1(run, testSet(), a, DecimalSymbol::Point);
+        a = a == 99 ? 50 : a + 1;
+    }
+}
+BENCHMARK(BM_SnnRecount)->Unit(benchmark::kMicrosecond);
+
+// The test grid's texts filled, the outputs set and the eva text made.
+void BM_EvaText(benchmark::State& state) {
+    const auto run = *runSnnEvaluation(randomNetwork(24, 2), testSet(), DecimalSymbol::Point);
+    for (auto _ : state) {
+        GridTexts grid = testGridTexts(testSet(), DecimalSymbol::Point);
+        setActualOutputs(grid, run);
+        benchmark::DoNotOptimize(evaFileText(grid));
+    }
+}
+BENCHMARK(BM_EvaText)->Unit(benchmark::kMillisecond);
+
+void BM_HvsText(benchmark::State& state) {
+    const auto network = randomNetwork(300, 20);
+    for (auto _ : state) benchmark::DoNotOptimize(hvsFileText(network, DecimalSymbol::Point));
+}
+BENCHMARK(BM_HvsText)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,28 @@
+// lumora-cli: builds networks from vpo files and evaluates them, for scripts
+// and CI.  It runs the main program's own code (readers, engine binding,
+// writers, evaluation), so its files are the files the window writes.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "number_format.h"
+
+namespace lumora::cli {
+
+enum ExitStatus { kSuccess = 0, kFailure = 1, kUsageError = 2 };
+
+struct CliContext {
+    NumberFormatProbeResult numberFormat;  // the user's, probed once at start
+    std::filesystem::path applicationFolder;  // where the engine library is looked for first
+};
+
+// Runs one command line (without the program name): results to `out`,
+// messages to `err`.  Returns the exit status.
+int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err, const CliContext& context);
+
+std::string usageText();
+
+}  // namespace lumora::cli

@@ -1,0 +1,52 @@
+// The cell texts of the two vector grids: the training set's data grid and
+// the test set's grid.  The window copies them into its grid controls; the
+// eva writer writes the test grid's texts.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "number_format.h"
+#include "vector_set.h"
+
+namespace lumora {
+
+// A rows x columns table of texts; row 0 is the header row.
+class GridTexts {
+public:
+    GridTexts() = default;
+    GridTexts(int rows, int columns);
+
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+    const std::string& at(int row, int column) const { return cells_[index(row, column)]; }
+    std::string& at(int row, int column) { return cells_[index(row, column)]; }
+
+private:
+    std::size_t index(int row, int column) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
+    }
+
+    int rows_ = 0;
+    int columns_ = 0;
+    std::vector<std::string> cells_;
+};
+
+// Columns: 0 the grid row number, 1 the ordinal of a 1-vec, 2 the ordinal of
+// a 0-vec, 3 to d + 2 the components, then the designated output.
+inline constexpr int kFirstComponentColumn = 3;
+inline int designatedOutputColumn(int dimension) { return dimension + kFirstComponentColumn; }
+// The test grid's last column.
+inline int actualOutputColumn(int dimension) { return dimension + kFirstComponentColumn + 1; }
+
+// The training set's grid: n + 1 rows, d + 4 columns.  The vector of data
+// row r stands on grid row r + 1; components read "0.0000" with `decimal`;
+// the designated-output column is headed "DO" and holds "1" or "0".
+GridTexts dataGridTexts(const VectorSet& set, DecimalSymbol decimal);
+
+// The test set's grid: the data grid's columns and an empty actual-output
+// column headed "AO", d + 5 columns in all.
+GridTexts testGridTexts(const VectorSet& set, DecimalSymbol decimal);
+
+}  // namespace lumora

@@ -1,0 +1,30 @@
+// The eva file: the test grid's texts after an evaluation run, as a table.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "evaluation_run.h"
+#include "replace_file.h"
+#include "vector_grid.h"
+
+namespace lumora {
+
+// Writes the run's actual-output texts into the last column of `grid`, the
+// test grid of the run's test set.
+void setActualOutputs(GridTexts& grid, const EvaluationRun& run);
+
+// The column width: the longest text of any cell, header row and fixed
+// columns included, at least 6.
+std::int16_t CalcularMaxLenGridEva(const GridTexts& grid);
+
+// The whole eva text of `grid`: a header line, then one line per vector,
+// each ended by CR LF.
+std::string evaFileText(const GridTexts& grid);
+
+// Writes the file; an existing file is replaced only once the new one is
+// complete.
+WriteOutcome WriteEvaFile(const std::filesystem::path& path, const GridTexts& grid);
+
+}  // namespace lumora

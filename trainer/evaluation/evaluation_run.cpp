@@ -1,0 +1,236 @@
+#include "evaluation_run.h"
+
+#include <algorithm>
+
+#include "network_evaluation.h"
+#include "number_text.h"
+
+namespace lumora {
+namespace {
+
+constexpr int kTwipsPerCutoffUnit = 24;
+
+// A percentage as the counters hold it: a 32-bit float.
+float percentage(int count, int total) {
+    return static_cast<float>(static_cast<double>(count) / static_cast<double>(total) * 100.0);
+}
+
+std::string countText(int count, int total) { return std::to_string(count) + "/" + std::to_string(total); }
+
+std::string percentText(float value, DecimalSymbol decimal) { return formatPercentage(value, decimal) + "%"; }
+
+// A PNN percentage label: a zero percentage reads the fixed "0.00%".
+std::string pnnPercentText(float value, DecimalSymbol decimal) {
+    return value > 0.0f ? percentText(value, decimal) : "0.00%";
+}
+
+int totalOf(const VectorSet& test) { return test.numEx + test.numXx; }
+
+void setAllRows(CounterLabels& labels, const EvaluationCounters& c, int total, DecimalSymbol decimal) {
+    const int succeed = c.n0a0 + c.n1a1;
+    const int fail = c.n0a1 + c.n1a0;
+    labels.num1a1o0a0 = countText(succeed, total);
+    labels.num1a0o0a1 = countText(fail, total);
+    labels.porc0a0o1a1 = percentText(total >= 1 ? percentage(succeed, total) : 0.0f, decimal);
+    labels.porc1a0o0a1 = percentText(total >= 1 ? percentage(fail, total) : 0.0f, decimal);
+}
+
+CounterLabels pnnLabels(const EvaluationCounters& c, const VectorSet& test, DecimalSymbol decimal) {
+    const auto classPercent = [](int count, int size) { return size >= 1 && count >= 1 ? percentage(count, size) : 0.0f; };
+    const auto allPercent = [&](int sum) { return sum >= 1 ? percentage(sum, totalOf(test)) : 0.0f; };
+    CounterLabels labels;
+    labels.label1a1 = countText(c.n1a1, test.numEx);
+    labels.label1a0 = countText(c.n1a0, test.numEx);
+    labels.label0a0 = countText(c.n0a0, test.numXx);
+    labels.label0a1 = countText(c.n0a1, test.numXx);
+    labels.num1a1o0a0 = countText(c.n1a1 + c.n0a0, totalOf(test));
+    labels.num1a0o0a1 = countText(c.n1a0 + c.n0a1, totalOf(test));
+    labels.porc1a1 = pnnPercentText(classPercent(c.n1a1, test.numEx), decimal);
+    labels.porc1a0 = pnnPercentText(classPercent(c.n1a0, test.numEx), decimal);
+    labels.porc0a0 = pnnPercentText(classPercent(c.n0a0, test.numXx), decimal);
+    labels.porc0a1 = pnnPercentText(classPercent(c.n0a1, test.numXx), decimal);
+    labels.porc0a0o1a1 = pnnPercentText(allPercent(c.n1a1 + c.n0a0), decimal);
+    labels.porc1a0o0a1 = pnnPercentText(allPercent(c.n1a0 + c.n0a1), decimal);
+    return labels;
+}
+
+// The percentage labels of one class after an SNN run: "00.00%" when the
+// class is empty.
+std::string snnClassPercentText(int count, int size, DecimalSymbol decimal) {
+    return size < 1 ? "00.00%" : percentText(percentage(count, size), decimal);
+}
+
+// After a recount an empty class reads a formatted zero.
+std::string recountPercentText(int count, int size, DecimalSymbol decimal) {
+    return percentText(size < 1 ? 0.0f : percentage(count, size), decimal);
+}
+
+// An SNN output as the grid shows it, b ten-thousandths (at least 1) written
+// with four decimals, and the 32-bit value of that text that the cutoffs
+// compare.
+float shownOutput(std::int16_t b, DecimalSymbol decimal) {
+    const std::int16_t atLeastOne = std::max<std::int16_t>(b, 1);
+    return parseComponent(formatFixed4(atLeastOne / 10000.0, decimal), decimal).value_or(0.0f);
+}
+
+float cutoffValue(std::int16_t a) { return static_cast<float>(a / 100.0); }
+
+std::string cutoffText(std::int16_t a, DecimalSymbol decimal) {
+    std::string text = "0";
+    text += symbolChar(decimal);
+    if (a < 10) text += '0';
+    return text + std::to_string(a);
+}
+
+void classifyOneVec(EvaluationRun& run, std::int16_t row, bool succeeds) {
+    run.cells[static_cast<std::size_t>(row)].colour = succeeds ? CellColour::Success1 : CellColour::Failure;
+    ++(succeeds ? run.counters.n1a1 : run.counters.n1a0);
+}
+
+void classifyZeroVec(EvaluationRun& run, std::int16_t row, bool succeeds) {
+    run.cells[static_cast<std::size_t>(row)].colour = succeeds ? CellColour::Success0 : CellColour::Failure;
+    ++(succeeds ? run.counters.n0a0 : run.counters.n0a1);
+}
+
+// Recounts work on the outputs of an SNN run over this very test set.
+bool canRecount(const EvaluationRun& run, const VectorSet& test) {
+    return run.kind == NetworkKind::SNN && run.actualOutputs.size() == static_cast<std::size_t>(totalOf(test)) &&
+           run.cells.size() == run.actualOutputs.size();
+}
+
+EvaluationRun emptyRun(NetworkKind kind, const VectorSet& test) {
+    EvaluationRun run;
+    run.kind = kind;
+    run.cells.resize(static_cast<std::size_t>(totalOf(test)));
+    return run;
+}
+
+}  // namespace
+
+std::optional<Rgb> fixedRgb(CellColour colour) {
+    switch (colour) {
+        case CellColour::Success1: return kGreen;
+        case CellColour::Success0: return kBlue;
+        case CellColour::Failure: return kOrange;
+        case CellColour::Normal: break;
+    }
+    return std::nullopt;
+}
+
+CutoffLabels ShowCutoff1(std::int16_t a, DecimalSymbol decimal) {
+    const std::string c1 = cutoffText(a, decimal);
+    return {c1, "1 --> [" + c1 + ", 1)", "1 --> (0, " + c1 + ")", kTwipsPerCutoffUnit * a};
+}
+
+CutoffLabels ShowCutoff0(std::int16_t a, DecimalSymbol decimal) {
+    const std::string c0 = cutoffText(a, decimal);
+    return {c0, "0 --> (0, " + c0 + "]", "0 --> (" + c0 + ", 1)", kTwipsPerCutoffUnit * a};
+}
+
+std::int16_t effectiveCutoff1(int a) { return static_cast<std::int16_t>(std::clamp(a, 50, 99)); }
+
+std::int16_t effectiveCutoff0(int a) { return static_cast<std::int16_t>(std::clamp(a, 1, 49)); }
+
+std::optional<EvaluationRun> runPnnEvaluation(const NetworkWeights& network, const VectorSet& test,
+                                              DecimalSymbol decimal) {
+    if (!canEvaluate(network, test.dimension)) return std::nullopt;
+    EvaluationRun run = emptyRun(NetworkKind::PNN, test);
+    for (std::int16_t k = 0; k < test.numEx; ++k) {
+        const auto row = test.exRows[static_cast<std::size_t>(k)];
+        const auto d = EvaluarRedPerceptronEnEjemplos(network, test, k);
+        run.cells[static_cast<std::size_t>(row)].text.assign(1, d == 1 ? '1' : '0');
+        classifyOneVec(run, row, d == 1);
+    }
+    for (std::int16_t k = 0; k < test.numXx; ++k) {
+        const auto row = test.xxRows[static_cast<std::size_t>(k)];
+        const auto e = EvaluarRedPerceptronEnXjemplos(network, test, k);
+        run.cells[static_cast<std::size_t>(row)].text.assign(1, e == 1 ? '1' : '0');
+        classifyZeroVec(run, row, e == 0);
+    }
+    run.labels = pnnLabels(run.counters, test, decimal);
+    return run;
+}
+
+std::optional<EvaluationRun> runSnnEvaluation(const NetworkWeights& network, const VectorSet& test,
+                                              DecimalSymbol decimal) {
+    if (!canEvaluate(network, test.dimension)) return std::nullopt;
+    EvaluationRun run = emptyRun(NetworkKind::SNN, test);
+    run.cutoff1 = cutoffValue(kInitialCutoff1);
+    run.cutoff0 = cutoffValue(kInitialCutoff0);
+    run.cutoff1Labels = ShowCutoff1(kInitialCutoff1, decimal);
+    run.cutoff0Labels = ShowCutoff0(kInitialCutoff0, decimal);
+    run.actualOutputs.assign(static_cast<std::size_t>(totalOf(test)), 0.0f);
+
+    const auto record = [&](std::int16_t row, std::int16_t b) {
+        const float v = shownOutput(b, decimal);
+        run.actualOutputs[static_cast<std::size_t>(row)] = v;
+        run.cells[static_cast<std::size_t>(row)].text = formatFixed4(v, decimal);
+        return v;
+    };
+    for (std::int16_t k = 0; k < test.numEx; ++k) {
+        const auto row = test.exRows[static_cast<std::size_t>(k)];
+        const float v = record(row, EvaluarRedSigmoideEnteraEnEjemplos(network, test, k));
+        classifyOneVec(run, row, v >= run.cutoff1);
+    }
+    for (std::int16_t k = 0; k < test.numXx; ++k) {
+        const auto row = test.xxRows[static_cast<std::size_t>(k)];
+        const float v = record(row, EvaluarRedSigmoideEnteraEnXjemplos(network, test, k));
+        classifyZeroVec(run, row, !(v > run.cutoff0));
+    }
+
+    const auto& c = run.counters;
+    run.labels.label1a1 = countText(c.n1a1, test.numEx);
+    run.labels.label1a0 = countText(c.n1a0, test.numEx);
+    run.labels.label0a0 = countText(c.n0a0, test.numXx);
+    run.labels.label0a1 = countText(c.n0a1, test.numXx);
+    run.labels.porc1a1 = snnClassPercentText(c.n1a1, test.numEx, decimal);
+    run.labels.porc1a0 = snnClassPercentText(c.n1a0, test.numEx, decimal);
+    run.labels.porc0a0 = snnClassPercentText(c.n0a0, test.numXx, decimal);
+    run.labels.porc0a1 = snnClassPercentText(c.n0a1, test.numXx, decimal);
+    setAllRows(run.labels, c, totalOf(test), decimal);
+    return run;
+}
+
+void RecountOneVecs(EvaluationRun& run, const VectorSet& test, std::int16_t a, DecimalSymbol decimal) {
+    if (!canRecount(run, test)) return;
+    run.cutoff1 = cutoffValue(a);
+    run.counters.n1a1 = run.counters.n1a0 = 0;
+    for (const auto row : test.exRows)
+        classifyOneVec(run, row, run.actualOutputs[static_cast<std::size_t>(row)] >= run.cutoff1);
+    const auto& c = run.counters;
+    run.labels.label1a1 = countText(c.n1a1, test.numEx);
+    run.labels.label1a0 = countText(c.n1a0, test.numEx);
+    run.labels.porc1a1 = recountPercentText(c.n1a1, test.numEx, decimal);
+    run.labels.porc1a0 = recountPercentText(c.n1a0, test.numEx, decimal);
+    setAllRows(run.labels, c, totalOf(test), decimal);
+}
+
+void RecountZeroVecs(EvaluationRun& run, const VectorSet& test, std::int16_t a, DecimalSymbol decimal) {
+    if (!canRecount(run, test)) return;
+    run.cutoff0 = cutoffValue(a);
+    run.counters.n0a0 = run.counters.n0a1 = 0;
+    for (const auto row : test.xxRows)
+        classifyZeroVec(run, row, !(run.actualOutputs[static_cast<std::size_t>(row)] > run.cutoff0));
+    const auto& c = run.counters;
+    run.labels.label0a0 = countText(c.n0a0, test.numXx);
+    run.labels.label0a1 = countText(c.n0a1, test.numXx);
+    run.labels.porc0a0 = recountPercentText(c.n0a0, test.numXx, decimal);
+    run.labels.porc0a1 = recountPercentText(c.n0a1, test.numXx, decimal);
+    setAllRows(run.labels, c, totalOf(test), decimal);
+}
+
+std::int16_t moveCutoff1(EvaluationRun& run, const VectorSet& test, int a, DecimalSymbol decimal) {
+    const auto value = effectiveCutoff1(a);
+    run.cutoff1Labels = ShowCutoff1(value, decimal);
+    RecountOneVecs(run, test, value, decimal);
+    return value;
+}
+
+std::int16_t moveCutoff0(EvaluationRun& run, const VectorSet& test, int a, DecimalSymbol decimal) {
+    const auto value = effectiveCutoff0(a);
+    run.cutoff0Labels = ShowCutoff0(value, decimal);
+    RecountZeroVecs(run, test, value, decimal);
+    return value;
+}
+
+}  // namespace lumora

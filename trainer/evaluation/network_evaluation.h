@@ -1,0 +1,33 @@
+// The output of a network for one test vector, with Heaviside transfers
+// (PNN) or sigmoid transfers (SNN).  The network and the vector are only
+// read.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "network_weights.h"
+#include "vector_set.h"
+
+namespace lumora {
+
+// Whether `network` can be evaluated on vectors of `dimension` components:
+// a chain of three layers ending in one neuron, reading that many inputs.
+bool canEvaluate(const NetworkWeights& network, int dimension);
+
+// 1 or 0: the PNN output for one vector of inputDimension() components.
+std::int16_t pnnOutput(const NetworkWeights& network, std::span<const float> vector);
+
+// 0 to 9999: the SNN output in ten-thousandths, rounded down.
+std::int16_t snnOutputTenThousandths(const NetworkWeights& network, std::span<const float> vector);
+
+// The same for test 1-vec (Ejemplos) or 0-vec (Xjemplos) number k of `test`,
+// counted from 0 in file order.
+std::int16_t EvaluarRedPerceptronEnEjemplos(const NetworkWeights& network, const VectorSet& test, std::int16_t k);
+std::int16_t EvaluarRedPerceptronEnXjemplos(const NetworkWeights& network, const VectorSet& test, std::int16_t k);
+std::int16_t EvaluarRedSigmoideEnteraEnEjemplos(const NetworkWeights& network, const VectorSet& test,
+                                                std::int16_t k);
+std::int16_t EvaluarRedSigmoideEnteraEnXjemplos(const NetworkWeights& network, const VectorSet& test,
+                                                std::int16_t k);
+
+}  // namespace lumora

@@ -1,0 +1,51 @@
+// The reader of hvs and sgm files.  It finds the three layers by the number
+// of values per line, not by the marker lines; the kind of the network comes
+// from the command that opened the file, not from the file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "network_weights.h"
+#include "number_format.h"
+
+namespace lumora {
+
+// Consecutive data lines with equally many values: an r x c matrix.
+struct WeightBlock {
+    int rows = 0;
+    int cols = 0;
+    std::vector<float> values;
+};
+
+struct WeightFileLoad {
+    std::optional<NetworkWeights> network;  // empty on failure
+    std::int16_t inputDimension = 0;        // values of the first data line minus 1
+    std::string message;                    // the warning to show; empty for a silent failure
+    std::string silentReason;               // why a silent failure failed, for callers that log
+
+    bool loaded() const { return network.has_value(); }
+};
+
+// At most this many data lines are read; the rest of a file is ignored.
+inline constexpr int kMaxWeightLines = 10001;
+
+// Reads a network from `path` with the given symbols.
+WeightFileLoad ReadWeightFile(const std::filesystem::path& path, DecimalSymbol decimal, GroupingSymbol grouping);
+
+// Converts the non-empty fields of one data line and appends them as the
+// block's new last row; the first line fixes the block's column count.
+// False when a field is no 32-bit number.
+bool ParseWeightRow(std::span<const std::string_view> fields, WeightBlock& block, DecimalSymbol decimal);
+
+// Matches up to three blocks to the layers by the first fitting shape:
+// A three blocks, one per layer; B layers 1 and 2 in block 1; C layers 2 and
+// 3 in block 2; D all three in block 1.  Empty when none fits.
+std::optional<NetworkWeights> SplitLayers(std::span<const WeightBlock> blocks);
+
+}  // namespace lumora

@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include <chrono>
+#include <cstdio>
 #include <iomanip>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "built_network.h"
 #include "cli_options.h"
+#include "elapsed_display.h"
 #include "engine_binding.h"
 #include "eva_file.h"
 #include "evaluation_run.h"
@@ -165,6 +167,24 @@ void printBuildJson(std::ostream& out, const BuildOptions& options, const BuildR
     out << json.text();
 }
 
+// Why a build of this selection cannot fit in memory, or nothing: better
+// said before the engine starts than found out by the system's OOM killer.
+std::string memoryShortage(const Selection& selection, const CliContext& context) {
+    if (!context.availableMemory) return {};
+    const std::optional<std::uint64_t> available = context.availableMemory();
+    const std::uint64_t needed = engineTableBytes(selection.ones, selection.zeros);
+    if (!available || needed <= *available) return {};
+    const auto size = [](std::uint64_t bytes) {
+        const double megabytes = static_cast<double>(bytes) / (1 << 20);
+        char text[32];
+        if (megabytes < 1024) std::snprintf(text, sizeof text, "%.1f MB", megabytes);
+        else std::snprintf(text, sizeof text, "%.1f GB", megabytes / 1024);
+        return std::string(text);
+    };
+    return "Building with " + std::to_string(selection.ones) + " 1-vecs and " + std::to_string(selection.zeros) +
+           " 0-vecs needs about " + size(needed) + " of memory, but only " + size(*available) + " are available.";
+}
+
 int runBuild(const BuildOptions& options, std::ostream& out, std::ostream& err, const CliContext& context,
              Symbols symbols) {
     const auto load = readTrainingSet(options.training, symbols.decimal, symbols.grouping);
@@ -176,6 +196,7 @@ int runBuild(const BuildOptions& options, std::ostream& out, std::ostream& err, 
     const auto choice = chooseSelection(set, options);
     if (!choice.error.empty()) return usageError(err, choice.error);
 
+    if (const auto problem = memoryShortage(choice.selection, context); !problem.empty()) return failure(err, problem);
     EngineLibrary engine(context.applicationFolder);
     if (const auto problem = engine.load(); !problem.empty()) return failure(err, problem);
 
@@ -188,7 +209,11 @@ int runBuild(const BuildOptions& options, std::ostream& out, std::ostream& err, 
     out.flush();
     BuildOutcome outcome;
     {
-        const StandardOutputToError engineTextToError;
+        // On a terminal the elapsed time takes the place of the engine's dots.
+        const StandardOutputRedirect engineText(context.terminal ? StandardOutputRedirect::Target::Discard
+                                                                 : StandardOutputRedirect::Target::StandardError);
+        std::optional<ElapsedDisplay> elapsed;
+        if (context.terminal) elapsed.emplace(stderr);
         const auto started = std::chrono::steady_clock::now();
         outcome = runEngine(engine, request);
         report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

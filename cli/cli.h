@@ -3,7 +3,10 @@
 // writers, evaluation), so its files are the files the window writes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -17,6 +20,11 @@ enum ExitStatus { kSuccess = 0, kFailure = 1, kUsageError = 2 };
 struct CliContext {
     NumberFormatProbeResult numberFormat;  // the user's, probed once at start
     std::filesystem::path applicationFolder;  // where the engine library is looked for first
+    // Standard error is a terminal: a build shows its elapsed time there
+    // (and not the engine's own progress text).
+    bool terminal = false;
+    // Memory the process can still get, in bytes (empty: unknown).
+    std::function<std::optional<std::uint64_t>()> availableMemory;
 };
 
 // Runs one command line (without the program name): results to `out`,

@@ -7,9 +7,19 @@
 #include "app_folder.h"
 #include "cli.h"
 #include "number_format_probe.h"
+#include "system_memory.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#define LUMORA_ISATTY _isatty
+#else
+#include <unistd.h>
+#define LUMORA_ISATTY isatty
+#endif
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const lumora::cli::CliContext context{lumora::NumberFormatProbe(), lumora::applicationFolder()};
+    const lumora::cli::CliContext context{lumora::NumberFormatProbe(), lumora::applicationFolder(),
+                                          LUMORA_ISATTY(2) != 0, lumora::availableMemoryBytes};
     return lumora::cli::runCli(args, std::cout, std::cerr, context);
 }

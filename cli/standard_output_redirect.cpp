@@ -1,17 +1,22 @@
 #include "standard_output_redirect.h"
 
 #include <cstdio>
+#include <fcntl.h>
 
 #if defined(_WIN32)
 #include <io.h>
 #define LUMORA_DUP _dup
 #define LUMORA_DUP2 _dup2
 #define LUMORA_CLOSE _close
+#define LUMORA_OPEN _open
+#define LUMORA_NULL_DEVICE "NUL"
 #else
 #include <unistd.h>
 #define LUMORA_DUP dup
 #define LUMORA_DUP2 dup2
 #define LUMORA_CLOSE close
+#define LUMORA_OPEN open
+#define LUMORA_NULL_DEVICE "/dev/null"
 #endif
 
 namespace lumora::cli {
@@ -21,16 +26,19 @@ constexpr int kStandardOutput = 1;
 constexpr int kStandardError = 2;
 }  // namespace
 
-StandardOutputToError::StandardOutputToError() {
+StandardOutputRedirect::StandardOutputRedirect(Target target) {
     std::fflush(stdout);
+    const int destination = target == Target::StandardError ? kStandardError : LUMORA_OPEN(LUMORA_NULL_DEVICE, O_WRONLY);
+    if (destination < 0) return;
     saved_ = LUMORA_DUP(kStandardOutput);
-    if (saved_ >= 0 && LUMORA_DUP2(kStandardError, kStandardOutput) < 0) {
+    if (saved_ >= 0 && LUMORA_DUP2(destination, kStandardOutput) < 0) {
         LUMORA_CLOSE(saved_);
         saved_ = -1;
     }
+    if (destination != kStandardError) LUMORA_CLOSE(destination);
 }
 
-StandardOutputToError::~StandardOutputToError() {
+StandardOutputRedirect::~StandardOutputRedirect() {
     std::fflush(stdout);
     if (saved_ < 0) return;
     LUMORA_DUP2(saved_, kStandardOutput);

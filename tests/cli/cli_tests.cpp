@@ -7,6 +7,7 @@
 
 #include "built_network.h"
 #include "cli.h"
+#include "elapsed_display.h"
 #include "eva_file.h"
 #include "temp_folder.h"
 #include "vpo_forge.h"
@@ -34,11 +35,12 @@ struct CliRun {
     std::string err;
 };
 
-CliRun runWith(const NumberFormatProbeResult& format, std::vector<std::string> args) {
+CliRun runWith(const NumberFormatProbeResult& format, std::vector<std::string> args,
+              std::function<std::optional<std::uint64_t>()> availableMemory = {}) {
     std::ostringstream out;
     std::ostringstream err;
     CliRun run;
-    run.status = runCli(args, out, err, {format, LUMORA_APP_DIR});
+    run.status = runCli(args, out, err, {format, LUMORA_APP_DIR, false, std::move(availableMemory)});
     run.out = out.str();
     run.err = err.str();
     return run;
@@ -214,6 +216,31 @@ TEST_F(CliCommands, AFailedBuildReportsTheEnginesResult) {
                                        "appear as 1-vec and as 0-vec.\n(engine result 1, LUMORA_INCONSISTENT)"));
     EXPECT_FALSE(std::filesystem::exists(path("never.hvs")));
     EXPECT_EQ(result.out, "");
+}
+
+TEST_F(CliCommands, ABuildThatCannotFitInMemoryStopsBeforeTheEngine) {
+    // The 104 training rows need about 130 KB of tables.
+    const auto tight = runWith(acceptedFormat(DecimalSymbol::Point), {"build", path("sonar_train.vpo")},
+                               [] { return std::optional<std::uint64_t>(64 * 1024); });
+    EXPECT_EQ(tight.status, kFailure);
+    EXPECT_THAT(tight.err, HasSubstr(" 0-vecs needs about "));
+    EXPECT_THAT(tight.err, HasSubstr(" MB of memory, but only 0.1 MB are available."));
+    EXPECT_EQ(tight.out, "");
+
+    const auto roomy = runWith(acceptedFormat(DecimalSymbol::Point), {"build", path("sonar_train.vpo")},
+                               [] { return std::optional<std::uint64_t>(1u << 30); });
+    EXPECT_EQ(roomy.status, kSuccess);
+    const auto unknown = runWith(acceptedFormat(DecimalSymbol::Point), {"build", path("sonar_train.vpo")},
+                                 [] { return std::optional<std::uint64_t>(); });
+    EXPECT_EQ(unknown.status, kSuccess);
+}
+
+TEST(Cli, ElapsedTimeReadsInSecondsThenMinutes) {
+    using std::chrono::milliseconds;
+    EXPECT_EQ(elapsedText(milliseconds(0)), "Building: 0.0 s");
+    EXPECT_EQ(elapsedText(milliseconds(4230)), "Building: 4.2 s");
+    EXPECT_EQ(elapsedText(milliseconds(59940)), "Building: 59.9 s");
+    EXPECT_EQ(elapsedText(milliseconds(187500)), "Building: 3 min 07 s");
 }
 
 TEST_F(CliCommands, UsageProblemsFoundWithTheFiles) {

@@ -143,9 +143,14 @@ WeightFileLoad ReadWeightFile(const std::filesystem::path& path, DecimalSymbol d
     std::string error;
     const auto file = openForReading(path, error);
     if (!file) return silentFailure(error);
+    return ReadWeightFile(file.get(), pathText(path), decimal, grouping);
+}
+
+WeightFileLoad ReadWeightFile(std::FILE* file, const std::string& path, DecimalSymbol decimal,
+                              GroupingSymbol grouping) {
     try {
-        LineSource lines(file.get());
-        return readLines(lines, pathText(path), decimal, grouping);
+        LineSource lines(file);
+        return readLines(lines, path, decimal, grouping);
     } catch (const std::bad_alloc&) {
         return silentFailure("not enough memory");
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -37,6 +38,9 @@ inline constexpr int kMaxWeightLines = 10001;
 
 // Reads a network from `path` with the given symbols.
 WeightFileLoad ReadWeightFile(const std::filesystem::path& path, DecimalSymbol decimal, GroupingSymbol grouping);
+// The same on a file that is already open; `path` is the name its messages give.
+WeightFileLoad ReadWeightFile(std::FILE* file, const std::string& path, DecimalSymbol decimal,
+                              GroupingSymbol grouping);
 
 // Converts the non-empty fields of one data line and appends them as the
 // block's new last row; the first line fixes the block's column count.

@@ -246,16 +246,6 @@ LUMORA_KERNEL std::optional<Candidato> contar_par(const Construccion& s, int32_t
     return registrar(base, pos, neg, k.theta_pos, k.theta_neg);
 }
 
-// Per-step copies of the table entries the pair loop reads, so that its
-// projection loops run over contiguous memory.  The storage is the
-// construction's, allocated once for the largest cell (the first).
-struct Reunidas {
-    int ne = 0;
-    int nx = 0;
-    const float* ab_col = nullptr;  // nx x ne: [b][q] = AB[E[q]][X[b]]
-    const float* bb_row = nullptr;  // nx x nx: [b][q] = BB[X[b]][X[q]]
-};
-
 // Runs tarea(0 .. count - 1) on the pool, or in order on this thread.
 void repartir(Trabajadores* pool, int count, const std::function<void(int)>& tarea) {
     if (pool != nullptr) {
@@ -276,45 +266,6 @@ struct Tramos {
 Tramos tramos(Trabajadores* pool, int64_t total) {
     const int64_t runs = pool != nullptr ? std::min<int64_t>(total, 64 * pool->total()) : 1;
     return {total, static_cast<int>(std::max<int64_t>(runs, 1))};
-}
-
-Reunidas reunir(Construccion& s, Trabajadores* pool) {
-    const auto& E = s.celda_actual.ejemplos;
-    const auto& X = s.celda_actual.xjemplos;
-    const auto N0 = static_cast<std::size_t>(s.N0);
-    if (!s.reunidas_ab) {
-        s.reunidas_ab = tabla_real(static_cast<std::size_t>(s.N1) * N0);
-        s.reunidas_bb = tabla_real(N0 * N0);
-    }
-    Reunidas g;
-    g.ne = static_cast<int>(E.size());
-    g.nx = static_cast<int>(X.size());
-    g.ab_col = s.reunidas_ab.get();
-    g.bb_row = s.reunidas_bb.get();
-    float* ab_col = s.reunidas_ab.get();
-    float* bb_row = s.reunidas_bb.get();
-    const auto ne = static_cast<std::size_t>(g.ne);
-    const auto nx = static_cast<std::size_t>(g.nx);
-    // Column gathers from AB go a block of rows at a time, so that the rows'
-    // cache lines serve the neighbouring columns too.
-    constexpr std::size_t kRowBlock = 32;
-    const Tramos t = tramos(pool, static_cast<int64_t>((ne + kRowBlock - 1) / kRowBlock + nx));
-    const auto row_blocks = static_cast<int64_t>((ne + kRowBlock - 1) / kRowBlock);
-    repartir(pool, t.runs, [&](int run) {
-        for (auto job = t.inicio(run); job < t.inicio(run + 1); ++job) {
-            if (job < row_blocks) {
-                const std::size_t q0 = static_cast<std::size_t>(job) * kRowBlock;
-                const std::size_t q1 = std::min(ne, q0 + kRowBlock);
-                for (std::size_t b = 0; b < nx; ++b)
-                    for (std::size_t q = q0; q < q1; ++q) ab_col[b * ne + q] = s.AB[E[q] * N0 + X[b]];
-            } else {
-                const auto b = static_cast<std::size_t>(job - row_blocks);
-                const float* bb = s.BB.get() + X[b] * N0;
-                for (std::size_t q = 0; q < nx; ++q) bb_row[b * nx + q] = bb[X[q]];
-            }
-        }
-    });
-    return g;
 }
 
 // Pruning.  A pair whose cut cannot keep as many 1-vecs as the best candidate
@@ -405,10 +356,13 @@ LUMORA_KERNEL bool puede_alcanzar(std::span<const float> aa_r, std::span<const f
     return true;
 }
 
-// The pairs are visited in tiles of a few 1-vecs by as many 0-vecs as keep
-// the tile's table rows in the processor's cache.  Because ties are settled
-// by the search's order (supera), the tiles may be evaluated in any order
-// and on any thread.
+// The pairs are visited in tiles of a few 1-vecs by a few 0-vecs.  A tile
+// first copies the table entries its pairs read into contiguous rows (so that
+// the projection loops run over consecutive memory that stays in the
+// processor's cache), then evaluates them.  Because ties are settled by the
+// search's order (supera), the tiles may be evaluated in any order and on any
+// thread.  The copies are the tile's own: the construction keeps no copy of
+// the tables beside them.
 struct Teselas {
     int ne;
     int nx;
@@ -419,11 +373,12 @@ struct Teselas {
     int count() const { return filas() * columnas(); }
 };
 
-Teselas teselas(const Reunidas& g) {
-    constexpr int kRows = 4;
-    constexpr int kCacheFloats = 1 << 15;
-    const int cb = std::clamp(kCacheFloats / std::max(1, g.ne + g.nx), 8, std::max(8, g.nx));
-    return {g.ne, g.nx, kRows, cb};
+// Enough tiles for every thread to take several, so that their uneven costs
+// even out.
+Teselas teselas(const Celda& celda, int threads) {
+    Teselas t{celda.num_ejemplos(), celda.num_xjemplos(), 16, 64};
+    while (t.count() < 8 * threads && t.cb > 8) t.cb /= 2;
+    return t;
 }
 
 // Any candidate's count is a valid bound for every thread: a pair that cannot
@@ -435,33 +390,37 @@ inline void anunciar(std::atomic<int32_t>& compartido, int32_t num_ejemplos) {
     }
 }
 
-// Evaluates the pairs of tiles [first, last) and returns the best of `mejor`
-// and them.  A pair that cannot keep as many 1-vecs as the best so far cannot
-// replace it, so its evaluation stops at the bound.
-LUMORA_VECTOR_CLONES
-std::optional<Candidato> mejor_par(const Construccion& s, const Reunidas& g, const Teselas& t, int first, int last,
-                                   std::optional<Candidato> mejor, std::atomic<int32_t>& compartido) {
-    const auto& E = s.celda_actual.ejemplos;
-    const auto& X = s.celda_actual.xjemplos;
-    const std::size_t N1 = static_cast<std::size_t>(s.N1);
-    const std::size_t N0 = static_cast<std::size_t>(s.N0);
-    const auto ne = static_cast<std::size_t>(g.ne);
-    const auto nx = static_cast<std::size_t>(g.nx);
-    std::vector<float> aa_rows;  // the tile's 1-vecs: [k][q] = AA[E[a0 + k]][E[q]]
-    std::vector<float> ab_rows;  //                    [k][q] = AB[E[a0 + k]][X[q]]
+// Copies of the table rows that the pairs of one tile read.
+struct Copias {
+    std::vector<float> aa_rows;  // [k][q] = AA[E[a0 + k]][E[q]]
+    std::vector<float> ab_rows;  // [k][q] = AB[E[a0 + k]][X[q]]
+    std::vector<float> ab_cols;  // [j][q] = AB[E[q]][X[b0 + j]]
+    std::vector<float> bb_rows;  // [j][q] = BB[X[b0 + j]][X[q]]
     std::vector<float> p1;
     std::vector<float> p0;
-    allocating(kRealTable, [&] {
-        aa_rows.resize(static_cast<std::size_t>(t.rb) * ne);
-        ab_rows.resize(static_cast<std::size_t>(t.rb) * nx);
-        p1.resize(ne);
-        p0.resize(nx);
-    });
-    for (int tile = first; tile < last; ++tile) {
-        const int a0 = tile / t.columnas() * t.rb;
-        const int a1 = std::min(g.ne, a0 + t.rb);
-        const int b0 = tile % t.columnas() * t.cb;
-        const int b1 = std::min(g.nx, b0 + t.cb);
+
+    explicit Copias(const Teselas& t) {
+        const auto ne = static_cast<std::size_t>(t.ne);
+        const auto nx = static_cast<std::size_t>(t.nx);
+        allocating(kRealTable, [&] {
+            aa_rows.resize(static_cast<std::size_t>(t.rb) * ne);
+            ab_rows.resize(static_cast<std::size_t>(t.rb) * nx);
+            ab_cols.resize(static_cast<std::size_t>(t.cb) * ne);
+            bb_rows.resize(static_cast<std::size_t>(t.cb) * nx);
+            p1.resize(ne);
+            p0.resize(nx);
+        });
+    }
+
+    // The 0-vec side is copied only when the tile's 0-vecs change: tiles are
+    // numbered so that consecutive ones share them.
+    void copiar(const Construccion& s, int a0, int a1, int b0, int b1) {
+        const auto& E = s.celda_actual.ejemplos;
+        const auto& X = s.celda_actual.xjemplos;
+        const auto N1 = static_cast<std::size_t>(s.N1);
+        const auto N0 = static_cast<std::size_t>(s.N0);
+        const std::size_t ne = E.size();
+        const std::size_t nx = X.size();
         for (int a = a0; a < a1; ++a) {
             const float* aa = s.AA.get() + E[a] * N1;
             const float* ab = s.AB.get() + E[a] * N0;
@@ -470,26 +429,63 @@ std::optional<Candidato> mejor_par(const Construccion& s, const Reunidas& g, con
             for (std::size_t q = 0; q < ne; ++q) aa_r[q] = aa[E[q]];
             for (std::size_t q = 0; q < nx; ++q) ab_r[q] = ab[X[q]];
         }
+        if (b0 == copied_b0_) return;
+        copied_b0_ = b0;
+        // A column of AB row by row: the tile's columns share each row's cache lines.
+        const auto width = static_cast<std::size_t>(b1 - b0);
+        for (std::size_t q = 0; q < ne; ++q) {
+            const float* ab = s.AB.get() + E[q] * N0;
+            for (std::size_t j = 0; j < width; ++j) ab_cols[j * ne + q] = ab[X[b0 + j]];
+        }
+        for (std::size_t j = 0; j < width; ++j) {
+            const float* bb = s.BB.get() + X[b0 + j] * N0;
+            float* bb_r = bb_rows.data() + j * nx;
+            for (std::size_t q = 0; q < nx; ++q) bb_r[q] = bb[X[q]];
+        }
+    }
+
+private:
+    int copied_b0_ = -1;
+};
+
+// Evaluates the pairs of tiles [first, last) and returns the best of `mejor`
+// and them.  A pair that cannot keep as many 1-vecs as the best so far cannot
+// replace it, so its evaluation stops at the bound.
+LUMORA_VECTOR_CLONES
+std::optional<Candidato> mejor_par(const Construccion& s, const Teselas& t, int first, int last,
+                                   std::optional<Candidato> mejor, std::atomic<int32_t>& compartido) {
+    const auto& E = s.celda_actual.ejemplos;
+    const auto& X = s.celda_actual.xjemplos;
+    const auto N0 = static_cast<std::size_t>(s.N0);
+    const auto ne = static_cast<std::size_t>(t.ne);
+    const auto nx = static_cast<std::size_t>(t.nx);
+    Copias w(t);
+    for (int tile = first; tile < last; ++tile) {
+        const int a0 = tile % t.filas() * t.rb;
+        const int a1 = std::min(t.ne, a0 + t.rb);
+        const int b0 = tile / t.filas() * t.cb;
+        const int b1 = std::min(t.nx, b0 + t.cb);
+        w.copiar(s, a0, a1, b0, b1);
         for (int a = a0; a < a1; ++a) {
             const int32_t r = E[a];
-            const std::span<const float> aa_r(aa_rows.data() + static_cast<std::size_t>(a - a0) * ne, ne);
-            const std::span<const float> ab_r(ab_rows.data() + static_cast<std::size_t>(a - a0) * nx, nx);
+            const std::span<const float> aa_r(w.aa_rows.data() + static_cast<std::size_t>(a - a0) * ne, ne);
+            const std::span<const float> ab_r(w.ab_rows.data() + static_cast<std::size_t>(a - a0) * nx, nx);
             const float* d = s.dAB.get() + r * N0;
             for (int b = b0; b < b1; ++b) {
                 const int32_t c = X[b];
                 const double D = d[c];
-                const std::span<const float> ab_c(g.ab_col + static_cast<std::size_t>(b) * ne, ne);
-                const std::span<const float> bb_c(g.bb_row + static_cast<std::size_t>(b) * nx, nx);
+                const std::span<const float> ab_c(w.ab_cols.data() + static_cast<std::size_t>(b - b0) * ne, ne);
+                const std::span<const float> bb_c(w.bb_rows.data() + static_cast<std::size_t>(b - b0) * nx, nx);
                 const int32_t needed =
                     std::max(mejor ? mejor->num_ejemplos : 0, compartido.load(std::memory_order_relaxed));
                 if (needed > 0) {
                     const Umbrales u = umbrales_de_poda(s, diferencias_extremas(ab_r, bb_c), D);
                     if (!puede_alcanzar(aa_r, ab_c, u, needed)) continue;
                 }
-                proyectar_en(aa_r, ab_c, D, p1);
-                proyectar_en(ab_r, bb_c, D, p0);
-                const int64_t orden = static_cast<int64_t>(a) * g.nx + b;
-                const std::optional<Candidato> candidata = contar_par(s, r, c, orden, p1, p0, extremos(p0));
+                proyectar_en(aa_r, ab_c, D, w.p1);
+                proyectar_en(ab_r, bb_c, D, w.p0);
+                const int64_t orden = static_cast<int64_t>(a) * t.nx + b;
+                const std::optional<Candidato> candidata = contar_par(s, r, c, orden, w.p1, w.p0, extremos(w.p0));
                 if (candidata && (!mejor || supera(*candidata, *mejor))) {
                     mejor = candidata;
                     anunciar(compartido, mejor->num_ejemplos);
@@ -669,18 +665,18 @@ std::optional<Candidato> mejor_rapido(Construccion& s) {
     std::optional<Candidato> mejor = mejor_neurona(s);
     const auto ne = s.celda_actual.num_ejemplos();
     const auto nx = s.celda_actual.num_xjemplos();
-    // A pair costs about ne + nx operations; the gathering nx + ne per 0-vec.
+    // A pair costs about ne + nx operations, most of them cut short by the bound.
     Trabajadores* pool = trabajadores_para(s, static_cast<double>(ne) * nx * (ne + nx) / 8);
-    const Reunidas g = reunir(s, trabajadores_para(s, static_cast<double>(nx) * (ne + nx)));
-    const Teselas t = teselas(g);
+    const Teselas t = teselas(s.celda_actual, pool != nullptr ? pool->total() : 1);
     std::atomic<int32_t> compartido(mejor ? mejor->num_ejemplos : 0);
-    if (pool == nullptr) return mejor_par(s, g, t, 0, t.count(), mejor, compartido);
+    if (pool == nullptr) return mejor_par(s, t, 0, t.count(), mejor, compartido);
 
-    const Tramos runs = tramos(pool, t.count());
+    // Runs of consecutive tiles, which share their 0-vecs' copies.
+    const Tramos runs{t.count(), std::min(t.count(), 8 * pool->total())};
     std::vector<std::optional<Candidato>> mejores;
     allocating(kRealTable, [&] { mejores.resize(static_cast<std::size_t>(runs.runs)); });
     pool->ejecutar(runs.runs, [&](int run) {
-        mejores[run] = mejor_par(s, g, t, static_cast<int>(runs.inicio(run)), static_cast<int>(runs.inicio(run + 1)),
+        mejores[run] = mejor_par(s, t, static_cast<int>(runs.inicio(run)), static_cast<int>(runs.inicio(run + 1)),
                                  mejor, compartido);
     });
     for (const auto& m : mejores) guardar_mejor(mejor, m);

@@ -114,10 +114,6 @@ struct Construccion {
     std::vector<Celda> celdas;
     std::vector<int32_t> restantes;
 
-    // Storage for the search's per-step copies of table entries.
-    RealTable reunidas_ab;
-    RealTable reunidas_bb;
-
     // Threads for the pair search: 0 means every processor the process may
     // run on.  The pool is started by the first step large enough to use it.
     int hilos = 0;

@@ -82,7 +82,7 @@ std::string EngineLibrary::load() {
 std::uint64_t engineTableBytes(std::int64_t numEx, std::int64_t numXx) {
     const auto n1 = static_cast<std::uint64_t>(numEx);
     const auto n0 = static_cast<std::uint64_t>(numXx);
-    return 4 * (n1 * n1 + 3 * n1 * n0 + 2 * n0 * n0);
+    return 4 * (n1 + n0) * (n1 + n0);
 }
 
 BuildOutcome runEngine(const EngineLibrary& engine, const BuildRequest& request) {

@@ -71,9 +71,9 @@ struct BuildOutcome {
 };
 
 // About how much memory the engine needs for a build of numEx 1-vecs and
-// numXx 0-vecs: its pairwise tables (AA, AB, BB, dAB) and the search's
-// per-step copies of AB and BB, 4 bytes an entry.  Everything else it holds
-// grows with the network and is small beside them.
+// numXx 0-vecs: its pairwise tables AA, AB, BB and dAB, 4 bytes an entry,
+// 4 (numEx + numXx)^2 bytes in all.  Everything else it holds grows with the
+// network and is small beside them.
 std::uint64_t engineTableBytes(std::int64_t numEx, std::int64_t numXx);
 
 // Calls CalcularRed and, when it succeeds, ObtenerCapas into buffers sized

@@ -219,12 +219,12 @@ TEST_F(CliCommands, AFailedBuildReportsTheEnginesResult) {
 }
 
 TEST_F(CliCommands, ABuildThatCannotFitInMemoryStopsBeforeTheEngine) {
-    // The 104 training rows need about 130 KB of tables.
+    // The 104 training rows need about 43 KB of tables.
     const auto tight = runWith(acceptedFormat(DecimalSymbol::Point), {"build", path("sonar_train.vpo")},
-                               [] { return std::optional<std::uint64_t>(64 * 1024); });
+                               [] { return std::optional<std::uint64_t>(16 * 1024); });
     EXPECT_EQ(tight.status, kFailure);
     EXPECT_THAT(tight.err, HasSubstr(" 0-vecs needs about "));
-    EXPECT_THAT(tight.err, HasSubstr(" MB of memory, but only 0.1 MB are available."));
+    EXPECT_THAT(tight.err, HasSubstr(" MB of memory, but only 0.0 MB are available."));
     EXPECT_EQ(tight.out, "");
 
     const auto roomy = runWith(acceptedFormat(DecimalSymbol::Point), {"build", path("sonar_train.vpo")},

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "number_format.h"
+
 namespace lumora::fuzz {
 
 struct FileCloser {
@@ -17,6 +19,17 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 inline File openBytes(const uint8_t* data, size_t size) {
     if (size == 0) return File(std::tmpfile());
     return File(fmemopen(const_cast<uint8_t*>(data), size, "rb"));
+}
+
+// One of the two number formats, from the low bit of a byte.
+struct Symbols {
+    DecimalSymbol decimal;
+    GroupingSymbol grouping;
+};
+
+inline Symbols symbolsFrom(uint8_t mode) {
+    if ((mode & 1) != 0) return {DecimalSymbol::Comma, GroupingSymbol::Point};
+    return {DecimalSymbol::Point, GroupingSymbol::Comma};
 }
 
 // Takes bytes off the front of the input.

@@ -5,9 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lumora::fuzz::Reader in(data, size);
     const uint8_t mode = in.byte();
-    const bool comma = (mode & 1) != 0;
-    const auto decimal = comma ? lumora::DecimalSymbol::Comma : lumora::DecimalSymbol::Point;
-    const auto grouping = comma ? lumora::GroupingSymbol::Point : lumora::GroupingSymbol::Comma;
+    const auto [decimal, grouping] = lumora::fuzz::symbolsFrom(mode);
     constexpr int16_t kDimensions[] = {1, 2, 3, 5, 60, 0, -1, 32767};
     const int16_t inputDimension = kDimensions[(mode >> 1) % 8];
     const auto file = lumora::fuzz::openBytes(in.rest(), in.restSize());

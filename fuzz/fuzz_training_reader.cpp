@@ -4,9 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lumora::fuzz::Reader in(data, size);
-    const bool comma = (in.byte() & 1) != 0;
-    const auto decimal = comma ? lumora::DecimalSymbol::Comma : lumora::DecimalSymbol::Point;
-    const auto grouping = comma ? lumora::GroupingSymbol::Point : lumora::GroupingSymbol::Comma;
+    const auto [decimal, grouping] = lumora::fuzz::symbolsFrom(in.byte());
     const auto file = lumora::fuzz::openBytes(in.rest(), in.restSize());
     if (!file) return 0;
     const lumora::VectorSetLoad load = lumora::readTrainingSet(file.get(), "fuzz.vpo", decimal, grouping);

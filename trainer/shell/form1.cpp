@@ -50,6 +50,7 @@ Form1::Form1(const Form1Services& services)
     : decimalSymbol(services.decimalSymbol),
       groupingSymbol(services.groupingSymbol),
       platform_(services.platform),
+      engine_(fsPath(services.applicationFolder)),
       settings_(services.settings),
       applicationFolder_(services.applicationFolder) {
     setObjectName(QStringLiteral("Form1"));

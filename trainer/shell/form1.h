@@ -21,6 +21,8 @@
 #include "engine_binding.h"
 #include "help_documents.h"
 #include "hover_rules.h"
+#include "layer_gains.h"
+#include "network_weights.h"
 #include "number_format.h"
 #include "platform.h"
 #include "training_selection.h"
@@ -168,14 +170,40 @@ public:
     QLabel* LabelStrip0 = nullptr;
 
     // ---- Build panel: build, layer grids, open and save weights ----
+    void CommandBuild_Click();
+    void CommandSaveHvs_Click();
+    void CommandSaveSgm_Click();
+    void CommandOpenWeights_Click();
+    void CommandOpenSgm_Click();
+    // Both value notifications of the E bar (a change and a drag).
+    void FlatScrollBarAdjust_Change(int value);
+
+    // The current network: built, or opened from a weight file.
+    NetworkWeights network;
+    LayerGains layerGains;
+    std::int16_t inputDimension = 0;
+    NetworkKind networkKind = NetworkKind::PNN;
+    // Whether the current network has a file (then "Open with Notepad"
+    // beside its name opens it).
+    bool networkOnDisk = false;
+
     QGroupBox* FrameBuild = nullptr;
     QFrame* FrameBuildInterno = nullptr;
     std::array<QLabel*, 2> LabelNetworkFilename{};
     QPushButton* CommandBuild = nullptr;
+    QPushButton* CommandOpenWeights = nullptr;
+    QPushButton* CommandOpenSgm = nullptr;
     QLabel* LabelWait = nullptr;
     QLabel* LabelDuracion = nullptr;
+    // Index 1 to 3 by layer, as designed; index 0 is unused.
+    std::array<QLabel*, 4> LabelLayer{};
+    std::array<QLabel*, 4> LabelGridRows{};
+    std::array<GridView*, 4> GridNN{};
     QPushButton* CommandSaveHvs = nullptr;
     QFrame* FrameAdjust = nullptr;
+    QLabel* LabelAdjustCaption = nullptr;
+    QScrollBar* FlatScrollBarAdjust = nullptr;
+    QLabel* LabelAdjustE = nullptr;
     QPushButton* CommandSaveSgm = nullptr;
 
     // ---- Test panel: open test vectors, evaluate, counters ----
@@ -254,6 +282,14 @@ private:
     void InvalidateNetworkView();
     void ClearActualOutputs();
 
+    // Build panel.
+    void RefreshLayerGrids();
+    void ShowNetworkFileName(const QString& path);
+    // The state after a weight file was read, by the kind it was opened as.
+    void ShowNetworkLoaded(const QString& path, NetworkKind kind);
+    void OpenNetworkFile(NetworkKind kind);
+    void setActualOutputWidth(int twips);
+
     // Test panel.
     void FillTestGrid();
 
@@ -274,6 +310,8 @@ private:
     QString documentPath(const QString& fileName) const;
 
     Platform& platform_;
+    // Loaded at the first Build and kept for the rest of the run.
+    EngineLibrary engine_;
     SettingsStore& settings_;
     const QString applicationFolder_;
     std::unordered_map<const QObject*, HoverTarget> hoverTargets_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "layer_grid.h"
 #include "vector_grid.h"
 
 namespace lumora {
@@ -76,6 +77,17 @@ void fillTestGrid(GridView& view, const VectorSet& set, const DisplayColors& col
     view.setColumnWidthTwips(actualOutputColumn(set.dimension), widths.pnnActualOutput);
     view.setUpdatesEnabled(true);
     view.scrollToColumn(actualOutputColumn(set.dimension));
+}
+
+void fillLayerGrid(GridView& view, const LayerMatrix& layer, const DisplayColors& colors,
+                   const GridColumnWidths& widths, DecimalSymbol decimal, GroupingSymbol grouping) {
+    view.setUpdatesEnabled(false);
+    view.grid().reset(layerGridTexts(layer, decimal, grouping), colors);
+    view.setColumnWidthTwips(0, DigitColumnWidth(layer.rows));
+    for (int column = 1; column < layer.cols; ++column) view.setColumnWidthTwips(column, widths.component);
+    view.setUpdatesEnabled(true);
+    view.scrollToRow(layer.rows);
+    view.scrollToColumn(layer.cols - 1);
 }
 
 void clearActualOutputs(GridModel& grid) {

@@ -5,6 +5,7 @@
 
 #include "display_constants.h"
 #include "grid_view.h"
+#include "network_weights.h"
 #include "number_format.h"
 #include "training_selection.h"
 #include "vector_set.h"
@@ -32,5 +33,12 @@ void fillTestGrid(GridView& grid, const VectorSet& set, const DisplayColors& col
 // Empties the actual-output column (the test grid's last) below the header,
 // in the normal text colour.
 void clearActualOutputs(GridModel& grid);
+
+// A layer grid: a row per neuron under the value numbers, a column per
+// value beside the neuron numbers.  The value columns are 850 twips wide but
+// the last, which keeps the default width.  Scrolls to the last neuron and
+// the last values.
+void fillLayerGrid(GridView& grid, const LayerMatrix& layer, const DisplayColors& colors,
+                   const GridColumnWidths& widths, DecimalSymbol decimal, GroupingSymbol grouping);
 
 }  // namespace lumora

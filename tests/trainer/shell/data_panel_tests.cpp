@@ -398,43 +398,12 @@ TEST_F(DataPanel, NetworkNameReplacesEveryDotVpoCaseSensitively) {
     EXPECT_EQ(window->LabelNetworkFilename[0]->text(), qpath(app.path() / "DATA" / "UPPER.VPO"));
 }
 
-// Every control of a container lies inside it, none covers another, and
-// every caption fits its control.
-void expectLaidOut(QWidget* container) {
-    std::vector<QWidget*> controls;
-    for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->isHidden() || child->objectName().isEmpty() || child->objectName().startsWith("qt_")) continue;
-        controls.push_back(child);
-        const QString name = child->objectName();
-        EXPECT_TRUE(container->rect().contains(child->geometry())) << name.toStdString();
-        // A file name too long for its label shows its end on purpose.
-        auto* label = qobject_cast<QLabel*>(child);
-        if (label && !(label->alignment() & Qt::AlignRight)) {
-            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
-                << name.toStdString() << " \"" << label->text().toStdString() << '"';
-        }
-        if (auto* button = qobject_cast<QPushButton*>(child)) {
-            EXPECT_LE(button->sizeHint().width(), button->width()) << name.toStdString();
-        }
-        if (auto* frame = qobject_cast<QGroupBox*>(child)) {
-            EXPECT_LE(frame->fontMetrics().horizontalAdvance(frame->title()) + 20, frame->width())
-                << name.toStdString();
-        }
-    }
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        for (std::size_t j = i + 1; j < controls.size(); ++j) {
-            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
-                << controls[i]->objectName().toStdString() << " and " << controls[j]->objectName().toStdString();
-        }
-    }
-}
-
 TEST_F(DataPanel, ControlsFitTheirFramesWithoutOverlapping) {
     openTraining(dataFile("big.vpo", vpoText(5000, 5001)));
     ASSERT_EQ(window->lbRowEjem->text(), QStringLiteral("10001 "));
     for (QWidget* container : std::initializer_list<QWidget*>{window->FrameData, window->FrameDataInterno,
                                                               window->FrameSelectNum, window->FrameSelectStrips})
-        expectLaidOut(container);
+        testing::expectLaidOut(container);
 }
 
 // ---- The test grid and the grid view itself, without the window ----------

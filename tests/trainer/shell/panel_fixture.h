@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include <string>
@@ -12,6 +14,39 @@
 #include "shell_fixture.h"
 
 namespace lumora::testing {
+
+// Every control of a container lies inside it, none covers another, and
+// every caption fits its control.
+inline void expectLaidOut(QWidget* container) {
+    std::vector<QWidget*> controls;
+    for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden() || child->objectName().isEmpty() || child->objectName().startsWith("qt_")) continue;
+        controls.push_back(child);
+        const QString name = child->objectName();
+        EXPECT_TRUE(container->rect().contains(child->geometry())) << name.toStdString();
+        // A file name too long for its label shows its end on purpose.
+        auto* label = qobject_cast<QLabel*>(child);
+        if (label && !(label->alignment() & Qt::AlignRight)) {
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                << name.toStdString() << " \"" << label->text().toStdString() << '"';
+        }
+        if (auto* button = qobject_cast<QPushButton*>(child)) {
+            // The caption with the room its frame takes on either side.
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width())
+                << name.toStdString();
+        }
+        if (auto* frame = qobject_cast<QGroupBox*>(child)) {
+            EXPECT_LE(frame->fontMetrics().horizontalAdvance(frame->title()) + 20, frame->width())
+                << name.toStdString();
+        }
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                << controls[i]->objectName().toStdString() << " and " << controls[j]->objectName().toStdString();
+        }
+    }
+}
 
 class PanelTest : public ShellTest {
 protected:

@@ -19,4 +19,18 @@ Selection ComputeDefaultSelection(std::int16_t numEx, std::int16_t numXx) {
     return {static_cast<std::int16_t>(kMaxSelectedTogether - numXx), numXx};
 }
 
+Selection SelectOnes(Selection current, SelectionLimits limits, std::int16_t ones) {
+    current.ones = ones;
+    if (current.ones + current.zeros > limits.together)
+        current.zeros = static_cast<std::int16_t>(limits.together - ones);
+    return current;
+}
+
+Selection SelectZeros(Selection current, SelectionLimits limits, std::int16_t zeros) {
+    current.zeros = zeros;
+    if (current.ones + current.zeros > limits.together)
+        current.ones = static_cast<std::int16_t>(limits.together - zeros);
+    return current;
+}
+
 }  // namespace lumora

@@ -28,6 +28,12 @@ SelectionLimits ComputeSelectionLimits(std::int16_t numEx, std::int16_t numXx);
 // or the whole of a kind with fewer than 150 and the rest of 300 of the other.
 Selection ComputeDefaultSelection(std::int16_t numEx, std::int16_t numXx);
 
+// The selection after the user moves the 1-vec bar to `ones` (1 to M1):
+// when the two counts together would exceed T, the 0-vecs are lowered to
+// T - ones.  SelectZeros is the same with the kinds exchanged.
+Selection SelectOnes(Selection current, SelectionLimits limits, std::int16_t ones);
+Selection SelectZeros(Selection current, SelectionLimits limits, std::int16_t zeros);
+
 // Strip widths in thousandths, as the strip bars hold them.
 inline constexpr std::int16_t kMinStripThousandths = 1;
 inline constexpr std::int16_t kMaxStripThousandths = 999;

@@ -45,6 +45,13 @@ GridTexts vectorGridTexts(const VectorSet& set, DecimalSymbol decimal, bool with
 GridTexts::GridTexts(int rows, int columns)
     : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns)) {}
 
+int DigitColumnWidth(std::int16_t count) {
+    if (count < 10) return 200;
+    if (count < 100) return 300;
+    if (count < 1000) return 420;
+    return 520;
+}
+
 GridTexts dataGridTexts(const VectorSet& set, DecimalSymbol decimal) { return vectorGridTexts(set, decimal, false); }
 
 GridTexts testGridTexts(const VectorSet& set, DecimalSymbol decimal) { return vectorGridTexts(set, decimal, true); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ inline constexpr int kFirstComponentColumn = 3;
 inline int designatedOutputColumn(int dimension) { return dimension + kFirstComponentColumn; }
 // The test grid's last column.
 inline int actualOutputColumn(int dimension) { return dimension + kFirstComponentColumn + 1; }
+
+// Width in twips of a column of whole numbers up to `count` (row numbers,
+// ordinals, neuron numbers): 200 below 10, 300 below 100, 420 below 1000,
+// otherwise 520.
+int DigitColumnWidth(std::int16_t count);
 
 // The training set's grid: n + 1 rows, d + 4 columns.  The vector of data
 // row r stands on grid row r + 1; components read "0.0000" with `decimal`;

@@ -50,6 +50,7 @@ Form1::Form1(const Form1Services& services)
     : decimalSymbol(services.decimalSymbol),
       groupingSymbol(services.groupingSymbol),
       platform_(services.platform),
+      engine_(fsPath(services.applicationFolder)),
       settings_(services.settings),
       applicationFolder_(services.applicationFolder) {
     setObjectName(QStringLiteral("Form1"));
@@ -96,6 +97,39 @@ void Form1::makeFileNamePair(std::array<QLabel*, 2>& pair, QGroupBox* frame, std
         setHoverTarget(label, index == 0 ? HoverKind::FileName : HoverKind::FileNotepad);
         onClick(label, [this, handler, index] { (this->*handler)(index); });
     }
+}
+
+Form1::BusyScope::BusyScope(Form1& window, bool disableWindow) : window_(window), disabled_(disableWindow) {
+    window_.platform_.setBusyPointer(true);
+    if (disabled_) window_.setEnabled(false);
+}
+
+Form1::BusyScope::~BusyScope() {
+    if (disabled_) window_.setEnabled(true);
+    window_.platform_.setBusyPointer(false);
+}
+
+FileDialogOutcome Form1::ShowFileDialog(QString& fileName, const QString& filter, FileDialogMode mode,
+                                        const QString& title) {
+    const FileDialogResult result = platform_.showFileDialog({fileName, filter, mode, title});
+    if (result.outcome == FileDialogOutcome::Accepted) fileName = result.fileName;
+    return result.outcome;
+}
+
+QString Form1::dataFolderPattern(const QString& pattern) const {
+    return applicationFolder_ + QStringLiteral("/DATA/") + pattern;
+}
+
+void Form1::showMessages(const std::vector<ReaderMessage>& messages) {
+    for (const auto& message : messages)
+        platform_.showMessage(qtext(message.text), message.warning ? MessageIcon::Warning : MessageIcon::None);
+}
+
+void Form1::setFileCaption(QLabel* label, const QString& caption) {
+    label->setText(caption);
+    label->ensurePolished();  // the style sheet's font, also before the label is first shown
+    const bool fits = label->fontMetrics().horizontalAdvance(caption) <= label->contentsRect().width();
+    label->setAlignment((fits ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
 }
 
 void Form1::onClick(QLabel* label, std::function<void()> handler) {

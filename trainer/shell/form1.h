@@ -11,15 +11,23 @@
 #include <QWidget>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "display_constants.h"
+#include "engine_binding.h"
 #include "help_documents.h"
 #include "hover_rules.h"
+#include "layer_gains.h"
+#include "network_weights.h"
 #include "number_format.h"
+#include "platform.h"
+#include "training_selection.h"
+#include "vector_set.h"
+#include "vpo_reader.h"
 #include "window_layout.h"
 
 class QCheckBox;
@@ -28,10 +36,11 @@ class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollBar;
 
 namespace lumora {
 
-class Platform;
+class GridView;
 class SettingsStore;
 
 inline QRect pixelRect(const TwipRect& where) {
@@ -42,6 +51,8 @@ inline QRect pixelRect(const TwipRect& where) {
 inline QString qtext(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+inline std::filesystem::path fsPath(const QString& path) { return {path.toStdU16String()}; }
 
 struct Form1Services {
     Platform& platform;
@@ -118,19 +129,96 @@ public:
     QPlainTextEdit* Text1 = nullptr;
 
     // ---- Data panel: open a vpo file, select vectors and strips ----
+    void CommandOpenData_Click();
+    // The bars' change handling, for a drag and a click alike.
+    void HScrollNumEx_Change(int value);
+    void HScrollNumXx_Change(int value);
+    void HScrollZona1_Change(int value);
+    void HScrollZona0_Change(int value);
+    // What Build hands to the engine: the training set's dimension, s1, s0,
+    // Strip1, Strip0 and the first 1-vec and 0-vec.
+    BuildRequest SelectedBuildRequest() const;
+
+    VectorSet trainingSet;
+    // Set by every successful load; while clear the count bars do nothing.
+    bool trainingSetLoaded = false;
+    SelectionLimits selectionLimits;
+    Selection selection;
+
     QGroupBox* FrameData = nullptr;
     QFrame* FrameDataInterno = nullptr;
     std::array<QLabel*, 2> LabelInputFilename{};
+    QPushButton* CommandOpenData = nullptr;
+    QLabel* LabelRowsCaption = nullptr;
+    QLabel* lbRowEjem = nullptr;
+    QLabel* LabelDimensionCaption = nullptr;
+    QLabel* lbColEjem = nullptr;
+    GridView* GridInputVectors = nullptr;
+    QGroupBox* FrameSelectNum = nullptr;
+    QLabel* LabelEjemplos = nullptr;
+    QScrollBar* HScrollNumEx = nullptr;
+    QLabel* LabelNumEx = nullptr;
+    QLabel* LabelXjemplos = nullptr;
+    QScrollBar* HScrollNumXx = nullptr;
+    QLabel* LabelNumXx = nullptr;
+    QGroupBox* FrameSelectStrips = nullptr;
+    QScrollBar* HScrollZona1 = nullptr;
+    QLabel* LabelZonaA = nullptr;
+    QLabel* LabelStrip1 = nullptr;
+    QScrollBar* HScrollZona0 = nullptr;
+    QLabel* LabelZonaB = nullptr;
+    QLabel* LabelStrip0 = nullptr;
 
     // ---- Build panel: build, layer grids, open and save weights ----
+    void CommandBuild_Click();
+    void CommandSaveHvs_Click();
+    void CommandSaveSgm_Click();
+    void CommandOpenWeights_Click();
+    void CommandOpenSgm_Click();
+    // Both value notifications of the E bar (a change and a drag).
+    void FlatScrollBarAdjust_Change(int value);
+
+    // The current network: built, or opened from a weight file.
+    NetworkWeights network;
+    LayerGains layerGains;
+    std::int16_t inputDimension = 0;
+    NetworkKind networkKind = NetworkKind::PNN;
+    // Whether the current network has a file (then "Open with Notepad"
+    // beside its name opens it).
+    bool networkOnDisk = false;
+
     QGroupBox* FrameBuild = nullptr;
     QFrame* FrameBuildInterno = nullptr;
     std::array<QLabel*, 2> LabelNetworkFilename{};
+    QPushButton* CommandBuild = nullptr;
+    QPushButton* CommandOpenWeights = nullptr;
+    QPushButton* CommandOpenSgm = nullptr;
+    QLabel* LabelWait = nullptr;
+    QLabel* LabelDuracion = nullptr;
+    // Index 1 to 3 by layer, as designed; index 0 is unused.
+    std::array<QLabel*, 4> LabelLayer{};
+    std::array<QLabel*, 4> LabelGridRows{};
+    std::array<GridView*, 4> GridNN{};
+    QPushButton* CommandSaveHvs = nullptr;
+    QFrame* FrameAdjust = nullptr;
+    QLabel* LabelAdjustCaption = nullptr;
+    QScrollBar* FlatScrollBarAdjust = nullptr;
+    QLabel* LabelAdjustE = nullptr;
+    QPushButton* CommandSaveSgm = nullptr;
 
     // ---- Test panel: open test vectors, evaluate, counters ----
+    VectorSet testSet;
+    // Set by the first successful test load; nothing clears it.
+    bool testSetLoaded = false;
+
     QGroupBox* FrameTest = nullptr;
     QFrame* FrameTestInterno = nullptr;
     std::array<QLabel*, 2> LabelTestFilename{};
+    QPushButton* CommandOpenTest = nullptr;
+    GridView* GridTestVectors = nullptr;
+    QPushButton* CommandEvaluatePNN = nullptr;
+    QPushButton* CommandEvaluateSNN = nullptr;
+    QGroupBox* FrameResults = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -154,10 +242,56 @@ private:
     QFrame* makeInnerFrame(QGroupBox* frame, std::string_view name);
     void makeFileNamePair(std::array<QLabel*, 2>& pair, QGroupBox* frame, std::string_view arrayName,
                           void (Form1::*handler)(int));
+    // A path too long for its label shows its end, where the file name is.
+    void setFileCaption(QLabel* label, const QString& caption);
     // A label that acts on a left click.
     void onClick(QLabel* label, std::function<void()> handler);
     // The pointer over `widget` moves the border as `target` says.
     void setHoverTarget(QWidget* widget, HoverKind kind);
+
+    // The hourglass pointer, and the window disabled when asked, until the
+    // scope ends, whichever way it ends.
+    class BusyScope {
+    public:
+        BusyScope(Form1& window, bool disableWindow);
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        Form1& window_;
+        bool disabled_;
+    };
+
+    // The file dialog: `fileName` in as the initial name or folder pattern,
+    // out as the chosen file when accepted.
+    FileDialogOutcome ShowFileDialog(QString& fileName, const QString& filter, FileDialogMode mode,
+                                     const QString& title);
+    // A folder pattern of the data folder: "<app>/DATA/*.vpo".
+    QString dataFolderPattern(const QString& pattern) const;
+    void showMessages(const std::vector<ReaderMessage>& messages);
+
+    // Data panel.
+    void ShowDataFileName(const QString& path);
+    void ShowDataLoaded(const QString& path);
+    void ResetDataPanel();
+    void InitSelectionBars();
+    void FillDataGrid();
+    void ShowSelectionCounts();
+    // A change of the selection or the strips makes a built network stale.
+    void InvalidateNetworkView();
+    void ClearActualOutputs();
+
+    // Build panel.
+    void RefreshLayerGrids();
+    void ShowNetworkFileName(const QString& path);
+    // The state after a weight file was read, by the kind it was opened as.
+    void ShowNetworkLoaded(const QString& path, NetworkKind kind);
+    void OpenNetworkFile(NetworkKind kind);
+    void setActualOutputWidth(int twips);
+
+    // Test panel.
+    void FillTestGrid();
 
     // Tool tips and frames.
     void ApplyToolTipState();
@@ -176,6 +310,8 @@ private:
     QString documentPath(const QString& fileName) const;
 
     Platform& platform_;
+    // Loaded at the first Build and kept for the rest of the run.
+    EngineLibrary engine_;
     SettingsStore& settings_;
     const QString applicationFolder_;
     std::unordered_map<const QObject*, HoverTarget> hoverTargets_;

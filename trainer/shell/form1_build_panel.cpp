@@ -1,16 +1,313 @@
-// Form1: the build panel in FrameBuild.  Its controls (Build, the layer
-// grids, the weight-file commands and the adjustment frame) go into
-// FrameBuildInterno, shown once a network exists; their handlers belong in
-// this file too.
+// Form1: the build panel in FrameBuild.  The two open commands stand above
+// the network's file-name labels, Build beside them, and the wait label
+// below them while the engine works; FrameBuildInterno, shown once a network
+// exists, holds the build time, the three layer grids, Save and the
+// adjustment frame with Save With Adjusting.
 #include <QGroupBox>
 #include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QScrollBar>
 
+#include "built_network.h"
 #include "form1.h"
+#include "grid_fill.h"
+#include "grid_view.h"
+#include "network_file_name.h"
+#include "replace_text.h"
+#include "weight_reader.h"
+#include "weight_writer.h"
 
 namespace lumora {
+namespace {
+
+// The two open commands side by side at the top; Build, which a training
+// set offers, beside "Open with Notepad" under the network's name.
+constexpr TwipRect kOpenWeightsPlace{120, 195, 1800, 255};
+constexpr TwipRect kOpenSgmPlace{1980, 195, 1800, 255};
+constexpr TwipRect kBuildPlace{2460, 735, 1320, 285};
+constexpr TwipRect kWaitPlace{120, 1200, 3615, 510};
+
+// In FrameBuildInterno: the build time, then each layer's caption, its
+// number of neurons and its grid, then the two save commands.
+constexpr TwipRect kDurationPlace{60, 0, 1800, 240};
+struct LayerPlaces {
+    TwipRect caption;
+    TwipRect rows;
+    TwipRect grid;
+};
+constexpr std::array<LayerPlaces, 3> kLayerPlaces{{
+    {{60, 270, 600, 240}, {660, 270, 900, 240}, {60, 510, 3615, 1500}},
+    {{60, 2070, 600, 240}, {660, 2070, 900, 240}, {60, 2310, 3615, 1140}},
+    {{60, 3510, 600, 240}, {660, 3510, 900, 240}, {60, 3750, 3615, 780}},
+}};
+constexpr TwipRect kSaveHvsPlace{60, 4620, 1095, 270};
+constexpr TwipRect kAdjustPlace{60, 4950, 3615, 1185};
+// In FrameAdjust.
+constexpr TwipRect kAdjustCaptionPlace{120, 60, 2400, 240};
+constexpr TwipRect kAdjustBarPlace{120, 330, 2400, 240};
+constexpr TwipRect kAdjustLabelPlace{2580, 330, 900, 240};
+constexpr TwipRect kSaveSgmPlace{120, 720, 1500, 300};
+
+constexpr int kAdjustLargeStep = 10;
+const QColor kAdjustYellow{255, 255, 192};
+
+constexpr char kWaitText[] = "CPU fully engaged. Please wait a few minutes";
+constexpr char kSaveFailed[] = "Could not save the network file.";
+constexpr char kHvsFilter[] = "Perceptron *.hvs (HeaViSide) weight datafiles|*.hvs";
+constexpr char kSgmFilter[] = "SiGMoid *.sgm weight datafiles|*.sgm";
+
+void hideAll(std::initializer_list<QWidget*> widgets) {
+    for (QWidget* widget : widgets) widget->hide();
+}
+
+void showAll(std::initializer_list<QWidget*> widgets) {
+    for (QWidget* widget : widgets) widget->show();
+}
+
+}  // namespace
 
 void Form1::BuildBuildPanel() {
+    CommandBuild = place(new QPushButton(QStringLiteral("Build"), FrameBuild), "CommandBuild", kBuildPlace);
+    CommandOpenWeights = place(new QPushButton(QStringLiteral("Open hvs to evaluate"), FrameBuild),
+                               "CommandOpenWeights", kOpenWeightsPlace);
+    CommandOpenSgm = place(new QPushButton(QStringLiteral("Open sgm to evaluate"), FrameBuild), "CommandOpenSgm",
+                           kOpenSgmPlace);
+    CommandBuild->hide();
+    connect(CommandBuild, &QPushButton::clicked, this, [this] { CommandBuild_Click(); });
+    connect(CommandOpenWeights, &QPushButton::clicked, this, [this] { CommandOpenWeights_Click(); });
+    connect(CommandOpenSgm, &QPushButton::clicked, this, [this] { CommandOpenSgm_Click(); });
     makeFileNamePair(LabelNetworkFilename, FrameBuild, "LabelNetworkFilename", &Form1::LabelNetworkFilename_Click);
+    LabelWait = makeLabel(FrameBuild, "LabelWait", QString(), kWaitPlace);
+    LabelWait->setWordWrap(true);
+    LabelWait->hide();
+
+    QFrame* const inner = FrameBuildInterno;
+    LabelDuracion = makeLabel(inner, "LabelDuracion", QString(), kDurationPlace);
+    LabelDuracion->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    LabelDuracion->hide();
+    for (int k = 1; k <= kLayerCount; ++k) {
+        const LayerPlaces& places = kLayerPlaces[static_cast<std::size_t>(k - 1)];
+        const auto index = static_cast<std::size_t>(k);
+        LabelLayer[index] = makeLabel(inner, indexedName("LabelLayer", k),
+                                      QStringLiteral("Layer %1:").arg(k), places.caption);
+        LabelGridRows[index] = makeLabel(inner, indexedName("LabelGridRows", k), QString(), places.rows);
+        LabelLayer[index]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        LabelGridRows[index]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        GridNN[index] = place(new GridView(inner, 1), indexedName("GridNN", k), places.grid);
+    }
+    CommandSaveHvs = place(new QPushButton(QStringLiteral("Save"), inner), "CommandSaveHvs", kSaveHvsPlace);
+    CommandSaveHvs->hide();
+    connect(CommandSaveHvs, &QPushButton::clicked, this, [this] { CommandSaveHvs_Click(); });
+
+    FrameAdjust = place(new QFrame(inner), "FrameAdjust", kAdjustPlace);
+    FrameAdjust->setFrameShape(QFrame::NoFrame);
+    QPalette yellow = FrameAdjust->palette();
+    yellow.setColor(QPalette::Window, kAdjustYellow);
+    FrameAdjust->setPalette(yellow);
+    FrameAdjust->setAutoFillBackground(true);
+    FrameAdjust->hide();
+    LabelAdjustCaption =
+        makeLabel(FrameAdjust, "LabelAdjustCaption", QStringLiteral("Adjustment error E"), kAdjustCaptionPlace);
+    LabelAdjustCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FlatScrollBarAdjust = place(new QScrollBar(Qt::Horizontal, FrameAdjust), "FlatScrollBarAdjust", kAdjustBarPlace);
+    FlatScrollBarAdjust->setRange(kMinAdjustValue, kMaxAdjustValue);
+    FlatScrollBarAdjust->setSingleStep(1);
+    FlatScrollBarAdjust->setPageStep(kAdjustLargeStep);
+    FlatScrollBarAdjust->setValue(kInitialAdjustValue);
+    LabelAdjustE = makeLabel(FrameAdjust, "LabelAdjustE", QString::fromLatin1(kInitialAdjustLabel), kAdjustLabelPlace);
+    LabelAdjustE->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Tracking is on: a drag reports every value it passes.
+    connect(FlatScrollBarAdjust, &QScrollBar::valueChanged, this,
+            [this](int value) { FlatScrollBarAdjust_Change(value); });
+    CommandSaveSgm =
+        place(new QPushButton(QStringLiteral("Save With Adjusting"), FrameAdjust), "CommandSaveSgm", kSaveSgmPlace);
+    CommandSaveSgm->hide();
+    connect(CommandSaveSgm, &QPushButton::clicked, this, [this] { CommandSaveSgm_Click(); });
+}
+
+void Form1::CommandBuild_Click() {
+    hideAll({FrameBuildInterno, CommandBuild});
+    LabelWait->setText(QString::fromLatin1(kWaitText));
+    LabelWait->show();
+    std::string libraryProblem;
+    BuildOutcome outcome;
+    {
+        const BusyScope busy(*this, true);
+        LabelDuracion->hide();
+        LabelDuracion->clear();
+        // The wait state is painted once; the engine call blocks until the
+        // network is built.
+        platform_.processPendingEvents();
+        libraryProblem = engine_.load();
+        if (libraryProblem.empty()) outcome = runEngine(engine_, SelectedBuildRequest());
+        if (outcome.result == LUMORA_OK) {
+            // The new network first: the E bar's reset below may set g3 from
+            // its second layer.
+            network = networkFromBuild(outcome);
+            layerGains = gainsFromBuild(outcome);
+            LabelAdjustE->setText(QString::fromLatin1(kInitialAdjustLabel));
+            FlatScrollBarAdjust->setValue(kInitialAdjustValue);
+            inputDimension = network.inputDimension();
+            CommandOpenTest->show();
+            LabelDuracion->setText(qtext(buildTimeText(outcome)));
+            FrameBuildInterno->show();
+            CommandEvaluatePNN->hide();
+            platform_.processPendingEvents();
+            RefreshLayerGrids();
+            networkOnDisk = false;
+            networkKind = NetworkKind::PNN;
+        }
+    }
+    if (outcome.result != LUMORA_OK) {
+        LabelWait->hide();
+        LabelWait->clear();
+        if (!libraryProblem.empty()) {
+            // Nothing is wrong with the data: Build can be tried again once
+            // the engine is in place.
+            CommandBuild->show();
+            platform_.showMessage(qtext(libraryProblem), MessageIcon::None);
+        } else {
+            platform_.showMessage(qtext(buildErrorMessage(outcome.result)), MessageIcon::None);
+        }
+        return;
+    }
+
+    const std::string proposed = proposedNetworkName(LabelInputFilename[0]->text().toStdString());
+    showAll({FrameBuildInterno, FrameDataInterno, CommandSaveHvs, CommandSaveSgm, FrameAdjust});
+    setFileCaption(LabelNetworkFilename[0], QString::fromStdString(proposed) + u' ');
+    if (testSetLoaded) CommandEvaluatePNN->show();
+    LabelWait->hide();
+    LabelWait->clear();
+    showAll({LabelDuracion, LabelNetworkFilename[0]});
+    LabelNetworkFilename[1]->setVisible(networkOnDisk);
+}
+
+void Form1::RefreshLayerGrids() {
+    for (int k = 1; k <= kLayerCount; ++k) {
+        const auto index = static_cast<std::size_t>(k);
+        fillLayerGrid(*GridNN[index], network.layer(k), displayColors, columnWidths, decimalSymbol, groupingSymbol);
+        LabelGridRows[index]->setText(QString::number(network.layer(k).rows));
+    }
+}
+
+void Form1::FlatScrollBarAdjust_Change(int value) {
+    LabelAdjustE->setText(qtext(SetAdjustError(layerGains, static_cast<std::int16_t>(value), network.layer(2).rows)));
+}
+
+void Form1::ShowNetworkFileName(const QString& path) { setFileCaption(LabelNetworkFilename[0], path); }
+
+void Form1::CommandSaveHvs_Click() {
+    QString fileName = LabelNetworkFilename[0]->text();
+    const NetworkFileKindResult kind = NetworkFileKind(fileName.toStdString());
+    const bool named = !kind.extension.empty();
+    const QString pattern = dataFolderPattern(named ? QStringLiteral("*.hvs") : QStringLiteral("*.*"));
+    const QString filter = named ? QString::fromLatin1(kHvsFilter) : QStringLiteral("All files|*.*");
+    const QString title = named ? QStringLiteral("Save ") + qtext(kind.extension) + QStringLiteral(" datafile with ") +
+                                      qtext(kind.kind) + QStringLiteral(" weights.")
+                                : QStringLiteral("Save");
+    const FileDialogOutcome outcome = ShowFileDialog(fileName, filter, FileDialogMode::Save, title);
+    if (outcome == FileDialogOutcome::Failed) {
+        platform_.showMessage(QStringLiteral("Filename not found"), MessageIcon::Warning);
+        return;
+    }
+    if (outcome == FileDialogOutcome::Cancelled || fileName == pattern) return;
+    if (!GuardarArchivoMatrices(fsPath(fileName), network, decimalSymbol)) {
+        // The previous file, if any, is untouched: the user must know that
+        // this network was not saved.
+        platform_.showMessage(QString::fromLatin1(kSaveFailed), MessageIcon::Warning);
+        return;
+    }
+    networkOnDisk = true;
+    LabelNetworkFilename[1]->show();
+    ShowNetworkFileName(fileName);
+}
+
+void Form1::CommandSaveSgm_Click() {
+    std::string name = LabelNetworkFilename[0]->text().toStdString();
+    ReplaceText(name, ".hvs", ".sgm");
+    QString fileName = QString::fromStdString(name);
+    const QString pattern = dataFolderPattern(QStringLiteral("*.sgm"));
+    const FileDialogOutcome outcome =
+        ShowFileDialog(fileName, QString::fromLatin1(kSgmFilter), FileDialogMode::Save,
+                       QStringLiteral("Save sgm datafile with SNN weights (=adjusted PNN weights)."));
+    if (outcome == FileDialogOutcome::Failed) {
+        platform_.showMessage(QStringLiteral("Filename not found"), MessageIcon::Warning);
+        return;
+    }
+    if (outcome == FileDialogOutcome::Cancelled || fileName == pattern) return;
+    // The sgm file does not become the current network's file.
+    if (!GuardarArchivoMatricesModif(fsPath(fileName), network, layerGains, decimalSymbol))
+        platform_.showMessage(QString::fromLatin1(kSaveFailed), MessageIcon::Warning);
+}
+
+void Form1::CommandOpenWeights_Click() { OpenNetworkFile(NetworkKind::PNN); }
+
+void Form1::CommandOpenSgm_Click() { OpenNetworkFile(NetworkKind::SNN); }
+
+void Form1::OpenNetworkFile(NetworkKind kind) {
+    const bool pnn = kind == NetworkKind::PNN;
+    QString fileName = dataFolderPattern(pnn ? QStringLiteral("*.hvs") : QStringLiteral("*.sgm"));
+    const QString pattern = fileName;
+    const FileDialogOutcome outcome =
+        ShowFileDialog(fileName, QString::fromLatin1(pnn ? kHvsFilter : kSgmFilter), FileDialogMode::Open,
+                       pnn ? QStringLiteral("Open hvs PNN datafile to evaluate on data vectors.")
+                           : QStringLiteral("Open sgm SNN datafile to evaluate on data vectors."));
+    if (outcome != FileDialogOutcome::Accepted || fileName == pattern) return;
+
+    WeightFileLoad load;
+    {
+        const BusyScope busy(*this, true);
+        load = ReadWeightFile(fsPath(fileName), decimalSymbol, groupingSymbol);
+        if (load.loaded()) {
+            network = std::move(*load.network);
+            inputDimension = load.inputDimension;
+            RefreshLayerGrids();
+            networkOnDisk = true;
+            ShowNetworkFileName(fileName);
+            networkKind = kind;
+            ShowNetworkLoaded(fileName, kind);
+            setActualOutputWidth(pnn ? columnWidths.pnnActualOutput : columnWidths.snnActualOutput);
+            if (!pnn) CommandEvaluateSNN->show();
+        }
+    }
+    // A file that cannot be opened says nothing; one that is no network
+    // says why.
+    if (!load.loaded() && !load.message.empty()) platform_.showMessage(qtext(load.message), MessageIcon::Warning);
+}
+
+void Form1::ShowNetworkLoaded(const QString& path, NetworkKind kind) {
+    const bool pnn = kind == NetworkKind::PNN;
+    if (pnn) showAll({LabelNetworkFilename[0], LabelNetworkFilename[1]});
+    // No build context remains: no sgm can be written from an opened network.
+    showAll({FrameBuildInterno, CommandSaveHvs, CommandOpenTest});
+    hideAll({CommandSaveSgm, FrameAdjust, FrameResults, CommandBuild, FrameDataInterno, LabelWait, LabelDuracion});
+    trainingSetLoaded = false;
+    LabelDuracion->clear();
+    setFileCaption(LabelNetworkFilename[0], path + u' ');
+    networkOnDisk = true;
+    showAll({LabelNetworkFilename[0], LabelNetworkFilename[1]});
+    if (!testSetLoaded) return;
+    if (testSet.dimension == inputDimension) {
+        ClearActualOutputs();
+        CommandEvaluatePNN->setVisible(pnn);
+        CommandEvaluateSNN->setVisible(!pnn);
+    } else {
+        FrameTestInterno->hide();
+        // The training set cannot be built from any more.
+        trainingSet.dimension = 0;
+        trainingSetLoaded = false;
+        hideAll({CommandEvaluatePNN, CommandEvaluateSNN});
+        if (pnn) {
+            hideAll({CommandSaveSgm, FrameAdjust});
+            CommandSaveHvs->show();
+        }
+    }
+}
+
+void Form1::setActualOutputWidth(int twips) {
+    GridView& grid = *GridTestVectors;
+    if (grid.grid().columns() > 0) grid.setColumnWidthTwips(grid.grid().columns() - 1, twips);
 }
 
 }  // namespace lumora

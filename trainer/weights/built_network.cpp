@@ -1,5 +1,7 @@
 #include "built_network.h"
 
+#include "replace_text.h"
+
 namespace lumora {
 
 NetworkWeights networkFromBuild(const BuildOutcome& outcome) {
@@ -14,5 +16,29 @@ NetworkWeights networkFromBuild(const BuildOutcome& outcome) {
 }
 
 LayerGains gainsFromBuild(const BuildOutcome& outcome) { return gainsAfterBuild(outcome.g1, outcome.g2, outcome.g3); }
+
+std::string buildTimeText(const BuildOutcome& outcome) {
+    return "Time: " + std::to_string(outcome.hours) + "h " + std::to_string(outcome.minutes) + "m " +
+           std::to_string(outcome.seconds + 1) + "s";
+}
+
+std::string buildErrorMessage(std::int32_t result) {
+    switch (result) {
+        case LUMORA_OUT_OF_MEMORY: return "Not enough memory to build this network.";
+        case LUMORA_TOO_LARGE: return "The network is too large to be shown: a layer has more than 32767 neurons.";
+        default:
+            return "Error in network construction. Possible cause: Almost identical vectors appear as 1-vec and as "
+                   "0-vec.";
+    }
+}
+
+std::string proposedNetworkName(std::string_view inputCaption) {
+    const auto first = inputCaption.find_first_not_of(' ');
+    std::string name;
+    if (first != std::string_view::npos)
+        name = inputCaption.substr(first, inputCaption.find_last_not_of(' ') - first + 1);
+    ReplaceText(name, ".vpo", ".hvs");
+    return name;
+}
 
 }  // namespace lumora

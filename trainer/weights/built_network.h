@@ -2,6 +2,10 @@
 // runEngine returned to the network state of the main window.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "engine_binding.h"
 #include "layer_gains.h"
 #include "network_weights.h"
@@ -14,5 +18,18 @@ NetworkWeights networkFromBuild(const BuildOutcome& outcome);
 // The gains of a successful build, each not greater than 1 replaced by 1;
 // g3 is the engine's until the E control moves (SetAdjustError).
 LayerGains gainsFromBuild(const BuildOutcome& outcome);
+
+// "Time: 0h 2m 14s" for a build of 2 minutes 13.4 seconds: the engine's
+// whole seconds plus one, so that no build shows 0 seconds.
+std::string buildTimeText(const BuildOutcome& outcome);
+
+// What a failed build says, by the engine's result: inconsistent data or no
+// progress, memory, or a layer too large.
+std::string buildErrorMessage(std::int32_t result);
+
+// The name a network built from the training file of this caption is saved
+// under: the caption without its leading and trailing blanks, every ".vpo"
+// in it (folders included, case-sensitively) replaced by ".hvs".
+std::string proposedNetworkName(std::string_view inputCaption);
 
 }  // namespace lumora

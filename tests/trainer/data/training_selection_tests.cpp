@@ -35,6 +35,32 @@ INSTANTIATE_TEST_SUITE_P(TrainingSets, SelectionTest,
                                            SelectionCase{150, 151, {150, 151, 300}, {150, 150}},
                                            SelectionCase{299, 1, {299, 1, 300}, {299, 1}}));
 
+struct BarMove {
+    SelectionLimits limits;
+    Selection before;
+    bool onesBar;
+    std::int16_t value;
+    Selection after;
+};
+
+TEST(SelectionBars, RaisingOneKindLowersTheOtherToStayWithinTheCommonLimit) {
+    const BarMove moves[] = {
+        {{299, 299, 300}, {150, 150}, true, 200, {200, 100}},   // raised past T: lowered
+        {{299, 299, 300}, {150, 150}, true, 120, {120, 150}},   // lowered: the other stays
+        {{299, 299, 300}, {150, 150}, true, 150, {150, 150}},
+        {{100, 299, 300}, {100, 200}, false, 299, {1, 299}},
+        {{100, 299, 300}, {100, 200}, false, 200, {100, 200}},
+        {{100, 100, 200}, {50, 50}, true, 100, {100, 50}},      // T = M1 + M0: never lowered
+        {{299, 299, 300}, {1, 299}, true, 2, {2, 298}},
+    };
+    for (const auto& m : moves) {
+        const Selection after = m.onesBar ? SelectOnes(m.before, m.limits, m.value)
+                                          : SelectZeros(m.before, m.limits, m.value);
+        EXPECT_EQ(after.ones, m.after.ones) << m.value;
+        EXPECT_EQ(after.zeros, m.after.zeros) << m.value;
+    }
+}
+
 TEST(StripWidth, IsTheBarValueInThousandths) {
     EXPECT_EQ(stripWidth(kDefaultStrip1Thousandths), 0.311f);
     EXPECT_EQ(stripWidth(kDefaultStrip0Thousandths), 0.301f);

@@ -56,5 +56,11 @@ TEST(VectorGrid, ATestSetOfOnlyZeroVecsLeavesTheOneVecOrdinalsEmpty) {
     EXPECT_THAT(row(grid, 2), ElementsAre("2", "", "2", "3.0000", "4.0000", "0", ""));
 }
 
+TEST(VectorGrid, DigitColumnsWidenAtEachNewDigit) {
+    const std::pair<std::int16_t, int> cases[] = {{0, 200},   {9, 200},   {10, 300},  {99, 300},
+                                                  {100, 420}, {999, 420}, {1000, 520}, {10001, 520}};
+    for (const auto& [count, twips] : cases) EXPECT_EQ(DigitColumnWidth(count), twips) << count;
+}
+
 }  // namespace
 }  // namespace lumora

@@ -1,0 +1,104 @@
+// The window's grids at their largest: a training or test set of 10001 rows
+// of dimension 60 filled into its grid and painted, and a scroll step.
+#include <QApplication>
+#include <QScrollBar>
+
+#include <random>
+
+#include <benchmark/benchmark.h>
+
+#include "grid_fill.h"
+#include "grid_view.h"
+
+namespace {
+
+using namespace lumora;
+
+constexpr int kDimension = 60;
+constexpr int kRows = 10001;
+
+const VectorSet& largeSet() {
+    static const VectorSet set = [] {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> component(-1.0f, 1.0f);
+        VectorSet s;
+        s.dimension = kDimension;
+        for (int row = 0; row < kRows; ++row) {
+            const bool oneVec = row % 3 == 0;
+            auto& values = oneVec ? s.ex : s.xx;
+            for (int j = 0; j < kDimension; ++j) values.push_back(component(random));
+            (oneVec ? s.exRows : s.xxRows).push_back(static_cast<std::int16_t>(row));
+        }
+        s.numEx = static_cast<std::int16_t>(s.exRows.size());
+        s.numXx = static_cast<std::int16_t>(s.xxRows.size());
+        return s;
+    }();
+    return set;
+}
+
+// A shown grid of the data panel's size; grab() paints it whole.
+struct ShownGrid {
+    ShownGrid() {
+        view.setGeometry(0, 0, 241, 250);
+        view.show();
+    }
+    GridView view{nullptr, 3};
+};
+
+// The whole of FillDataGrid and the first paint of the filled grid.
+void BM_FillDataGrid(benchmark::State& state) {
+    ShownGrid grid;
+    const Selection selection{150, 150};
+    for (auto _ : state) {
+        fillDataGrid(grid.view, largeSet(), selection, DisplayColors{}, GridColumnWidths{}, DecimalSymbol::Point);
+        benchmark::DoNotOptimize(grid.view.grab());
+    }
+}
+BENCHMARK(BM_FillDataGrid)->Unit(benchmark::kMillisecond);
+
+void BM_FillTestGrid(benchmark::State& state) {
+    ShownGrid grid;
+    for (auto _ : state) {
+        fillTestGrid(grid.view, largeSet(), DisplayColors{}, GridColumnWidths{}, DecimalSymbol::Point);
+        benchmark::DoNotOptimize(grid.view.grab());
+    }
+}
+BENCHMARK(BM_FillTestGrid)->Unit(benchmark::kMillisecond);
+
+// One page down and its paint, over the filled data grid.
+void BM_ScrollPage(benchmark::State& state) {
+    ShownGrid grid;
+    fillDataGrid(grid.view, largeSet(), {150, 150}, DisplayColors{}, GridColumnWidths{}, DecimalSymbol::Point);
+    QScrollBar& bar = *grid.view.verticalScrollBar();
+    for (auto _ : state) {
+        bar.setValue(bar.value() >= bar.maximum() - bar.pageStep() ? 0 : bar.value() + bar.pageStep());
+        benchmark::DoNotOptimize(grid.view.grab());
+    }
+}
+BENCHMARK(BM_ScrollPage)->Unit(benchmark::kMicrosecond);
+
+// A selection change of 150 vectors recoloured and painted.
+void BM_MarkSelection(benchmark::State& state) {
+    ShownGrid grid;
+    fillDataGrid(grid.view, largeSet(), {150, 150}, DisplayColors{}, GridColumnWidths{}, DecimalSymbol::Point);
+    Selection selection{150, 150};
+    for (auto _ : state) {
+        const Selection next{static_cast<std::int16_t>(selection.ones == 150 ? 1 : 150), 150};
+        markSelection(grid.view.grid(), largeSet(), selection, next);
+        benchmark::DoNotOptimize(grid.view.grab());
+        selection = next;
+    }
+}
+BENCHMARK(BM_MarkSelection)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,492 @@
+// The build panel: Build with the real engine, the layer grids, Save and
+// Save With Adjusting, and opening hvs and sgm files.
+#include <gmock/gmock.h>
+
+#include <QLabel>
+#include <QScrollBar>
+
+#include <cmath>
+#include <random>
+
+#include "grid_fill.h"
+#include "network_fixtures.h"
+#include "panel_fixture.h"
+#include "vector_grid.h"
+#include "vpo_forge.h"
+#include "vpo_text.h"
+#include "weight_writer.h"
+
+namespace lumora {
+namespace {
+
+using lumora::testing::layerOf;
+using lumora::testing::networkOf;
+using lumora::testing::PanelTest;
+using lumora::testing::qpath;
+using lumora::testing::readFile;
+using lumora::testing::vpoText;
+using ::testing::ElementsAre;
+
+class BuildPanel : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        // The engine beside the program, as in the application folder.
+        std::filesystem::copy_file(std::filesystem::path(LUMORA_APP_DIR) / engineLibraryFileName(),
+                                   app.path() / engineLibraryFileName());
+    }
+
+    std::filesystem::path xorFile() const {
+        UniformSource random(1);
+        return dataFile("xor_dim_02.vpo", xorFileText(XorTable(2), 1, DecimalSymbol::Point, random));
+    }
+
+    void build() { window->CommandBuild->click(); }
+
+    std::vector<QString> rowTexts(const GridView* view, int row) const {
+        std::vector<QString> texts;
+        for (int column = 0; column < view->grid().columns(); ++column) texts.push_back(view->grid().text(row, column));
+        return texts;
+    }
+
+    // A file of `network` as Save writes it.
+    std::filesystem::path networkFile(const std::string& name, const NetworkWeights& network) const {
+        return dataFile(name, hvsFileText(network, DecimalSymbol::Point));
+    }
+
+    void openHvs(const std::filesystem::path& file) {
+        answerDialog(file);
+        window->CommandOpenWeights->click();
+    }
+    void openSgm(const std::filesystem::path& file) {
+        answerDialog(file);
+        window->CommandOpenSgm->click();
+    }
+
+    void loadTestSet(int dimension) {
+        const auto file = dataFile("test.vpo", vpoText(3, 3, dimension));
+        window->testSet = *readTestSet(file, DecimalSymbol::Point, GroupingSymbol::Comma,
+                                       static_cast<std::int16_t>(dimension))
+                               .set;
+        window->testSetLoaded = true;
+        fillTestGrid(*window->GridTestVectors, window->testSet, window->displayColors, window->columnWidths,
+                     DecimalSymbol::Point);
+        window->FrameTestInterno->show();
+    }
+
+    bool visible(QWidget* widget) const { return widget->isVisible(); }
+};
+
+TEST_F(BuildPanel, BuildShowsTheThreeLayersOfTheXorNetwork) {
+    const auto file = xorFile();
+    openTraining(file);
+    platform.pointerChanges.clear();
+    build();
+    ASSERT_TRUE(platform.messages.empty()) << messageTexts().join("\n").toStdString();
+    EXPECT_EQ(platform.pointerChanges, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_GE(platform.pendingEventPasses, 2);
+
+    const GridView* first = window->GridNN[1];
+    ASSERT_EQ(first->grid().rows(), 5);
+    ASSERT_EQ(first->grid().columns(), 4);
+    EXPECT_THAT(rowTexts(first, 0), ElementsAre("", "0", "1", "2"));
+    EXPECT_THAT(rowTexts(first, 1), ElementsAre("1", "-0.0756", "0.0000", "1.0000"));
+    EXPECT_THAT(rowTexts(first, 2), ElementsAre("2", "0.9244", "-1.0000", "0.0000"));
+    EXPECT_THAT(rowTexts(window->GridNN[2], 1), ElementsAre("1", "-1.0607", "0.7071", "0.7071", "0.0000", "0.0000"));
+    EXPECT_THAT(rowTexts(window->GridNN[3], 0), ElementsAre("", "0", "1", "2"));
+    EXPECT_THAT(rowTexts(window->GridNN[3], 1), ElementsAre("1", "-0.3536", "0.7071", "0.7071"));
+    EXPECT_EQ(first->columnWidthTwips(0), 200);
+    EXPECT_EQ(first->columnWidthTwips(1), 850);
+    EXPECT_EQ(first->columnWidthTwips(2), 850);
+    EXPECT_EQ(first->columnWidthTwips(3), GridView::kDefaultColumnTwips);
+    EXPECT_EQ(window->LabelGridRows[1]->text(), QStringLiteral("4"));
+    EXPECT_EQ(window->LabelGridRows[2]->text(), QStringLiteral("2"));
+    EXPECT_EQ(window->LabelGridRows[3]->text(), QStringLiteral("1"));
+    EXPECT_EQ(window->LabelLayer[2]->text(), QStringLiteral("Layer 2:"));
+
+    EXPECT_EQ(window->LabelDuracion->text(), QStringLiteral("Time: 0h 0m 1s"));
+    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), qpath(app.path() / "DATA" / "xor_dim_02.hvs") + " ");
+    EXPECT_EQ(window->inputDimension, 2);
+    EXPECT_EQ(window->networkKind, NetworkKind::PNN);
+    EXPECT_FALSE(window->networkOnDisk);
+    EXPECT_EQ(window->network.layer(1).rows, 4);
+    EXPECT_FLOAT_EQ(window->layerGains.g3, 36.0f * std::sqrt(5.0f));
+    EXPECT_EQ(window->LabelAdjustE->text(), QStringLiteral("E=0.10 "));
+    for (QWidget* shown : std::initializer_list<QWidget*>{window->FrameBuildInterno, window->FrameDataInterno,
+                                                          window->CommandSaveHvs, window->CommandSaveSgm,
+                                                          window->FrameAdjust, window->CommandOpenTest,
+                                                          window->LabelDuracion, window->LabelNetworkFilename[0]})
+        EXPECT_TRUE(visible(shown)) << shown->objectName().toStdString();
+    for (QWidget* hidden : std::initializer_list<QWidget*>{window->CommandBuild, window->LabelWait,
+                                                           window->CommandEvaluatePNN, window->LabelNetworkFilename[1]})
+        EXPECT_FALSE(visible(hidden)) << hidden->objectName().toStdString();
+    EXPECT_TRUE(window->LabelWait->text().isEmpty());
+}
+
+TEST_F(BuildPanel, BuildingWithATestSetLoadedOffersEvaluatePnnAtOnce) {
+    loadTestSet(2);
+    openTraining(xorFile());
+    build();
+    EXPECT_TRUE(visible(window->CommandEvaluatePNN));
+}
+
+TEST_F(BuildPanel, LayerGridsScrollToTheLastNeuronAndTheLastValues) {
+    std::vector<float> first;
+    for (int i = 0; i < 12 * 11; ++i) first.push_back(static_cast<float>(i % 7) - 3.0f);
+    openHvs(networkFile("twelve.hvs", networkOf(layerOf(12, 11, first), layerOf(1, 13, std::vector<float>(13, 1.0f)),
+                                                layerOf(1, 2, {-0.5f, 1}))));
+    ASSERT_TRUE(platform.messages.empty()) << messageTexts().join("\n").toStdString();
+    const GridView& grid = *window->GridNN[1];
+    EXPECT_EQ(grid.columnWidthTwips(0), 300);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), grid.verticalScrollBar()->maximum());
+    EXPECT_GT(grid.topRow(), 1);
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), grid.horizontalScrollBar()->maximum());
+    EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(grid.model()->index(11, 11))));
+    EXPECT_EQ(window->LabelGridRows[1]->text(), QStringLiteral("12"));
+}
+
+TEST_F(BuildPanel, AFailedBuildSaysSoKeepsThePreviousNetworkAndBuildReturnsWithAChange) {
+    openTraining(xorFile());
+    build();
+    const NetworkWeights built = window->network;
+    // The second 1-vec equals the first 0-vec.
+    openTraining(dataFile("clash.vpo", "0 0 1\r\n1 1 1\r\n1 1 0\r\n2 0 0\r\n"));
+    platform.pointerChanges.clear();
+    build();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text,
+              QStringLiteral("Error in network construction. Possible cause: Almost identical vectors appear as "
+                             "1-vec and as 0-vec."));
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::None);
+    EXPECT_EQ(platform.pointerChanges, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_FALSE(visible(window->LabelWait));
+    EXPECT_FALSE(visible(window->FrameBuildInterno));
+    EXPECT_FALSE(visible(window->CommandBuild));
+    EXPECT_EQ(window->network, built);
+
+    window->HScrollNumXx->setValue(1);
+    EXPECT_TRUE(visible(window->CommandBuild));
+}
+
+class BuildPanelWithoutEngine : public PanelTest {};
+
+TEST_F(BuildPanelWithoutEngine, AMissingEngineIsNamedAndNothingIsShownAsBuilt) {
+    openTraining(dataFile("twelve.vpo", vpoText(5, 7)));
+    window->CommandBuild->click();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_THAT(platform.messages[0].text.toStdString(),
+                ::testing::StartsWith("Could not load the network engine " + engineLibraryFileName() + ": "));
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::None);
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_FALSE(window->FrameBuildInterno->isVisible());
+    EXPECT_FALSE(window->LabelWait->isVisible());
+    EXPECT_FALSE(window->CommandOpenTest->isVisible());
+    EXPECT_TRUE(window->CommandBuild->isVisible());
+    EXPECT_EQ(window->network.layer(1).rows, 0);
+}
+
+struct SaveNaming {
+    const char* caption;  // the current network file name
+    const char* title;
+    const char* filter;
+    const char* pattern;
+};
+
+TEST_F(BuildPanel, SaveWritesTheHvsFileAndItsNameDecidesTheDialog) {
+    openTraining(xorFile());
+    build();
+    const QString offered = window->LabelNetworkFilename[0]->text();
+    const auto target = app.path() / "DATA" / "xor_dim_02.hvs";
+    answerDialog(target);
+    window->CommandSaveHvs->click();
+    ASSERT_EQ(platform.dialogRequests.size(), 2u);
+    const FileDialogRequest& request = platform.dialogRequests[1];
+    EXPECT_EQ(request.fileName, offered);
+    EXPECT_EQ(request.mode, FileDialogMode::Save);
+    EXPECT_EQ(request.title, QStringLiteral("Save .hvs datafile with PNN weights."));
+    EXPECT_EQ(request.filter, QStringLiteral("Perceptron *.hvs (HeaViSide) weight datafiles|*.hvs"));
+    EXPECT_EQ(readFile(target), hvsFileText(window->network, DecimalSymbol::Point));
+    EXPECT_TRUE(window->networkOnDisk);
+    EXPECT_TRUE(window->LabelNetworkFilename[1]->isVisible());
+    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), qpath(target));
+
+    const SaveNaming namings[] = {
+        {"/nets/opened.sgm ", "Save .sgm datafile with SNN weights.",
+         "Perceptron *.hvs (HeaViSide) weight datafiles|*.hvs", "*.hvs"},
+        {"/nets/upper.HVS", "Save", "All files|*.*", "*.*"},
+        {"/nets/plain", "Save", "All files|*.*", "*.*"},
+    };
+    for (const auto& naming : namings) {
+        window->LabelNetworkFilename[0]->setText(QString::fromLatin1(naming.caption));
+        // The dialog gives back the folder pattern itself: nothing is saved.
+        platform.dialogAnswers.push_back({FileDialogOutcome::Accepted, dataPattern(naming.pattern)});
+        window->CommandSaveHvs->click();
+        const FileDialogRequest& asked = platform.dialogRequests.back();
+        EXPECT_EQ(asked.title, QString::fromLatin1(naming.title)) << naming.caption;
+        EXPECT_EQ(asked.filter, QString::fromLatin1(naming.filter)) << naming.caption;
+        EXPECT_EQ(asked.fileName, QString::fromLatin1(naming.caption));
+        EXPECT_EQ(window->LabelNetworkFilename[0]->text(), QString::fromLatin1(naming.caption));
+    }
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(BuildPanel, ACancelledOrFailedSaveChangesNothingAndAFailedWriteIsReported) {
+    openTraining(xorFile());
+    build();
+    const QString name = window->LabelNetworkFilename[0]->text();
+    answerDialog(FileDialogOutcome::Cancelled);
+    window->CommandSaveHvs->click();
+    EXPECT_TRUE(platform.messages.empty());
+    answerDialog(FileDialogOutcome::Failed);
+    window->CommandSaveHvs->click();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, QStringLiteral("Filename not found"));
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
+
+    const auto nowhere = app.path() / "no such folder" / "net.hvs";
+    answerDialog(nowhere);
+    window->CommandSaveHvs->click();
+    answerDialog(nowhere);
+    window->CommandSaveSgm->click();
+    ASSERT_EQ(platform.messages.size(), 3u);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(platform.messages[i].text, QStringLiteral("Could not save the network file."));
+        EXPECT_EQ(platform.messages[i].icon, MessageIcon::Warning);
+    }
+    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), name);
+    EXPECT_FALSE(window->networkOnDisk);
+    EXPECT_FALSE(window->LabelNetworkFilename[1]->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(app.path() / "DATA" / "xor_dim_02.hvs"));
+}
+
+TEST_F(BuildPanel, TheEBarSetsG3AndItsLabelAndABuildPutsItBackToTen) {
+    openTraining(xorFile());
+    build();
+    const float engineG3 = window->layerGains.g3;
+    const auto c = window->network.layer(2).rows;
+    const std::pair<int, const char*> labels[] = {{5, "E=0.05 "}, {49, "E=0.49 "}, {1, "E=0.01 "}, {10, "E=0.10 "}};
+    for (const auto& [value, label] : labels) {
+        window->FlatScrollBarAdjust->setValue(value);
+        EXPECT_EQ(window->LabelAdjustE->text(), QString::fromLatin1(label));
+        EXPECT_EQ(window->layerGains.g3, adjustedOutputGain(static_cast<std::int16_t>(value), c)) << value;
+    }
+    EXPECT_EQ(window->layerGains.g3, static_cast<float>(8.0 * std::sqrt(2.0) * std::log(9.0)));
+    EXPECT_NE(window->layerGains.g3, engineG3);
+    EXPECT_EQ(window->FlatScrollBarAdjust->minimum(), 1);
+    EXPECT_EQ(window->FlatScrollBarAdjust->maximum(), 49);
+    EXPECT_EQ(window->FlatScrollBarAdjust->pageStep(), 10);
+
+    // A build with the bar untouched keeps the engine's g3 ...
+    window->HScrollZona1->setValue(312);
+    build();
+    const float untouched = window->layerGains.g3;
+    EXPECT_FLOAT_EQ(untouched, 36.0f * std::sqrt(static_cast<float>(window->network.layer(1).rows + 1)));
+    // ... one after a move gets g3 for E = 0.10, from the new network's cells.
+    window->FlatScrollBarAdjust->setValue(30);
+    window->HScrollZona1->setValue(311);
+    build();
+    EXPECT_EQ(window->FlatScrollBarAdjust->value(), 10);
+    EXPECT_EQ(window->LabelAdjustE->text(), QStringLiteral("E=0.10 "));
+    EXPECT_EQ(window->layerGains.g3, adjustedOutputGain(10, window->network.layer(2).rows));
+}
+
+TEST_F(BuildPanel, SaveWithAdjustingWritesTheScaledNetworkAndKeepsTheNetworksName) {
+    openTraining(xorFile());
+    build();
+    window->FlatScrollBarAdjust->setValue(5);
+    const QString name = window->LabelNetworkFilename[0]->text();
+    const auto target = app.path() / "DATA" / "xor_dim_02.sgm";
+    answerDialog(target);
+    window->CommandSaveSgm->click();
+    const FileDialogRequest& request = platform.dialogRequests.back();
+    EXPECT_EQ(request.fileName, qpath(app.path() / "DATA" / "xor_dim_02.sgm") + " ");
+    EXPECT_EQ(request.title, QStringLiteral("Save sgm datafile with SNN weights (=adjusted PNN weights)."));
+    EXPECT_EQ(request.filter, QStringLiteral("SiGMoid *.sgm weight datafiles|*.sgm"));
+    EXPECT_EQ(request.mode, FileDialogMode::Save);
+    EXPECT_EQ(readFile(target), sgmFileText(window->network, window->layerGains, DecimalSymbol::Point));
+    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), name);
+    EXPECT_FALSE(window->networkOnDisk);
+
+    // The folder pattern back from the dialog writes nothing.
+    std::filesystem::remove(target);
+    platform.dialogAnswers.push_back({FileDialogOutcome::Accepted, dataPattern("*.sgm")});
+    window->CommandSaveSgm->click();
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+struct NetworkShape {
+    const char* name;
+    NetworkWeights network;
+};
+
+void PrintTo(const NetworkShape& shape, std::ostream* out) { *out << shape.name; }
+
+class OpenedNetwork : public BuildPanel, public ::testing::WithParamInterface<NetworkShape> {};
+
+TEST_P(OpenedNetwork, ReplacesTheCurrentNetworkWholeAndEndsTheBuildContext) {
+    openTraining(xorFile());
+    build();
+    const NetworkWeights& expected = GetParam().network;
+    const auto file = networkFile(std::string(GetParam().name) + ".hvs", expected);
+    platform.pointerChanges.clear();
+    openHvs(file);
+    ASSERT_TRUE(platform.messages.empty()) << messageTexts().join("\n").toStdString();
+    const FileDialogRequest& request = platform.dialogRequests.back();
+    EXPECT_EQ(request.fileName, dataPattern("*.hvs"));
+    EXPECT_EQ(request.title, QStringLiteral("Open hvs PNN datafile to evaluate on data vectors."));
+    EXPECT_EQ(request.filter, QStringLiteral("Perceptron *.hvs (HeaViSide) weight datafiles|*.hvs"));
+    EXPECT_EQ(platform.pointerChanges, (std::vector<bool>{true, false}));
+
+    EXPECT_EQ(window->network, expected);
+    EXPECT_EQ(window->inputDimension, expected.layer(1).cols - 1);
+    EXPECT_EQ(window->networkKind, NetworkKind::PNN);
+    EXPECT_TRUE(window->networkOnDisk);
+    EXPECT_FALSE(window->trainingSetLoaded);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(window->GridNN[static_cast<std::size_t>(k)]->grid().rows(), expected.layer(k).rows + 1);
+        EXPECT_EQ(window->GridNN[static_cast<std::size_t>(k)]->grid().columns(), expected.layer(k).cols + 1);
+    }
+    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), qpath(file) + " ");
+    for (QWidget* shown : std::initializer_list<QWidget*>{window->FrameBuildInterno, window->CommandSaveHvs,
+                                                          window->CommandOpenTest, window->LabelNetworkFilename[0],
+                                                          window->LabelNetworkFilename[1]})
+        EXPECT_TRUE(visible(shown)) << shown->objectName().toStdString();
+    for (QWidget* hidden : std::initializer_list<QWidget*>{window->CommandSaveSgm, window->FrameAdjust,
+                                                           window->CommandBuild, window->FrameDataInterno,
+                                                           window->LabelDuracion})
+        EXPECT_FALSE(visible(hidden)) << hidden->objectName().toStdString();
+    // The count bars do nothing until the next training set.
+    window->HScrollNumEx->setValue(1);
+    EXPECT_EQ(window->selection.ones, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, OpenedNetwork,
+    ::testing::Values(
+        NetworkShape{"A", networkOf(layerOf(2, 4, {-0.5f, 1, 1, 0.25f, 1.5f, -1, -1, 2}), layerOf(1, 3, {-1.5f, 1, 1}),
+                                    layerOf(1, 2, {-0.5f, 1}))},
+        NetworkShape{"B", networkOf(layerOf(2, 3, {-0.5f, 1, 1, 1.5f, -1, -1}),
+                                    layerOf(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}), layerOf(1, 4, {-0.5f, 1, 1, 1}))},
+        NetworkShape{"C", networkOf(layerOf(2, 4, {1, 2, 3, 4, 5, 6, 7, 8}), layerOf(2, 3, {1, 2, 3, 4, 5, 6}),
+                                    layerOf(1, 3, {-0.5f, 1, 1}))},
+        NetworkShape{"D", networkOf(layerOf(2, 3, {-0.5f, 1, 1, 1.5f, -1, -1}), layerOf(2, 3, {1, 2, 3, 4, 5, 6}),
+                                    layerOf(1, 3, {-0.5f, 1, 1}))}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RejectedFile {
+    const char* name;
+    const char* content;
+    const char* message;  // "@" stands for the path; empty: no message
+};
+
+void PrintTo(const RejectedFile& file, std::ostream* out) { *out << file.name; }
+
+class RejectedNetwork : public BuildPanel, public ::testing::WithParamInterface<RejectedFile> {};
+
+TEST_P(RejectedNetwork, SaysWhyAndKeepsTheCurrentNetwork) {
+    openTraining(xorFile());
+    build();
+    const NetworkWeights built = window->network;
+    const QString name = window->LabelNetworkFilename[0]->text();
+    const auto file = app.path() / "DATA" / GetParam().name;
+    if (GetParam().content != nullptr) dataFile(GetParam().name, GetParam().content);
+    openHvs(file);
+    std::string expected = GetParam().message;
+    if (const auto at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, file.string());
+    if (expected.empty()) {
+        EXPECT_TRUE(platform.messages.empty());
+    } else {
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages[0].text.toStdString(), expected);
+        EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
+    }
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(window->network, built);
+    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), name);
+    EXPECT_TRUE(window->trainingSetLoaded);
+    EXPECT_TRUE(visible(window->FrameAdjust));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RejectedNetwork,
+    ::testing::Values(
+        RejectedFile{"single.hvs", "// Start layer 1\r\n5\r\n", "Check file format"},
+        RejectedFile{"letter.hvs", "1 2 3\r\n5 x\r\n", "Check file format."},
+        RejectedFile{"four.hvs", "1 2 3 4\r\n1 2 3\r\n1 2\r\n1 2 3 4 5\r\n",
+                     "Only three layers allowed in NN file. Check file."},
+        RejectedFile{"huge.hvs", "1 99999999999999999999999999999999999999999999 3\r\n",
+                     "Only numeric characters allowed outside comments. Check file @"},
+        RejectedFile{"two_outputs.hvs",
+                     "1 2 3 4\r\n1 2 3 4\r\n1 2 3\r\n1 2 3\r\n1 2 3\r\n1 2 3\r\n1 2 3 4 5\r\n1 2 3 4 5\r\n",
+                     "Inconsistent number of rows and columns in @ file. Check file."},
+        RejectedFile{"empty.hvs", "// nothing\r\n", "Inconsistent number of rows and columns in @ file. Check file."},
+        RejectedFile{"missing.hvs", nullptr, ""}),
+    [](const auto& info) {
+        const std::string name = info.param.name;
+        return name.substr(0, name.find('.'));
+    });
+
+TEST_F(BuildPanel, ACancelledOpenChangesNothing) {
+    openTraining(xorFile());
+    build();
+    const NetworkWeights built = window->network;
+    platform.pointerChanges.clear();
+    answerDialog(FileDialogOutcome::Cancelled);
+    window->CommandOpenSgm->click();
+    platform.dialogAnswers.push_back({FileDialogOutcome::Accepted, dataPattern("*.hvs")});
+    window->CommandOpenWeights->click();
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_TRUE(platform.pointerChanges.empty());
+    EXPECT_EQ(window->network, built);
+    EXPECT_TRUE(visible(window->FrameAdjust));
+}
+
+TEST_F(BuildPanel, AnOpenedSgmIsAnSnnAndTheTestSetDecidesTheEvaluateCommand) {
+    const NetworkWeights network = networkOf(layerOf(2, 3, {-0.5f, 1, 1, 1.5f, -1, -1}), layerOf(1, 3, {-1.5f, 1, 1}),
+                                             layerOf(1, 2, {-0.5f, 1}));
+    const auto file = dataFile("net.sgm", hvsFileText(network, DecimalSymbol::Point));
+    loadTestSet(2);
+    testGrid().setText(1, testGrid().columns() - 1, "0.5000");
+    openSgm(file);
+    EXPECT_EQ(platform.dialogRequests.back().title, QStringLiteral("Open sgm SNN datafile to evaluate on data vectors."));
+    EXPECT_EQ(platform.dialogRequests.back().filter, QStringLiteral("SiGMoid *.sgm weight datafiles|*.sgm"));
+    EXPECT_EQ(platform.dialogRequests.back().fileName, dataPattern("*.sgm"));
+    EXPECT_EQ(window->networkKind, NetworkKind::SNN);
+    EXPECT_TRUE(visible(window->CommandEvaluateSNN));
+    EXPECT_FALSE(visible(window->CommandEvaluatePNN));
+    EXPECT_FALSE(visible(window->FrameAdjust));
+    EXPECT_FALSE(visible(window->CommandBuild));
+    EXPECT_TRUE(visible(window->CommandSaveHvs));
+    EXPECT_EQ(window->GridTestVectors->columnWidthTwips(testGrid().columns() - 1), 750);
+    EXPECT_EQ(testGrid().text(1, testGrid().columns() - 1), QString());
+
+    // As an hvs, the same file is a PNN.
+    openHvs(file);
+    EXPECT_EQ(window->networkKind, NetworkKind::PNN);
+    EXPECT_TRUE(visible(window->CommandEvaluatePNN));
+    EXPECT_FALSE(visible(window->CommandEvaluateSNN));
+    EXPECT_EQ(window->GridTestVectors->columnWidthTwips(testGrid().columns() - 1), 380);
+
+    // A test set of another dimension: the test panel goes.
+    loadTestSet(3);
+    openSgm(file);
+    EXPECT_FALSE(visible(window->FrameTestInterno));
+    EXPECT_FALSE(window->CommandEvaluatePNN->isVisibleTo(window->FrameTestInterno));
+    EXPECT_TRUE(window->testSetLoaded);
+}
+
+TEST_F(BuildPanel, ControlsFitTheirFramesWithoutOverlapping) {
+    openTraining(xorFile());
+    build();
+    for (QWidget* container :
+         std::initializer_list<QWidget*>{window->FrameBuild, window->FrameBuildInterno, window->FrameAdjust})
+        testing::expectLaidOut(container);
+    window->LabelWait->setText(QStringLiteral("CPU fully engaged. Please wait a few minutes"));
+    EXPECT_LE(window->LabelWait->heightForWidth(window->LabelWait->width()), window->LabelWait->height());
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,103 @@
+#include "grid_fill.h"
+
+#include <algorithm>
+#include <span>
+
+#include "layer_grid.h"
+#include "vector_grid.h"
+
+namespace lumora {
+namespace {
+
+constexpr int kRowNumberColumn = 0;
+constexpr int kOneVecOrdinalColumn = 1;
+constexpr int kZeroVecOrdinalColumn = 2;
+
+// Texts, widths, ordinal colours and alignment common to both grids.
+void fillVectors(GridView& view, GridTexts texts, const VectorSet& set, const DisplayColors& colors,
+                 const GridColumnWidths& widths) {
+    GridModel& grid = view.grid();
+    grid.reset(std::move(texts), colors);
+    const int dimension = set.dimension;
+    const int designated = designatedOutputColumn(dimension);
+    view.setColumnWidthTwips(kRowNumberColumn, DigitColumnWidth(static_cast<std::int16_t>(set.numEx + set.numXx)));
+    view.setColumnWidthTwips(kOneVecOrdinalColumn, DigitColumnWidth(set.numEx));
+    view.setColumnWidthTwips(kZeroVecOrdinalColumn, DigitColumnWidth(set.numXx));
+    for (int column = kFirstComponentColumn; column < designated; ++column)
+        view.setColumnWidthTwips(column, widths.component);
+    view.setColumnWidthTwips(designated, widths.designatedOutput);
+    for (int column = designated; column < grid.columns(); ++column) grid.setColumnAlignment(column, Qt::AlignCenter);
+    for (const auto row : set.exRows) grid.setInk(row + 1, kOneVecOrdinalColumn, Ink::OneVec);
+    for (const auto row : set.xxRows) grid.setInk(row + 1, kZeroVecOrdinalColumn, Ink::ZeroVec);
+}
+
+// Designated outputs of the vectors with ordinals first + 1 to last.
+void inkDesignatedOutputs(GridModel& grid, std::span<const std::int16_t> rows, int column, int first, int last,
+                          Ink ink) {
+    for (int ordinal = first + 1; ordinal <= last; ++ordinal)
+        grid.setInk(rows[static_cast<std::size_t>(ordinal - 1)] + 1, column, ink);
+}
+
+// One kind's part of a selection change.
+void markKind(GridModel& grid, std::span<const std::int16_t> rows, int column, int from, int to, Ink ink) {
+    if (to > from) inkDesignatedOutputs(grid, rows, column, from, to, ink);
+    if (to < from) inkDesignatedOutputs(grid, rows, column, to, from, Ink::Normal);
+}
+
+}  // namespace
+
+void fillDataGrid(GridView& view, const VectorSet& set, Selection selection, const DisplayColors& colors,
+                  const GridColumnWidths& widths, DecimalSymbol decimal) {
+    view.setUpdatesEnabled(false);
+    fillVectors(view, dataGridTexts(set, decimal), set, colors, widths);
+    markSelection(view.grid(), set, {}, selection);
+    view.setUpdatesEnabled(true);
+    view.scrollToColumn(designatedOutputColumn(set.dimension));
+    view.scrollToRow(set.numEx + set.numXx);
+}
+
+void markSelection(GridModel& grid, const VectorSet& set, Selection from, Selection to) {
+    const int column = designatedOutputColumn(set.dimension);
+    markKind(grid, set.exRows, column, from.ones, to.ones, Ink::OneVec);
+    markKind(grid, set.xxRows, column, from.zeros, to.zeros, Ink::ZeroVec);
+    grid.changed(1, grid.rows() - 1, column, column);
+}
+
+void fillTestGrid(GridView& view, const VectorSet& set, const DisplayColors& colors, const GridColumnWidths& widths,
+                  DecimalSymbol decimal) {
+    view.setUpdatesEnabled(false);
+    fillVectors(view, testGridTexts(set, decimal), set, colors, widths);
+    GridModel& grid = view.grid();
+    const int designated = designatedOutputColumn(set.dimension);
+    for (const auto row : set.exRows) {
+        grid.setPaper(row + 1, kOneVecOrdinalColumn, Paper::TestCell);
+        grid.setInk(row + 1, designated, Ink::OneVec);
+    }
+    for (const auto row : set.xxRows) grid.setInk(row + 1, designated, Ink::ZeroVec);
+    view.setColumnWidthTwips(actualOutputColumn(set.dimension), widths.pnnActualOutput);
+    view.setUpdatesEnabled(true);
+    view.scrollToColumn(actualOutputColumn(set.dimension));
+}
+
+void fillLayerGrid(GridView& view, const LayerMatrix& layer, const DisplayColors& colors,
+                   const GridColumnWidths& widths, DecimalSymbol decimal, GroupingSymbol grouping) {
+    view.setUpdatesEnabled(false);
+    view.grid().reset(layerGridTexts(layer, decimal, grouping), colors);
+    view.setColumnWidthTwips(0, DigitColumnWidth(layer.rows));
+    for (int column = 1; column < layer.cols; ++column) view.setColumnWidthTwips(column, widths.component);
+    view.setUpdatesEnabled(true);
+    view.scrollToRow(layer.rows);
+    view.scrollToColumn(layer.cols - 1);
+}
+
+void clearActualOutputs(GridModel& grid) {
+    if (grid.rows() < 2) return;
+    const int column = grid.columns() - 1;
+    for (int row = 1; row < grid.rows(); ++row) {
+        grid.setText(row, column, {});
+        grid.setInk(row, column, Ink::Normal);
+    }
+    grid.changed(1, grid.rows() - 1, column, column);
+}
+
+}  // namespace lumora

@@ -246,28 +246,6 @@ LUMORA_KERNEL std::optional<Candidato> contar_par(const Construccion& s, int32_t
     return registrar(base, pos, neg, k.theta_pos, k.theta_neg);
 }
 
-// Runs tarea(0 .. count - 1) on the pool, or in order on this thread.
-void repartir(Trabajadores* pool, int count, const std::function<void(int)>& tarea) {
-    if (pool != nullptr) {
-        pool->ejecutar(count, tarea);
-    } else {
-        for (int i = 0; i < count; ++i) tarea(i);
-    }
-}
-
-// Splits [0, total) into `runs` consecutive ranges; range i is [inicio(i), inicio(i + 1)).
-struct Tramos {
-    int64_t total;
-    int runs;
-    int64_t inicio(int i) const { return total * i / runs; }
-};
-
-// Many more runs than threads, so that runs of uneven cost even out.
-Tramos tramos(Trabajadores* pool, int64_t total) {
-    const int64_t runs = pool != nullptr ? std::min<int64_t>(total, 64 * pool->total()) : 1;
-    return {total, static_cast<int>(std::max<int64_t>(runs, 1))};
-}
-
 // Pruning.  A pair whose cut cannot keep as many 1-vecs as the best candidate
 // so far cannot replace it.  The positive side keeps only 1-vecs with
 // p1 >= pos_min1 = T1 + (b + h) with b >= min0 (h = eps/2 + T0, each sum
@@ -627,18 +605,6 @@ std::optional<Candidato> mejor_exhaustivo(Construccion& s) {
             guardar_mejor(mejor, candidato_evaluado(s, base, lado, theta));
         }
     return mejor;
-}
-
-// Helper threads for a step of about `work` operations, or none when it is
-// small enough for the calling thread alone.
-Trabajadores* trabajadores_para(Construccion& s, double work) {
-    if (work < s.trabajo_paralelo) return nullptr;
-    if (!s.trabajadores) {
-        const int hilos = s.hilos > 0 ? s.hilos : hilos_disponibles();
-        if (hilos <= 1) return nullptr;
-        s.trabajadores = allocating(kIntegerList, [&] { return std::make_unique<Trabajadores>(hilos); });
-    }
-    return s.trabajadores->total() > 1 ? s.trabajadores.get() : nullptr;
 }
 
 // The best of the existing neurons.

@@ -1,7 +1,10 @@
 #include "state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace lumora::engine {
 
@@ -48,6 +51,16 @@ void reserve_ints(std::vector<int32_t>& list, std::size_t capacity) {
 
 }  // namespace
 
+Trabajadores* trabajadores_para(Construccion& s, double work) {
+    if (work < s.trabajo_paralelo) return nullptr;
+    if (!s.trabajadores) {
+        const int hilos = s.hilos > 0 ? s.hilos : hilos_disponibles();
+        if (hilos <= 1) return nullptr;
+        s.trabajadores = allocating(kIntegerList, [&] { return std::make_unique<Trabajadores>(hilos); });
+    }
+    return s.trabajadores->total() > 1 ? s.trabajadores.get() : nullptr;
+}
+
 void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float strip0,
                      const float* A, const float* B) {
     s.n = n;
@@ -68,30 +81,77 @@ void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float
 
     auto a = [&](std::size_t i) { return A + i * n; };
     auto b = [&](std::size_t j) { return B + j * n; };
-    for (std::size_t i = 0; i < n1; ++i) {
-        for (std::size_t j = 0; j < n1; ++j) s.AA[i * n1 + j] = static_cast<float>(dot(a(i), a(j), n));
-        for (std::size_t j = 0; j < n0; ++j) {
-            s.AB[i * n0 + j] = static_cast<float>(dot(a(i), b(j), n));
-            s.dAB[i * n0 + j] = table_distance(a(i), b(j), n);
+    // Every entry is computed on its own, so the rows may be shared out.
+    Trabajadores* pool = trabajadores_para(s, static_cast<double>(n1 + n0) * static_cast<double>(n1 + n0) * n);
+    const Tramos rows = tramos(pool, static_cast<int64_t>(n1 + n0));
+    repartir(pool, rows.runs, [&](int run) {
+        for (auto row = static_cast<std::size_t>(rows.inicio(run)); row < static_cast<std::size_t>(rows.inicio(run + 1));
+             ++row) {
+            if (row < n1) {
+                const std::size_t i = row;
+                for (std::size_t j = 0; j < n1; ++j) s.AA[i * n1 + j] = static_cast<float>(dot(a(i), a(j), n));
+                for (std::size_t j = 0; j < n0; ++j) {
+                    s.AB[i * n0 + j] = static_cast<float>(dot(a(i), b(j), n));
+                    s.dAB[i * n0 + j] = table_distance(a(i), b(j), n);
+                }
+            } else {
+                const std::size_t i = row - n1;
+                for (std::size_t j = 0; j < n0; ++j) s.BB[i * n0 + j] = static_cast<float>(dot(b(i), b(j), n));
+            }
         }
-    }
-    for (std::size_t i = 0; i < n0; ++i)
-        for (std::size_t j = 0; j < n0; ++j) s.BB[i * n0 + j] = static_cast<float>(dot(b(i), b(j), n));
+    });
 }
 
-int verificar_datos(Construccion& s) {
-    const int n = s.n;
-    auto a = [&](int i) { return s.A + static_cast<std::size_t>(i) * n; };
-    auto b = [&](int j) { return s.B + static_cast<std::size_t>(j) * n; };
+namespace {
 
-    // The running minimum is held in single precision, as dmin is.
-    float smallest = static_cast<float>(squared_distance(a(0), b(0), n));
-    for (int i = 0; i < s.N1; ++i)
-        for (int j = 0; j < s.N0; ++j) {
-            const double d2 = squared_distance(a(i), b(j), n);
-            if (d2 < smallest) smallest = static_cast<float>(d2);
-        }
-    s.dmin = static_cast<float>(std::sqrt(static_cast<double>(smallest)));
+// The smallest squared distance between first[i] (i in [0, count)) and
+// second[j] (j in [0, others), or (i, others) when `after` is set), shared
+// out by rows.  Only the minimum is kept, so the order of the rows does not
+// matter.
+double menor_distancia(Construccion& s, const float* first, int count, const float* second, int others, bool after) {
+    const int n = s.n;
+    Trabajadores* pool = trabajadores_para(s, static_cast<double>(count) * others * n);
+    const Tramos rows = tramos(pool, count);
+    std::vector<double> minima;
+    allocating(kRealTable, [&] { minima.assign(static_cast<std::size_t>(rows.runs), HUGE_VAL); });
+    repartir(pool, rows.runs, [&](int run) {
+        double m = HUGE_VAL;
+        for (auto i = rows.inicio(run); i < rows.inicio(run + 1); ++i)
+            for (auto j = after ? i + 1 : 0; j < others; ++j)
+                m = std::min(m, squared_distance(first + i * n, second + j * n, n));
+        minima[run] = m;
+    });
+    return *std::min_element(minima.begin(), minima.end());
+}
+
+// The first pair i < j of 0-vecs that are equal, in the order (0, 1), (0, 2), ...
+std::optional<std::pair<int, int>> primer_par_igual(Construccion& s) {
+    const int n = s.n;
+    Trabajadores* pool = trabajadores_para(s, static_cast<double>(s.N0) * s.N0 * n / 2);
+    const Tramos rows = tramos(pool, s.N0);
+    std::vector<std::optional<std::pair<int, int>>> found;
+    allocating(kRealTable, [&] { found.resize(static_cast<std::size_t>(rows.runs)); });
+    repartir(pool, rows.runs, [&](int run) {
+        for (auto i = rows.inicio(run); i < rows.inicio(run + 1); ++i)
+            for (auto j = i + 1; j < s.N0; ++j)
+                if (squared_distance(s.B + i * n, s.B + j * n, n) == 0.0) {
+                    found[run] = std::pair(static_cast<int>(i), static_cast<int>(j));
+                    return;
+                }
+    });
+    for (const auto& pair : found)
+        if (pair) return pair;
+    return std::nullopt;
+}
+
+}  // namespace
+
+int verificar_datos(Construccion& s) {
+    // The minimum is held in single precision, as dmin is.  Rounding is
+    // monotone, so the single-precision running minimum of the squared
+    // distances is the rounded minimum, whatever their order.
+    const double smallest = menor_distancia(s, s.A, s.N1, s.B, s.N0, false);
+    s.dmin = static_cast<float>(std::sqrt(static_cast<double>(static_cast<float>(smallest))));
 
     std::printf("\nPlease wait\n");
 
@@ -99,27 +159,15 @@ int verificar_datos(Construccion& s) {
         write_inconsistent("Output 1 and output 0 vectors are required to be different.");
         return 1;
     }
-
-    if (s.N1 >= 2) {
-        float smallest_aa = static_cast<float>(squared_distance(a(0), a(1), n));
-        for (int i = 0; i < s.N1 && smallest_aa != 0.0f; ++i)
-            for (int j = i + 1; j < s.N1; ++j) {
-                const double d2 = squared_distance(a(i), a(j), n);
-                if (d2 < smallest_aa) smallest_aa = static_cast<float>(d2);
-            }
-        if (smallest_aa == 0.0f) {
-            write_inconsistent("Output 1 vectors are required to be different.");
+    if (s.N1 >= 2 && static_cast<float>(menor_distancia(s, s.A, s.N1, s.A, s.N1, true)) == 0.0f) {
+        write_inconsistent("Output 1 vectors are required to be different.");
+        return 1;
+    }
+    if (s.N0 >= 2) {
+        if (const auto pair = primer_par_igual(s)) {
+            std::printf("\nError distancia B,B = 0 en j=%d y k = %d\n", pair->first, pair->second);
             return 1;
         }
-    }
-
-    if (s.N0 >= 2) {
-        for (int i = 0; i < s.N0; ++i)
-            for (int j = i + 1; j < s.N0; ++j)
-                if (squared_distance(b(i), b(j), n) == 0.0) {
-                    std::printf("\nError distancia B,B = 0 en j=%d y k = %d\n", i, j);
-                    return 1;
-                }
     }
     return 0;
 }

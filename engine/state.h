@@ -136,6 +136,11 @@ struct Construccion {
     float act_B(int h, int j) const { return act0[static_cast<std::size_t>(h) * N0 + j]; }
 };
 
+// The helper threads for a job of about `work` operations, started on first
+// use; none when the job is small enough for the calling thread alone or the
+// process may run on one processor only.
+Trabajadores* trabajadores_para(Construccion& s, double work);
+
 // Stores the inputs and computes AA, AB, BB and dAB.
 void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float strip0,
                      const float* A, const float* B);

@@ -1,5 +1,6 @@
 #include "workers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -126,6 +127,19 @@ void Trabajadores::ejecutar(int count, const std::function<void(int)>& tarea) {
         tarea_ = nullptr;
     }
     if (error) std::rethrow_exception(error);
+}
+
+void repartir(Trabajadores* pool, int count, const std::function<void(int)>& tarea) {
+    if (pool != nullptr) {
+        pool->ejecutar(count, tarea);
+    } else {
+        for (int i = 0; i < count; ++i) tarea(i);
+    }
+}
+
+Tramos tramos(Trabajadores* pool, int64_t total) {
+    const int64_t runs = pool != nullptr ? std::min<int64_t>(total, 64 * pool->total()) : 1;
+    return {total, static_cast<int>(std::max<int64_t>(runs, 1))};
 }
 
 }  // namespace lumora::engine

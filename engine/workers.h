@@ -52,4 +52,18 @@ private:
     std::exception_ptr error_;
 };
 
+// Runs tarea(0 .. count - 1) on the pool, or in order on this thread.
+void repartir(Trabajadores* pool, int count, const std::function<void(int)>& tarea);
+
+// Splits [0, total) into `runs` consecutive ranges; range i is [inicio(i), inicio(i + 1)).
+struct Tramos {
+    int64_t total;
+    int runs;
+    int64_t inicio(int i) const { return total * i / runs; }
+};
+
+// Many more runs than threads, so that runs of uneven cost even out; one run
+// without a pool.
+Tramos tramos(Trabajadores* pool, int64_t total);
+
 }  // namespace lumora::engine

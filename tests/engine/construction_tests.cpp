@@ -1,4 +1,5 @@
 // Internal operations of the construction whose results the examples fix.
+#include <algorithm>
 #include <cmath>
 
 #include <gmock/gmock.h>
@@ -154,6 +155,39 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"Random3dNarrowStrips", withStrips(testing::randomProblem(32, 3, 120, 160), 0.02f, 0.05f)},
                       SearchCase{"Sonar", testing::sonarProblem(LUMORA_SOURCE_DIR "/generator/data/sonar_table.txt")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The data checks shared out over threads find what the sequential order
+// finds: the first equal pair of 0-vecs in the order (0, 1), (0, 2), ... and
+// the same dmin.
+TEST(DataChecks, SharedOutOverThreadsFindTheFirstRepeatInOrder) {
+    testing::Problem p = testing::randomProblem(41, 3, 50, 60);
+    auto copy0 = [&](int from, int to) {
+        std::copy_n(p.zeros.begin() + from * p.n, p.n, p.zeros.begin() + to * p.n);
+    };
+    copy0(10, 20);  // B10 = B20
+    copy0(3, 40);   // B3 = B40: the first in order
+    for (const int threads : {1, 4}) {
+        Construccion s;
+        s.hilos = threads;
+        s.trabajo_paralelo = 0;
+        testing::StdoutCapture capture;
+        calcular_tablas(s, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data());
+        EXPECT_EQ(verificar_datos(s), 1);
+        EXPECT_EQ(capture.text(), "\nPlease wait\n\nError distancia B,B = 0 en j=3 y k = 40\n") << threads;
+    }
+    const testing::Problem clean = testing::randomProblem(42, 4, 70, 80);
+    float dmin[2];
+    for (const int threads : {1, 4}) {
+        Construccion s;
+        s.hilos = threads;
+        s.trabajo_paralelo = 0;
+        testing::StdoutCapture quiet;
+        calcular_tablas(s, clean.n, clean.numEx(), clean.numXx(), 0.3f, 0.3f, clean.ones.data(), clean.zeros.data());
+        EXPECT_EQ(verificar_datos(s), 0);
+        dmin[threads == 1 ? 0 : 1] = s.dmin;
+    }
+    EXPECT_EQ(dmin[0], dmin[1]);
+}
 
 }  // namespace
 }  // namespace lumora::engine

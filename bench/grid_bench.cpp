@@ -1,5 +1,6 @@
 // The window's grids at their largest: a training or test set of 10001 rows
-// of dimension 60 filled into its grid and painted, and a scroll step.
+// of dimension 60 filled into its grid and painted, a scroll step, and an
+// evaluation of all 10001 rows written into the test grid and painted.
 #include <QApplication>
 #include <QScrollBar>
 
@@ -90,6 +91,52 @@ void BM_MarkSelection(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MarkSelection)->Unit(benchmark::kMicrosecond);
+
+// A network of the sonar build's size (H = 24, C = 2) over kDimension inputs.
+NetworkWeights sonarSizedNetwork() {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> weight(-1.0f, 1.0f);
+    const auto layer = [&](int rows, int cols) {
+        LayerMatrix m{static_cast<std::int16_t>(rows), static_cast<std::int16_t>(cols), {}};
+        for (int i = 0; i < rows * cols; ++i) m.values.push_back(weight(random));
+        return m;
+    };
+    NetworkWeights network;
+    network.layers = {layer(24, kDimension + 1), layer(2, 25), layer(1, 3)};
+    return network;
+}
+
+// What Evaluate PNN or Evaluate SNN does to the grid: the run, every actual
+// output into the grid, and the paint.
+void BM_EvaluationShown(benchmark::State& state) {
+    const bool snn = state.range(0) == 1;
+    ShownGrid grid;
+    fillTestGrid(grid.view, largeSet(), DisplayColors{}, GridColumnWidths{}, DecimalSymbol::Point);
+    const NetworkWeights network = sonarSizedNetwork();
+    for (auto _ : state) {
+        const auto run = snn ? runSnnEvaluation(network, largeSet(), DecimalSymbol::Point)
+                             : runPnnEvaluation(network, largeSet(), DecimalSymbol::Point);
+        showActualOutputs(grid.view.grid(), *run, true);
+        benchmark::DoNotOptimize(grid.view.grab());
+    }
+}
+BENCHMARK(BM_EvaluationShown)->Arg(0)->Arg(1)->ArgName("snn")->Unit(benchmark::kMillisecond);
+
+// A step of a cutoff bar: the recount, the new colours and the paint.
+void BM_RecountShown(benchmark::State& state) {
+    ShownGrid grid;
+    fillTestGrid(grid.view, largeSet(), DisplayColors{}, GridColumnWidths{}, DecimalSymbol::Point);
+    auto run = *runSnnEvaluation(sonarSizedNetwork(), largeSet(), DecimalSymbol::Point);
+    showActualOutputs(grid.view.grid(), run, true);
+    int a = 50;
+    for (auto _ : state) {
+        moveCutoff1(run, largeSet(), a, DecimalSymbol::Point);
+        showActualOutputs(grid.view.grid(), run, false);
+        benchmark::DoNotOptimize(grid.view.grab());
+        a = a == 99 ? 50 : a + 1;
+    }
+}
+BENCHMARK(BM_RecountShown)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,12 +13,14 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "display_constants.h"
 #include "engine_binding.h"
+#include "evaluation_run.h"
 #include "help_documents.h"
 #include "hover_rules.h"
 #include "layer_gains.h"
@@ -207,18 +209,68 @@ public:
     QPushButton* CommandSaveSgm = nullptr;
 
     // ---- Test panel: open test vectors, evaluate, counters ----
+    void CommandOpenTest_Click();
+    void CommandEvaluatePNN_Click();
+    void CommandEvaluateSNN_Click();
+    // A user's move of a cutoff bar (a change or a drag).
+    void FlatScrollBar1_Change(int value);
+    void FlatScrollBar0_Change(int value);
+    void CommandSaveEval_Click();
+
     VectorSet testSet;
     // Set by the first successful test load; nothing clears it.
     bool testSetLoaded = false;
+    // The last run, shown in the test grid and the counters; the cutoff
+    // bars recount it.
+    std::optional<EvaluationRun> evaluation;
 
     QGroupBox* FrameTest = nullptr;
     QFrame* FrameTestInterno = nullptr;
     std::array<QLabel*, 2> LabelTestFilename{};
     QPushButton* CommandOpenTest = nullptr;
+    QLabel* LabelTestRowsCaption = nullptr;
+    QLabel* LabelTestRows = nullptr;
+    QLabel* LabelTestDimensionCaption = nullptr;
+    QLabel* LabelTestDimension = nullptr;
     GridView* GridTestVectors = nullptr;
     QPushButton* CommandEvaluatePNN = nullptr;
     QPushButton* CommandEvaluateSNN = nullptr;
     QGroupBox* FrameResults = nullptr;
+    QFrame* FrameFlat = nullptr;
+    QLabel* LabelFlatCaption1 = nullptr;
+    QLabel* LabelFlatCaption0 = nullptr;
+    QFrame* ShapeVerde1 = nullptr;
+    QFrame* ShapeRojo1 = nullptr;
+    QFrame* ShapeAzul0 = nullptr;
+    QScrollBar* FlatScrollBar1 = nullptr;
+    QScrollBar* FlatScrollBar0 = nullptr;
+    // The row captions after a PNN run (FrameP) or an SNN run (FrameS).
+    QFrame* FrameP = nullptr;
+    QLabel* Label_1_Flecha_1 = nullptr;
+    QLabel* Label_0_Flecha_0 = nullptr;
+    QLabel* Label_Flecha_0 = nullptr;
+    QLabel* Label_Flecha_1 = nullptr;
+    QFrame* FrameS = nullptr;
+    QLabel* LabelSigmCut1 = nullptr;
+    QLabel* LabelSigmCut0 = nullptr;
+    QLabel* LabelNotSigmCut1 = nullptr;
+    QLabel* LabelNotSigmCut0 = nullptr;
+    // The "all" rows' captions, in each of the two frames.
+    std::array<QLabel*, 2> LabelSucceed{};
+    std::array<QLabel*, 2> LabelFail{};
+    QLabel* Label1a1 = nullptr;
+    QLabel* Label0a0 = nullptr;
+    QLabel* LabelNum1a1o0a0 = nullptr;
+    QLabel* Label1a0 = nullptr;
+    QLabel* Label0a1 = nullptr;
+    QLabel* LabelNum1a0o0a1 = nullptr;
+    QLabel* LabelPorc1a1 = nullptr;
+    QLabel* LabelPorc0a0 = nullptr;
+    QLabel* LabelPorc0a0o1a1 = nullptr;
+    QLabel* LabelPorc1a0 = nullptr;
+    QLabel* LabelPorc0a1 = nullptr;
+    QLabel* LabelPorc1a0o0a1 = nullptr;
+    QPushButton* CommandSaveEval = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -292,6 +344,14 @@ private:
 
     // Test panel.
     void FillTestGrid();
+    void ShowTestFileName(const QString& path);
+    void ShowTestLoaded(const QString& path);
+    void ShowCounters();
+    // The cutoffs' captions and the widths of their thin bars.
+    void ShowCutoffs();
+    void ShowPnnResults();
+    void ShowSnnResults();
+    void setCutoffBars(int one, int zero);
 
     // Tool tips and frames.
     void ApplyToolTipState();

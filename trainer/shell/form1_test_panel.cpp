@@ -1,13 +1,21 @@
-// Form1: the test panel in FrameTest.  Open to test stands above the
-// file-name labels; FrameTestInterno, shown once a test set is loaded,
-// holds the test grid, the evaluate commands and the counters.
+// Form1: the test panel in FrameTest.  Open to test stands above the test
+// file's name labels; FrameTestInterno, shown once a test set is loaded,
+// holds its rows and dimension, the test grid, the evaluate command of the
+// network's kind and the counters, with the cutoff bars of an SNN run and
+// Save eva file.
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
 
+#include "eva_file.h"
 #include "form1.h"
 #include "grid_fill.h"
 #include "grid_view.h"
+#include "network_file_name.h"
+#include "vector_grid.h"
+#include "vpo_reader.h"
 
 namespace lumora {
 namespace {
@@ -15,9 +23,76 @@ namespace {
 constexpr TwipRect kOpenTestPlace{120, 195, 1095, 255};
 
 // In FrameTestInterno.
-constexpr TwipRect kGridPlace{60, 270, 3615, 2730};
-constexpr TwipRect kEvaluatePlace{60, 3060, 1275, 270};
-constexpr TwipRect kResultsPlace{60, 3420, 3615, 2715};
+constexpr TwipRect kRowsCaptionPlace{60, 0, 480, 240};
+constexpr TwipRect kRowsPlace{540, 0, 660, 240};
+constexpr TwipRect kDimensionCaptionPlace{1260, 0, 780, 240};
+constexpr TwipRect kDimensionPlace{2040, 0, 480, 240};
+constexpr TwipRect kGridPlace{60, 270, 3615, 2700};
+constexpr TwipRect kEvaluatePlace{60, 3030, 1275, 270};
+constexpr TwipRect kResultsPlace{60, 3360, 3615, 2820};
+
+// In FrameResults: six counter rows (caption, count, percentage), the
+// cutoff frame of an SNN run, then Save eva file.
+constexpr int kFirstRowTop = 240;
+constexpr int kRowHeight = 225;
+constexpr int kCaptionLeft = 60;
+constexpr int kCaptionWidth = 1320;
+constexpr TwipRect kCaptionFramePlace{kCaptionLeft, kFirstRowTop, kCaptionWidth, 6 * kRowHeight};
+constexpr int kCountLeft = 1440;
+constexpr int kCountWidth = 1020;
+constexpr int kPercentLeft = 2520;
+constexpr int kPercentWidth = 960;
+constexpr TwipRect kFlatPlace{60, 1650, 3495, 780};
+constexpr TwipRect kSaveEvalPlace{60, 2490, 1200, 270};
+
+// In FrameFlat: both thin bars and both scroll bars start 480 twips in, and
+// the bars grow 24 twips a unit of their scroll bar, so that each ends where
+// its cutoff stands on the scroll bar below it.
+constexpr int kCutoffLeft = 480;
+constexpr int kThinBarHeight = 45;
+constexpr TwipRect kFlatCaption1Place{0, 120, 480, 240};
+constexpr TwipRect kFlatCaption0Place{0, 480, 480, 240};
+constexpr TwipRect kGreenPlace{1680, 60, 1200, kThinBarHeight};
+constexpr int kOrangeTop = 60;
+constexpr int kBlueTop = 420;
+constexpr TwipRect kCutoffBar1Place{kCutoffLeft, 120, 2400, 240};
+constexpr TwipRect kCutoffBar0Place{kCutoffLeft, 480, 2400, 240};
+
+constexpr int kCutoffLargeStep = 10;
+const QColor kFlatYellow{255, 255, 192};
+
+constexpr char kVpoFilter[] = "Vector Precedes Output .vpo vector datafiles|*.vpo";
+
+TwipRect rowPlace(int left, int width, int row) { return {left, kFirstRowTop + row * kRowHeight, width, kRowHeight}; }
+
+void setTextColor(QLabel* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+void fillWith(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QFrame* thinBar(QWidget* parent, const TwipRect& where, const QColor& color) {
+    auto* bar = new QFrame(parent);
+    bar->setGeometry(pixelRect(where));
+    bar->setFrameShape(QFrame::NoFrame);
+    fillWith(bar, color);
+    return bar;
+}
+
+QScrollBar* cutoffBar(QWidget* parent) {
+    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setRange(1, 99);
+    bar->setSingleStep(1);
+    bar->setPageStep(kCutoffLargeStep);
+    return bar;
+}
 
 }  // namespace
 
@@ -25,22 +100,282 @@ void Form1::BuildTestPanel() {
     CommandOpenTest = place(new QPushButton(QStringLiteral("Open to test"), FrameTest), "CommandOpenTest",
                             kOpenTestPlace);
     CommandOpenTest->hide();
+    connect(CommandOpenTest, &QPushButton::clicked, this, [this] { CommandOpenTest_Click(); });
     makeFileNamePair(LabelTestFilename, FrameTest, "LabelTestFilename", &Form1::LabelTestFilename_Click);
 
     QFrame* const inner = FrameTestInterno;
+    LabelTestRowsCaption = makeLabel(inner, "LabelTestRowsCaption", QStringLiteral("Rows:"), kRowsCaptionPlace);
+    LabelTestRows = makeLabel(inner, "LabelTestRows", QString(), kRowsPlace);
+    LabelTestDimensionCaption =
+        makeLabel(inner, "LabelTestDimensionCaption", QStringLiteral("Dimension:"), kDimensionCaptionPlace);
+    LabelTestDimension = makeLabel(inner, "LabelTestDimension", QString(), kDimensionPlace);
+    for (QLabel* label : {LabelTestRowsCaption, LabelTestDimensionCaption})
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel* label : {LabelTestRows, LabelTestDimension}) label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
     GridTestVectors = place(new GridView(inner, 3), "GridTestVectors", kGridPlace);
     CommandEvaluatePNN =
         place(new QPushButton(QStringLiteral("Evaluate PNN"), inner), "CommandEvaluatePNN", kEvaluatePlace);
     CommandEvaluateSNN =
         place(new QPushButton(QStringLiteral("Evaluate SNN"), inner), "CommandEvaluateSNN", kEvaluatePlace);
+    connect(CommandEvaluatePNN, &QPushButton::clicked, this, [this] { CommandEvaluatePNN_Click(); });
+    connect(CommandEvaluateSNN, &QPushButton::clicked, this, [this] { CommandEvaluateSNN_Click(); });
+
     FrameResults =
         place(new QGroupBox(QStringLiteral("Evaluation Counters"), inner), "FrameResults", kResultsPlace);
-    for (QWidget* hidden : std::initializer_list<QWidget*>{CommandEvaluatePNN, CommandEvaluateSNN, FrameResults})
+
+    FrameFlat = place(new QFrame(FrameResults), "FrameFlat", kFlatPlace);
+    FrameFlat->setFrameShape(QFrame::NoFrame);
+    fillWith(FrameFlat, kFlatYellow);
+    LabelFlatCaption1 = makeLabel(FrameFlat, "LabelFlatCaption1", QStringLiteral("1-vecs"), kFlatCaption1Place);
+    LabelFlatCaption0 = makeLabel(FrameFlat, "LabelFlatCaption0", QStringLiteral("0-vecs"), kFlatCaption0Place);
+    const DisplayColors colors;  // the fixed green, blue and orange
+    ShapeVerde1 = thinBar(FrameFlat, kGreenPlace, colors.oneVec);
+    ShapeRojo1 = thinBar(FrameFlat, {kCutoffLeft, kOrangeTop, 0, kThinBarHeight}, colors.failure);
+    ShapeAzul0 = thinBar(FrameFlat, {kCutoffLeft, kBlueTop, 0, kThinBarHeight}, colors.zeroVec);
+    ShapeVerde1->setObjectName(QStringLiteral("ShapeVerde1"));
+    ShapeRojo1->setObjectName(QStringLiteral("ShapeRojo1"));
+    ShapeAzul0->setObjectName(QStringLiteral("ShapeAzul0"));
+    FlatScrollBar1 = place(cutoffBar(FrameFlat), "FlatScrollBar1", kCutoffBar1Place);
+    FlatScrollBar0 = place(cutoffBar(FrameFlat), "FlatScrollBar0", kCutoffBar0Place);
+    setCutoffBars(kInitialCutoff1, kInitialCutoff0);
+    connect(FlatScrollBar1, &QScrollBar::valueChanged, this, [this](int value) { FlatScrollBar1_Change(value); });
+    connect(FlatScrollBar0, &QScrollBar::valueChanged, this, [this](int value) { FlatScrollBar0_Change(value); });
+
+    FrameP = place(new QFrame(FrameResults), "FrameP", kCaptionFramePlace);
+    FrameS = place(new QFrame(FrameResults), "FrameS", kCaptionFramePlace);
+    const auto caption = [&](QFrame* frame, std::string_view name, std::string_view text, int row) {
+        QLabel* label = makeLabel(frame, name, qtext(text), {0, row * kRowHeight, kCaptionWidth, kRowHeight});
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        return label;
+    };
+    Label_1_Flecha_1 = caption(FrameP, "Label_1_Flecha_1", kPnnCaption1a1, 0);
+    Label_0_Flecha_0 = caption(FrameP, "Label_0_Flecha_0", kPnnCaption0a0, 1);
+    Label_Flecha_0 = caption(FrameP, "Label_Flecha_0", kPnnCaption1a0, 3);
+    Label_Flecha_1 = caption(FrameP, "Label_Flecha_1", kPnnCaption0a1, 4);
+    LabelSigmCut1 = caption(FrameS, "LabelSigmCut1", {}, 0);
+    LabelSigmCut0 = caption(FrameS, "LabelSigmCut0", {}, 1);
+    LabelNotSigmCut1 = caption(FrameS, "LabelNotSigmCut1", {}, 3);
+    LabelNotSigmCut0 = caption(FrameS, "LabelNotSigmCut0", {}, 4);
+    QFrame* const captionFrames[] = {FrameP, FrameS};
+    for (std::size_t i = 0; i < 2; ++i) {
+        QFrame* const frame = captionFrames[i];
+        frame->setFrameShape(QFrame::NoFrame);
+        LabelSucceed[i] = caption(frame, indexedName("LabelSucceed", static_cast<int>(i)), " succeed", 2);
+        LabelFail[i] = caption(frame, indexedName("LabelFail", static_cast<int>(i)), " fail", 5);
+    }
+
+    const auto counter = [&](std::string_view name, int left, int width, int row) {
+        QLabel* label = makeLabel(FrameResults, name, QString(), rowPlace(left, width, row));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return label;
+    };
+    Label1a1 = counter("Label1a1", kCountLeft, kCountWidth, 0);
+    Label0a0 = counter("Label0a0", kCountLeft, kCountWidth, 1);
+    LabelNum1a1o0a0 = counter("LabelNum1a1o0a0", kCountLeft, kCountWidth, 2);
+    Label1a0 = counter("Label1a0", kCountLeft, kCountWidth, 3);
+    Label0a1 = counter("Label0a1", kCountLeft, kCountWidth, 4);
+    LabelNum1a0o0a1 = counter("LabelNum1a0o0a1", kCountLeft, kCountWidth, 5);
+    LabelPorc1a1 = counter("LabelPorc1a1", kPercentLeft, kPercentWidth, 0);
+    LabelPorc0a0 = counter("LabelPorc0a0", kPercentLeft, kPercentWidth, 1);
+    LabelPorc0a0o1a1 = counter("LabelPorc0a0o1a1", kPercentLeft, kPercentWidth, 2);
+    LabelPorc1a0 = counter("LabelPorc1a0", kPercentLeft, kPercentWidth, 3);
+    LabelPorc0a1 = counter("LabelPorc0a1", kPercentLeft, kPercentWidth, 4);
+    LabelPorc1a0o0a1 = counter("LabelPorc1a0o0a1", kPercentLeft, kPercentWidth, 5);
+    // The rows' colours: green and blue for the kinds that succeed, orange
+    // for those that fail, the totals black.
+    for (QLabel* label : {Label_1_Flecha_1, LabelSigmCut1, Label1a1, LabelPorc1a1}) setTextColor(label, colors.oneVec);
+    for (QLabel* label : {Label_0_Flecha_0, LabelSigmCut0, Label0a0, LabelPorc0a0}) setTextColor(label, colors.zeroVec);
+    for (QLabel* label : {Label_Flecha_0, Label_Flecha_1, LabelNotSigmCut1, LabelNotSigmCut0, Label1a0, Label0a1,
+                          LabelPorc1a0, LabelPorc0a1})
+        setTextColor(label, colors.failure);
+    for (QLabel* label : {LabelNum1a1o0a0, LabelNum1a0o0a1, LabelPorc0a0o1a1, LabelPorc1a0o0a1, LabelSucceed[0],
+                          LabelSucceed[1], LabelFail[0], LabelFail[1]})
+        setTextColor(label, Qt::black);
+
+    CommandSaveEval =
+        place(new QPushButton(QStringLiteral(" Save eva file"), FrameResults), "CommandSaveEval", kSaveEvalPlace);
+    connect(CommandSaveEval, &QPushButton::clicked, this, [this] { CommandSaveEval_Click(); });
+
+    for (QWidget* hidden : std::initializer_list<QWidget*>{CommandEvaluatePNN, CommandEvaluateSNN, FrameResults,
+                                                           FrameFlat, FrameP, FrameS})
         hidden->hide();
 }
 
 void Form1::FillTestGrid() {
     fillTestGrid(*GridTestVectors, testSet, displayColors, columnWidths, decimalSymbol);
+}
+
+void Form1::CommandOpenTest_Click() {
+    QString fileName = dataFolderPattern(QStringLiteral("*.vpo"));
+    const FileDialogOutcome outcome = ShowFileDialog(fileName, QString::fromLatin1(kVpoFilter), FileDialogMode::Open,
+                                                     QStringLiteral("Open vpo datafile to test NN"));
+    if (outcome == FileDialogOutcome::Failed) {
+        platform_.showMessage(QStringLiteral("Filename not found"), MessageIcon::Warning);
+        return;
+    }
+    if (outcome == FileDialogOutcome::Cancelled) return;
+
+    // A failed load keeps the previous test set in the grid, and the name
+    // it goes by with it.
+    const QString previousName = LabelTestFilename[0]->text();
+    ShowTestFileName(fileName);
+    VectorSetLoad load;
+    {
+        const BusyScope busy(*this, true);
+        load = readTestSet(fsPath(fileName), decimalSymbol, groupingSymbol, inputDimension);
+        if (load.loaded()) {
+            testSet = std::move(*load.set);
+            GridTestVectors->grid().clear();
+            FillTestGrid();
+        }
+    }
+    if (!load.loaded()) {
+        setFileCaption(LabelTestFilename[0], previousName);
+        showMessages(load.messages);
+        return;
+    }
+    testSetLoaded = true;
+    evaluation.reset();
+    ShowTestLoaded(fileName);
+}
+
+void Form1::ShowTestFileName(const QString& path) { setFileCaption(LabelTestFilename[0], path); }
+
+void Form1::ShowTestLoaded(const QString& path) {
+    const bool pnn = networkKind == NetworkKind::PNN;
+    CommandEvaluatePNN->setVisible(pnn);
+    CommandEvaluateSNN->setVisible(!pnn);
+    if (!pnn) setCutoffBars(kInitialCutoff1, kInitialCutoff0);
+    setActualOutputWidth(pnn ? columnWidths.pnnActualOutput : columnWidths.snnActualOutput);
+    GridTestVectors->scrollToColumn(GridTestVectors->grid().columns() - 1);
+    FrameResults->hide();
+    setFileCaption(LabelTestFilename[0], path + u' ');
+    LabelTestRows->setText(QString::number(testSet.numEx + testSet.numXx));
+    LabelTestDimension->setText(QString::number(testSet.dimension));
+    for (QWidget* shown : std::initializer_list<QWidget*>{LabelTestFilename[0], LabelTestFilename[1], CommandOpenTest,
+                                                          FrameTestInterno})
+        shown->show();
+}
+
+void Form1::setCutoffBars(int one, int zero) {
+    // Values the program sets only move the bars.
+    const QSignalBlocker oneQuiet(FlatScrollBar1);
+    const QSignalBlocker zeroQuiet(FlatScrollBar0);
+    FlatScrollBar1->setValue(one);
+    FlatScrollBar0->setValue(zero);
+}
+
+void Form1::CommandEvaluatePNN_Click() {
+    {
+        const BusyScope busy(*this, true);
+        evaluation = runPnnEvaluation(network, testSet, decimalSymbol);
+        if (evaluation) {
+            showActualOutputs(GridTestVectors->grid(), *evaluation, true);
+            FrameResults->show();
+            ShowCounters();
+        }
+    }
+    ShowPnnResults();
+}
+
+void Form1::CommandEvaluateSNN_Click() {
+    {
+        const BusyScope busy(*this, false);
+        cutoff1 = static_cast<float>(kInitialCutoff1 / 100.0);
+        cutoff0 = static_cast<float>(kInitialCutoff0 / 100.0);
+        setCutoffBars(kInitialCutoff1, kInitialCutoff0);
+        evaluation = runSnnEvaluation(network, testSet, decimalSymbol);
+        if (evaluation) {
+            ShowCutoffs();
+            showActualOutputs(GridTestVectors->grid(), *evaluation, true);
+            ShowCounters();
+        }
+    }
+    ShowSnnResults();
+}
+
+void Form1::ShowCounters() {
+    const CounterLabels& labels = evaluation->labels;
+    const std::pair<QLabel*, const std::string*> texts[] = {
+        {Label1a1, &labels.label1a1},       {LabelPorc1a1, &labels.porc1a1},
+        {Label0a0, &labels.label0a0},       {LabelPorc0a0, &labels.porc0a0},
+        {LabelNum1a1o0a0, &labels.num1a1o0a0}, {LabelPorc0a0o1a1, &labels.porc0a0o1a1},
+        {Label1a0, &labels.label1a0},       {LabelPorc1a0, &labels.porc1a0},
+        {Label0a1, &labels.label0a1},       {LabelPorc0a1, &labels.porc0a1},
+        {LabelNum1a0o0a1, &labels.num1a0o0a1}, {LabelPorc1a0o0a1, &labels.porc1a0o0a1},
+    };
+    for (const auto& [label, text] : texts) label->setText(qtext(*text));
+}
+
+void Form1::ShowCutoffs() {
+    const CutoffLabels& one = evaluation->cutoff1Labels;
+    const CutoffLabels& zero = evaluation->cutoff0Labels;
+    LabelSigmCut1->setText(qtext(one.successCaption));
+    LabelNotSigmCut1->setText(qtext(one.failureCaption));
+    LabelSigmCut0->setText(qtext(zero.successCaption));
+    LabelNotSigmCut0->setText(qtext(zero.failureCaption));
+    ShapeRojo1->setGeometry(pixelRect({kCutoffLeft, kOrangeTop, one.barWidthTwips, kThinBarHeight}));
+    ShapeAzul0->setGeometry(pixelRect({kCutoffLeft, kBlueTop, zero.barWidthTwips, kThinBarHeight}));
+    // The green span of successful 1-vec outputs shows right of the orange.
+    ShapeRojo1->raise();
+}
+
+void Form1::ShowPnnResults() {
+    CommandEvaluatePNN->hide();
+    for (QWidget* shown : std::initializer_list<QWidget*>{CommandOpenTest, FrameP, FrameTestInterno}) shown->show();
+    FrameFlat->hide();
+    FrameS->hide();
+}
+
+void Form1::ShowSnnResults() {
+    FlatScrollBar1->show();
+    FlatScrollBar0->show();
+    setActualOutputWidth(columnWidths.snnActualOutput);
+    GridTestVectors->scrollToColumn(GridTestVectors->grid().columns() - 2);
+    CommandEvaluateSNN->hide();
+    for (QWidget* shown :
+         std::initializer_list<QWidget*>{CommandOpenTest, FrameResults, FrameTestInterno, FrameS, FrameFlat})
+        shown->show();
+    FrameP->hide();
+}
+
+void Form1::FlatScrollBar1_Change(int value) {
+    if (!evaluation || evaluation->kind != NetworkKind::SNN) return;
+    const std::int16_t shown = moveCutoff1(*evaluation, testSet, value, decimalSymbol);
+    if (shown != value) {
+        const QSignalBlocker quiet(FlatScrollBar1);
+        FlatScrollBar1->setValue(shown);
+    }
+    cutoff1 = evaluation->cutoff1;
+    ShowCutoffs();
+    showActualOutputs(GridTestVectors->grid(), *evaluation, false);
+    ShowCounters();
+    FrameResults->show();
+}
+
+void Form1::FlatScrollBar0_Change(int value) {
+    if (!evaluation || evaluation->kind != NetworkKind::SNN) return;
+    const std::int16_t shown = moveCutoff0(*evaluation, testSet, value, decimalSymbol);
+    if (shown != value) {
+        const QSignalBlocker quiet(FlatScrollBar0);
+        FlatScrollBar0->setValue(shown);
+    }
+    cutoff0 = evaluation->cutoff0;
+    ShowCutoffs();
+    showActualOutputs(GridTestVectors->grid(), *evaluation, false);
+    ShowCounters();
+    FrameResults->show();
+}
+
+void Form1::CommandSaveEval_Click() {
+    QString fileName = qtext(StripExtension(LabelNetworkFilename[0]->text().toStdString()) + ".eva");
+    const QString pattern = dataFolderPattern(QStringLiteral("*.eva"));
+    const FileDialogOutcome outcome = ShowFileDialog(fileName, QStringLiteral("EVAluation *.eva datafiles|*.eva"),
+                                                     FileDialogMode::Save, QStringLiteral("Save eva datafile"));
+    if (outcome != FileDialogOutcome::Accepted || fileName == pattern) return;
+    if (!WriteEvaFile(fsPath(fileName), GridTestVectors->grid().texts()))
+        platform_.showMessage(QStringLiteral("Could not save eva file"), MessageIcon::Warning);
 }
 
 }  // namespace lumora

@@ -44,6 +44,16 @@ void markKind(GridModel& grid, std::span<const std::int16_t> rows, int column, i
     if (to < from) inkDesignatedOutputs(grid, rows, column, to, from, Ink::Normal);
 }
 
+Ink inkOf(CellColour colour) {
+    switch (colour) {
+        case CellColour::Success1: return Ink::OneVec;
+        case CellColour::Success0: return Ink::ZeroVec;
+        case CellColour::Failure: return Ink::Failure;
+        case CellColour::Normal: break;
+    }
+    return Ink::Normal;
+}
+
 }  // namespace
 
 void fillDataGrid(GridView& view, const VectorSet& set, Selection selection, const DisplayColors& colors,
@@ -88,6 +98,17 @@ void fillLayerGrid(GridView& view, const LayerMatrix& layer, const DisplayColors
     view.setUpdatesEnabled(true);
     view.scrollToRow(layer.rows);
     view.scrollToColumn(layer.cols - 1);
+}
+
+void showActualOutputs(GridModel& grid, const EvaluationRun& run, bool withTexts) {
+    const int column = grid.columns() - 1;
+    const int rows = std::min(static_cast<int>(run.cells.size()), grid.rows() - 1);
+    for (int index = 0; index < rows; ++index) {
+        const ActualOutputCell& cell = run.cells[static_cast<std::size_t>(index)];
+        if (withTexts) grid.setText(index + 1, column, cell.text);
+        grid.setInk(index + 1, column, inkOf(cell.colour));
+    }
+    if (rows > 0) grid.changed(1, rows, column, column);
 }
 
 void clearActualOutputs(GridModel& grid) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "display_constants.h"
+#include "evaluation_run.h"
 #include "grid_view.h"
 #include "network_weights.h"
 #include "number_format.h"
@@ -33,6 +34,10 @@ void fillTestGrid(GridView& grid, const VectorSet& set, const DisplayColors& col
 // Empties the actual-output column (the test grid's last) below the header,
 // in the normal text colour.
 void clearActualOutputs(GridModel& grid);
+
+// An evaluation run's actual outputs in the test grid's last column: their
+// colours, and their texts unless only the colours changed (a recount).
+void showActualOutputs(GridModel& grid, const EvaluationRun& run, bool withTexts);
 
 // A layer grid: a row per neuron under the value numbers, a column per
 // value beside the neuron numbers.  The value columns are 850 twips wide but

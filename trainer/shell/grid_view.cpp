@@ -203,8 +203,32 @@ void GridView::setColumnWidthTwips(int column, int twips) {
 
 int GridView::columnWidthTwips(int column) const { return widthsTwips_[static_cast<std::size_t>(column)]; }
 
+namespace {
+
+// Where a header stands for its scroll bar's value, as the view's own
+// scrolling sets it: the value is the first section shown, and at the end of
+// the range the last section is flush with the far edge.
+void alignHeader(QHeaderView& header, const QScrollBar& bar) {
+    if (bar.maximum() > 0 && bar.value() == bar.maximum()) {
+        header.setOffsetToLastSection();
+    } else {
+        header.setOffsetToSectionPosition(bar.value());
+    }
+}
+
+}  // namespace
+
 void GridView::updateGeometries() {
     QTableView::updateGeometries();
+    // A column that widens while the grid stands at its far end (the
+    // actual outputs of an SNN run) leaves the range's end unchanged, and
+    // with it the scroll bar's value: the header must follow by itself.
+    const int columnOffset = horizontalHeader()->offset();
+    const int rowOffset = verticalHeader()->offset();
+    alignHeader(*horizontalHeader(), *horizontalScrollBar());
+    alignHeader(*verticalHeader(), *verticalScrollBar());
+    if (horizontalHeader()->offset() != columnOffset || verticalHeader()->offset() != rowOffset)
+        viewport()->update();
     const QRect cells = viewport()->geometry();
     const int headerHeight = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
     const int width = fixedWidth();

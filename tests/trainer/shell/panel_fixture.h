@@ -21,7 +21,8 @@ inline void expectLaidOut(QWidget* container) {
     std::vector<QWidget*> controls;
     for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isHidden() || child->objectName().isEmpty() || child->objectName().startsWith("qt_")) continue;
-        controls.push_back(child);
+        // The thin cutoff bars lie over one another by design.
+        if (!child->objectName().startsWith("Shape")) controls.push_back(child);
         const QString name = child->objectName();
         EXPECT_TRUE(container->rect().contains(child->geometry())) << name.toStdString();
         // A file name too long for its label shows its end on purpose.

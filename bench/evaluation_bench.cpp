@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "random_vector_set.h"
+
 #include "eva_file.h"
 #include "evaluation_run.h"
 #include "vector_grid.h"
@@ -33,21 +35,7 @@ NetworkWeights randomNetwork(int H, int C) {
 }
 
 const VectorSet& testSet() {
-    static const VectorSet set = [] {
-        std::mt19937 random(5);
-        std::uniform_real_distribution<float> component(0.0f, 1.0f);
-        VectorSet s;
-        s.dimension = kDimension;
-        for (int row = 0; row < kTestRows; ++row) {
-            const bool oneVec = row % 2 == 0;
-            auto& values = oneVec ? s.ex : s.xx;
-            for (int j = 0; j < kDimension; ++j) values.push_back(component(random));
-            (oneVec ? s.exRows : s.xxRows).push_back(static_cast<std::int16_t>(row));
-        }
-        s.numEx = static_cast<std::int16_t>(s.exRows.size());
-        s.numXx = static_cast<std::int16_t>(s.xxRows.size());
-        return s;
-    }();
+    static const VectorSet set = testing::randomVectorSet(5, kDimension, kTestRows, 2, 0.0f, 1.0f);
     return set;
 }
 

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "random_vector_set.h"
+
 #include "grid_fill.h"
 #include "grid_view.h"
 
@@ -19,21 +21,7 @@ constexpr int kDimension = 60;
 constexpr int kRows = 10001;
 
 const VectorSet& largeSet() {
-    static const VectorSet set = [] {
-        std::mt19937 random(7);
-        std::uniform_real_distribution<float> component(-1.0f, 1.0f);
-        VectorSet s;
-        s.dimension = kDimension;
-        for (int row = 0; row < kRows; ++row) {
-            const bool oneVec = row % 3 == 0;
-            auto& values = oneVec ? s.ex : s.xx;
-            for (int j = 0; j < kDimension; ++j) values.push_back(component(random));
-            (oneVec ? s.exRows : s.xxRows).push_back(static_cast<std::int16_t>(row));
-        }
-        s.numEx = static_cast<std::int16_t>(s.exRows.size());
-        s.numXx = static_cast<std::int16_t>(s.xxRows.size());
-        return s;
-    }();
+    static const VectorSet set = testing::randomVectorSet(7, kDimension, kRows, 3, -1.0f, 1.0f);
     return set;
 }
 

@@ -1,9 +1,13 @@
 #include "grid_view.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 #include "window_layout.h"
 
@@ -14,8 +18,15 @@ constexpr std::uint8_t kInkMask = 0x0f;
 constexpr int kPaperShift = 4;
 constexpr Qt::Alignment kNumberAlignment = Qt::AlignRight | Qt::AlignVCenter;
 
-// Rows as tall as the designed grids' rows (240 twips).
-constexpr int kRowPixels = 16;
+// Room beside a cell's text: the item delegate's margin on either side and
+// the grid line.
+int cellTextRoom(const QWidget& view) {
+    return 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1) + 1;
+}
+
+// Rows as tall as the font asks (240 twips, as designed, at the grids' own
+// font); never below one line of text.
+int rowPixels(const QWidget& view) { return view.fontMetrics().height() + 4; }
 
 QColor inkColor(Ink ink, const DisplayColors& colors) {
     switch (ink) {
@@ -27,17 +38,14 @@ QColor inkColor(Ink ink, const DisplayColors& colors) {
     return colors.normalText;
 }
 
-// Fixed-height rows and header: row heights are never measured, which keeps
-// a grid of 10001 rows quick to fill, and both views line up row for row.
+// Fixed-height rows and header: row heights are never measured cell by
+// cell, which keeps a grid of 10001 rows quick to fill, and both views line
+// up row for row.
 void setFixedRows(QTableView& view) {
     QHeaderView* rows = view.verticalHeader();
-    rows->setMinimumSectionSize(kRowPixels);
-    rows->setDefaultSectionSize(kRowPixels);
     rows->setSectionResizeMode(QHeaderView::Fixed);
     QHeaderView* header = view.horizontalHeader();
-    header->setFixedHeight(kRowPixels);
     header->setMinimumSectionSize(1);
-    header->setDefaultSectionSize(twipsToPixels(GridView::kDefaultColumnTwips));
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setHighlightSections(false);
     // Whole rows and columns, as the designed grids scroll: a scroll bar's
@@ -49,7 +57,68 @@ void setFixedRows(QTableView& view) {
     view.setWordWrap(false);
 }
 
+// Row heights and the header's height from the view's font.
+void fitRowHeights(QTableView& view) {
+    const int height = rowPixels(view);
+    QHeaderView* rows = view.verticalHeader();
+    rows->setMinimumSectionSize(height);
+    rows->setDefaultSectionSize(height);
+    view.horizontalHeader()->setFixedHeight(height);
+}
+
+// The top row and the first scrolling column shown whole at the scroll
+// bars' values.  The view's own scrolling puts the last section flush with
+// the far edge at the end of a range, which leaves the first one shown half
+// hidden under the header or the fixed columns.
+bool alignToWholeSections(QTableView& view) {
+    bool moved = false;
+    for (auto [header, bar] : {std::pair{view.horizontalHeader(), view.horizontalScrollBar()},
+                               std::pair{view.verticalHeader(), view.verticalScrollBar()}}) {
+        // The value counts the sections shown, hidden ones left out.
+        const int before = header->offset();
+        header->setOffsetToSectionPosition(bar->value());
+        moved = moved || header->offset() != before;
+    }
+    if (moved) view.viewport()->update();
+    return moved;
+}
+
 }  // namespace
+
+// The fixed columns: a view of the same model beside the scrolling part,
+// which follows the scrolling part's rows whatever its own range says.
+class FixedColumnsView final : public QTableView {
+public:
+    FixedColumnsView(QTableView* rows, QWidget* parent) : QTableView(parent), rows_(rows) {}
+
+    void followRows() {
+        QScrollBar* own = verticalScrollBar();
+        const QScrollBar* leading = rows_->verticalScrollBar();
+        // The ranges differ while one view has laid out its new rows and
+        // the other not yet, as after a fill with more rows than before.
+        if (own->maximum() != leading->maximum()) own->setRange(leading->minimum(), leading->maximum());
+        if (own->value() != leading->value()) own->setValue(leading->value());
+        alignToWholeSections(*this);
+    }
+
+protected:
+    void updateGeometries() override {
+        {
+            // Its own range may lag behind the scrolling part's: a value
+            // clamped to it must not move the scrolling part.
+            const QSignalBlocker quiet(verticalScrollBar());
+            QTableView::updateGeometries();
+        }
+        followRows();
+    }
+    void scrollContentsBy(int dx, int dy) override {
+        QTableView::scrollContentsBy(dx, dy);
+        alignToWholeSections(*this);
+    }
+
+private:
+    QTableView* rows_;
+};
 
 // ---- GridModel ---------------------------------------------------------------
 
@@ -148,7 +217,10 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
 // ---- GridView ----------------------------------------------------------------
 
 GridView::GridView(QWidget* parent, int fixedColumns)
-    : QTableView(parent), model_(new GridModel(this)), fixed_(new QTableView(this)), fixedColumns_(fixedColumns) {
+    : QTableView(parent),
+      model_(new GridModel(this)),
+      fixed_(new FixedColumnsView(this, this)),
+      fixedColumns_(fixedColumns) {
     setModel(model_);
     setFixedRows(*this);
     // The vertical header is the room that the fixed columns cover.
@@ -162,13 +234,19 @@ GridView::GridView(QWidget* parent, int fixedColumns)
     fixed_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fixed_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fixed_->setStyleSheet(QStringLiteral("QTableView { border-right: 1px solid palette(dark); }"));
+    fitRows();
 
     // Both views scroll down together, whichever the wheel turns.
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, fixed_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, fixed_, [this] { fixed_->followRows(); });
     connect(fixed_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { modelWasReset(); });
+    // New texts may be wider than their column (the actual outputs).
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) { fitColumns(from.column(), to.column()); });
     modelWasReset();
 }
+
+GridView::~GridView() = default;
 
 void GridView::modelWasReset() {
     const int columns = model_->columns();
@@ -178,8 +256,7 @@ void GridView::modelWasReset() {
         setColumnHidden(column, fixed);
         fixed_->setColumnHidden(column, !fixed);
     }
-    verticalHeader()->setFixedWidth(fixedWidth());
-    updateGeometries();
+    fitColumns(0, columns - 1);
 }
 
 int GridView::fixedWidth() const {
@@ -191,49 +268,81 @@ int GridView::fixedWidth() const {
 
 void GridView::setColumnWidthTwips(int column, int twips) {
     widthsTwips_[static_cast<std::size_t>(column)] = twips;
-    const int pixels = twipsToPixels(twips);
-    if (column < fixedColumns_) {
-        fixed_->setColumnWidth(column, pixels);
-        verticalHeader()->setFixedWidth(fixedWidth());
-        updateGeometries();
-    } else {
-        setColumnWidth(column, pixels);
-    }
+    fitColumns(column, column);
 }
 
 int GridView::columnWidthTwips(int column) const { return widthsTwips_[static_cast<std::size_t>(column)]; }
 
-namespace {
+void GridView::setZoom(double zoom) {
+    zoom_ = zoom;
+    fitColumns(0, model_->columns() - 1);
+}
 
-// Where a header stands for its scroll bar's value, as the view's own
-// scrolling sets it: the value is the first section shown, and at the end of
-// the range the last section is flush with the far edge.
-void alignHeader(QHeaderView& header, const QScrollBar& bar) {
-    if (bar.maximum() > 0 && bar.value() == bar.maximum()) {
-        header.setOffsetToLastSection();
-    } else {
-        header.setOffsetToSectionPosition(bar.value());
+int GridView::contentWidth(int column) const {
+    // Digits are of one width, so the longest text is the widest; the
+    // header row counts too.
+    const GridTexts& texts = model_->texts();
+    std::size_t longest = 0;
+    int row = 0;
+    for (int r = 0; r < texts.rows(); ++r) {
+        const std::size_t length = texts.at(r, column).size();
+        if (length > longest) {
+            longest = length;
+            row = r;
+        }
+    }
+    if (longest == 0) return 0;
+    return fontMetrics().horizontalAdvance(model_->text(row, column)) + cellTextRoom(*this);
+}
+
+void GridView::fitColumns(int first, int last) {
+    const int columns = std::min(last + 1, model_->columns());
+    if (first < 0 || first >= columns) return;
+    bool fixedChanged = false;
+    for (int column = first; column < columns; ++column) {
+        const int designed = zoomedPixels(widthsTwips_[static_cast<std::size_t>(column)], zoom_);
+        const int pixels = std::max(designed, contentWidth(column));
+        if (column < fixedColumns_) {
+            fixedChanged = fixedChanged || fixed_->columnWidth(column) != pixels;
+            fixed_->setColumnWidth(column, pixels);
+        } else if (columnWidth(column) != pixels) {
+            setColumnWidth(column, pixels);
+        }
+    }
+    if (fixedChanged || first < fixedColumns_) {
+        verticalHeader()->setFixedWidth(fixedWidth());
+        updateGeometries();
     }
 }
 
-}  // namespace
+void GridView::fitRows() {
+    fitRowHeights(*this);
+    fitRowHeights(*fixed_);
+}
+
+void GridView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    // A new font (a zoom, a style sheet) sizes rows and columns again.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        fitRows();
+        fitColumns(0, model_->columns() - 1);
+    }
+}
 
 void GridView::updateGeometries() {
     QTableView::updateGeometries();
-    // A column that widens while the grid stands at its far end (the
-    // actual outputs of an SNN run) leaves the range's end unchanged, and
-    // with it the scroll bar's value: the header must follow by itself.
-    const int columnOffset = horizontalHeader()->offset();
-    const int rowOffset = verticalHeader()->offset();
-    alignHeader(*horizontalHeader(), *horizontalScrollBar());
-    alignHeader(*verticalHeader(), *verticalScrollBar());
-    if (horizontalHeader()->offset() != columnOffset || verticalHeader()->offset() != rowOffset)
-        viewport()->update();
+    alignToWholeSections(*this);
     const QRect cells = viewport()->geometry();
     const int headerHeight = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
     const int width = fixedWidth();
     fixed_->setGeometry(cells.left() - width, cells.top() - headerHeight, width, cells.height() + headerHeight);
     fixed_->setVisible(width > 0);
+    fixed_->followRows();
+}
+
+void GridView::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    alignToWholeSections(*this);
 }
 
 void GridView::scrollToColumn(int column) {

@@ -72,19 +72,29 @@ private:
     DisplayColors colors_;
 };
 
+class FixedColumnsView;
+
 class GridView final : public QTableView {
 public:
     // The first `fixedColumns` columns stay in view when the grid scrolls
     // sideways.
     GridView(QWidget* parent, int fixedColumns);
+    ~GridView() override;
+    GridView(const GridView&) = delete;
+    GridView& operator=(const GridView&) = delete;
 
     GridModel& grid() { return *model_; }
     const GridModel& grid() const { return *model_; }
 
     // Widths as designed, in twips; a column not set has the default width.
+    // A column is never narrower than its widest text, so that no number is
+    // cut; rows are as tall as the font.
     void setColumnWidthTwips(int column, int twips);
     int columnWidthTwips(int column) const;
     static constexpr int kDefaultColumnTwips = 960;
+
+    // The window's zoom: the designed widths times this factor.
+    void setZoom(double zoom);
 
     // Scrolls sideways so that `column` is the first scrolling column shown,
     // or as near to that as the grid scrolls (its last columns fill the
@@ -97,17 +107,23 @@ public:
 
 protected:
     void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void modelWasReset();
     int fixedWidth() const;
+    int contentWidth(int column) const;
+    void fitColumns(int first, int last);
+    void fitRows();
     void applyPendingScroll();
 
     GridModel* model_;
-    QTableView* fixed_;
+    FixedColumnsView* fixed_;
     const int fixedColumns_;
     std::vector<int> widthsTwips_;
+    double zoom_ = 1.0;
     int pendingColumn_ = -1;
     int pendingRow_ = -1;
 };

@@ -12,6 +12,11 @@ inline constexpr int kTwipsPerPixel = 15;
 
 constexpr int twipsToPixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
+// The same at the window's zoom factor, rounded to the nearest pixel.
+constexpr int zoomedPixels(int twips, double zoom) {
+    return static_cast<int>(static_cast<double>(twips) * zoom / kTwipsPerPixel + 0.5);
+}
+
 struct TwipRect {
     int left = 0;
     int top = 0;

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QScrollBar>
+#include <QTableView>
 
 #include <cmath>
 #include <random>
@@ -143,7 +144,39 @@ TEST_F(BuildPanel, LayerGridsScrollToTheLastNeuronAndTheLastValues) {
     EXPECT_GT(grid.topRow(), 1);
     EXPECT_EQ(grid.horizontalScrollBar()->value(), grid.horizontalScrollBar()->maximum());
     EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(grid.model()->index(11, 11))));
+    EXPECT_EQ(grid.rowViewportPosition(grid.topRow() - 1), 0);
+    EXPECT_EQ(grid.columnViewportPosition(grid.firstScrollingColumn()), 0);
     EXPECT_EQ(window->LabelGridRows[1]->text(), QStringLiteral("12"));
+}
+
+// The neuron number the header column shows beside the top visible row,
+// found where that row is drawn, so that a header half a row off fails too.
+QString numberBesideTopRow(const GridView& grid) {
+    const auto* numbers = grid.findChild<const QTableView*>();
+    const QRect top = grid.visualRect(grid.model()->index(grid.topRow() - 1, grid.firstScrollingColumn()));
+    const QPoint centre = numbers->viewport()->mapFromGlobal(grid.viewport()->mapToGlobal(top.center()));
+    return numbers->indexAt({numbers->columnViewportPosition(0) + 1, centre.y()}).data().toString();
+}
+
+TEST_F(BuildPanel, AfterALargerSecondBuildEachRowShowsItsOwnNeuronNumber) {
+    UniformSource random(1);
+    openTraining(dataFile("xor_dim_03.vpo", xorFileText(XorTable(3), 1, DecimalSymbol::Point, random)));
+    build();
+    const GridView& grid = *window->GridNN[1];
+    const int firstNeurons = window->network.layer(1).rows;
+    window->HScrollNumEx->setValue(window->HScrollNumEx->value() - 1);
+    build();
+    ASSERT_GT(window->network.layer(1).rows, firstNeurons);
+    ASSERT_GT(grid.topRow(), 1);
+    EXPECT_EQ(numberBesideTopRow(grid), QString::number(grid.topRow()));
+
+    // The same after opening a network with more neurons than the built one.
+    std::vector<float> values(40 * 4, 0.5f);
+    openHvs(networkFile("forty.hvs", networkOf(layerOf(40, 4, values), layerOf(1, 41, std::vector<float>(41, 1.0f)),
+                                               layerOf(1, 2, {-0.5f, 1}))));
+    ASSERT_TRUE(platform.messages.empty()) << messageTexts().join("\n").toStdString();
+    EXPECT_EQ(numberBesideTopRow(grid), QString::number(grid.topRow()));
+    EXPECT_EQ(numberBesideTopRow(*window->GridNN[2]), QStringLiteral("1"));
 }
 
 TEST_F(BuildPanel, AFailedBuildSaysSoKeepsThePreviousNetworkAndBuildReturnsWithAChange) {

@@ -4,7 +4,10 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
 
 #include "grid_fill.h"
 #include "temp_folder.h"
@@ -110,6 +113,24 @@ TEST_F(DataPanel, WideGridScrollsToTheDesignatedOutputsAndTheLastRowWithItsFixed
     EXPECT_TRUE(cells.contains(view.visualRect(view.model()->index(99, designated))));
     EXPECT_TRUE(view.isColumnHidden(0) && view.isColumnHidden(2) && !view.isColumnHidden(3));
     EXPECT_EQ(view.viewport()->geometry().left(), view.frameWidth() + 28 + 20 + 20);  // 420, 300, 300 twips
+    // At the far end the first column and the top row are whole, not half
+    // hidden under the fixed columns and the header.
+    EXPECT_EQ(view.columnViewportPosition(view.firstScrollingColumn()), 0);
+    EXPECT_EQ(view.rowViewportPosition(view.topRow() - 1), 0);
+}
+
+TEST_F(DataPanel, FiveDigitRowNumbersAndOrdinalsAreNotCut) {
+    openTraining(dataFile("large.vpo", vpoText(1, 10000)));
+    const GridView& view = *window->GridInputVectors;
+    const auto* fixed = view.findChild<const QTableView*>();
+    const int room = 2 * (fixed->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fixed) + 1);
+    for (const auto& [column, widest] : {std::pair{0, "10001"}, std::pair{2, "10000"}}) {
+        EXPECT_EQ(view.columnWidthTwips(column), 520);
+        EXPECT_GE(fixed->columnWidth(column), fixed->fontMetrics().horizontalAdvance(widest) + room) << column;
+    }
+    // Rows are as tall as their text.
+    EXPECT_GE(view.rowHeight(0), view.fontMetrics().height());
+    EXPECT_EQ(view.horizontalHeader()->height(), view.rowHeight(0));
 }
 
 struct SelectionCase {

@@ -15,19 +15,10 @@
 #include "platform.h"
 #include "settings_store.h"
 #include "tool_tips.h"
+#include "window_zoom.h"
 
 namespace lumora {
 namespace {
-
-// A narrow face at the size the designed captions fill their labels with,
-// help texts in a fixed-width face (their columns line up), and frames with
-// their caption set into the top border line.  The fonts belong in the
-// style sheet: a style sheet stops fonts set in code reaching the children.
-constexpr char kWindowStyle[] =
-    "* { font-family: 'DejaVu Sans Condensed', sans-serif; font-size: 10px; }"
-    "QPlainTextEdit { font-family: 'DejaVu Sans Mono', monospace; font-size: 12px; }"
-    "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-    "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 7px; padding: 0 2px; }";
 
 TwipRect topBandPlace(std::string_view name) {
     for (const auto& control : kTopBand) {
@@ -55,9 +46,6 @@ Form1::Form1(const Form1Services& services)
       applicationFolder_(services.applicationFolder) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qtext(kWindowCaption));
-    setStyleSheet(QString::fromLatin1(kWindowStyle));
-    setFixedSize(twipsToPixels(kWindowPlace.width), twipsToPixels(kWindowPlace.height));
-    move(twipsToPixels(kWindowPlace.left), twipsToPixels(kWindowPlace.top));
     setHoverTarget(this, HoverKind::Background);
 
     BuildWorkFrames();
@@ -68,6 +56,10 @@ Form1::Form1(const Form1Services& services)
     BuildEntryLabels();
     BuildTextViewer();
     SetDesignToolTips();
+    // Lays every control out at the window's zoom, and with it the window.
+    zoom_ = new WindowZoom(*this, settings_, [this] {
+        ImageLogo->setPixmap(lumoraLogo(ImageLogo->size(), devicePixelRatioF()));
+    });
 }
 
 Form1::~Form1() = default;
@@ -169,7 +161,6 @@ void Form1::BuildTopBand() {
     setHoverTarget(FrameExplain, HoverKind::Background);
 
     ImageLogo = place(new QLabel(this), "ImageLogo", topBandPlace("ImageLogo"));
-    ImageLogo->setPixmap(lumoraLogo(ImageLogo->size(), devicePixelRatioF()));
     ImageLogo->setAlignment(Qt::AlignCenter);
     ImageLogo->hide();
 
@@ -199,7 +190,7 @@ void Form1::BuildEntryLabels() {
     for (const auto& entry : kShowEntries) {
         QLabel* const label = LabelSHOW[static_cast<std::size_t>(entry.index)];
         label->setText(qtext(entry.caption));
-        label->setGeometry(pixelRect(entry.place));
+        placeInTwips(*label, entry.place);
     }
     LabelSHOW[kHiddenShowIndex]->hide();
 

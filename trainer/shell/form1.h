@@ -31,6 +31,7 @@
 #include "vector_set.h"
 #include "vpo_reader.h"
 #include "window_layout.h"
+#include "window_zoom.h"
 
 class QCheckBox;
 class QFrame;
@@ -44,6 +45,7 @@ namespace lumora {
 
 class GridView;
 class SettingsStore;
+class WindowZoom;
 
 inline QRect pixelRect(const TwipRect& where) {
     return {twipsToPixels(where.left), twipsToPixels(where.top), twipsToPixels(where.width),
@@ -376,12 +378,13 @@ private:
     const QString applicationFolder_;
     std::unordered_map<const QObject*, HoverTarget> hoverTargets_;
     std::unordered_map<const QObject*, std::function<void()>> clickHandlers_;
+    WindowZoom* zoom_ = nullptr;
 };
 
 template <typename Control>
 Control* Form1::place(Control* control, std::string_view name, const TwipRect& where) {
     control->setObjectName(qtext(name));
-    control->setGeometry(pixelRect(where));
+    placeInTwips(*control, where);
     return control;
 }
 

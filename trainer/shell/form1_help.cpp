@@ -26,7 +26,7 @@ void Form1::OpenHelpEntry(HelpFrame frame, int index) {
 void Form1::ShowTextDocument(const HelpDocument& document) {
     TopicName = QString::fromStdString(document.topic);
     const QString text = readTextDocument(documentPath(QString::fromStdString(document.fileName)));
-    Text1->setGeometry(pixelRect(kTextBoxPlace));
+    placeInTwips(*Text1, kTextBoxPlace);
     Text1->setPlainText(text);
     Text1->show();
     Text1->raise();

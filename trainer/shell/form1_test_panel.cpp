@@ -80,7 +80,7 @@ void fillWith(QWidget* widget, const QColor& color) {
 
 QFrame* thinBar(QWidget* parent, const TwipRect& where, const QColor& color) {
     auto* bar = new QFrame(parent);
-    bar->setGeometry(pixelRect(where));
+    placeInTwips(*bar, where);
     bar->setFrameShape(QFrame::NoFrame);
     fillWith(bar, color);
     return bar;
@@ -315,8 +315,8 @@ void Form1::ShowCutoffs() {
     LabelNotSigmCut1->setText(qtext(one.failureCaption));
     LabelSigmCut0->setText(qtext(zero.successCaption));
     LabelNotSigmCut0->setText(qtext(zero.failureCaption));
-    ShapeRojo1->setGeometry(pixelRect({kCutoffLeft, kOrangeTop, one.barWidthTwips, kThinBarHeight}));
-    ShapeAzul0->setGeometry(pixelRect({kCutoffLeft, kBlueTop, zero.barWidthTwips, kThinBarHeight}));
+    placeInTwips(*ShapeRojo1, {kCutoffLeft, kOrangeTop, one.barWidthTwips, kThinBarHeight});
+    placeInTwips(*ShapeAzul0, {kCutoffLeft, kBlueTop, zero.barWidthTwips, kThinBarHeight});
     // The green span of successful 1-vec outputs shows right of the orange.
     ShapeRojo1->raise();
 }

@@ -1,0 +1,109 @@
+// The window's zoom: the factor chosen for a screen, the keys that change
+// it, and the whole window laid out at the new factor.
+#include <gmock/gmock.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "panel_fixture.h"
+#include "vpo_text.h"
+#include "window_zoom.h"
+
+namespace lumora {
+namespace {
+
+using lumora::testing::PanelTest;
+using lumora::testing::vpoText;
+
+struct ScreenCase {
+    int availableHeight;
+    double zoom;
+};
+
+// The window is 585 pixels tall at factor 1.
+TEST(WindowZoomChoice, LargestStepThatFitsEightyPercentOfTheScreen) {
+    const int window = twipsToPixels(kWindowPlace.height);
+    ASSERT_EQ(window, 585);
+    for (const auto& [height, zoom] : {ScreenCase{600, 1.0}, ScreenCase{768, 1.0}, ScreenCase{914, 1.0},
+                                       ScreenCase{915, 1.25}, ScreenCase{1024, 1.25}, ScreenCase{1050, 1.25},
+                                       ScreenCase{1440, 1.75}, ScreenCase{2160, 2.75}, ScreenCase{4000, 3.0}})
+        EXPECT_EQ(fittingZoom(window, height), zoom) << height;
+}
+
+TEST(WindowZoomChoice, StepsAndStoredTextsStayOnTheStepsWithinTheRange) {
+    EXPECT_EQ(steppedZoom(1.0, 1), 1.25);
+    EXPECT_EQ(steppedZoom(1.0, -1), 1.0);
+    EXPECT_EQ(steppedZoom(3.0, 1), 3.0);
+    EXPECT_EQ(zoomFromText("1.5"), 1.5);
+    EXPECT_EQ(zoomFromText(" 1.3 "), 1.25);
+    EXPECT_EQ(zoomFromText("0.5"), 1.0);
+    EXPECT_EQ(zoomFromText("9"), 3.0);
+    EXPECT_EQ(zoomFromText("1,5"), std::nullopt);
+    EXPECT_EQ(zoomFromText("big"), std::nullopt);
+    EXPECT_EQ(zoomText(1.25), QStringLiteral("1.25"));
+    EXPECT_EQ(zoomText(2.0), QStringLiteral("2"));
+}
+
+class ZoomedWindow : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        QApplication::setActiveWindow(window.get());
+    }
+
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        QTest::keyClick(window->CommandOpenData, static_cast<Qt::Key>(key), modifiers);
+    }
+};
+
+TEST_F(ZoomedWindow, CtrlPlusScalesEveryPlaceSizeAndFontAndIsStored) {
+    // The test screen is 800 x 600: the window starts at factor 1.
+    EXPECT_EQ(window->width(), 785);
+    const int font = window->CommandExit->font().pixelSize();
+    press(Qt::Key_Plus);
+    EXPECT_EQ(stored(kZoomKey), QStringLiteral("1.25"));
+    EXPECT_EQ(window->size(), QSize(zoomedPixels(kWindowPlace.width, 1.25), zoomedPixels(kWindowPlace.height, 1.25)));
+    EXPECT_EQ(window->FrameBuild->geometry(), zoomedRect({3960, 1440, 3855, 7335}, 1.25));
+    EXPECT_EQ(window->Check3->geometry(), zoomedRect({5760, 840, 255, 255}, 1.25));
+    EXPECT_EQ(window->CommandExit->font().pixelSize(), 12);
+    EXPECT_GT(window->CommandExit->font().pixelSize(), font);
+
+    press(Qt::Key_Equal);
+    EXPECT_EQ(stored(kZoomKey), QStringLiteral("1.5"));
+    press(Qt::Key_Minus);
+    EXPECT_EQ(stored(kZoomKey), QStringLiteral("1.25"));
+    press(Qt::Key_0);
+    EXPECT_EQ(stored(kZoomKey), QStringLiteral("1"));
+    EXPECT_EQ(window->width(), 785);
+}
+
+TEST_F(ZoomedWindow, AStoredFactorIsRestoredAtTheNextStart) {
+    press(Qt::Key_Plus);
+    press(Qt::Key_Plus);
+    window.reset();
+    // The next start's window, from the same settings store.
+    const Form1 next(Form1Services{platform, settings, testing::qpath(app.path())});
+    EXPECT_EQ(next.size(), QSize(zoomedPixels(kWindowPlace.width, 1.5), zoomedPixels(kWindowPlace.height, 1.5)));
+    EXPECT_EQ(next.LabelSHOW[5]->geometry(), zoomedRect({120, 240, 735, 255}, 1.5));
+}
+
+TEST_F(ZoomedWindow, LoadedPanelsStayLaidOutAtEveryFactor) {
+    openTraining(dataFile("set.vpo", vpoText(1, 10000, 60)));
+    for (const double zoom : {1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 2.75, 3.0}) {
+        SCOPED_TRACE(zoom);
+        press(Qt::Key_Plus);
+        for (QWidget* container : std::initializer_list<QWidget*>{window.get(), window->FrameData,
+                                                                  window->FrameDataInterno, window->FrameShow,
+                                                                  window->FrameExplain})
+            testing::expectLaidOut(container);
+        // Grid columns widen with the factor, and a number is never cut.
+        const GridView& grid = *window->GridInputVectors;
+        EXPECT_GE(grid.columnWidth(3), zoomedPixels(850, zoom));
+        const auto* fixed = grid.findChild<const QTableView*>();
+        EXPECT_GE(fixed->columnWidth(0), fixed->fontMetrics().horizontalAdvance(QStringLiteral("10001")) + 6);
+    }
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,165 @@
+#include "window_zoom.h"
+
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QRect>
+#include <QScreen>
+#include <QShortcut>
+#include <QTableView>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+#include "grid_view.h"
+#include "settings_store.h"
+
+namespace lumora {
+namespace {
+
+// Dynamic properties: a control's designed place in twips, and the factor
+// its window is laid out at.
+constexpr char kTwipPlaceProperty[] = "lumoraTwipPlace";
+constexpr char kZoomProperty[] = "lumoraZoom";
+
+// Whole steps above the smallest factor, so that repeated steps do not
+// drift from 1.25, 1.5, ...
+int stepsOf(double zoom) { return static_cast<int>(std::lround((zoom - kSmallestZoom) / kZoomStep)); }
+double zoomOfSteps(int steps) { return kSmallestZoom + kZoomStep * steps; }
+const int kLargestSteps = stepsOf(kLargestZoom);
+
+// A font size at a factor.  Text does not grow quite in proportion (hinting
+// rounds each glyph), so the size stays half a pixel short of the exact one:
+// no caption outgrows the label it was designed to fill.
+int fontPixels(int pixels, double zoom) {
+    return std::max(pixels, static_cast<int>(std::floor(pixels * zoom - 0.5)));
+}
+
+// The window's place kept inside the screen's available area.
+QPoint keptOnScreen(QPoint place, QSize size, const QRect& available) {
+    const int left = std::max(available.left(), std::min(place.x(), available.right() + 1 - size.width()));
+    const int top = std::max(available.top(), std::min(place.y(), available.bottom() + 1 - size.height()));
+    return {left, top};
+}
+
+}  // namespace
+
+double fittingZoom(int windowHeight, int availableHeight) {
+    int steps = 0;
+    while (steps < kLargestSteps && zoomOfSteps(steps + 1) * windowHeight <= kScreenShare * availableHeight)
+        ++steps;
+    return zoomOfSteps(steps);
+}
+
+double steppedZoom(double zoom, int steps) {
+    return zoomOfSteps(std::clamp(stepsOf(zoom) + steps, 0, kLargestSteps));
+}
+
+std::optional<double> zoomFromText(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);  // always "." as decimal symbol
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return steppedZoom(value, 0);
+}
+
+QString zoomText(double zoom) { return QString::number(zoom, 'g', 4); }
+
+QString windowStyleSheet(double zoom) {
+    // A narrow face at the size the designed captions fill their labels
+    // with, help texts in a fixed-width face (their columns line up),
+    // frames with their caption set into the top border line, and check
+    // boxes that grow with the window.  The fonts
+    // belong in the style sheet: a style sheet stops fonts set in code
+    // reaching the children.
+    return QStringLiteral(
+               "* { font-family: 'DejaVu Sans Condensed', sans-serif; font-size: %1px; }"
+               "QPlainTextEdit { font-family: 'DejaVu Sans Mono', monospace; font-size: %2px; }"
+               "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: %3px; }"
+               "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: %4px; "
+               "padding: 0 2px; }"
+               "QCheckBox::indicator { width: %5px; height: %5px; }")
+        .arg(fontPixels(10, zoom))
+        .arg(fontPixels(12, zoom))
+        .arg(std::lround(6 * zoom))
+        .arg(std::lround(7 * zoom))
+        .arg(std::lround(13 * zoom));
+}
+
+QRect zoomedRect(const TwipRect& where, double zoom) {
+    return {zoomedPixels(where.left, zoom), zoomedPixels(where.top, zoom), zoomedPixels(where.width, zoom),
+            zoomedPixels(where.height, zoom)};
+}
+
+double windowZoom(const QWidget& control) {
+    const QVariant zoom = control.window()->property(kZoomProperty);
+    return zoom.isValid() ? zoom.toDouble() : 1.0;
+}
+
+void placeInTwips(QWidget& control, const TwipRect& where) {
+    control.setProperty(kTwipPlaceProperty, QRect(where.left, where.top, where.width, where.height));
+    control.setGeometry(zoomedRect(where, windowZoom(control)));
+}
+
+WindowZoom::WindowZoom(QWidget& window, SettingsStore& settings, std::function<void()> laidOut)
+    : QObject(&window), window_(window), settings_(settings), laidOut_(std::move(laidOut)) {
+    const auto stored = settings_.read(kZoomKey);
+    const auto chosen = stored ? zoomFromText(*stored) : std::nullopt;
+    layOut(chosen.value_or(screenFit()));
+
+    const auto keys = [this](QKeySequence sequence, void (WindowZoom::*action)()) {
+        auto* shortcut = new QShortcut(sequence, &window_);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    keys(QKeySequence::ZoomIn, &WindowZoom::zoomIn);
+    // The key beside "-" on keyboards where "+" needs Shift.
+    keys(QKeySequence(Qt::CTRL | Qt::Key_Equal), &WindowZoom::zoomIn);
+    keys(QKeySequence::ZoomOut, &WindowZoom::zoomOut);
+    keys(QKeySequence(Qt::CTRL | Qt::Key_0), &WindowZoom::fitToScreen);
+}
+
+double WindowZoom::screenFit() const {
+    const QScreen* screen = window_.screen() ? window_.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return kSmallestZoom;
+    return fittingZoom(twipsToPixels(kWindowPlace.height), screen->availableGeometry().height());
+}
+
+void WindowZoom::setFactor(double zoom) {
+    layOut(steppedZoom(zoom, 0));
+    settings_.write(kZoomKey, zoomText(factor_));
+}
+
+void WindowZoom::fitToScreen() { setFactor(screenFit()); }
+
+void WindowZoom::layOut(double zoom) {
+    const bool first = !window_.property(kZoomProperty).isValid();
+    factor_ = zoom;
+    window_.setProperty(kZoomProperty, zoom);
+    window_.setStyleSheet(windowStyleSheet(zoom));
+    for (QWidget* control : window_.findChildren<QWidget*>()) {
+        const QVariant place = control->property(kTwipPlaceProperty);
+        if (!place.isValid()) continue;
+        const QRect twips = place.toRect();
+        control->setGeometry(zoomedRect({twips.x(), twips.y(), twips.width(), twips.height()}, zoom));
+    }
+    // The grids declare no meta-object of their own, so they are told from
+    // other tables by their C++ type.
+    for (QTableView* table : window_.findChildren<QTableView*>()) {
+        if (auto* grid = dynamic_cast<GridView*>(table)) grid->setZoom(zoom);
+    }
+
+    const QSize size(zoomedPixels(kWindowPlace.width, zoom), zoomedPixels(kWindowPlace.height, zoom));
+    window_.setFixedSize(size);
+    // At start the designed place; later the window stays where the user
+    // put it, as long as it stays on the screen.
+    const QPoint place = first ? QPoint(zoomedPixels(kWindowPlace.left, zoom), zoomedPixels(kWindowPlace.top, zoom))
+                               : window_.pos();
+    if (const QScreen* screen = window_.screen()) {
+        window_.move(keptOnScreen(place, size, screen->availableGeometry()));
+    } else {
+        window_.move(place);
+    }
+    if (laidOut_) laidOut_();
+}
+
+}  // namespace lumora

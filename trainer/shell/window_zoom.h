@@ -1,0 +1,79 @@
+// The window's uniform zoom: every designed place, size and font of the
+// fixed layout times one factor, chosen at start to suit the screen and
+// changed with Ctrl++, Ctrl+- and Ctrl+0.  High-dpi screens scale on top of
+// this as Qt does.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "window_layout.h"
+
+class QWidget;
+
+namespace lumora {
+
+class SettingsStore;
+
+// The user's factor, in the settings section beside the check boxes.
+inline constexpr char kZoomKey[] = "Zoom";
+
+inline constexpr double kZoomStep = 0.25;
+inline constexpr double kSmallestZoom = 1.0;
+inline constexpr double kLargestZoom = 3.0;
+// The share of the available screen height the window may take at start.
+inline constexpr double kScreenShare = 0.8;
+
+// The largest of 1, 1.25, 1.5, ... at which a window `windowHeight` pixels
+// tall (at factor 1) fits in kScreenShare of `availableHeight`; 1 when even
+// that does not fit.
+double fittingZoom(int windowHeight, int availableHeight);
+
+// `zoom` moved by `steps` steps, within the smallest and largest factor.
+double steppedZoom(double zoom, int steps);
+
+// A stored factor: a number written with "." ("1.25"), whatever the
+// regional format, set to the nearest step within the range.  Nothing for
+// a text that is no number.
+std::optional<double> zoomFromText(const QString& text);
+QString zoomText(double zoom);
+
+// The window's style sheet at a factor: its fonts and the frames' insets.
+QString windowStyleSheet(double zoom);
+
+// Gives `control` its designed place, remembered so that a later zoom lays
+// it out again, at the zoom of its window.
+void placeInTwips(QWidget& control, const TwipRect& where);
+double windowZoom(const QWidget& control);
+QRect zoomedRect(const TwipRect& where, double zoom);
+
+// The zoom of one window: lays it out, answers the keys, stores the factor.
+class WindowZoom final : public QObject {
+public:
+    // Lays `window` out at the stored factor, or at the factor that fits
+    // its screen when none is stored.  `laidOut` runs after every layout
+    // (pictures drawn for a size).
+    WindowZoom(QWidget& window, SettingsStore& settings, std::function<void()> laidOut);
+
+    double factor() const { return factor_; }
+    // Lays the window out at `zoom` and stores it.
+    void setFactor(double zoom);
+    void zoomIn() { setFactor(steppedZoom(factor_, 1)); }
+    void zoomOut() { setFactor(steppedZoom(factor_, -1)); }
+    // Back to the factor that fits the screen.
+    void fitToScreen();
+
+private:
+    void layOut(double zoom);
+    double screenFit() const;
+
+    QWidget& window_;
+    SettingsStore& settings_;
+    std::function<void()> laidOut_;
+    double factor_ = 1.0;
+};
+
+}  // namespace lumora

@@ -1,4 +1,4 @@
-#include "grid_view.h"
+#include "shell/grid_view.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "window_layout.h"
+#include "shell/window_layout.h"
 
 namespace lumora {
 namespace {

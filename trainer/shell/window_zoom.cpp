@@ -1,4 +1,4 @@
-#include "window_zoom.h"
+#include "shell/window_zoom.h"
 
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid_view.h"
-#include "settings_store.h"
+#include "shell/grid_view.h"
+#include "shell/settings_store.h"
 
 namespace lumora {
 namespace {

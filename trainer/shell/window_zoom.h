@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "window_layout.h"
+#include "shell/window_layout.h"
 
 class QWidget;
 

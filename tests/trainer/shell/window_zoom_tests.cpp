@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "panel_fixture.h"
-#include "vpo_text.h"
-#include "window_zoom.h"
+#include "support/vpo_text.h"
+#include "shell/window_zoom.h"
 
 namespace lumora {
 namespace {

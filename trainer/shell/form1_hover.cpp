@@ -1,6 +1,7 @@
 // Form1: pointer movement and label clicks.  Moving over a clickable label
 // borders it; moving over the background, a frame or the text box clears
-// every border; other controls leave the borders as they are.
+// every border; other controls leave the borders as they are, but leaving a
+// label takes its own border away.
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -20,6 +21,13 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
                                    widget->childAt(move->position().toPoint()) != nullptr;
             if (!overChild) PointerMovedOver(target->second);
         }
+    } else if (event->type() == QEvent::Leave) {
+        // Leaving a bordered label for a button, another window or the
+        // desktop takes its border away; no move over the window says so.
+        const auto target = hoverTargets_.find(watched);
+        if (target != hoverTargets_.end() &&
+            (target->second.kind == HoverKind::ClickableLabel || target->second.kind == HoverKind::FileNotepad))
+            SetLabelBorder(static_cast<QLabel*>(watched), false);
     } else if (event->type() == QEvent::MouseButtonRelease) {
         const auto handler = clickHandlers_.find(watched);
         const auto* const release = static_cast<QMouseEvent*>(event);

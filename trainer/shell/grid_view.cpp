@@ -223,6 +223,8 @@ GridView::GridView(QWidget* parent, int fixedColumns)
       fixedColumns_(fixedColumns) {
     setModel(model_);
     setFixedRows(*this);
+    // One Tab stop for the whole grid; the arrow keys move inside it.
+    setTabKeyNavigation(false);
     // The vertical header is the room that the fixed columns cover.
     verticalHeader()->setFixedWidth(0);
 
@@ -338,6 +340,15 @@ void GridView::updateGeometries() {
     fixed_->setGeometry(cells.left() - width, cells.top() - headerHeight, width, cells.height() + headerHeight);
     fixed_->setVisible(width > 0);
     fixed_->followRows();
+}
+
+void GridView::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    // The keys start from the top-left cell in view, not from a current
+    // cell far off (the view's own choice is the grid's first cell).
+    const QModelIndex shown = model_->index(topRow() - 1, firstScrollingColumn());
+    if (shown.isValid() && !viewport()->rect().intersects(visualRect(currentIndex())))
+        selectionModel()->setCurrentIndex(shown, QItemSelectionModel::NoUpdate);
 }
 
 void GridView::scrollContentsBy(int dx, int dy) {

@@ -1,0 +1,80 @@
+// The window in use without a mouse, and the pointer leaving it: the
+// keyboard reaches every control that acts, and borders do not stay behind.
+#include <gmock/gmock.h>
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include "panel_fixture.h"
+#include "shell/grid_view.h"
+#include "support/vpo_text.h"
+
+namespace lumora {
+namespace {
+
+using lumora::testing::PanelTest;
+using lumora::testing::vpoText;
+
+class WindowInUse : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        QApplication::setActiveWindow(window.get());
+    }
+
+    template <typename Control = QWidget>
+    Control* control(const char* name) const {
+        return window->findChild<Control*>(QString::fromLatin1(name));
+    }
+
+    void movePointerOver(QWidget* widget) const {
+        const QPointF at(2, 2);
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    static void pointerLeaves(QWidget* widget) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(widget, &leave);
+    }
+    static bool bordered(const QLabel* label) { return label->frameShape() != QFrame::NoFrame; }
+};
+
+TEST_F(WindowInUse, LeavingALabelTakesItsBorderAway) {
+    auto* license = control<QLabel>("LabelSHOW(5)");
+    movePointerOver(license);
+    ASSERT_TRUE(bordered(license));
+    // Onto the Exit button, or out of the window: no move over the window
+    // clears it, leaving the label does.
+    pointerLeaves(license);
+    EXPECT_FALSE(bordered(license));
+
+    auto* notepad = control<QLabel>("LabelInputFilename(1)");
+    notepad->show();
+    movePointerOver(notepad);
+    ASSERT_TRUE(bordered(notepad));
+    pointerLeaves(notepad);
+    EXPECT_FALSE(bordered(notepad));
+}
+
+TEST_F(WindowInUse, AGridIsOneTabStopAndTheArrowsMoveInsideIt) {
+    openTraining(dataFile("set.vpo", vpoText(30, 30, 20)));
+    auto* grid = control<GridView>("GridInputVectors");
+    grid->setFocus();
+    ASSERT_TRUE(grid->hasFocus());
+    // The keys start from the cells in view.
+    const int top = grid->topRow();
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_EQ(grid->topRow(), top - 1);
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid->topRow(), 1);
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    EXPECT_GT(grid->topRow(), 1);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_FALSE(grid->hasFocus());
+}
+
+}  // namespace
+}  // namespace lumora

@@ -38,9 +38,12 @@ public:
     bool editorStarts = true;
     // Runs while a waited-for process "runs", to look at the window then.
     std::function<void()> duringWait;
+    // The answer to every question.
+    bool answerYes = true;
 
     // ---- What the tests read ----
     std::vector<RecordedMessage> messages;
+    QStringList questions;
     std::vector<FileDialogRequest> dialogRequests;
     std::vector<bool> pointerChanges;
     int pendingEventPasses = 0;
@@ -53,6 +56,12 @@ public:
     void showMessage(const QString& text, MessageIcon icon) override {
         messages.push_back({text, icon});
         sequence << QStringLiteral("message: ") + text;
+    }
+
+    bool askYesNo(const QString& text) override {
+        questions << text;
+        sequence << QStringLiteral("question: ") + text;
+        return answerYes;
     }
 
     FileDialogResult showFileDialog(const FileDialogRequest& request) override {

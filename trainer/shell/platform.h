@@ -41,6 +41,9 @@ public:
     // A modal box with an OK button (standard error where no screen is).
     virtual void showMessage(const QString& text, MessageIcon icon) = 0;
 
+    // A modal question with Yes and No buttons; true for Yes.
+    virtual bool askYesNo(const QString& text) = 0;
+
     virtual FileDialogResult showFileDialog(const FileDialogRequest& request) = 0;
 
     // The hourglass pointer over the whole program, or the normal pointer.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QUrl>
 
@@ -23,6 +24,11 @@ void QtPlatform::showMessage(const QString& text, MessageIcon icon) {
     const QByteArray utf8 = text.toUtf8();
     lumora::showMessage(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), icon,
                         kMessageTitle);
+}
+
+bool QtPlatform::askYesNo(const QString& text) {
+    return QMessageBox::question(dialogParent(), QString::fromUtf8(kMessageTitle.data(), kMessageTitle.size()), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 FileDialogResult QtPlatform::showFileDialog(const FileDialogRequest& request) {

@@ -13,6 +13,7 @@ public:
     ~QtPlatform() override;
 
     void showMessage(const QString& text, MessageIcon icon) override;
+    bool askYesNo(const QString& text) override;
     FileDialogResult showFileDialog(const FileDialogRequest& request) override;
     void setBusyPointer(bool busy) override;
     void processPendingEvents() override;

@@ -7,8 +7,14 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <thread>
+
 #include "panel_fixture.h"
 #include "shell/grid_view.h"
+#include "shell/work_aside.h"
 #include "support/vpo_text.h"
 
 namespace lumora {
@@ -74,6 +80,34 @@ TEST_F(WindowInUse, AGridIsOneTabStopAndTheArrowsMoveInsideIt) {
     EXPECT_GT(grid->topRow(), 1);
     QTest::keyClick(grid, Qt::Key_Tab);
     EXPECT_FALSE(grid->hasFocus());
+}
+
+TEST(WorkAside, TheCallingThreadHandlesItsEventsUntilTheWorkHasEnded) {
+    std::atomic<bool> done{false};
+    int ticks = 0;
+    bool doneAtATick = false;
+    runAsideWhileEventsRun(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(350));
+            done = true;
+        },
+        std::chrono::milliseconds(50), [&] {
+            ++ticks;
+            doneAtATick = doneAtATick || done;
+        });
+    EXPECT_TRUE(done);
+    EXPECT_GE(ticks, 2);
+    // Quick work ends the wait too, and a failure reaches the caller.
+    runAsideWhileEventsRun([] {}, std::chrono::milliseconds(50), {});
+    EXPECT_THROW(runAsideWhileEventsRun([] { throw std::bad_alloc(); }, std::chrono::milliseconds(50), {}),
+                 std::bad_alloc);
+}
+
+TEST(WorkAside, ElapsedTimeReadsMinutesAndSeconds) {
+    using std::chrono::seconds;
+    for (const auto& [elapsed, text] : {std::pair{seconds(0), "0:00"}, std::pair{seconds(42), "0:42"},
+                                        std::pair{seconds(725), "12:05"}, std::pair{seconds(3723), "1:02:03"}})
+        EXPECT_EQ(elapsedText(elapsed), QString::fromLatin1(text)) << elapsed.count();
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 
 #include <iostream>
 
-#include "app_folder.h"
 #include "form1.h"
 #include "instance_lock.h"
 #include "message_box.h"
 #include "number_format_probe.h"
+#include "program_folders.h"
 #include "qt_platform.h"
 #include "settings_store.h"
 #include "startup.h"
@@ -23,9 +23,8 @@ int main(int argc, char* argv[]) {
     lumora::QtPlatform platform;
     lumora::SettingsStore settings;
     lumora::SingleInstanceLock instanceLock;
-    const QString folder = QString::fromStdU16String(lumora::applicationFolder().generic_u16string());
     const auto window = lumora::startMainProgram(lumora::NumberFormatProbe(),
-                                                 {platform, settings, instanceLock, folder});
+                                                 {platform, settings, instanceLock, lumora::programFolders()});
     // Ended at start (number-format conflict, or already running).
     if (!window) return 1;
     return application.exec();

@@ -1,9 +1,9 @@
-#include "program_folders.h"
+#include "common/program_folders.h"
 
 #include <QStandardPaths>
 #include <QString>
 
-#include "app_folder.h"
+#include "common/app_folder.h"
 
 #if defined(_WIN32)
 #include <io.h>

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string_view>
 
-#include "message_box.h"
-#include "number_format_probe.h"
-#include "program_folders.h"
-#include "vpo_forge.h"
+#include "common/message_box.h"
+#include "common/number_format_probe.h"
+#include "common/program_folders.h"
+#include "generator/vpo_forge.h"
 
 namespace {
 

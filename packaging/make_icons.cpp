@@ -9,7 +9,7 @@
 
 #include <iostream>
 
-#include "artwork.h"
+#include "shell/artwork.h"
 
 namespace {
 

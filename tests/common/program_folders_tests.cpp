@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "program_folders.h"
-#include "temp_folder.h"
+#include "common/program_folders.h"
+#include "support/temp_folder.h"
 
 namespace lumora {
 namespace {

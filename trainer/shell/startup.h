@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "number_format.h"
-#include "program_folders.h"
+#include "common/number_format.h"
+#include "common/program_folders.h"
 
 namespace lumora {
 

@@ -10,7 +10,8 @@
 
 namespace lumora {
 
-// Shared by the settings store and the user's data folder.
+// The settings store's application name (kSettingsApplication), also the
+// name of the user's data folder.
 inline constexpr char kUserFolderName[] = "LumoraZorv21";
 
 struct ProgramFolders {

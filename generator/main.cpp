@@ -19,8 +19,9 @@ constexpr std::string_view kTitle = "vpoforge";
 constexpr std::string_view kUsage =
     "Usage: vpoforge [FOLDER]\n"
     "Writes the 75 benchmark vpo files (XOR in dimensions 2 to 13, sonar) into FOLDER/DATA.\n"
-    "Without FOLDER: the DATA folder beside the program when that folder can be written,\n"
-    "otherwise the one in the user's data folder (~/.local/share/LumoraZorv21), where Lumora2 looks.\n"
+    "Without FOLDER: where Lumora2 looks, the DATA folder beside the program when it runs from\n"
+    "its build folder and can write there, otherwise the one in the user's data folder\n"
+    "($XDG_DATA_HOME/LumoraZorv21, by default ~/.local/share/LumoraZorv21).\n"
     "Numbers are written in the user's number format.  Closes with a message box, or a line on\n"
     "standard error when there is no display.\n"
     "\n"

@@ -221,7 +221,7 @@ void paintPlaneAxes(QPainter& painter, const PlaneFrame& frame, DecimalSymbol de
     painter.drawRect(plot);
     painter.setFont(pictureFont(em));
     const double tick = 0.4 * em;
-    const AxisTicks xs = axisTicks(plane.left(), plane.right(), std::max(2, static_cast<int>(plot.width() / (6 * em))));
+    const AxisTicks xs = axisTicks(plane.left(), plane.right(), std::max(2, static_cast<int>(plot.width() / (5 * em))));
     for (const double x : xs.values) {
         const double px = frame.toPixel(x, 0).x();
         painter.setPen(QPen(kFrameLine, 1));
@@ -230,7 +230,7 @@ void paintPlaneAxes(QPainter& painter, const PlaneFrame& frame, DecimalSymbol de
         painter.drawText(QRectF(px - 4 * em, plot.bottom() + tick, 8 * em, 1.3 * em), Qt::AlignHCenter | Qt::AlignTop,
                          QString::fromStdString(tickText(x, xs.decimals, decimal)));
     }
-    const AxisTicks ys = axisTicks(plane.top(), plane.bottom(), std::max(2, static_cast<int>(plot.height() / (4 * em))));
+    const AxisTicks ys = axisTicks(plane.top(), plane.bottom(), std::max(2, static_cast<int>(plot.height() / (5 * em))));
     for (const double y : ys.values) {
         const double py = frame.toPixel(0, y).y();
         painter.setPen(QPen(kFrameLine, 1));
@@ -338,9 +338,13 @@ void paintNetworkLegend(QPainter& painter, const NetworkLayout& layout, const Ne
     }
     legend.entry(QStringLiteral("PNN output 1"), with(fill(kOneRegionTint, QColor())));
     legend.entry(QStringLiteral("PNN output 0"), with(fill(kZeroRegionTint, QColor())));
-    legend.note(QStringLiteral("H = %1 hyperplanes, C = %2 cells")
-                    .arg(input.network.layer(1).rows)
-                    .arg(input.network.layer(2).rows));
+    const int h = input.network.layer(1).rows;
+    const int c = input.network.layer(2).rows;
+    legend.note(QStringLiteral("H = %1 %2, C = %3 %4")
+                    .arg(h)
+                    .arg(h == 1 ? QStringLiteral("hyperplane") : QStringLiteral("hyperplanes"))
+                    .arg(c)
+                    .arg(c == 1 ? QStringLiteral("cell") : QStringLiteral("cells")));
     if (!input.build) {
         legend.note(QStringLiteral("Opened network: the strips and the vectors used by its build are not known, so "
                                    "no strips are drawn and every vector is drawn filled."));

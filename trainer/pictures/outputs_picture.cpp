@@ -138,7 +138,8 @@ void paintHistogram(QPainter& painter, const OutputsLayout& layout, const Output
     painter.restore();
 
     // The cutoffs: a 1-vec succeeds at or above the first, a 0-vec at or below the second.
-    const auto cutoffLine = [&](double cutoff, const QString& name, bool labelLeft) {
+    // Each label on its own row, outwards from the middle where there is room.
+    const auto cutoffLine = [&](double cutoff, const QString& name, bool outwardsLeft, int row) {
         const double x = plot.left() + std::clamp(cutoff, 0.0, 1.0) * plot.width();
         QPen pen(Qt::black, std::max(1.5, em * 0.12));
         pen.setStyle(Qt::DashLine);
@@ -146,12 +147,15 @@ void paintHistogram(QPainter& painter, const OutputsLayout& layout, const Output
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         painter.setPen(kAxisText);
         const QString label = name + QStringLiteral(" ") + text(cutoff, 2, input.decimal);
-        const QRectF box = labelLeft ? QRectF(x - 8.2 * em, plot.top() + 0.2 * em, 8 * em, 1.3 * em)
-                                     : QRectF(x + 0.2 * em, plot.top() + 0.2 * em, 8 * em, 1.3 * em);
-        painter.drawText(box, (labelLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, label);
+        const double width = painter.fontMetrics().horizontalAdvance(label) + 0.4 * em;
+        const bool left = outwardsLeft ? x - width >= plot.left() : x + width > plot.right();
+        const double top = plot.top() + (0.2 + 1.4 * row) * em;
+        const QRectF box = left ? QRectF(x - width, top, width - 0.2 * em, 1.3 * em)
+                                : QRectF(x + 0.2 * em, top, width, 1.3 * em);
+        painter.drawText(box, (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, label);
     };
-    cutoffLine(input.cutoff1, QStringLiteral("cutoff 1:"), true);
-    cutoffLine(input.cutoff0, QStringLiteral("cutoff 0:"), false);
+    cutoffLine(input.cutoff1, QStringLiteral("cutoff 1:"), false, 0);
+    cutoffLine(input.cutoff0, QStringLiteral("cutoff 0:"), true, 1);
 }
 
 void paintRoc(QPainter& painter, const OutputsLayout& layout, const OutputsPictureInput& input) {

@@ -11,7 +11,7 @@ namespace lumora {
 
 // The height of the pictures' text in pixels: readable from 400 pixels up,
 // not oversized on a large picture.
-inline double pictureEm(QSize size) { return std::clamp(std::min(size.width(), size.height()) / 40.0, 10.0, 22.0); }
+inline double pictureEm(QSize size) { return std::clamp(std::min(size.width(), size.height()) / 36.0, 11.0, 22.0); }
 
 inline QFont pictureFont(double em, bool bold = false) {
     QFont font(QStringLiteral("DejaVu Sans"));

@@ -19,8 +19,8 @@ inline const QColor kOneRegionTint{222, 242, 222};
 inline const QColor kZeroRegionTint{226, 228, 248};
 
 // The strips beside each hyperplane, drawn translucent over the tints.
-inline const QColor kStrip1Band{0, 128, 0, 70};
-inline const QColor kStrip0Band{0, 0, 192, 60};
+inline const QColor kStrip1Band{0, 128, 0, 56};
+inline const QColor kStrip0Band{0, 0, 192, 48};
 
 inline const QColor kHyperplaneLine{40, 40, 40};
 inline const QColor kAxisText{30, 30, 30};

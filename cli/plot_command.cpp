@@ -1,4 +1,4 @@
-#include "plot_command.h"
+#include "cli/plot_command.h"
 
 #include <charconv>
 #include <filesystem>
@@ -9,15 +9,15 @@
 #include <QGuiApplication>
 #include <QPainter>
 
-#include "cli_options.h"
-#include "evaluation_run.h"
-#include "network_file_name.h"
-#include "network_picture.h"
-#include "outputs_picture.h"
-#include "picture_file.h"
-#include "training_selection.h"
-#include "vpo_reader.h"
-#include "weight_reader.h"
+#include "cli/cli_options.h"
+#include "evaluation/evaluation_run.h"
+#include "weights/network_file_name.h"
+#include "pictures/network_picture.h"
+#include "pictures/outputs_picture.h"
+#include "pictures/picture_file.h"
+#include "data/training_selection.h"
+#include "data/vpo_reader.h"
+#include "weights/weight_reader.h"
 
 namespace lumora::cli {
 namespace {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "cli.h"
+#include "cli/cli.h"
 
 namespace lumora::cli {
 

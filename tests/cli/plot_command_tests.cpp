@@ -7,12 +7,12 @@
 
 #include <QImage>
 
-#include "cli.h"
-#include "network_picture.h"
-#include "picture_style.h"
-#include "temp_folder.h"
-#include "vpo_forge.h"
-#include "vpo_reader.h"
+#include "cli/cli.h"
+#include "pictures/network_picture.h"
+#include "pictures/picture_style.h"
+#include "support/temp_folder.h"
+#include "generator/vpo_forge.h"
+#include "data/vpo_reader.h"
 
 namespace lumora::cli {
 namespace {

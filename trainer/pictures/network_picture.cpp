@@ -1,4 +1,4 @@
-#include "network_picture.h"
+#include "pictures/network_picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,11 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
-#include "network_evaluation.h"
-#include "number_text.h"
-#include "picture_axes.h"
-#include "picture_layout.h"
-#include "picture_style.h"
+#include "evaluation/network_evaluation.h"
+#include "common/number_text.h"
+#include "pictures/picture_axes.h"
+#include "pictures/picture_layout.h"
+#include "pictures/picture_style.h"
 
 namespace lumora {
 

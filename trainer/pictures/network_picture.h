@@ -11,10 +11,10 @@
 #include <QRectF>
 #include <QSize>
 
-#include "network_weights.h"
-#include "number_format.h"
-#include "training_selection.h"
-#include "vector_set.h"
+#include "weights/network_weights.h"
+#include "common/number_format.h"
+#include "data/training_selection.h"
+#include "data/vector_set.h"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "outputs_picture.h"
+#include "pictures/outputs_picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
-#include "number_text.h"
-#include "picture_axes.h"
-#include "picture_layout.h"
-#include "picture_style.h"
-#include "roc.h"
+#include "common/number_text.h"
+#include "pictures/picture_axes.h"
+#include "pictures/picture_layout.h"
+#include "pictures/picture_style.h"
+#include "evaluation/roc.h"
 
 namespace lumora {
 

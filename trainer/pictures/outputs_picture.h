@@ -9,9 +9,9 @@
 #include <QRectF>
 #include <QSize>
 
-#include "evaluation_run.h"
-#include "number_format.h"
-#include "vector_set.h"
+#include "evaluation/evaluation_run.h"
+#include "common/number_format.h"
+#include "data/vector_set.h"
 
 class QPainter;
 

@@ -1,9 +1,9 @@
-#include "picture_axes.h"
+#include "pictures/picture_axes.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "number_text.h"
+#include "common/number_text.h"
 
 namespace lumora {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "number_format.h"
+#include "common/number_format.h"
 
 namespace lumora {
 

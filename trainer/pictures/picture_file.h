@@ -9,7 +9,7 @@
 #include <QByteArray>
 #include <QSize>
 
-#include "replace_file.h"
+#include "common/replace_file.h"
 
 class QPainter;
 

@@ -4,7 +4,7 @@
 
 #include <QColor>
 
-#include "evaluation_run.h"
+#include "evaluation/evaluation_run.h"
 
 namespace lumora {
 

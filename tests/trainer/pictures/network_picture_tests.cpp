@@ -1,14 +1,14 @@
-#include "network_picture.h"
+#include "pictures/network_picture.h"
 
 #include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "network_fixtures.h"
-#include "picture_style.h"
+#include "support/network_fixtures.h"
+#include "pictures/picture_style.h"
 #include "picture_test_support.h"
-#include "qt_test_application.h"
+#include "support/qt_test_application.h"
 
 namespace lumora {
 namespace {

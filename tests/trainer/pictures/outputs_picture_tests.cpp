@@ -1,4 +1,4 @@
-#include "outputs_picture.h"
+#include "pictures/outputs_picture.h"
 
 #include <cmath>
 #include <filesystem>
@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "evaluation_run.h"
-#include "network_fixtures.h"
-#include "picture_file.h"
-#include "picture_style.h"
+#include "evaluation/evaluation_run.h"
+#include "support/network_fixtures.h"
+#include "pictures/picture_file.h"
+#include "pictures/picture_style.h"
 #include "picture_test_support.h"
-#include "qt_test_application.h"
-#include "roc.h"
-#include "temp_folder.h"
+#include "support/qt_test_application.h"
+#include "evaluation/roc.h"
+#include "support/temp_folder.h"
 
 namespace lumora {
 namespace {

@@ -221,7 +221,7 @@ void paintPlaneAxes(QPainter& painter, const PlaneFrame& frame, DecimalSymbol de
     painter.drawRect(plot);
     painter.setFont(pictureFont(em));
     const double tick = 0.4 * em;
-    const AxisTicks xs = axisTicks(plane.left(), plane.right(), std::max(2, static_cast<int>(plot.width() / (5 * em))));
+    const AxisTicks xs = axisTicks(plane.left(), plane.right(), std::max(2, static_cast<int>(plot.width() / (4 * em))));
     for (const double x : xs.values) {
         const double px = frame.toPixel(x, 0).x();
         painter.setPen(QPen(kFrameLine, 1));
@@ -230,7 +230,7 @@ void paintPlaneAxes(QPainter& painter, const PlaneFrame& frame, DecimalSymbol de
         painter.drawText(QRectF(px - 4 * em, plot.bottom() + tick, 8 * em, 1.3 * em), Qt::AlignHCenter | Qt::AlignTop,
                          QString::fromStdString(tickText(x, xs.decimals, decimal)));
     }
-    const AxisTicks ys = axisTicks(plane.top(), plane.bottom(), std::max(2, static_cast<int>(plot.height() / (5 * em))));
+    const AxisTicks ys = axisTicks(plane.top(), plane.bottom(), std::max(2, static_cast<int>(plot.height() / (4 * em))));
     for (const double y : ys.values) {
         const double py = frame.toPixel(0, y).y();
         painter.setPen(QPen(kFrameLine, 1));
@@ -319,9 +319,11 @@ void paintNetworkLegend(QPainter& painter, const NetworkLayout& layout, const Ne
 
     if (input.build) {
         legend.entry(QStringLiteral("1-vec used by the build"), with(dot(kPictureOneVec, true)));
-        legend.entry(QStringLiteral("1-vec not used"), with(dot(kPictureOneVec, false)));
+        if (input.build->selection.ones < input.vectors.numEx)
+            legend.entry(QStringLiteral("1-vec not used"), with(dot(kPictureOneVec, false)));
         legend.entry(QStringLiteral("0-vec used by the build"), with(dot(kPictureZeroVec, true)));
-        legend.entry(QStringLiteral("0-vec not used"), with(dot(kPictureZeroVec, false)));
+        if (input.build->selection.zeros < input.vectors.numXx)
+            legend.entry(QStringLiteral("0-vec not used"), with(dot(kPictureZeroVec, false)));
     } else {
         legend.entry(QStringLiteral("1-vec"), with(dot(kPictureOneVec, true)));
         legend.entry(QStringLiteral("0-vec"), with(dot(kPictureZeroVec, true)));

@@ -12,7 +12,14 @@
 from ._engine import find_library
 from ._errors import InconsistentData, LumoraError, NetworkTooLarge, NoProgress, WeightFileError
 from ._network import Network, build, load, read_vpo
-from .classifier import LumoraClassifier
+
+
+def __getattr__(name):
+    # scikit-learn takes a while to import: only the classifier needs it.
+    if name == "LumoraClassifier":
+        from .classifier import LumoraClassifier
+        return LumoraClassifier
+    raise AttributeError(f"module 'lumora' has no attribute {name!r}")
 
 __all__ = [
     "InconsistentData",

@@ -65,7 +65,9 @@ def _candidate_paths():
         folders = [prefix_lib] + ([prefix_lib / multiarch] if multiarch else [])
         candidates += [folder / name for folder in folders for name in ("libLumora.so.1", "libLumora.so")]
     # The source tree's python/lumora -> <root>/build/bin, the application folder.
-    candidates.append(package.parents[1] / "build" / "bin" / "libLumora.so")
+    root = package.parents[1]
+    if package.parent.name == "python" and (root / "CMakeLists.txt").is_file():
+        candidates.append(root / "build" / "bin" / "libLumora.so")
     return candidates
 
 

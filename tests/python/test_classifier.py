@@ -2,6 +2,7 @@ import os
 import subprocess
 import sys
 import warnings
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -107,3 +108,23 @@ def test_usable_without_scikit_learn():
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=os.environ)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split() == ["y", "0.2", "1.0"]
+
+
+def test_readme_example_runs_as_written(data, tmp_path):
+    readme = (Path(__file__).resolve().parents[2] / "README.md").read_text()
+    code = readme.split("<!-- python-example -->\n```python\n", 1)[1].split("```", 1)[0]
+    (tmp_path / "build" / "bin").mkdir(parents=True)
+    (tmp_path / "build" / "bin" / "DATA").symlink_to(data)
+    package = Path(lumora.__file__).resolve().parents[1]
+    done = subprocess.run([sys.executable, "-c", code], cwd=tmp_path, capture_output=True, text=True,
+                          env=dict(os.environ, PYTHONPATH=str(package)))
+    assert done.returncode == 0, done.stderr
+    assert (tmp_path / "sonar_train.sgm").is_file()
+
+
+def test_example_script_runs(data, tmp_path):
+    example = Path(__file__).resolve().parents[2] / "python" / "examples" / "sonar.py"
+    done = subprocess.run([sys.executable, str(example), str(data), str(tmp_path)], capture_output=True,
+                          text=True, env=os.environ)
+    assert done.returncode == 0, done.stderr
+    assert "PNN: 89.42% right" in done.stdout

@@ -41,6 +41,6 @@ labels = np.where(y == 1, "mine", "rock")
 scores = cross_val_score(lumora.LumoraClassifier(positive="mine"), X, labels, cv=5)
 print(f"5-fold accuracy: {scores.mean():.3f} (+/- {scores.std():.3f})")
 search = GridSearchCV(lumora.LumoraClassifier(positive="mine"),
-                      {"strip1": [0.1, 0.311, 0.5], "strip0": [0.1, 0.301, 0.5]}, cv=5)
+                      {"strip1": [0.1, 0.311], "strip0": [0.301, 0.5]}, cv=3)
 search.fit(X, labels)
 print("best strips:", search.best_params_, f"accuracy {search.best_score_:.3f}")

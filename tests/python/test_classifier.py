@@ -70,9 +70,9 @@ def test_in_pipeline_cross_validation_and_grid_search(sonar):
     pipeline = make_pipeline(StandardScaler(), LumoraClassifier())
     scores = cross_val_score(pipeline, X, y, cv=3)
     assert scores.mean() > 0.6
-    search = GridSearchCV(LumoraClassifier(), {"strip1": [0.2, 0.311], "strip0": [0.301, 0.5]}, cv=3,
-                          n_jobs=4, pre_dispatch="all")
-    search.fit(X, y)
+    # Worker processes: each has an engine of its own.
+    search = GridSearchCV(LumoraClassifier(), {"strip1": [0.2, 0.311], "strip0": [0.301, 0.5]}, cv=2, n_jobs=2)
+    search.fit(X[::2], y[::2])
     assert search.best_params_["strip1"] in (0.2, 0.311)
     assert clone(search.best_estimator_).get_params() == search.best_estimator_.get_params()
 

@@ -120,13 +120,61 @@ def _strip_comment(line):
     return line if comment < 0 else line[:comment].strip(" ")
 
 
-def _read_blocks(text, path, decimal):
+_MARKER = re.compile(r"// (Start|End) layer ([0-9]+)")
+
+
+class _Markers:
+    """The "// Start layer k" and "// End layer k" lines of a file.
+
+    A file that has any must start and end layers 1, 2 and 3 in order, with
+    every data line inside its layer and each layer one width: a file cut
+    short, or with lines added around its layers, fails instead of passing
+    as another network.
+    """
+
+    def __init__(self):
+        self.seen = False
+        self.broken = False
+        self.next = 0  # start 1, end 1, start 2, ...
+        self.layers = [[], [], []]
+
+    def marker(self, start, number):
+        self.seen = True
+        layer = int(number) if len(number) == 1 and number in "123" else 0
+        if self.next >= 6 or start != (self.next % 2 == 0) or layer != self.next // 2 + 1:
+            self.broken = True
+        else:
+            self.next += 1
+
+    def data(self, row):
+        layer = self.layers[self.next // 2] if self.next % 2 == 1 else None
+        if layer is None or (layer and len(layer[0]) != len(row)):
+            self.broken = True
+        else:
+            layer.append(row)
+
+    def network(self):
+        if self.broken or self.next != 6:
+            return None
+        l1, l2, l3 = (np.array(layer, dtype=np.float32).reshape(len(layer), -1) for layer in self.layers)
+        if (len(l1) < 1 or l1.shape[1] < 2 or len(l2) < 1 or l2.shape[1] != len(l1) + 1 or len(l3) != 1
+                or l3.shape[1] != len(l2) + 1):
+            return None
+        return l1, l2, l3
+
+
+def _read_layers(text, path, decimal):
+    """The three layers of a weight file, by its markers or else by its line lengths."""
     blocks = []  # each a list of rows
+    markers = _Markers()
     previous = None
     data_lines = 0
     for raw in re.split(r"\r\n|\r|\n", text):
         if data_lines >= _MAX_WEIGHT_LINES:
             break
+        marker = _MARKER.fullmatch(raw.strip(" \t"))
+        if marker:
+            markers.marker(marker.group(1) == "Start", marker.group(2))
         line = _strip_comment(raw)
         if not line:
             continue
@@ -145,25 +193,33 @@ def _read_blocks(text, path, decimal):
         if any(v is None for v in row):
             raise WeightFileError(f"Only numeric characters allowed outside comments. Check file {path}")
         blocks[-1].append(row)
+        markers.data(row)
         data_lines += 1
-    return [np.array(b, dtype=np.float32) for b in blocks]
+    if markers.seen:
+        return markers.network()
+    return _split_layers([np.array(b, dtype=np.float32) for b in blocks])
 
 
 def _split_layers(blocks):
-    """The three layers by the first shape that fits the blocks' sizes, or None."""
+    """The three layers by the first shape that fits the blocks' sizes, or None.
+
+    Each shape uses every block it is matched with, so lines beyond a
+    network (a second output line, anything after it) fit no shape.
+    """
     def size(b):
         return blocks[b].shape if b < len(blocks) else (1, 1)
 
+    count = len(blocks)
     if not blocks:
         return None
     (r1, c1), (r2, c2), (r3, c3) = size(0), size(1), size(2)
-    if c3 == r2 + 1 and r3 == 1 and c2 == r1 + 1 and c1 >= 2 and c2 >= 2 and c3 >= 2:
+    if count == 3 and c3 == r2 + 1 and r3 == 1 and c2 == r1 + 1 and c1 >= 2 and c2 >= 2 and c3 >= 2:
         return blocks[0], blocks[1], blocks[2][:1]
-    if r1 == (c1 - 1) + (c2 - 1) and r2 == 1 and c1 >= 2 and c2 >= 2:
+    if count == 2 and r1 == (c1 - 1) + (c2 - 1) and r2 == 1 and c1 >= 2 and c2 >= 2:
         return blocks[0][: c1 - 1], blocks[0][c1 - 1:], blocks[1][:1]
-    if c2 == r1 + 1 and r2 == c2 and c1 >= 2 and c2 >= 2:
+    if count == 2 and c2 == r1 + 1 and r2 == c2 and c1 >= 2 and c2 >= 2:
         return blocks[0], blocks[1][: c2 - 1], blocks[1][c2 - 1:]
-    if r1 == 2 * (c1 - 1) + 1 and c1 >= 2:
+    if count == 1 and r1 == 2 * (c1 - 1) + 1 and c1 >= 2:
         return blocks[0][: c1 - 1], blocks[0][c1 - 1: 2 * (c1 - 1)], blocks[0][2 * (c1 - 1):]
     return None
 
@@ -279,7 +335,7 @@ def load(path, decimal=".", kind=None):
     """Reads an hvs or sgm file.  The kind is "SNN" for .sgm, else "PNN", unless given."""
     decimal = check_decimal(decimal)
     text = Path(path).read_bytes().decode("latin-1")
-    layers = _split_layers(_read_blocks(text, str(path), decimal))
+    layers = _read_layers(text, str(path), decimal)
     if layers is None:
         raise WeightFileError(f"Inconsistent number of rows and columns in {path} file. Check file.")
     return Network(layers, kind=kind or network_kind(path) or "PNN")

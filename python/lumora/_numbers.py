@@ -27,13 +27,13 @@ def format4(value, decimal="."):
     """A 32-bit value as the text "0.0000" of the weight files."""
     f = float(np.float32(value))
     if math.isnan(f):
-        return "-nan" if math.copysign(1.0, f) < 0 else "nan"
+        return "nan"
     if math.isinf(f):
         return "inf" if f > 0 else "-inf"
     rounded = _decimal.Decimal(f).quantize(_FOUR_PLACES, context=_CONTEXT)
     text = f"{rounded:f}"
     if f == 0.0 and text.startswith("-"):
-        text = text[1:]  # a zero written as -0.0 carries no sign worth keeping
+        text = text[1:]  # a negative zero is no negative value
     return text if decimal == "." else text.replace(".", decimal)
 
 

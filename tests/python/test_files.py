@@ -57,3 +57,22 @@ def test_reader_messages(tmp_path, text, message):
         lumora.load(path)
     assert str(failure.value).startswith(message)
     assert str(failure.value) == message or message.startswith("Inconsistent")
+
+
+@pytest.mark.parametrize("text", [
+    EXAMPLE.replace("// End layer 3\r\n", ""),                                  # cut short
+    EXAMPLE + "-0.5000  1.0000\r\n",                                            # a line after the network
+    EXAMPLE.replace("// Start layer 2\r\n", "").replace("// End layer 1\r\n", ""),  # layers run together
+    "-0.5 1 1\r\n1.5 -1 -1\r\n-1.5 1 1\r\n-0.5 1\r\n-0.5 1\r\n",                # two output lines, unmarked
+])
+def test_incomplete_or_extended_files_are_no_network(tmp_path, text):
+    path = tmp_path / "bad.hvs"
+    path.write_bytes(text.encode())
+    with pytest.raises(lumora.WeightFileError, match="^Inconsistent number of rows and columns"):
+        lumora.load(path)
+
+
+def test_unmarked_file_reads_by_line_lengths(tmp_path):
+    path = tmp_path / "plain.hvs"
+    path.write_bytes("\n".join(line for line in EXAMPLE.split("\r\n") if not line.startswith("//")).encode())
+    np.testing.assert_array_equal(lumora.load(path).layers[0], example_network().layers[0])

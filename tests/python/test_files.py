@@ -64,6 +64,7 @@ def test_reader_messages(tmp_path, text, message):
     EXAMPLE + "-0.5000  1.0000\r\n",                                            # a line after the network
     EXAMPLE.replace("// Start layer 2\r\n", "").replace("// End layer 1\r\n", ""),  # layers run together
     "-0.5 1 1\r\n1.5 -1 -1\r\n-1.5 1 1\r\n-0.5 1\r\n-0.5 1\r\n",                # two output lines, unmarked
+    "1 2 3\r\n" * 5 + "1 2\r\n",                                               # a shape D network and more
 ])
 def test_incomplete_or_extended_files_are_no_network(tmp_path, text):
     path = tmp_path / "bad.hvs"

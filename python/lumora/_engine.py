@@ -102,7 +102,10 @@ def _load():
             raise OSError(
                 "Could not load the network engine. Tried: " + "; ".join(tried) + f". Last error: {error}"
             ) from None
-        _bind(library)
+        try:
+            _bind(library)
+        except AttributeError as error:
+            raise OSError(f"{name} is no network engine: {error}") from None
         _library = library
         return library
 

@@ -83,7 +83,7 @@ TEST_F(ZoomedWindow, AStoredFactorIsRestoredAtTheNextStart) {
     press(Qt::Key_Plus);
     window.reset();
     // The next start's window, from the same settings store.
-    const Form1 next(Form1Services{platform, settings, testing::qpath(app.path())});
+    const Form1 next(Form1Services{platform, settings, singleFolder(app.path())});
     EXPECT_EQ(next.size(), QSize(zoomedPixels(kWindowPlace.width, 1.5), zoomedPixels(kWindowPlace.height, 1.5)));
     EXPECT_EQ(next.LabelSHOW[5]->geometry(), zoomedRect({120, 240, 735, 255}, 1.5));
 }

@@ -15,6 +15,7 @@
 #include "shell/platform.h"
 #include "shell/settings_store.h"
 #include "shell/tool_tips.h"
+#include "shell/keyboard.h"
 #include "shell/window_zoom.h"
 
 namespace lumora {
@@ -61,6 +62,7 @@ Form1::Form1(const Form1Services& services)
     zoom_ = new WindowZoom(*this, settings_, [this] {
         ImageLogo->setPixmap(lumoraLogo(ImageLogo->size(), devicePixelRatioF()));
     });
+    prepareKeyboardUse(*this);
 }
 
 Form1::~Form1() = default;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "panel_fixture.h"
+#include "data/vpo_reader.h"
 #include "shell/grid_view.h"
 #include "shell/work_aside.h"
 #include "support/vpo_text.h"
@@ -80,6 +82,46 @@ TEST_F(WindowInUse, AGridIsOneTabStopAndTheArrowsMoveInsideIt) {
     EXPECT_GT(grid->topRow(), 1);
     QTest::keyClick(grid, Qt::Key_Tab);
     EXPECT_FALSE(grid->hasFocus());
+}
+
+TEST_F(WindowInUse, KeysOnACountBarChangeTheSelectionAsAClickWould) {
+    const auto file = dataFile("set.vpo", vpoText(40, 60, 3));
+    openTraining(file);
+    auto* bar = control<QScrollBar>("HScrollNumEx");
+    auto* count = control<QLabel>("LabelNumEx");
+    bar->setFocus();
+    ASSERT_TRUE(bar->hasFocus());
+    const int start = bar->value();
+    struct KeyMove {
+        Qt::Key key;
+        int value;
+    };
+    // As the bar's arrows and trough step it: Page Up a large step to the
+    // left, Page Down one to the right.
+    for (const auto& [key, value] : {KeyMove{Qt::Key_Left, start - 1}, KeyMove{Qt::Key_PageUp, start - 11},
+                                     KeyMove{Qt::Key_PageDown, start - 1}, KeyMove{Qt::Key_Right, start},
+                                     KeyMove{Qt::Key_Home, bar->minimum()}, KeyMove{Qt::Key_End, bar->maximum()}}) {
+        QTest::keyClick(bar, key);
+        EXPECT_EQ(bar->value(), value) << key;
+        EXPECT_EQ(count->text(), QString::number(value)) << key;
+        // The first `value` 1-vecs are marked in the grid, as after a click.
+        const VectorSet set = *readTrainingSet(file, DecimalSymbol::Point, GroupingSymbol::Comma).set;
+        const int designated = designatedOutputColumn(set.dimension);
+        EXPECT_EQ(dataGrid().ink(oneVecRow(set, value), designated), Ink::OneVec) << key;
+        if (value < set.numEx) EXPECT_EQ(dataGrid().ink(oneVecRow(set, value + 1), designated), Ink::Normal) << key;
+    }
+    EXPECT_TRUE(control("CommandBuild")->isVisible());
+}
+
+TEST_F(WindowInUse, EveryPanelBarIsATabStopAndReturnPressesTheFocusedButton) {
+    for (const char* name : {"HScrollNumEx", "HScrollNumXx", "HScrollZona1", "HScrollZona0", "FlatScrollBarAdjust",
+                             "FlatScrollBar1", "FlatScrollBar0"})
+        EXPECT_EQ(control(name)->focusPolicy(), Qt::StrongFocus) << name;
+    answerDialog(FileDialogOutcome::Cancelled);
+    auto* open = control<QPushButton>("CommandOpenData");
+    open->setFocus();
+    QTest::keyClick(open, Qt::Key_Return);
+    EXPECT_EQ(platform.dialogRequests.size(), 1u);
 }
 
 TEST(WorkAside, TheCallingThreadHandlesItsEventsUntilTheWorkHasEnded) {

@@ -225,7 +225,7 @@ void Form1::CommandSaveHvs_Click() {
 
 void Form1::CommandSaveSgm_Click() {
     std::string name = LabelNetworkFilename[0]->text().toStdString();
-    ReplaceText(name, ".hvs", ".sgm");
+    ReplaceExtension(name, ".hvs", ".sgm");
     QString fileName = QString::fromStdString(name);
     const QString pattern = dataFolderPattern(QStringLiteral("*.sgm"));
     const FileDialogOutcome outcome =

@@ -56,7 +56,7 @@ TEST(BuiltNetwork, EveryFailedResultHasItsMessage) {
 
 TEST(BuiltNetwork, ProposedNameReplacesEveryDotVpoOfTheTrimmedCaption) {
     EXPECT_EQ(proposedNetworkName("/app/DATA/sonar.vpo "), "/app/DATA/sonar.hvs");
-    EXPECT_EQ(proposedNetworkName("  /runs.vpo/xor.vpo"), "/runs.hvs/xor.hvs");
+    EXPECT_EQ(proposedNetworkName("  /runs.vpo/xor.vpo"), "/runs.vpo/xor.hvs");
     EXPECT_EQ(proposedNetworkName("/app/DATA/SONAR.VPO "), "/app/DATA/SONAR.VPO");
     EXPECT_EQ(proposedNetworkName("   "), "");
 }

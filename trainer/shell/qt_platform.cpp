@@ -61,7 +61,8 @@ WaitedProcess QtPlatform::runAndWait(const QString& program, const QStringList& 
     process.start();
     if (!process.waitForStarted(-1)) return WaitedProcess::NotStarted;
     process.waitForFinished(-1);
-    return WaitedProcess::Ended;
+    const bool succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return succeeded ? WaitedProcess::Ended : WaitedProcess::Failed;
 }
 
 bool QtPlatform::startDetached(const QString& program, const QStringList& arguments) {

@@ -30,6 +30,9 @@ QString generatorProgram(const QString& applicationFolder);
 
 QString generatorNotStartedMessage(const QString& program);
 
+// DATA below the application folder holds every file the generator writes.
+bool holdsGeneratedData(const QString& applicationFolder);
+
 // Runs the start-up sequence up to the shown, ready window.  Returns no
 // window when the program is to end: a number-format conflict or another
 // running instance, each after its message.

@@ -1,4 +1,4 @@
-#include "cli.h"
+#include "cli/cli.h"
 
 #include <chrono>
 #include <cstdio>
@@ -7,22 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "built_network.h"
-#include "cli_options.h"
-#include "elapsed_display.h"
-#include "engine_binding.h"
-#include "eva_file.h"
-#include "evaluation_run.h"
-#include "json_object.h"
-#include "layer_gains.h"
-#include "network_file_name.h"
-#include "number_text.h"
-#include "standard_output_redirect.h"
-#include "training_selection.h"
-#include "vector_grid.h"
-#include "vpo_reader.h"
-#include "weight_reader.h"
-#include "weight_writer.h"
+#include "build/built_network.h"
+#include "build/engine_binding.h"
+#include "cli/cli_options.h"
+#include "cli/elapsed_display.h"
+#include "cli/json_object.h"
+#include "cli/standard_output_redirect.h"
+#include "common/number_text.h"
+#include "data/training_selection.h"
+#include "data/vector_grid.h"
+#include "data/vpo_reader.h"
+#include "evaluation/eva_file.h"
+#include "evaluation/evaluation_run.h"
+#include "weights/layer_gains.h"
+#include "weights/network_file_name.h"
+#include "weights/weight_reader.h"
+#include "weights/weight_writer.h"
 
 #ifndef LUMORA_VERSION
 #define LUMORA_VERSION "unknown"

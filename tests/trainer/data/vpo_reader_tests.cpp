@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "line_source.h"
-#include "temp_folder.h"
-#include "vpo_reader.h"
+#include "data/line_source.h"
+#include "data/vpo_reader.h"
+#include "support/temp_folder.h"
 
 namespace lumora {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <fstream>
 
-#include "qt_platform.h"
+#include "generator/vpo_forge.h"
+#include "shell/qt_platform.h"
 #include "shell_fixture.h"
-#include "vpo_forge.h"
 
 namespace lumora {
 namespace {

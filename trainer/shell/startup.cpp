@@ -81,6 +81,9 @@ std::unique_ptr<Form1> startMainProgram(const NumberFormatProbeResult& format, c
         services.platform.showMessage(QString::fromLatin1(kAlreadyRunningMessage), MessageIcon::Warning);
         return nullptr;
     }
+    // Two instances could now run side by side: the user is told why.
+    if (!services.instanceLock.checkOffReason().isEmpty())
+        services.platform.showMessage(services.instanceLock.checkOffReason(), MessageIcon::Warning);
 
     auto window = std::make_unique<Form1>(Form1Services{services.platform, services.settings,
                                                         services.applicationFolder, format.decimalSymbol,

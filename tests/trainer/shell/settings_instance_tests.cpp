@@ -7,6 +7,10 @@
 #include <QLockFile>
 
 #include <sys/wait.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "shell/instance_lock.h"
@@ -102,10 +106,51 @@ TEST(SingleInstanceLock, LongRunningInstanceKeepsItsLock) {
     EXPECT_FALSE(second.acquire());
 }
 
-TEST(SingleInstanceLock, UnusableRuntimeFolderDoesNotStopTheProgram) {
+TEST(SingleInstanceLock, UnusableRuntimeFolderDoesNotStopTheProgramAndSaysWhy) {
     const lumora::testing::TempFolder folder;
     SingleInstanceLock lock(inFolder(folder, "missing/Lumora2.lock"));
     EXPECT_TRUE(lock.acquire());
+    EXPECT_TRUE(lock.checkOffReason().startsWith(QStringLiteral("The check for another running Lumora Vexil is off")));
+    EXPECT_TRUE(lock.checkOffReason().contains(inFolder(folder, "missing/Lumora2.lock") +
+                                               QStringLiteral(": No such file or directory")));
+}
+
+// A runtime folder that cannot hold the lock: the fallback does, for both
+// instances, so the second still sees the first.
+TEST(SingleInstanceLock, UnusableRuntimeFolderFallsBackToOneThatWorks) {
+    const lumora::testing::TempFolder folder;
+    const QString unusable = inFolder(folder, "missing/Lumora2.lock");
+    const QString fallback = inFolder(folder, "Lumora2-fallback.lock");
+    SingleInstanceLock first(unusable, fallback);
+    ASSERT_TRUE(first.acquire());
+    EXPECT_EQ(first.fileName(), fallback);
+    EXPECT_TRUE(first.checkOffReason().isEmpty());
+    SingleInstanceLock second(unusable, fallback);
+    EXPECT_FALSE(second.acquire());
+}
+
+// Only a running instance's lock counts: whatever else lies at the lock's
+// name is taken over.
+TEST(SingleInstanceLock, EmptyGarbageAndFolderLockFilesAreTakenOver) {
+    const lumora::testing::TempFolder folder;
+    const QString file = inFolder(folder, "Lumora2.lock");
+    const auto path = folder.path() / "Lumora2.lock";
+    const std::vector<std::function<void()>> leftovers = {
+        [&] { folder.write("Lumora2.lock", ""); },
+        [&] { folder.write("Lumora2.lock", std::string("\x01\xff garbage\n\n\n", 14)); },
+        [&] { folder.write("Lumora2.lock", "4194304\nLumora2\nsomehost\n"); },  // no such process
+        [&] { std::filesystem::create_directory(path); },
+    };
+    for (std::size_t i = 0; i < leftovers.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::filesystem::remove_all(path);
+        leftovers[i]();
+        SingleInstanceLock lock(file);
+        EXPECT_TRUE(lock.acquire());
+        EXPECT_TRUE(lock.checkOffReason().isEmpty()) << lock.checkOffReason().toStdString();
+        SingleInstanceLock second(file);
+        EXPECT_FALSE(second.acquire());  // and the lock taken is a real one
+    }
 }
 
 }  // namespace

@@ -8,12 +8,15 @@
 
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 #include <unistd.h>
 
 #include "shell/instance_lock.h"
+#include "shell/qt_platform.h"
 #include "shell/settings_store.h"
 #include "support/temp_folder.h"
 
@@ -151,6 +154,27 @@ TEST(SingleInstanceLock, EmptyGarbageAndFolderLockFilesAreTakenOver) {
         SingleInstanceLock second(file);
         EXPECT_FALSE(second.acquire());  // and the lock taken is a real one
     }
+}
+
+// The desktop's opener is xdg-open; a stand-in on PATH ends as the real one
+// does with no application for the type (status 3) or after handing the
+// file on (status 0).
+TEST(QtPlatformOpener, AnOpenerThatFailsIsReportedAsFailure) {
+    const lumora::testing::TempFolder folder;
+    const auto document = folder.write("Glossary.pdf", "%PDF");
+    const QString path = QString::fromStdString(document.string());
+    const QByteArray savedPath = qgetenv("PATH");
+    for (const auto& [status, opened] : {std::pair{3, false}, std::pair{4, false}, std::pair{0, true}}) {
+        SCOPED_TRACE(status);
+        const auto opener = folder.write("xdg-open", "#!/bin/sh\nexit " + std::to_string(status) + "\n");
+        std::filesystem::permissions(opener, std::filesystem::perms(0755));
+        qputenv("PATH", QByteArray::fromStdString(folder.path().string()) + ":/usr/bin:/bin");
+        QtPlatform platform;
+        EXPECT_EQ(platform.openDocument(path), opened);
+        EXPECT_EQ(platform.openInTextEditor(path), opened);
+        EXPECT_FALSE(platform.openDocument(path + QStringLiteral(".missing")));
+    }
+    qputenv("PATH", savedPath);
 }
 
 }  // namespace

@@ -23,13 +23,13 @@ void registerWindowComponents(SettingsStore& settings) {
 void generateSampleData(Form1& window, const StartupServices& services) {
     // A store that cannot keep the flag would otherwise regenerate (and so
     // rewrite the perturbed files with new values) at every start.
-    if (holdsGeneratedData(services.applicationFolder)) {
+    if (holdsGeneratedData(services.folders.work)) {
         services.settings.write(kDataFilesGeneratedKey, QString::fromLatin1(kTrueText));
         return;
     }
     services.platform.showMessage(QString::fromLatin1(kSampleDataNotice), MessageIcon::None);
     window.setEnabled(false);
-    const QString program = generatorProgram(services.applicationFolder);
+    const QString program = generatorProgram(QString::fromStdU16String(services.folders.application.generic_u16string()));
     const WaitedProcess run = services.platform.runAndWait(program, {});
     window.setEnabled(true);
     if (run == WaitedProcess::NotStarted) {
@@ -57,8 +57,8 @@ QString generatorProgram(const QString& applicationFolder) {
 #endif
 }
 
-bool holdsGeneratedData(const QString& applicationFolder) {
-    const std::filesystem::path data = std::filesystem::path(applicationFolder.toStdU16String()) / "DATA";
+bool holdsGeneratedData(const std::filesystem::path& workFolder) {
+    const std::filesystem::path data = workFolder / "DATA";
     const auto names = dataFileNames();
     return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
         std::error_code error;
@@ -86,7 +86,7 @@ std::unique_ptr<Form1> startMainProgram(const NumberFormatProbeResult& format, c
         services.platform.showMessage(services.instanceLock.checkOffReason(), MessageIcon::Warning);
 
     auto window = std::make_unique<Form1>(Form1Services{services.platform, services.settings,
-                                                        services.applicationFolder, format.decimalSymbol,
+                                                        services.folders, format.decimalSymbol,
                                                         format.groupingSymbol});
     window->PrepareWindowLists();
     if (!flags.controlsRegistered) registerWindowComponents(services.settings);

@@ -159,7 +159,7 @@ TEST_F(Startup, DataAlreadyGeneratedIsNeverGeneratedAgain) {
 
     // One file missing: the generator runs.
     std::filesystem::remove(app.path() / "DATA" / "sonar_train_A.vpo");
-    EXPECT_FALSE(holdsGeneratedData(qpath(app.path())));
+    EXPECT_FALSE(holdsGeneratedData(app.path()));
 }
 
 // A store that cannot be written (here its folder is a file) is reported
@@ -167,7 +167,7 @@ TEST_F(Startup, DataAlreadyGeneratedIsNeverGeneratedAgain) {
 TEST_F(Startup, AStoreThatCannotBeWrittenIsReportedOnceAndDoesNotRegenerate) {
     const auto blocked = scratch.write("blocked", "a file where the settings' folder should be");
     SettingsStore unwritable(qpath(blocked / "LumoraZorv21.ini"));
-    const StartupServices services{platform, unwritable, lock, qpath(app.path())};
+    const StartupServices services{platform, unwritable, lock, singleFolder(app.path())};
     platform.duringWait = [&] { writeGeneratedData(app.path()); };
     {
         const auto window = startMainProgram(acceptedFormat(), services);
@@ -185,7 +185,7 @@ TEST_F(Startup, AStoreThatCannotBeWrittenIsReportedOnceAndDoesNotRegenerate) {
     // start is a new process, which another unwritable file stands for.
     SettingsStore unwritableAgain(qpath(scratch.write("blocked2", "") / "LumoraZorv21.ini"));
     SingleInstanceLock nextLock(lockFile + QStringLiteral(".next"));
-    const auto next = startMainProgram(acceptedFormat(), {platform, unwritableAgain, nextLock, qpath(app.path())});
+    const auto next = startMainProgram(acceptedFormat(), {platform, unwritableAgain, nextLock, singleFolder(app.path())});
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(platform.processes.empty());  // the generator's files are there: not regenerated
     ASSERT_EQ(platform.messages.size(), 1u);
@@ -201,7 +201,7 @@ TEST_F(Startup, ClickedBoxesAreStoredButEveryStartBeginsChecked) {
         EXPECT_EQ(stored(kCheck3Key), QStringLiteral("0"));
     }
     SingleInstanceLock nextLock(lockFile + QStringLiteral(".next"));
-    const auto next = startMainProgram(acceptedFormat(), {platform, settings, nextLock, qpath(app.path())});
+    const auto next = startMainProgram(acceptedFormat(), {platform, settings, nextLock, singleFolder(app.path())});
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(next->Check1->isChecked());
     EXPECT_TRUE(next->Check3->isChecked());

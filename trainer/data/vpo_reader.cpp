@@ -86,6 +86,24 @@ private:
     int rows_ = 0;
 };
 
+// Whether a data row follows once the reader stopped at its limit.
+bool dataRowFollows(LineSource& lines) {
+    std::string line;
+    while (lines.next(line)) {
+        StripComment(line);
+        if (!line.empty()) return true;
+    }
+    return false;
+}
+
+// The set of a finished read, marked when rows were left unread.
+VectorSetLoad finishRead(VectorSetBuilder& builder, int dimension, LineSource& lines) {
+    const bool full = builder.rows() >= kMaxDataRows;
+    VectorSetLoad load = builder.finish(dimension);
+    if (load.set && full) load.set->rowsNotRead = dataRowFollows(lines);
+    return load;
+}
+
 VectorSetLoad readTrainingLines(LineSource& lines, const std::string& path, DecimalSymbol decimal,
                                 GroupingSymbol grouping) {
     VectorSetBuilder builder;
@@ -118,7 +136,7 @@ VectorSetLoad readTrainingLines(LineSource& lines, const std::string& path, Deci
     }
     if (lines.failed()) return failure({kTrainingOpenFailure + lines.errorDescription()});
     if (dimension < 2 || !builder.hasOneVec() || !builder.hasZeroVec()) return failure({kRowFormatFailure});
-    return builder.finish(dimension);
+    return finishRead(builder, dimension, lines);
 }
 
 VectorSetLoad readTestLines(LineSource& lines, DecimalSymbol decimal, GroupingSymbol grouping,
@@ -159,7 +177,7 @@ VectorSetLoad readTestLines(LineSource& lines, DecimalSymbol decimal, GroupingSy
     }
     if (lines.failed()) return failure({kTestOpenFailure});
     if (builder.rows() == 0) return failure({kTestError});
-    return builder.finish(static_cast<int>(previousCount));
+    return finishRead(builder, static_cast<int>(previousCount), lines);
 }
 
 }  // namespace

@@ -11,8 +11,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <new>
+
 #include "shell/artwork.h"
 #include "shell/click_label.h"
+#include "shell/grid_view.h"
 #include "shell/platform.h"
 #include "shell/settings_store.h"
 #include "shell/tool_tips.h"
@@ -138,7 +141,22 @@ void Form1::render(const PanelView& view) {
 
 void Form1::renderView(const PanelView& view) {
     renderPanels(view);
-    renderGrids(view.grids);
+    renderGridsOrSayWhy(view.grids);
+}
+
+void Form1::renderGridsOrSayWhy(const GridUpdates& updates) {
+    try {
+        renderGrids(updates);
+    } catch (const std::bad_alloc&) {
+        // A grid filled in part would show rows that are not there: the
+        // grids being filled are emptied, and the window goes on.
+        if (updates.fillData) GridInputVectors->grid().clear();
+        if (updates.fillTest) GridTestVectors->grid().clear();
+        if (updates.fillLayers) {
+            for (int k = 1; k <= kLayerCount; ++k) GridNN[static_cast<std::size_t>(k)]->grid().clear();
+        }
+        platform_.showMessage(QStringLiteral("Not enough memory to show the grid."), MessageIcon::Warning);
+    }
 }
 
 void Form1::renderPanels(const PanelView& view) {

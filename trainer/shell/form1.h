@@ -317,6 +317,7 @@ private:
     void renderBuildPanel(const BuildPanelView& view);
     void renderTestPanel(const TestPanelView& view);
     void renderGrids(const GridUpdates& updates);
+    void renderGridsOrSayWhy(const GridUpdates& updates);
     void OpenNetworkFile(NetworkKind kind);
 
     // Tool tips and frames.

@@ -133,7 +133,7 @@ void Form1::CommandBuild_Click() {
         renderPanels(view);
         // The new panels are painted before the layer grids are filled.
         if (libraryProblem.empty() && outcome.result == LUMORA_OK) platform_.processPendingEvents();
-        renderGrids(view.grids);
+        renderGridsOrSayWhy(view.grids);
     }
     showNotices(workbench_.view().notices);
 }

@@ -1,5 +1,6 @@
 #include "workbench/workbench.h"
 
+#include <new>
 #include <string>
 
 #include "build/built_network.h"
@@ -17,6 +18,14 @@ namespace {
 constexpr char kWaitText[] = "CPU fully engaged. Please wait a few minutes";
 constexpr char kSaveFailed[] = "Could not save the network file.";
 constexpr char kEvaSaveFailed[] = "Could not save eva file";
+constexpr char kEvaluationMemory[] = "Not enough memory to evaluate the network.";
+
+// The rows a reader keeps of a longer file; the user must know the rest
+// was left out.
+std::string rowsNotReadMessage(const std::string& path) {
+    return "Only the first " + std::to_string(kMaxDataRows) + " data rows were read: the rest of " + path +
+           " was not read.";
+}
 
 // The evaluation cutoffs at start: a 1-vec succeeds at or above the first,
 // a 0-vec at or below the second.
@@ -67,6 +76,7 @@ const PanelView& Workbench::openTraining(const std::filesystem::path& path) {
         return view_;
     }
     const std::string name = path.string();
+    if (load.set->rowsNotRead) view_.notices.push_back({rowsNotReadMessage(name), false});
     training_ = std::move(*load.set);
     trainingFile_ = name;
     limits_ = ComputeSelectionLimits(training_.numEx, training_.numXx);
@@ -272,9 +282,13 @@ const PanelView& Workbench::openNetwork(const std::filesystem::path& path, Netwo
     beginStep();
     WeightFileLoad load = ReadWeightFile(path, decimal_, grouping_);
     if (!load.loaded()) {
-        // A file that cannot be opened says nothing; one that is no network
-        // says why.
-        if (!load.message.empty()) view_.notices.push_back({std::move(load.message), true});
+        // A file that is no network says why; one that cannot be opened or
+        // read gives the system's reason.
+        if (load.message.empty()) {
+            load.message = "Could not open " + path.string() +
+                           (load.silentReason.empty() ? std::string(".") : ": " + load.silentReason);
+        }
+        view_.notices.push_back({std::move(load.message), true});
         return view_;
     }
     network_ = std::move(*load.network);
@@ -325,6 +339,7 @@ const PanelView& Workbench::openTest(const std::filesystem::path& path) {
         for (auto& message : load.messages) view_.notices.push_back({std::move(message.text), message.warning});
         return view_;
     }
+    if (load.set->rowsNotRead) view_.notices.push_back({rowsNotReadMessage(path.string()), false});
     test_ = std::move(*load.set);
     testLoaded_ = true;
     evaluation_.reset();
@@ -361,7 +376,13 @@ void Workbench::showEvaluation(bool fresh) {
 const PanelView& Workbench::evaluatePnn() {
     beginStep();
     TestPanelView& test = view_.test;
-    evaluation_ = runPnnEvaluation(network_, test_, decimal_);
+    try {
+        evaluation_ = runPnnEvaluation(network_, test_, decimal_);
+    } catch (const std::bad_alloc&) {
+        // The last run stays as it was shown.
+        view_.notices.push_back({kEvaluationMemory, true});
+        return view_;
+    }
     if (evaluation_) {
         test.results = true;
         showEvaluation(true);
@@ -375,9 +396,14 @@ const PanelView& Workbench::evaluatePnn() {
 const PanelView& Workbench::evaluateSnn() {
     beginStep();
     TestPanelView& test = view_.test;
+    try {
+        evaluation_ = runSnnEvaluation(network_, test_, decimal_);
+    } catch (const std::bad_alloc&) {
+        view_.notices.push_back({kEvaluationMemory, true});
+        return view_;
+    }
     test.cutoff1Bar = kInitialCutoff1;
     test.cutoff0Bar = kInitialCutoff0;
-    evaluation_ = runSnnEvaluation(network_, test_, decimal_);
     if (evaluation_) {
         test.cutoff1Labels = evaluation_->cutoff1Labels;
         test.cutoff0Labels = evaluation_->cutoff0Labels;
@@ -394,7 +420,15 @@ const PanelView& Workbench::evaluateSnn() {
 const PanelView& Workbench::moveCutoff1(int value) {
     beginStep();
     if (!evaluation_ || evaluation_->kind != NetworkKind::SNN) return view_;
-    view_.test.cutoff1Bar = lumora::moveCutoff1(*evaluation_, test_, value, decimal_);
+    // Recounted on a copy, so that a failure leaves the shown run whole.
+    try {
+        EvaluationRun run = *evaluation_;
+        view_.test.cutoff1Bar = lumora::moveCutoff1(run, test_, value, decimal_);
+        *evaluation_ = std::move(run);
+    } catch (const std::bad_alloc&) {
+        view_.notices.push_back({kEvaluationMemory, true});
+        return view_;
+    }
     view_.test.cutoff1Labels = evaluation_->cutoff1Labels;
     view_.test.cutoff0Labels = evaluation_->cutoff0Labels;
     showEvaluation(false);
@@ -405,7 +439,15 @@ const PanelView& Workbench::moveCutoff1(int value) {
 const PanelView& Workbench::moveCutoff0(int value) {
     beginStep();
     if (!evaluation_ || evaluation_->kind != NetworkKind::SNN) return view_;
-    view_.test.cutoff0Bar = lumora::moveCutoff0(*evaluation_, test_, value, decimal_);
+    // Recounted on a copy, so that a failure leaves the shown run whole.
+    try {
+        EvaluationRun run = *evaluation_;
+        view_.test.cutoff0Bar = lumora::moveCutoff0(run, test_, value, decimal_);
+        *evaluation_ = std::move(run);
+    } catch (const std::bad_alloc&) {
+        view_.notices.push_back({kEvaluationMemory, true});
+        return view_;
+    }
     view_.test.cutoff1Labels = evaluation_->cutoff1Labels;
     view_.test.cutoff0Labels = evaluation_->cutoff0Labels;
     showEvaluation(false);

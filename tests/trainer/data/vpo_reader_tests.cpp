@@ -282,6 +282,31 @@ TEST(TestReader, ReadsAtMost10001Rows) {
     EXPECT_EQ(load.set->numEx, 10001);
     EXPECT_EQ(load.set->numXx, 0);
     EXPECT_EQ(load.set->exRows.back(), 10000);
+    EXPECT_TRUE(load.set->rowsNotRead);
+}
+
+// Only data rows count as left unread: blanks and comments after the last
+// row read do not.
+TEST(VpoReaders, MarkRowsLeftUnreadPastTheLimit) {
+    const testing::TempFolder folder;
+    const std::string full = rows(5001, "1 2 1\r\n") + rows(5000, "3 4 0\r\n");
+    struct Case {
+        const char* tail;
+        bool unread;
+    };
+    for (const Case c : {Case{"", false}, Case{"\r\n// the end\r\n  \r\n", false}, Case{"5 6 1\r\n", true},
+                         Case{"// more\r\n5 6 0\r\n", true}}) {
+        const auto file = folder.write("full.vpo", full + c.tail);
+        const auto training = readTraining(file);
+        ASSERT_TRUE(training.loaded()) << c.tail;
+        EXPECT_EQ(training.set->rowsNotRead, c.unread) << c.tail;
+        const auto test = readTest(file, 2);
+        ASSERT_TRUE(test.loaded()) << c.tail;
+        EXPECT_EQ(test.set->rowsNotRead, c.unread) << c.tail;
+    }
+    const auto shorter = readTraining(folder.write("short.vpo", "1 2 1\r\n3 4 0\r\n"));
+    ASSERT_TRUE(shorter.loaded());
+    EXPECT_FALSE(shorter.set->rowsNotRead);
 }
 
 }  // namespace

@@ -380,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct RejectedFile {
     const char* name;
     const char* content;
-    const char* message;  // "@" stands for the path; empty: no message
+    const char* message;  // "@" stands for the path
 };
 
 void PrintTo(const RejectedFile& file, std::ostream* out) { *out << file.name; }
@@ -424,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "1 2 3 4\r\n1 2 3 4\r\n1 2 3\r\n1 2 3\r\n1 2 3\r\n1 2 3\r\n1 2 3 4 5\r\n1 2 3 4 5\r\n",
                      "Inconsistent number of rows and columns in @ file. Check file."},
         RejectedFile{"empty.hvs", "// nothing\r\n", "Inconsistent number of rows and columns in @ file. Check file."},
-        RejectedFile{"missing.hvs", nullptr, ""}),
+        RejectedFile{"missing.hvs", nullptr, "Could not open @: No such file or directory"}),
     [](const auto& info) {
         const std::string name = info.param.name;
         return name.substr(0, name.find('.'));

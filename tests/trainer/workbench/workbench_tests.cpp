@@ -272,6 +272,36 @@ TEST_F(WorkbenchTest, AFailedLoadKeepsTheSetItsNamesAndSaysWhy) {
     EXPECT_TRUE(bench.view().notices.empty());
 }
 
+TEST_F(WorkbenchTest, AFileLongerThanTheRowsReadSaysSoAfterTheLoad) {
+    std::string text = vpoText(5001, 5000);
+    const auto longer = files.folder.write("long.vpo", text + "1.5 2.5 1\r\n");
+    const auto exact = files.folder.write("exact.vpo", text);
+    bench.openTraining(exact);
+    EXPECT_TRUE(bench.view().notices.empty());
+    bench.openTraining(longer);
+    ASSERT_EQ(bench.view().notices.size(), 1u);
+    EXPECT_EQ(bench.view().notices[0].text,
+              "Only the first 10001 data rows were read: the rest of " + longer.string() + " was not read.");
+    EXPECT_FALSE(bench.view().notices[0].warning);
+    EXPECT_TRUE(bench.trainingSetLoaded());
+    EXPECT_TRUE(bench.view().data.inner);
+
+    bench.openNetwork(files.hvs, NetworkKind::PNN);
+    bench.openTest(longer);
+    ASSERT_EQ(bench.view().notices.size(), 1u);
+    EXPECT_TRUE(bench.testSetLoaded());
+    EXPECT_EQ(bench.testSet().numEx + bench.testSet().numXx, 10001);
+}
+
+TEST_F(WorkbenchTest, AWeightFileThatCannotBeOpenedSaysWhy) {
+    const auto missing = files.folder.path() / "missing.hvs";
+    bench.openNetwork(missing, NetworkKind::PNN);
+    ASSERT_EQ(bench.view().notices.size(), 1u);
+    EXPECT_EQ(bench.view().notices[0].text, "Could not open " + missing.string() + ": No such file or directory");
+    EXPECT_TRUE(bench.view().notices[0].warning);
+    EXPECT_EQ(shown(bench.view()), S{});
+}
+
 TEST_F(WorkbenchTest, CountBarsGiveWayAndMarkTheSelection) {
     const auto many = files.folder.write("many.vpo", vpoText(200, 200));
     bench.openTraining(many);

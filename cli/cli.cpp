@@ -12,6 +12,7 @@
 #include "cli/cli_options.h"
 #include "cli/elapsed_display.h"
 #include "cli/json_object.h"
+#include "cli/plot_command.h"
 #include "cli/standard_output_redirect.h"
 #include "common/number_text.h"
 #include "data/training_selection.h"
@@ -361,6 +362,8 @@ std::optional<Symbols> acceptedSymbols(const CliContext& context, std::ostream& 
 std::string usageText() {
     return R"(Usage: lumora-cli build TRAIN.vpo [options]
        lumora-cli evaluate NET TEST.vpo [options]
+       lumora-cli plot NET DATA.vpo -o PICTURE.png|.svg [--size WxH] [options]
+       lumora-cli plot NET.sgm TEST.vpo --outputs -o PICTURE.png|.svg [options]
        lumora-cli --help | --version
 
 build: builds a network from the first 1-vecs and 0-vecs of TRAIN.vpo and
@@ -385,6 +388,7 @@ the counters of the vectors that succeed and fail.
   -o RESULT.eva  save the evaluation table as an eva file
   --json         print one JSON object instead
 
+)" + plotUsageText() + R"(
 Numbers in files are read and written with the decimal symbol of the user's
 locale, "." or ",".  Exit status: 0 success, 1 an input file was rejected or
 a build or save failed, 2 a usage error.
@@ -392,6 +396,7 @@ a build or save failed, 2 a usage error.
 }
 
 int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err, const CliContext& context) {
+    if (!args.empty() && args[0] == "plot") return runPlotCommand(args.subspan(1), out, err, context);
     const auto parsed = parseCommandLine(args);
     if (std::holds_alternative<ShowHelp>(parsed)) {
         out << usageText();

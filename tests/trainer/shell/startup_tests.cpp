@@ -138,7 +138,7 @@ TEST_F(Startup, ClickedBoxesAreStoredButEveryStartBeginsChecked) {
         EXPECT_EQ(stored(kCheck3Key), QStringLiteral("0"));
     }
     SingleInstanceLock nextLock(lockFile + QStringLiteral(".next"));
-    const auto next = startMainProgram(acceptedFormat(), {platform, settings, nextLock, qpath(app.path())});
+    const auto next = startMainProgram(acceptedFormat(), {platform, settings, nextLock, singleFolder(app.path())});
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(windowControl<QCheckBox>(*next, "Check1")->isChecked());
     EXPECT_TRUE(windowControl<QCheckBox>(*next, "Check3")->isChecked());

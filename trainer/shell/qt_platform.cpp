@@ -64,10 +64,6 @@ WaitedProcess QtPlatform::runAndWait(const QString& program, const QStringList& 
     return WaitedProcess::Ended;
 }
 
-bool QtPlatform::startDetached(const QString& program, const QStringList& arguments) {
-    return QProcess::startDetached(program, arguments);
-}
-
 bool QtPlatform::openDocument(const QString& path) {
     // The viewer is started detached and reports nothing back, so a missing
     // document has to be caught here.

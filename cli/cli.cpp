@@ -336,9 +336,7 @@ int runEvaluate(const EvaluateOptions& options, std::ostream& out, std::ostream&
     if (options.cutoff0) moveCutoff0(*run, test, *options.cutoff0, symbols.decimal);
 
     if (options.eva) {
-        GridTexts grid = testGridTexts(test, symbols.decimal);
-        setActualOutputs(grid, *run);
-        const auto saved = WriteEvaFile(*options.eva, grid);
+        const auto saved = WriteEvaFile(*options.eva, test, *run, symbols.decimal);
         if (!saved) return failure(err, saveFailure(*options.eva, saved));
     }
     if (options.json) {

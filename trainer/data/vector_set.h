@@ -17,8 +17,6 @@ struct VectorSet {
     // Each vector's zero-based index among the file's data rows.
     std::vector<std::int16_t> exRows;
     std::vector<std::int16_t> xxRows;
-    // The file holds data rows past the ones read, which were left unread.
-    bool rowsNotRead = false;
 };
 
 }  // namespace lumora

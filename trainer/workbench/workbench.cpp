@@ -76,7 +76,7 @@ const PanelView& Workbench::openTraining(const std::filesystem::path& path) {
         return view_;
     }
     const std::string name = path.string();
-    if (load.set->rowsNotRead) view_.notices.push_back({rowsNotReadMessage(name), false});
+    if (load.rowsNotRead) view_.notices.push_back({rowsNotReadMessage(name), false});
     training_ = std::move(*load.set);
     trainingFile_ = name;
     limits_ = ComputeSelectionLimits(training_.numEx, training_.numXx);
@@ -266,13 +266,20 @@ const PanelView& Workbench::saveNetwork(const std::filesystem::path& path) {
 const PanelView& Workbench::saveAdjustedNetwork(const std::filesystem::path& path) {
     beginStep();
     // The sgm file does not become the current network's file.
-    if (!GuardarArchivoMatricesModif(path, network_, gains_, decimal_)) view_.notices.push_back({kSaveFailed, true});
+    const WriteOutcome saved = GuardarArchivoMatricesModif(path, network_, gains_, decimal_);
+    if (!saved) {
+        // Half of a save of both files: the user must know which one is safe.
+        std::string text = std::string(kSaveFailed) + " The sgm file " + path.string() +
+                           " was not written: " + saved.reason + '.';
+        if (networkOnDisk_) text += " The network is saved in " + networkFile_ + '.';
+        view_.notices.push_back({std::move(text), true});
+    }
     return view_;
 }
 
 std::string Workbench::proposedSgmName() const {
     std::string name = view_.build.fileCaption;
-    ReplaceText(name, ".hvs", ".sgm");
+    ReplaceExtension(name, ".hvs", ".sgm");
     return name;
 }
 
@@ -339,7 +346,7 @@ const PanelView& Workbench::openTest(const std::filesystem::path& path) {
         for (auto& message : load.messages) view_.notices.push_back({std::move(message.text), message.warning});
         return view_;
     }
-    if (load.set->rowsNotRead) view_.notices.push_back({rowsNotReadMessage(path.string()), false});
+    if (load.rowsNotRead) view_.notices.push_back({rowsNotReadMessage(path.string()), false});
     test_ = std::move(*load.set);
     testLoaded_ = true;
     evaluation_.reset();

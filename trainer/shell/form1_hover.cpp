@@ -28,16 +28,6 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         if (target != hoverTargets_.end() &&
             (target->second.kind == HoverKind::ClickableLabel || target->second.kind == HoverKind::FileNotepad))
             SetLabelBorder(static_cast<QLabel*>(watched), false);
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        const auto handler = clickHandlers_.find(watched);
-        const auto* const release = static_cast<QMouseEvent*>(event);
-        if (handler != clickHandlers_.end() && release->button() == Qt::LeftButton &&
-            static_cast<QWidget*>(watched)->rect().contains(release->position().toPoint())) {
-            // The handler may hide or change the label; call a copy.
-            const auto click = handler->second;
-            click();
-            return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

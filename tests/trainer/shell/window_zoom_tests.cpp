@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -53,21 +55,21 @@ protected:
     }
 
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
-        QTest::keyClick(window->CommandOpenData, static_cast<Qt::Key>(key), modifiers);
+        QTest::keyClick(windowControl<QPushButton>(*window, "CommandOpenData"), static_cast<Qt::Key>(key), modifiers);
     }
 };
 
 TEST_F(ZoomedWindow, CtrlPlusScalesEveryPlaceSizeAndFontAndIsStored) {
     // The test screen is 800 x 600: the window starts at factor 1.
     EXPECT_EQ(window->width(), 785);
-    const int font = window->CommandExit->font().pixelSize();
+    const int font = windowControl<QPushButton>(*window, "CommandExit")->font().pixelSize();
     press(Qt::Key_Plus);
     EXPECT_EQ(stored(kZoomKey), QStringLiteral("1.25"));
     EXPECT_EQ(window->size(), QSize(zoomedPixels(kWindowPlace.width, 1.25), zoomedPixels(kWindowPlace.height, 1.25)));
-    EXPECT_EQ(window->FrameBuild->geometry(), zoomedRect({3960, 1440, 3855, 7335}, 1.25));
-    EXPECT_EQ(window->Check3->geometry(), zoomedRect({5760, 840, 255, 255}, 1.25));
-    EXPECT_EQ(window->CommandExit->font().pixelSize(), 12);
-    EXPECT_GT(window->CommandExit->font().pixelSize(), font);
+    EXPECT_EQ(windowControl<QGroupBox>(*window, "FrameBuild")->geometry(), zoomedRect({3960, 1440, 3855, 7335}, 1.25));
+    EXPECT_EQ(windowControl<QCheckBox>(*window, "Check3")->geometry(), zoomedRect({5760, 840, 255, 255}, 1.25));
+    EXPECT_EQ(windowControl<QPushButton>(*window, "CommandExit")->font().pixelSize(), 12);
+    EXPECT_GT(windowControl<QPushButton>(*window, "CommandExit")->font().pixelSize(), font);
 
     press(Qt::Key_Equal);
     EXPECT_EQ(stored(kZoomKey), QStringLiteral("1.5"));
@@ -85,7 +87,7 @@ TEST_F(ZoomedWindow, AStoredFactorIsRestoredAtTheNextStart) {
     // The next start's window, from the same settings store.
     const Form1 next(Form1Services{platform, settings, singleFolder(app.path())});
     EXPECT_EQ(next.size(), QSize(zoomedPixels(kWindowPlace.width, 1.5), zoomedPixels(kWindowPlace.height, 1.5)));
-    EXPECT_EQ(next.LabelSHOW[5]->geometry(), zoomedRect({120, 240, 735, 255}, 1.5));
+    EXPECT_EQ(windowControl<QLabel>(next, indexed("LabelSHOW", 5))->geometry(), zoomedRect({120, 240, 735, 255}, 1.5));
 }
 
 TEST_F(ZoomedWindow, LoadedPanelsStayLaidOutAtEveryFactor) {
@@ -93,12 +95,12 @@ TEST_F(ZoomedWindow, LoadedPanelsStayLaidOutAtEveryFactor) {
     for (const double zoom : {1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 2.75, 3.0}) {
         SCOPED_TRACE(zoom);
         press(Qt::Key_Plus);
-        for (QWidget* container : std::initializer_list<QWidget*>{window.get(), window->FrameData,
-                                                                  window->FrameDataInterno, window->FrameShow,
-                                                                  window->FrameExplain})
+        for (QWidget* container : std::initializer_list<QWidget*>{window.get(), windowControl<QGroupBox>(*window, "FrameData"),
+                                                                  windowControl<QFrame>(*window, "FrameDataInterno"), windowControl<QGroupBox>(*window, "FrameShow"),
+                                                                  windowControl<QGroupBox>(*window, "FrameExplain")})
             testing::expectLaidOut(container);
         // Grid columns widen with the factor, and a number is never cut.
-        const GridView& grid = *window->GridInputVectors;
+        const GridView& grid = *windowControl<GridView>(*window, "GridInputVectors");
         EXPECT_GE(grid.columnWidth(3), zoomedPixels(850, zoom));
         const auto* fixed = grid.findChild<const QTableView*>();
         EXPECT_GE(fixed->columnWidth(0), fixed->fontMetrics().horizontalAdvance(QStringLiteral("10001")) + 6);

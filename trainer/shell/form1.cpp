@@ -25,6 +25,9 @@
 namespace lumora {
 namespace {
 
+constexpr char kEndAfterBuildQuestion[] =
+    "A network is being built, and the engine cannot be stopped. End the program when the build is done?";
+
 TwipRect topBandPlace(std::string_view name) {
     for (const auto& control : kTopBand) {
         if (control.name == name) return control.place;
@@ -354,6 +357,13 @@ void Form1::Check3_Click() {
 void Form1::CommandExit_Click() { close(); }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    if (building_) {
+        // The engine cannot be interrupted: the program can end only once
+        // the build has.
+        event->ignore();
+        if (!endAfterBuild_) endAfterBuild_ = platform_.askYesNo(QString::fromLatin1(kEndAfterBuildQuestion));
+        return;
+    }
     // Nothing to save or ask: the program ends with its window.
     event->accept();
     QCoreApplication::quit();

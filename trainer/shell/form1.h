@@ -203,6 +203,8 @@ private:
     QPushButton* CommandOpenWeights = nullptr;
     QPushButton* CommandOpenSgm = nullptr;
     QLabel* LabelWait = nullptr;
+    // The time a build has taken so far, under the wait label.
+    QLabel* LabelElapsed = nullptr;
     QLabel* LabelDuracion = nullptr;
     // Index 1 to 3 by layer, as designed; index 0 is unused.
     std::array<QLabel*, 4> LabelLayer{};
@@ -345,6 +347,11 @@ private:
     Platform& platform_;
     // Loaded at the first Build and kept for the rest of the run.
     EngineLibrary engine_;
+    // The engine runs on a worker thread while the window keeps painting;
+    // a close asked for meanwhile ends the program once the build is done.
+    BuildOutcome RunEngineAside(const BuildRequest& request);
+    bool building_ = false;
+    bool endAfterBuild_ = false;
     SettingsStore& settings_;
     const QString documentsFolder_;
     const QString workFolder_;

@@ -1,6 +1,6 @@
 // Form1: the build panel in FrameBuild.  The two open commands stand above
-// the network's file-name labels, Build beside them, and the wait label
-// below them while the engine works; FrameBuildInterno, shown once a network
+// the network's file-name labels, Build beside them, and the wait label with
+// the elapsed time below them while the engine works; FrameBuildInterno, shown once a network
 // exists, holds the build time, the three layer grids, Save and the
 // adjustment frame with Save With Adjusting.
 #include <QGroupBox>
@@ -10,11 +10,14 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include <chrono>
+
 #include "build/built_network.h"
 #include "common/replace_text.h"
 #include "shell/form1.h"
 #include "shell/grid_fill.h"
 #include "shell/grid_view.h"
+#include "shell/work_aside.h"
 #include "weights/network_file_name.h"
 #include "weights/weight_reader.h"
 #include "weights/weight_writer.h"
@@ -28,6 +31,9 @@ constexpr TwipRect kOpenWeightsPlace{120, 195, 1800, 255};
 constexpr TwipRect kOpenSgmPlace{1980, 195, 1800, 255};
 constexpr TwipRect kBuildPlace{2460, 735, 1320, 285};
 constexpr TwipRect kWaitPlace{120, 1200, 3615, 510};
+constexpr TwipRect kElapsedPlace{120, 1710, 3615, 255};
+// How often the elapsed time is looked at during a build.
+constexpr std::chrono::milliseconds kElapsedTick{250};
 
 // In FrameBuildInterno: the build time, then each layer's caption, its
 // number of neurons and its grid, then the two save commands.
@@ -73,6 +79,16 @@ void Form1::BuildBuildPanel() {
     LabelWait = makeLabel(FrameBuild, "LabelWait", QString(), kWaitPlace);
     LabelWait->setWordWrap(true);
     LabelWait->hide();
+    LabelElapsed = makeLabel(FrameBuild, "LabelElapsed", QString(), kElapsedPlace);
+    LabelElapsed->hide();
+    // Both are shown while the window is disabled for the build: in the
+    // normal text colour, not greyed with the rest.
+    for (QLabel* label : {LabelWait, LabelElapsed}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                         palette.color(QPalette::Active, QPalette::WindowText));
+        label->setPalette(palette);
+    }
 
     QFrame* const inner = FrameBuildInterno;
     LabelDuracion = makeLabel(inner, "LabelDuracion", QString(), kDurationPlace);
@@ -124,11 +140,14 @@ void Form1::CommandBuild_Click() {
     BuildOutcome outcome;
     {
         const BusyScope busy(*this, true);
-        // The wait state is painted once; the engine call blocks until the
-        // network is built.
+        // The wait state is painted before the engine starts.
         platform_.processPendingEvents();
         libraryProblem = engine_.load();
-        if (libraryProblem.empty()) outcome = runEngine(engine_, workbench_.buildRequest());
+        if (libraryProblem.empty()) outcome = RunEngineAside(workbench_.buildRequest());
+        if (endAfterBuild_) {
+            close();
+            return;
+        }
         const PanelView& view = workbench_.finishBuild(outcome, libraryProblem);
         renderPanels(view);
         // The new panels are painted before the layer grids are filled.
@@ -136,6 +155,30 @@ void Form1::CommandBuild_Click() {
         renderGridsOrSayWhy(view.grids);
     }
     showNotices(workbench_.view().notices);
+}
+
+BuildOutcome Form1::RunEngineAside(const BuildRequest& request) {
+    BuildOutcome outcome;
+    const auto started = std::chrono::steady_clock::now();
+    const auto showElapsed = [this, started] {
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        LabelElapsed->setText(elapsedText(std::chrono::duration_cast<std::chrono::seconds>(elapsed)));
+    };
+    showElapsed();
+    LabelElapsed->show();
+    building_ = true;
+    // The window stays disabled; only painting and a close reach it.  The
+    // request's vectors stay untouched until the engine has returned.
+    try {
+        runAsideWhileEventsRun([&] { outcome = runEngine(engine_, request); }, kElapsedTick, showElapsed);
+    } catch (...) {
+        building_ = false;
+        LabelElapsed->hide();
+        throw;
+    }
+    building_ = false;
+    LabelElapsed->hide();
+    return outcome;
 }
 
 void Form1::FlatScrollBarAdjust_Change(int value) { render(workbench_.setAdjust(value)); }

@@ -7,13 +7,19 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <new>
 #include <thread>
 
 #include "panel_fixture.h"
+#include "build/engine_binding.h"
 #include "data/vpo_reader.h"
 #include "shell/grid_view.h"
 #include "shell/work_aside.h"
@@ -122,6 +128,98 @@ TEST_F(WindowInUse, EveryPanelBarIsATabStopAndReturnPressesTheFocusedButton) {
     open->setFocus();
     QTest::keyClick(open, Qt::Key_Return);
     EXPECT_EQ(platform.dialogRequests.size(), 1u);
+}
+
+// Builds with an engine that waits until the test lets it go on.
+class SlowBuild : public WindowInUse {
+protected:
+    void SetUp() override {
+        WindowInUse::SetUp();
+        std::filesystem::copy_file(SLOW_ENGINE_PATH, engineFile());
+        openTraining(dataFile("set.vpo", vpoText(3, 3, 2)));
+    }
+
+    std::filesystem::path engineFile() const { return app.path() / engineLibraryFileName(); }
+
+    // Lets the engine that the window loaded end its build.
+    void releaseEngine() const {
+        void* engine = dlopen(engineFile().c_str(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(engine, nullptr);
+        reinterpret_cast<void (*)()>(dlsym(engine, "SlowEngineRelease"))();
+        dlclose(engine);
+    }
+    // Runs `step` in the window's event loop while the build runs.
+    static void during(int milliseconds, std::function<void()> step) {
+        QTimer::singleShot(std::chrono::milliseconds(milliseconds), std::move(step));
+    }
+    void build() { control<QPushButton>("CommandBuild")->click(); }
+};
+
+// Counts the paint events of a control.
+class PaintCount final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(SlowBuild, TheWindowPaintsAndTheElapsedTimeCountsWhileTheEngineWorks) {
+    auto* elapsed = control<QLabel>("LabelElapsed");
+    auto* wait = control<QLabel>("LabelWait");
+    PaintCount paints;
+    elapsed->installEventFilter(&paints);
+    QStringList seen;
+    bool waiting = false;
+    during(1600, [&] {
+        seen << elapsed->text();
+        waiting = !window->isEnabled() && wait->isVisible() && elapsed->isVisible();
+    });
+    during(2600, [&] {
+        seen << elapsed->text();
+        releaseEngine();
+    });
+    build();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_THAT(seen[0].toStdString(), ::testing::MatchesRegex("0:0[0-9]"));
+    EXPECT_THAT(seen[1].toStdString(), ::testing::MatchesRegex("0:0[0-9]"));
+    EXPECT_LT(seen[0], seen[1]);
+    EXPECT_GE(paints.paints, 2);
+    EXPECT_TRUE(waiting);
+    // Greyed with the disabled window it would be hard to read.
+    EXPECT_EQ(wait->palette().color(QPalette::Disabled, QPalette::WindowText),
+              wait->palette().color(QPalette::Active, QPalette::WindowText));
+
+    // Everything after the build as after any build.
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_FALSE(elapsed->isVisible());
+    EXPECT_FALSE(wait->isVisible());
+    EXPECT_EQ(window->workbench().network().layer(1).rows, 2);
+    EXPECT_EQ(windowControl<GridView>(*window, indexed("GridNN", 1))->grid().rows(), 3);
+    EXPECT_TRUE(platform.questions.isEmpty());
+}
+
+TEST_F(SlowBuild, ClosingDuringABuildAsksAndEndsTheProgramOnceTheBuildIsDone) {
+    for (const bool end : {false, true}) {
+        SCOPED_TRACE(end);
+        platform.questions.clear();
+        platform.answerYes = end;
+        bool shownAfterClose = false;
+        during(300, [&] {
+            window->close();
+            shownAfterClose = window->isVisible();
+            releaseEngine();
+        });
+        control<QScrollBar>("HScrollNumEx")->setValue(2 + (end ? 1 : 0));  // offers Build again
+        build();
+        EXPECT_EQ(platform.questions.size(), 1);
+        EXPECT_TRUE(shownAfterClose);
+        EXPECT_EQ(window->isVisible(), !end);
+        EXPECT_EQ(control("FrameBuildInterno")->isVisible(), !end);
+    }
 }
 
 TEST(WorkAside, TheCallingThreadHandlesItsEventsUntilTheWorkHasEnded) {

@@ -1,9 +1,52 @@
 #include "shell/click_label.h"
 
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPointer>
+#include <QPainter>
+#include <QToolTip>
 
 namespace lumora {
+
+ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+bool ClickLabel::cut() const {
+    return elidedAtLeft_ && fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+}
+
+QString ClickLabel::shownText() const {
+    return cut() ? fontMetrics().elidedText(text(), Qt::ElideLeft, contentsRect().width()) : text();
+}
+
+QString ClickLabel::pathToolTip() const { return pathToolTips_ && cut() ? text() : QString(); }
+
+bool ClickLabel::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        const QString tip = pathToolTip();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+        }
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            emit clicked();
+            return;
+        }
+    }
+    QLabel::keyPressEvent(event);
+}
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
@@ -12,6 +55,23 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QLabel::mouseReleaseEvent(event);
+}
+
+void ClickLabel::paintEvent(QPaintEvent* event) {
+    if (cut()) {
+        QPainter painter(this);
+        drawFrame(&painter);
+        painter.drawText(contentsRect(), static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), shownText());
+    } else {
+        QLabel::paintEvent(event);
+    }
+    if (hasFocus()) {
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::WindowText));
+        pen.setStyle(Qt::DotLine);
+        painter.setPen(pen);
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
 }
 
 }  // namespace lumora

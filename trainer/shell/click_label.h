@@ -1,4 +1,7 @@
-// A label that reports a left click released over it, as a button does.
+// A label that acts as a button does: on a left click released over it, and
+// on Space or Enter while it has the focus, which Tab gives it and a dotted
+// frame shows.  A path label shows a text too long for it with an ellipsis
+// at the left, where a path is least telling, and the whole text as tool tip.
 #pragma once
 
 #include <QLabel>
@@ -8,13 +11,33 @@ namespace lumora {
 class ClickLabel final : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    explicit ClickLabel(const QString& text, QWidget* parent = nullptr);
+
+    // For file paths: an ellipsis at the left when the text does not fit.
+    void setElidedAtLeft(bool elided) { elidedAtLeft_ = elided; }
+    // Whether the whole text shows as tool tip when it does not fit (the
+    // window's tool-tip switch).
+    void setPathToolTips(bool on) { pathToolTips_ = on; }
+
+    // What the label shows, and its tool tip for the whole path (empty when
+    // the text fits or path tool tips are off).
+    QString shownText() const;
+    QString pathToolTip() const;
 
 signals:
     void clicked();
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool cut() const;
+
+    bool elidedAtLeft_ = false;
+    bool pathToolTips_ = true;
 };
 
 }  // namespace lumora

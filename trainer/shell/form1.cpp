@@ -100,8 +100,12 @@ QLabel* Form1::makeClickLabel(QWidget* parent, std::string_view name, const QStr
 void Form1::makeFileNamePair(std::array<QLabel*, 2>& pair, QGroupBox* frame, std::string_view arrayName,
                              std::function<std::string()> file) {
     // The name itself does nothing on a click; "Open with Notepad" opens it.
-    pair[0] = makeClickLabel(frame, indexedName(arrayName, 0), QString(), kFileNamePlace, [] {});
-    pair[0]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto* const name = static_cast<ClickLabel*>(makeClickLabel(frame, indexedName(arrayName, 0), QString(),
+                                                               kFileNamePlace, [] {}));
+    name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    name->setElidedAtLeft(true);
+    name->setFocusPolicy(Qt::NoFocus);
+    pair[0] = name;
     pair[1] = makeClickLabel(frame, indexedName(arrayName, 1), qtext(kOpenWithNotepad), kFileNotepadPlace,
                              [this, file = std::move(file)] { OpenInTextEditor(file()); });
     for (int index = 0; index < 2; ++index) {
@@ -169,10 +173,8 @@ void Form1::showNotices(const std::vector<Notice>& notices) {
 }
 
 void Form1::setFileCaption(QLabel* label, const QString& caption) {
+    // A path too long for its label shows an ellipsis where it is cut.
     label->setText(caption);
-    label->ensurePolished();  // the style sheet's font, also before the label is first shown
-    const bool fits = label->fontMetrics().horizontalAdvance(caption) <= label->contentsRect().width();
-    label->setAlignment((fits ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
 }
 
 void Form1::setHoverTarget(QWidget* widget, HoverKind kind) {
@@ -218,6 +220,11 @@ void Form1::BuildTopBand() {
     Check1 = place(new QCheckBox(this), "Check1", topBandPlace("Check1"));
     Check2 = place(new QCheckBox(this), "Check2", topBandPlace("Check2"));
     Check3 = place(new QCheckBox(this), "Check3", topBandPlace("Check3"));
+    // The boxes have no caption on screen; a screen reader says what each
+    // switches.
+    Check1->setAccessibleName(QStringLiteral("Show frame"));
+    Check3->setAccessibleName(QStringLiteral("Tool tips"));
+    Check2->setAccessibleName(QStringLiteral("Explain frame"));
     for (QCheckBox* box : {Check1, Check2, Check3}) {
         box->setChecked(true);
         box->hide();
@@ -303,6 +310,9 @@ void Form1::ApplyToolTipState() {
         if (entry.control) entry.control->setToolTip(on ? entry.text : QString());
     }
     Check3->setToolTip(qtext(toolTipSwitchTip(on)));
+    // A cut path shows whole as tool tip, while tool tips are on.
+    for (const auto* pair : {&LabelInputFilename, &LabelNetworkFilename, &LabelTestFilename})
+        static_cast<ClickLabel*>((*pair)[0])->setPathToolTips(on);
 }
 
 void Form1::ApplyShowFrameSwitch() {

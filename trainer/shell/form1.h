@@ -285,7 +285,7 @@ private:
     // which opens `file()` in the text editor.
     void makeFileNamePair(std::array<QLabel*, 2>& pair, QGroupBox* frame, std::string_view arrayName,
                           std::function<std::string()> file);
-    // A path too long for its label shows its end, where the file name is.
+    // A path too long for its label shows an ellipsis at the left.
     void setFileCaption(QLabel* label, const QString& caption);
     // A label that acts on a left click.
     QLabel* makeClickLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where,

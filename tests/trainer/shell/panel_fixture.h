@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/click_label.h"
 #include "shell/grid_view.h"
 #include "support/network_fixtures.h"
 #include "weights/weight_writer.h"
@@ -27,11 +28,12 @@ inline void expectLaidOut(QWidget* container) {
         if (!child->objectName().startsWith("Shape")) controls.push_back(child);
         const QString name = child->objectName();
         EXPECT_TRUE(container->rect().contains(child->geometry())) << name.toStdString();
-        // A file name too long for its label shows its end on purpose.
-        auto* label = qobject_cast<QLabel*>(child);
-        if (label && !(label->alignment() & Qt::AlignRight)) {
-            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
-                << name.toStdString() << " \"" << label->text().toStdString() << '"';
+        // A file name too long for its label is shown cut, with an ellipsis.
+        if (auto* label = qobject_cast<QLabel*>(child)) {
+            const auto* click = dynamic_cast<ClickLabel*>(label);
+            const QString shown = click ? click->shownText() : label->text();
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width())
+                << name.toStdString() << " \"" << shown.toStdString() << '"';
         }
         if (auto* button = qobject_cast<QPushButton*>(child)) {
             // The caption with the room its frame takes on either side.

@@ -2,6 +2,8 @@
 // keyboard reaches every control that acts, and borders do not stay behind.
 #include <gmock/gmock.h>
 
+#include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QMouseEvent>
@@ -21,6 +23,7 @@
 #include "panel_fixture.h"
 #include "build/engine_binding.h"
 #include "data/vpo_reader.h"
+#include "shell/click_label.h"
 #include "shell/grid_view.h"
 #include "shell/work_aside.h"
 #include "support/vpo_text.h"
@@ -128,6 +131,60 @@ TEST_F(WindowInUse, EveryPanelBarIsATabStopAndReturnPressesTheFocusedButton) {
     open->setFocus();
     QTest::keyClick(open, Qt::Key_Return);
     EXPECT_EQ(platform.dialogRequests.size(), 1u);
+}
+
+TEST_F(WindowInUse, ClickableLabelsAreTabStopsThatActOnSpaceAndEnterWithAFocusMark) {
+    app.write("SHOW_01.txt", "LIMITATIONS\r\nAt most 10001 rows.\r\n");
+    auto* limitations = control<ClickLabel>("LabelSHOW(1)");
+    // Tab reaches the label from the window's first control.
+    control("CommandOpenData")->setFocus();
+    for (int press = 0; press < 60 && !limitations->hasFocus(); ++press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(limitations->hasFocus());
+    const QImage focused = limitations->grab().toImage();
+    control("CommandOpenData")->setFocus();
+    EXPECT_NE(limitations->grab().toImage(), focused);
+
+    limitations->setFocus();
+    QTest::keyClick(limitations, Qt::Key_Space);
+    EXPECT_TRUE(control("Text1")->isVisible());
+    auto* close = control<ClickLabel>("LabelClose");
+    close->setFocus();
+    QTest::keyClick(close, Qt::Key_Return);
+    EXPECT_FALSE(control("Text1")->isVisible());
+    // The file's name does nothing and is no Tab stop; its Notepad label is.
+    EXPECT_EQ(control("LabelInputFilename(0)")->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(control("LabelInputFilename(1)")->focusPolicy(), Qt::StrongFocus);
+}
+
+TEST_F(WindowInUse, ALongPathShowsAnEllipsisAndItsWholeTextAsToolTip) {
+    const std::string folder = "DATA/" + std::string(120, 'x');
+    std::filesystem::create_directories(app.path() / folder);
+    const auto file = app.write(folder + "/set.vpo", vpoText(3, 3, 2));
+    openTraining(file);
+    auto* name = control<ClickLabel>("LabelInputFilename(0)");
+    ASSERT_EQ(name->text(), testing::qpath(file) + u' ');
+    EXPECT_TRUE(name->shownText().startsWith(QChar(0x2026)));
+    EXPECT_TRUE(name->shownText().endsWith(QStringLiteral("x/set.vpo ")));
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(name->shownText()), name->contentsRect().width());
+    EXPECT_EQ(name->pathToolTip(), name->text());
+    // None while tool tips are switched off, and none for a path that fits.
+    control<QCheckBox>("Check3")->click();
+    EXPECT_EQ(name->pathToolTip(), QString());
+    control<QCheckBox>("Check3")->click();
+    EXPECT_EQ(name->pathToolTip(), name->text());
+
+    ClickLabel fits(QStringLiteral("DATA/set.vpo"));
+    fits.setElidedAtLeft(true);
+    fits.resize(400, 20);
+    EXPECT_EQ(fits.shownText(), fits.text());
+    EXPECT_EQ(fits.pathToolTip(), QString());
+}
+
+TEST_F(WindowInUse, TheSmallCheckBoxesSayWhatTheySwitch) {
+    EXPECT_EQ(control("Check1")->accessibleName(), QStringLiteral("Show frame"));
+    EXPECT_EQ(control("Check3")->accessibleName(), QStringLiteral("Tool tips"));
+    EXPECT_EQ(control("Check2")->accessibleName(), QStringLiteral("Explain frame"));
 }
 
 // Builds with an engine that waits until the test lets it go on.

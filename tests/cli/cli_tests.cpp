@@ -208,14 +208,87 @@ TEST_F(CliCommands, RejectedFilesGiveTheReadersMessages) {
     EXPECT_THAT(missing.err, StartsWith("Could not open " + path("missing.hvs") + ": "));
 }
 
-TEST_F(CliCommands, AFailedBuildReportsTheEnginesResult) {
-    const auto repeated = folder_->write("repeated.vpo", "0 0 1\r\n1 1 1\r\n1 1 0\r\n");
-    const auto result = run({"build", repeated.string(), "-o", path("never.hvs")});
+TEST_F(CliCommands, BuildRefusalsNameWhatRepeatsAndWhere) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"0 0 1\r\n1 1 1\r\n1 1 0\r\n", "the same vector is a 1-vec and a 0-vec, on line 2 and line 3 of "},
+        {"// header\r\n0 0 1\r\n\r\n2 2 0\r\n1 1 0\r\n// more\r\n2 2 0\r\n",
+         "0-vecs repeat: line 4 and line 7 of "},
+        {"0 0 1\n1 1 0\n0 0 1\n", "1-vecs repeat: line 1 and line 3 of "},
+        {"0 0 1\r\n-0 0 0\r\n", "the same vector is a 1-vec and a 0-vec, on line 1 and line 2 of "},
+    };
+    for (const auto& c : cases) {
+        const auto repeated = folder_->write("repeated.vpo", c.text);
+        const auto result = run({"build", repeated.string(), "-o", path("never.hvs"), "--all"});
+        EXPECT_EQ(result.status, kFailure);
+        EXPECT_EQ(result.err, "Error in network construction: " + c.expected + repeated.string() +
+                                  (c.expected.starts_with("the same") ? "" : " hold the same vector") +
+                                  " (engine result 1).\n");
+        EXPECT_FALSE(std::filesystem::exists(path("never.hvs")));
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST_F(CliCommands, ADimensionThatCanNeverBeBuiltIsSaidBeforeBuilding) {
+    std::string row;
+    for (int i = 0; i < 32767; ++i) row += "1 ";
+    const auto wide = folder_->write("wide.vpo", row + "1\r\n" + row + "0\r\n");
+    const auto result = run({"build", wide.string()});
     EXPECT_EQ(result.status, kFailure);
-    EXPECT_THAT(result.err, StartsWith("Error in network construction. Possible cause: Almost identical vectors "
-                                       "appear as 1-vec and as 0-vec.\n(engine result 1, LUMORA_INCONSISTENT)"));
-    EXPECT_FALSE(std::filesystem::exists(path("never.hvs")));
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "A network of dimension 32767 cannot be built: its first layer would need 32768 columns, "
+                          "and at most 32766 inputs fit.\n");
+}
+
+TEST_F(CliCommands, AnOutputThatIsAlsoAnInputIsAUsageError) {
+    ASSERT_EQ(run({"build", path("sonar_train.vpo"), "-o", path("own.hvs")}).status, kSuccess);
+    const auto training = folder_->write("own.vpo", testing::readFile(path("sonar_train.vpo")));
+    std::filesystem::create_hard_link(training, path("own_link.vpo"));
+    const auto network = testing::readFile(path("own.hvs"));
+    const std::vector<std::vector<std::string>> cases = {
+        {"build", training.string(), "-o", training.string()},
+        {"build", training.string(), "--sgm", path("own_link.vpo")},  // another name, the same file
+        {"build", training.string(), "-o", path("fresh.hvs"), "--sgm", path("fresh.hvs")},
+        {"build", training.string(), "-o", path("own.hvs"), "--sgm", path("own.hvs")},
+        {"evaluate", path("own.hvs"), path("sonar_test.vpo"), "-o", path("own.hvs")},
+        {"evaluate", path("own.hvs"), training.string(), "-o", path("own_link.vpo")},
+    };
+    for (const auto& args : cases) {
+        const auto result = run(args);
+        EXPECT_EQ(result.status, kUsageError) << args.back();
+        EXPECT_THAT(result.err, StartsWith("lumora-cli: the output")) << args.back();
+    }
+    EXPECT_EQ(testing::readFile(training), testing::readFile(path("sonar_train.vpo")));
+    EXPECT_EQ(testing::readFile(path("own.hvs")), network);
+    EXPECT_FALSE(std::filesystem::exists(path("fresh.hvs")));
+}
+
+TEST_F(CliCommands, AHalfDoneSaveSaysWhatWasSaved) {
+    const auto result = run({"build", path("sonar_train.vpo"), "-o", path("half.hvs"), "--sgm",
+                             path("no/such/folder/half.sgm")});
+    EXPECT_EQ(result.status, kFailure);
+    EXPECT_THAT(result.err, StartsWith("Could not write " + path("no/such/folder/half.sgm") + ": "));
+    EXPECT_THAT(result.err, HasSubstr("\nThe PNN weights were saved to " + path("half.hvs") + ".\n"));
+    EXPECT_TRUE(std::filesystem::exists(path("half.hvs")));
+}
+
+TEST_F(CliCommands, TheDefaultSelectionSaysWhatItLeftOut) {
+    const auto xor9 = path("xor_dim_09.vpo");  // 256 1-vecs and 256 0-vecs
+    const auto result = run({"build", xor9, "--json"});
+    EXPECT_THAT(result.err, HasSubstr("used 150 of 256 1-vecs and 150 of 256 0-vecs; --all uses every vector\n"));
+    EXPECT_EQ(run({"build", xor9, "--json", "-q"}).err, "");
+    EXPECT_EQ(run({"build", xor9, "--ones", "20", "--json"}).err, "");
+}
+
+TEST(Cli, AResultThatCannotBeWrittenIsAFailure) {
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);
+    std::ostringstream err;
+    const int status = runCli(std::vector<std::string>{"--version"}, out, err, {});
+    EXPECT_EQ(status, kFailure);
+    EXPECT_EQ(err.str(), "lumora-cli: could not write to standard output\n");
 }
 
 TEST_F(CliCommands, ABuildThatCannotFitInMemoryStopsBeforeTheEngine) {
@@ -274,7 +347,7 @@ TEST(Cli, ANumberFormatConflictStopsEveryCommand) {
 TEST(Cli, HelpVersionAndUsageErrors) {
     const auto help = run({"-h"});
     EXPECT_EQ(help.status, kSuccess);
-    EXPECT_THAT(help.out, StartsWith("Usage: lumora-cli build TRAIN.vpo [options]\n"));
+    EXPECT_THAT(help.out, HasSubstr("Usage: lumora-cli [OPTIONS] SUBCOMMAND\n"));
     EXPECT_EQ(help.err, "");
     EXPECT_THAT(run({"--version"}).out, StartsWith("lumora-cli "));
     const auto bad = run({"build", "a.vpo", "--strip1", "0"});

@@ -1,0 +1,7 @@
+#include "commands.h"
+
+namespace lumora::cli {
+
+int runScale(const ScaleOptions&, const CommandRun& run) { return failure(run.err, "not available yet"); }
+
+}  // namespace lumora::cli

@@ -150,13 +150,15 @@ void setEngineThreads(const std::optional<int>& threads) {
     if (threads) ::setenv("LUMORA_THREADS", std::to_string(*threads).c_str(), 1);
 }
 
-EngineRun runEngineQuietly(const EngineLibrary& engine, const BuildRequest& request, const CliContext& context) {
+EngineRun runEngineQuietly(const EngineLibrary& engine, const BuildRequest& request, const CliContext& context,
+                           EngineText text) {
     EngineRun run;
     // On a terminal the elapsed time takes the place of the engine's dots.
-    const StandardOutputRedirect engineText(context.terminal ? StandardOutputRedirect::Target::Discard
-                                                             : StandardOutputRedirect::Target::StandardError);
+    const bool dropped = context.terminal || text == EngineText::Dropped;
+    const StandardOutputRedirect engineText(dropped ? StandardOutputRedirect::Target::Discard
+                                                    : StandardOutputRedirect::Target::StandardError);
     std::optional<ElapsedDisplay> elapsed;
-    if (context.terminal) elapsed.emplace(stderr);
+    if (context.terminal && text == EngineText::ToStandardError) elapsed.emplace(stderr);
     const auto started = std::chrono::steady_clock::now();
     run.outcome = runEngine(engine, request);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -202,6 +202,7 @@ void addPredictCommand(CLI::App& app, Problems& problems, PredictOptions& o) {
     addPositional(*c, "INPUT", o.input, "rows of the network's input dimension (vpo, CSV, libsvm or table)");
     addKindFlags(*c, o.kind);
     valued(*c, problems, "-o", "where the outputs go (default: standard output)", pathInto(o.output));
+    addInputChoice(*c, problems, o.choice);
     c->add_flag("--json", o.json, "print {\"outputs\": [...]} instead");
 }
 
@@ -209,6 +210,7 @@ void addScaleCommand(CLI::App& app, Problems& problems, ScaleOptions& o) {
     auto* c = app.add_subcommand("scale", "min-max scaling of each component");
     addPositional(*c, "INPUT", o.input, "the rows to scale (vpo, CSV, libsvm or table)");
     valued(*c, problems, "-o", "the vpo file to write (default: standard output)", pathInto(o.output));
+    addInputChoice(*c, problems, o.choice);
     valued(*c, problems, "--range", "0:1 (default) or -1:1", [&o](const std::string& value) -> std::optional<std::string> {
         if (value == "0:1") o.range = ScaleRange::ZeroToOne;
         else if (value == "-1:1") o.range = ScaleRange::MinusOneToOne;
@@ -240,6 +242,7 @@ std::optional<std::string> parseStripPairs(const std::string& value, std::vector
 void addCvCommand(CLI::App& app, Problems& problems, CvOptions& o) {
     auto* c = app.add_subcommand("cv", "stratified K-fold cross-validation over strip pairs");
     addPositional(*c, "TRAIN", o.training, "the labelled vectors (vpo, CSV, libsvm or table)");
+    addInputChoice(*c, problems, o.choice);
     std::optional<int> folds;
     valued(*c, problems, "--folds", "number of folds, 2 to 100 (default 5)",
            [&o](const std::string& value) -> std::optional<std::string> {

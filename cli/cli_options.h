@@ -71,6 +71,7 @@ struct ConvertOptions : CommonOptions {
 struct PredictOptions : CommonOptions {
     std::filesystem::path network;
     std::filesystem::path input;
+    InputChoice choice;
     KindChoice kind = KindChoice::FromExtension;
     std::filesystem::path output = "-";
     bool json = false;
@@ -80,6 +81,7 @@ enum class ScaleRange { ZeroToOne, MinusOneToOne };
 
 struct ScaleOptions : CommonOptions {
     std::filesystem::path input;
+    InputChoice choice;
     std::filesystem::path output = "-";
     ScaleRange range = ScaleRange::ZeroToOne;
     std::optional<std::filesystem::path> save;
@@ -91,6 +93,7 @@ using StripPair = std::pair<std::int16_t, std::int16_t>;
 
 struct CvOptions : CommonOptions {
     std::filesystem::path training;
+    InputChoice choice;
     int folds = 5;
     std::uint32_t seed = 0;
     std::vector<StripPair> strips;  // empty: the default pair

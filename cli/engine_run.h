@@ -30,7 +30,9 @@ void setEngineThreads(const std::optional<int>& threads);
 
 // The engine's progress text goes to standard error (nowhere on a terminal,
 // where the elapsed time is shown, or when standard error is closed), never
-// to standard output.
-EngineRun runEngineQuietly(const EngineLibrary& engine, const BuildRequest& request, const CliContext& context);
+// to standard output.  Many builds in a row (cv) drop it altogether.
+enum class EngineText { ToStandardError, Dropped };
+EngineRun runEngineQuietly(const EngineLibrary& engine, const BuildRequest& request, const CliContext& context,
+                           EngineText text = EngineText::ToStandardError);
 
 }  // namespace lumora::cli

@@ -33,7 +33,7 @@ ClassificationScores scoresOf(const Confusion& c) {
     return s;
 }
 
-std::vector<int> stratifiedFolds(std::span<const bool> ones, int folds, std::uint32_t seed) {
+std::vector<int> stratifiedFolds(const std::vector<bool>& ones, int folds, std::uint32_t seed) {
     std::vector<int> fold(ones.size(), 0);
     std::mt19937 random(seed);
     int next = 0;  // the second class continues where the first left off

@@ -31,7 +31,7 @@ ClassificationScores scoresOf(const Confusion& confusion);
 // turn, so that every fold holds its share of both classes, the sizes of a
 // class in two folds differing by at most one.  The same seed gives the same
 // folds.
-std::vector<int> stratifiedFolds(std::span<const bool> ones, int folds, std::uint32_t seed);
+std::vector<int> stratifiedFolds(const std::vector<bool>& ones, int folds, std::uint32_t seed);
 
 // Mean and (sample) standard deviation; the deviation of one value is 0.
 struct MeanAndDeviation {

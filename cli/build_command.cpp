@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "build_failure.h"
-#include "built_network.h"
-#include "commands.h"
-#include "elapsed_display.h"
-#include "engine_run.h"
-#include "engine_binding.h"
-#include "input_files.h"
-#include "json_output.h"
-#include "layer_gains.h"
-#include "number_text.h"
-#include "standard_output_redirect.h"
-#include "training_selection.h"
-#include "weight_writer.h"
+#include "build/build_failure.h"
+#include "build/built_network.h"
+#include "cli/commands.h"
+#include "cli/elapsed_display.h"
+#include "cli/engine_run.h"
+#include "build/engine_binding.h"
+#include "cli/input_files.h"
+#include "cli/json_output.h"
+#include "weights/layer_gains.h"
+#include "common/number_text.h"
+#include "cli/standard_output_redirect.h"
+#include "data/training_selection.h"
+#include "weights/weight_writer.h"
 
 namespace lumora::cli {
 namespace {

@@ -1,11 +1,11 @@
-#include "cli.h"
+#include "cli/cli.h"
 
 #include <new>
 #include <string>
 
-#include "cli_options.h"
-#include "command_support.h"
-#include "commands.h"
+#include "cli/cli_options.h"
+#include "cli/command_support.h"
+#include "cli/commands.h"
 
 #ifndef LUMORA_VERSION
 #define LUMORA_VERSION "unknown"

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "number_format.h"
+#include "common/number_format.h"
 
 namespace lumora::cli {
 

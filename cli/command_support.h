@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cli.h"
-#include "cli_options.h"
-#include "number_format.h"
-#include "replace_file.h"
+#include "cli/cli.h"
+#include "cli/cli_options.h"
+#include "common/number_format.h"
+#include "common/replace_file.h"
 
 namespace lumora::cli {
 

@@ -1,8 +1,8 @@
 // The commands of lumora-cli, each run on its parsed options.
 #pragma once
 
-#include "cli_options.h"
-#include "command_support.h"
+#include "cli/cli_options.h"
+#include "cli/command_support.h"
 
 namespace lumora::cli {
 

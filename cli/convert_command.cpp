@@ -1,7 +1,7 @@
 // lumora-cli convert: CSV, sparse and table files to vpo files.
-#include "commands.h"
-#include "row_input.h"
-#include "vpo_reader.h"
+#include "cli/commands.h"
+#include "cli/row_input.h"
+#include "data/vpo_reader.h"
 
 namespace lumora::cli {
 

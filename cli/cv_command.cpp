@@ -3,15 +3,15 @@
 #include <iomanip>
 #include <sstream>
 
-#include "build_failure.h"
-#include "classification_metrics.h"
-#include "commands.h"
-#include "engine_run.h"
-#include "json_output.h"
-#include "network_evaluation.h"
-#include "number_text.h"
-#include "built_network.h"
-#include "row_input.h"
+#include "build/build_failure.h"
+#include "evaluation/classification_metrics.h"
+#include "cli/commands.h"
+#include "cli/engine_run.h"
+#include "cli/json_output.h"
+#include "evaluation/network_evaluation.h"
+#include "common/number_text.h"
+#include "build/built_network.h"
+#include "cli/row_input.h"
 
 namespace lumora::cli {
 namespace {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "cli.h"
-#include "engine_binding.h"
-#include "training_selection.h"
-#include "vector_set.h"
+#include "cli/cli.h"
+#include "build/engine_binding.h"
+#include "data/training_selection.h"
+#include "data/vector_set.h"
 
 namespace lumora::cli {
 

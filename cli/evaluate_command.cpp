@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "classification_metrics.h"
-#include "commands.h"
-#include "eva_file.h"
-#include "evaluation_run.h"
-#include "input_files.h"
-#include "json_output.h"
-#include "network_file_name.h"
-#include "network_kind_choice.h"
-#include "roc.h"
-#include "vector_grid.h"
-#include "weight_reader.h"
+#include "evaluation/classification_metrics.h"
+#include "cli/commands.h"
+#include "evaluation/eva_file.h"
+#include "evaluation/evaluation_run.h"
+#include "cli/input_files.h"
+#include "cli/json_output.h"
+#include "weights/network_file_name.h"
+#include "cli/network_kind_choice.h"
+#include "evaluation/roc.h"
+#include "data/vector_grid.h"
+#include "weights/weight_reader.h"
 
 namespace lumora::cli {
 namespace {

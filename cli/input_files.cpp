@@ -1,7 +1,7 @@
-#include "input_files.h"
+#include "cli/input_files.h"
 
-#include "line_source.h"
-#include "vpo_lines.h"
+#include "data/line_source.h"
+#include "data/vpo_lines.h"
 
 namespace lumora::cli {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "command_support.h"
-#include "vpo_reader.h"
+#include "cli/command_support.h"
+#include "data/vpo_reader.h"
 
 namespace lumora::cli {
 

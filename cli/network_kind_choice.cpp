@@ -1,7 +1,7 @@
-#include "network_kind_choice.h"
+#include "cli/network_kind_choice.h"
 
-#include "command_support.h"
-#include "network_file_name.h"
+#include "cli/command_support.h"
+#include "weights/network_file_name.h"
 
 namespace lumora::cli {
 

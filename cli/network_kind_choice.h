@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "cli_options.h"
-#include "network_weights.h"
+#include "cli/cli_options.h"
+#include "weights/network_weights.h"
 
 namespace lumora::cli {
 

@@ -1,11 +1,11 @@
 // lumora-cli predict: a network's output for each row, in input order.
-#include "commands.h"
-#include "json_output.h"
-#include "network_evaluation.h"
-#include "network_kind_choice.h"
-#include "number_text.h"
-#include "row_input.h"
-#include "weight_reader.h"
+#include "cli/commands.h"
+#include "cli/json_output.h"
+#include "evaluation/network_evaluation.h"
+#include "cli/network_kind_choice.h"
+#include "common/number_text.h"
+#include "cli/row_input.h"
+#include "weights/weight_reader.h"
 
 namespace lumora::cli {
 

@@ -1,10 +1,10 @@
-#include "row_input.h"
+#include "cli/row_input.h"
 
-#include "foreign_table.h"
-#include "input_files.h"
-#include "line_source.h"
-#include "number_text.h"
-#include "vpo_lines.h"
+#include "data/foreign_table.h"
+#include "cli/input_files.h"
+#include "data/line_source.h"
+#include "common/number_text.h"
+#include "data/vpo_lines.h"
 
 namespace lumora::cli {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli_options.h"
-#include "command_support.h"
-#include "row_vectors.h"
+#include "cli/cli_options.h"
+#include "cli/command_support.h"
+#include "data/row_vectors.h"
 
 namespace lumora::cli {
 

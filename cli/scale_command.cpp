@@ -1,9 +1,9 @@
 // lumora-cli scale: min-max scaling, its parameters saved or restored.
-#include "commands.h"
-#include "input_files.h"
-#include "line_source.h"
-#include "min_max_scaling.h"
-#include "row_input.h"
+#include "cli/commands.h"
+#include "cli/input_files.h"
+#include "data/line_source.h"
+#include "data/min_max_scaling.h"
+#include "cli/row_input.h"
 
 namespace lumora::cli {
 namespace {

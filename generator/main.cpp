@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "app_folder.h"
-#include "message_box.h"
-#include "number_format_probe.h"
-#include "vpo_forge.h"
+#include "common/app_folder.h"
+#include "common/message_box.h"
+#include "common/number_format_probe.h"
+#include "generator/vpo_forge.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "vpo_forge.h"
+#include "generator/vpo_forge.h"
 
 #include <array>
 #include <chrono>
 #include <span>
 #include <system_error>
 
-#include "number_text.h"
-#include "replace_file.h"
-#include "sonar_table.h"
+#include "common/number_text.h"
+#include "common/replace_file.h"
+#include "generator/sonar_table.h"
 
 namespace lumora {
 namespace {

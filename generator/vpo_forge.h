@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "number_format.h"
-#include "xor_table.h"
+#include "common/number_format.h"
+#include "generator/xor_table.h"
 
 namespace lumora {
 

@@ -5,10 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../support/problems.h"
-#include "../support/stdout_capture.h"
 #include "regions.h"
 #include "state.h"
+#include "support/problems.h"
+#include "support/stdout_capture.h"
 
 namespace lumora::engine {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "temp_folder.h"
-#include "vpo_forge.h"
-#include "vpo_lines.h"
-#include "vpo_reader.h"
+#include "data/vpo_lines.h"
+#include "data/vpo_reader.h"
+#include "generator/vpo_forge.h"
+#include "support/temp_folder.h"
 
 namespace lumora {
 namespace {

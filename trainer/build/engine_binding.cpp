@@ -1,4 +1,4 @@
-#include "engine_binding.h"
+#include "build/engine_binding.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "foreign_table.h"
+#include "data/foreign_table.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <map>
 
-#include "line_source.h"
+#include "data/line_source.h"
 
 namespace lumora {
 namespace {

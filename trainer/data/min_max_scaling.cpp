@@ -1,9 +1,9 @@
-#include "min_max_scaling.h"
+#include "data/min_max_scaling.h"
 
 #include <algorithm>
 #include <sstream>
 
-#include "foreign_table.h"
+#include "data/foreign_table.h"
 
 namespace lumora {
 

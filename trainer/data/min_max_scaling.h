@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "row_vectors.h"
+#include "data/row_vectors.h"
 
 namespace lumora {
 

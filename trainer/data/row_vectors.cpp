@@ -1,4 +1,4 @@
-#include "row_vectors.h"
+#include "data/row_vectors.h"
 
 #include <algorithm>
 #include <charconv>

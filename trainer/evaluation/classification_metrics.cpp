@@ -1,4 +1,4 @@
-#include "classification_metrics.h"
+#include "evaluation/classification_metrics.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "roc.h"
+#include "evaluation/roc.h"
 
 #include <algorithm>
 #include <cstddef>

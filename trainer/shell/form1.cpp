@@ -1,6 +1,6 @@
 // Form1: construction of the top band and work frames, the check boxes and
 // the tool-tip switch.
-#include "form1.h"
+#include "shell/form1.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,10 +11,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "artwork.h"
-#include "platform.h"
-#include "settings_store.h"
-#include "tool_tips.h"
+#include "shell/artwork.h"
+#include "shell/platform.h"
+#include "shell/settings_store.h"
+#include "shell/tool_tips.h"
 
 namespace lumora {
 namespace {

@@ -18,19 +18,19 @@
 #include <unordered_map>
 #include <vector>
 
-#include "display_constants.h"
-#include "engine_binding.h"
-#include "evaluation_run.h"
-#include "help_documents.h"
-#include "hover_rules.h"
-#include "layer_gains.h"
-#include "network_weights.h"
-#include "number_format.h"
-#include "platform.h"
-#include "training_selection.h"
-#include "vector_set.h"
-#include "vpo_reader.h"
-#include "window_layout.h"
+#include "build/engine_binding.h"
+#include "common/number_format.h"
+#include "data/training_selection.h"
+#include "data/vector_set.h"
+#include "data/vpo_reader.h"
+#include "evaluation/evaluation_run.h"
+#include "shell/display_constants.h"
+#include "shell/help_documents.h"
+#include "shell/hover_rules.h"
+#include "shell/platform.h"
+#include "shell/window_layout.h"
+#include "weights/layer_gains.h"
+#include "weights/network_weights.h"
 
 class QCheckBox;
 class QFrame;

@@ -2,8 +2,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "form1.h"
-#include "platform.h"
+#include "shell/form1.h"
+#include "shell/platform.h"
 
 namespace lumora {
 

@@ -4,14 +4,14 @@
 
 #include <iostream>
 
-#include "app_folder.h"
-#include "form1.h"
-#include "instance_lock.h"
-#include "message_box.h"
-#include "number_format_probe.h"
-#include "qt_platform.h"
-#include "settings_store.h"
-#include "startup.h"
+#include "common/app_folder.h"
+#include "common/message_box.h"
+#include "common/number_format_probe.h"
+#include "shell/form1.h"
+#include "shell/instance_lock.h"
+#include "shell/qt_platform.h"
+#include "shell/settings_store.h"
+#include "shell/startup.h"
 
 int main(int argc, char* argv[]) {
     if (!lumora::guiAvailable()) {

@@ -1,9 +1,9 @@
-#include "startup.h"
+#include "shell/startup.h"
 
-#include "form1.h"
-#include "instance_lock.h"
-#include "platform.h"
-#include "settings_store.h"
+#include "shell/form1.h"
+#include "shell/instance_lock.h"
+#include "shell/platform.h"
+#include "shell/settings_store.h"
 
 namespace lumora {
 namespace {

@@ -1,4 +1,4 @@
-#include "roc.h"
+#include "evaluation/roc.h"
 
 #include <cmath>
 #include <vector>

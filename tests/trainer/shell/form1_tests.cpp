@@ -11,8 +11,8 @@
 
 #include <set>
 
+#include "shell/tool_tips.h"
 #include "shell_fixture.h"
-#include "tool_tips.h"
 
 namespace lumora {
 namespace {

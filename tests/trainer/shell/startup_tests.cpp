@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QGroupBox>
 
-#include "qt_platform.h"
+#include "shell/qt_platform.h"
 #include "shell_fixture.h"
 
 namespace lumora {

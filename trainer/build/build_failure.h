@@ -1,5 +1,6 @@
-// What lumora-cli says when the engine refuses a build: which vectors
-// repeat and where, a lack of memory, or a network too large.
+// What a refused build says outside the window (lumora-cli, the Python
+// binding): which vectors repeat and where, a lack of memory, or a network
+// too large.  The window keeps its own texts (built_network.h).
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "training_selection.h"
-#include "vector_set.h"
+#include "data/training_selection.h"
+#include "data/vector_set.h"
 
-namespace lumora::cli {
+namespace lumora {
 
 // Two selected vectors with the same components.  The rows are zero-based
 // data-row indices of the file.
@@ -36,4 +37,4 @@ using RowPlace = std::function<std::string(int row)>;
 std::string buildFailureText(std::int32_t result, const std::optional<RepeatedVectors>& repeat,
                              const RowPlace& place, const std::string& fileName);
 
-}  // namespace lumora::cli
+}  // namespace lumora

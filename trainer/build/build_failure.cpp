@@ -1,4 +1,4 @@
-#include "build_failure.h"
+#include "build/build_failure.h"
 
 #include <algorithm>
 #include <numeric>
@@ -7,7 +7,7 @@
 
 #include "lumora.h"
 
-namespace lumora::cli {
+namespace lumora {
 namespace {
 
 struct Candidate {
@@ -102,4 +102,4 @@ std::string buildFailureText(std::int32_t result, const std::optional<RepeatedVe
     return prefix + "unknown engine result" + code + ".";
 }
 
-}  // namespace lumora::cli
+}  // namespace lumora

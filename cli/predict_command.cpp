@@ -1,4 +1,6 @@
 // lumora-cli predict: a network's output for each row, in input order.
+#include <algorithm>
+
 #include "cli/commands.h"
 #include "cli/json_output.h"
 #include "evaluation/network_evaluation.h"
@@ -36,7 +38,9 @@ int runPredict(const PredictOptions& options, const CommandRun& run) {
             outputs.push_back(output);
             text += output ? "1\n" : "0\n";
         } else {
-            const double output = snnOutputTenThousandths(network, input.rows.row(i)) / 10000.0;
+            // As the evaluation shows it: a sigmoid is never 0, so at least 0.0001.
+            const int tenThousandths = std::max<int>(snnOutputTenThousandths(network, input.rows.row(i)), 1);
+            const double output = tenThousandths / 10000.0;
             outputs.push_back(fixedJson(output, 4));
             text += formatFixed(output, 4, run.symbols.decimal) + "\n";
         }

@@ -5,11 +5,16 @@
 
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "build/built_network.h"
 #include "cli/cli.h"
 #include "cli/elapsed_display.h"
 #include "data/vpo_reader.h"
 #include "evaluation/eva_file.h"
+#include "evaluation/evaluation_run.h"
+#include "evaluation/roc.h"
+#include "data/row_vectors.h"
 #include "generator/vpo_forge.h"
 #include "support/temp_folder.h"
 #include "weights/weight_reader.h"
@@ -355,6 +360,164 @@ TEST(Cli, HelpVersionAndUsageErrors) {
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err, "lumora-cli: --strip1 takes a width from 0.001 to 0.999 in steps of 0.001, not '0'\n"
                        "Try 'lumora-cli --help'.\n");
+}
+
+// The rows of a vector set as CSV text: a quoted header, then the
+// components and the label (`one` or `zero`), in file order.
+std::string csvText(const VectorSet& set, const std::string& one, const std::string& zero, bool withLabels = true) {
+    const auto rows = rowsInFileOrder(set);
+    std::string text;
+    for (int k = 0; k < rows.dimension; ++k) text += "\"f " + std::to_string(k) + "\",";
+    text += "\"class\"\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (const float v : rows.row(i)) text += exactComponentText(v, DecimalSymbol::Point) + ",";
+        if (withLabels) text += *rows.outputs[i] ? one : zero;
+        else text.pop_back();
+        text += "\n";
+    }
+    return text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+TEST_F(CliCommands, ConvertReadsCsvAndWritesEveryValueExactly) {
+    const auto set = *readTestSet(path("sonar_test.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma, 60).set;
+    const auto csv = folder_->write("sonar.csv", csvText(set, "\"Mine\"", "Rock") + "1,2\n");
+    const auto ambiguous = run({"convert", csv.string(), "-o", path("sonar_csv.vpo")});
+    EXPECT_EQ(ambiguous.status, kUsageError);
+    EXPECT_THAT(ambiguous.err, HasSubstr("the labels are: Mine, Rock"));
+
+    for (const auto decimal : {DecimalSymbol::Point, DecimalSymbol::Comma}) {
+        const auto result = run({"convert", csv.string(), "--positive", "Mine", "-o", path("sonar_csv.vpo")}, decimal);
+        ASSERT_EQ(result.status, kSuccess) << result.err;
+        EXPECT_THAT(result.err, HasSubstr("skipped 1 rows: line " + std::to_string(set.numEx + set.numXx + 2) +
+                                          " wrong field count"));
+        EXPECT_THAT(result.err, HasSubstr(std::to_string(set.numEx) + " 1-vecs (label Mine), " +
+                                          std::to_string(set.numXx) + " 0-vecs"));
+        const auto back = readTrainingSet(path("sonar_csv.vpo"), decimal,
+                                          decimal == DecimalSymbol::Point ? GroupingSymbol::Comma : GroupingSymbol::Point);
+        ASSERT_TRUE(back.loaded());
+        EXPECT_EQ(back.set->ex, set.ex);
+        EXPECT_EQ(back.set->xx, set.xx);
+        EXPECT_EQ(back.set->exRows, set.exRows);
+    }
+}
+
+TEST_F(CliCommands, ConvertDropsCopiesAndRefusesAVectorWithTwoLabels) {
+    const auto copies = folder_->write("copies.txt", "1 2 1\n3 4 0\n1 2 1.0\n5 6 0\n");
+    const auto dropped = run({"convert", copies.string(), "--format", "table"});
+    ASSERT_EQ(dropped.status, kSuccess) << dropped.err;
+    EXPECT_EQ(dropped.out, "1 2 1\r\n3 4 0\r\n5 6 0\r\n");
+    EXPECT_THAT(dropped.err, HasSubstr("dropped 1 exact duplicates (same vector, same label)"));
+
+    const auto conflict = folder_->write("conflict.svm", "1 1:1 2:2\n0 1:3\n0 1:1 2:2\n");
+    const auto refused = run({"convert", conflict.string(), "-o", path("conflict.vpo")});
+    EXPECT_EQ(refused.status, kFailure);
+    EXPECT_THAT(refused.err, StartsWith("lines 1 and 3 hold the same vector with different labels\n"));
+    EXPECT_FALSE(std::filesystem::exists(path("conflict.vpo")));
+}
+
+TEST_F(CliCommands, PredictAgreesWithEvaluateRowByRow) {
+    ASSERT_EQ(run({"build", path("sonar_train.vpo"), "-o", path("p.hvs"), "--sgm", path("p.sgm")}).status, kSuccess);
+    const auto test = *readTestSet(path("sonar_test.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma, 60).set;
+    const auto unlabelled = folder_->write("unlabelled.csv", csvText(test, "", "", false));
+    for (const std::string net : {"p.hvs", "p.sgm"}) {
+        const auto network = *ReadWeightFile(path(net), DecimalSymbol::Point, GroupingSymbol::Comma).network;
+        const auto evaluation = net == "p.hvs" ? runPnnEvaluation(network, test, DecimalSymbol::Point)
+                                               : runSnnEvaluation(network, test, DecimalSymbol::Point);
+        std::vector<std::string> expected;
+        for (const auto& cell : evaluation->cells) expected.push_back(cell.text);
+        for (const auto& input : {path("sonar_test.vpo"), unlabelled.string()}) {
+            const auto predicted = run({"predict", path(net), input});
+            ASSERT_EQ(predicted.status, kSuccess) << predicted.err;
+            EXPECT_EQ(lines(predicted.out), expected) << net << " " << input;
+        }
+        const auto json = nlohmann::json::parse(run({"predict", path(net), path("sonar_test.vpo"), "--json"}).out);
+        EXPECT_EQ(json["outputs"].size(), expected.size());
+    }
+    const auto wrongWidth = run({"predict", path("p.hvs"), path("xor_dim_09.vpo")});
+    EXPECT_EQ(wrongWidth.status, kFailure);
+    EXPECT_THAT(wrongWidth.err, HasSubstr("expected 60 components, with or without the output"));
+}
+
+TEST_F(CliCommands, EvaluateJsonScoresAndTheRocAreaOfTheSnnOutputs) {
+    ASSERT_EQ(run({"build", path("sonar_train.vpo"), "--sgm", path("m.sgm")}).status, kSuccess);
+    const auto result = run({"evaluate", path("m.sgm"), path("sonar_test.vpo"), "--json"});
+    ASSERT_EQ(result.status, kSuccess) << result.err;
+    const auto json = nlohmann::json::parse(result.out);
+    const int n1a1 = json["n1a1"], n1a0 = json["n1a0"], n0a1 = json["n0a1"], n0a0 = json["n0a0"];
+    EXPECT_EQ(json["confusion"], nlohmann::json::parse("[[" + std::to_string(n1a1) + "," + std::to_string(n1a0) +
+                                                       "],[" + std::to_string(n0a1) + "," + std::to_string(n0a0) + "]]"));
+    EXPECT_DOUBLE_EQ(json["accuracy"].get<double>(), double(n1a1 + n0a0) / (n1a1 + n1a0 + n0a1 + n0a0));
+    EXPECT_DOUBLE_EQ(json["recall"].get<double>(), double(n1a1) / (n1a1 + n1a0));
+
+    // The area over the outputs that predict gives, class by class.
+    const auto test = *readTestSet(path("sonar_test.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma, 60).set;
+    const auto outputs = lines(run({"predict", path("m.sgm"), path("sonar_test.vpo")}).out);
+    std::vector<double> ones, zeros;
+    for (const auto row : test.exRows) ones.push_back(std::stod(outputs[static_cast<std::size_t>(row)]));
+    for (const auto row : test.xxRows) zeros.push_back(std::stod(outputs[static_cast<std::size_t>(row)]));
+    EXPECT_DOUBLE_EQ(json["auc"].get<double>(), rocArea(ones, zeros));
+    EXPECT_FALSE(nlohmann::json::parse(run({"evaluate", path("m.sgm"), path("sonar_test.vpo"), "--pnn", "--json"}).out)
+                     .contains("auc"));
+}
+
+TEST_F(CliCommands, ScaleRestoresTheTrainingParameters) {
+    const auto params = path("scale.txt");
+    const auto first = run({"scale", path("sonar_train.vpo"), "--range", "-1:1", "--save", params, "-o", path("s1.vpo")});
+    ASSERT_EQ(first.status, kSuccess) << first.err;
+    const auto again = run({"scale", path("sonar_train.vpo"), "--restore", params});
+    ASSERT_EQ(again.status, kSuccess) << again.err;
+    EXPECT_EQ(again.out, testing::readFile(path("s1.vpo")));
+    const auto scaled = *readTrainingSet(path("s1.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma).set;
+    const auto [low, high] = std::minmax_element(scaled.ex.begin(), scaled.ex.end());
+    EXPECT_GE(*low, -1.0f);
+    EXPECT_LE(*high, 1.0f);
+    // The test set takes the training set's parameters, rows with or without outputs.
+    const auto test = *readTestSet(path("sonar_test.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma, 60).set;
+    const auto unlabelled = folder_->write("scale_in.csv", csvText(test, "", "", false));
+    const auto withOutputs = run({"scale", path("sonar_test.vpo"), "--restore", params});
+    const auto without = run({"scale", unlabelled.string(), "--restore", params, "--no-header"});
+    ASSERT_EQ(withOutputs.status, kSuccess) << withOutputs.err;
+    ASSERT_EQ(without.status, kSuccess) << without.err;  // the header is skipped as no numbers
+    const auto a = lines(withOutputs.out);
+    const auto b = lines(without.out);
+    ASSERT_EQ(a.size(), b.size() + 0);
+    EXPECT_EQ(a[0].substr(0, a[0].size() - 3), b[0].substr(0, b[0].size() - 1));  // without " 1\r" / "\r"
+}
+
+TEST_F(CliCommands, CvIsFixedByItsSeedAndNamesTheBestPair) {
+    const std::vector<std::string> args = {"cv", path("sonar_train.vpo"), "--folds", "4", "--seed", "5",
+                                           "--strips", "0.311:0.301,0.7:0.5", "--json"};
+    const auto first = run(args);
+    ASSERT_EQ(first.status, kSuccess) << first.err;
+    auto a = nlohmann::json::parse(first.out);
+    auto b = nlohmann::json::parse(run(args).out);
+    EXPECT_EQ(a["folds"], 4);
+    EXPECT_EQ(a["seed"], 5);
+    ASSERT_EQ(a["results"].size(), 2u);
+    for (auto* json : {&a, &b})
+        for (auto& r : (*json)["results"]) r.erase("seconds");
+    EXPECT_EQ(a["results"], b["results"]);
+    for (const char* key : {"strip1", "strip0", "accuracy", "accuracy_std", "H", "C"})
+        EXPECT_TRUE(a["results"][0].contains(key)) << key;
+    const double best = a["best"]["accuracy"];
+    for (const auto& r : a["results"]) EXPECT_LE(r["accuracy"].get<double>(), best);
+    EXPECT_EQ(a["results"][1]["strip1"], 0.7);
+}
+
+TEST_F(CliCommands, DecimalOverridesTheLocale) {
+    const auto comma = run({"build", path("sonar_train_comma.vpo"), "--decimal", ",", "--json"});
+    EXPECT_EQ(comma.status, kSuccess) << comma.err;
+    EXPECT_EQ(run({"build", path("sonar_train_comma.vpo"), "--json"}).status, kFailure);
+    NumberFormatProbeResult conflict;
+    conflict.detected = {",", " "};
+    EXPECT_EQ(runWith(conflict, {"build", path("sonar_train.vpo"), "--decimal", ".", "-q"}).status, kSuccess);
 }
 
 }  // namespace

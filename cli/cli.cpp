@@ -6,6 +6,7 @@
 #include "cli/cli_options.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
+#include "cli/plot_command.h"
 
 #ifndef LUMORA_VERSION
 #define LUMORA_VERSION "unknown"
@@ -66,7 +67,9 @@ int dispatch(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& e
 int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err, const CliContext& context) {
     int status = kFailure;
     try {
-        status = dispatch(parseCommandLine(args), out, err, context);
+        // plot parses its own options.
+        status = !args.empty() && args[0] == "plot" ? runPlotCommand(args.subspan(1), out, err, context)
+                                                    : dispatch(parseCommandLine(args), out, err, context);
     } catch (const std::bad_alloc&) {
         return failure(err, kOutOfMemory);
     }

@@ -295,7 +295,8 @@ struct CommandLine {
         app.require_subcommand(1);
         app.fallthrough();  // -q and --decimal also after the command
         app.footer("Exit status: 0 success, 1 an input was rejected or a build or save failed, 2 a usage error.\n"
-                   "lumora-cli COMMAND --help shows the options of one command.");
+                   "lumora-cli COMMAND --help shows the options of one command; lumora-cli plot --help those of the\n"
+                   "pictures of a network and of its outputs.");
         addCommonOptions(app, problems, common);
         addBuildCommand(app, problems, build);
         addEvaluateCommand(app, problems, evaluate);

@@ -202,7 +202,8 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
                                report.strip0, set.ex.data(), set.xx.data()};
     run.out.flush();
     setEngineThreads(options.threads);
-    const auto built = runEngineQuietly(engine, request, run.context);
+    const auto built = runEngineQuietly(engine, request, run.context,
+                                        run.quiet ? EngineText::Dropped : EngineText::ToStandardError);
     report.seconds = built.seconds;
     const BuildOutcome& outcome = built.outcome;
     if (outcome.result != LUMORA_OK) {

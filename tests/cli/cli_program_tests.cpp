@@ -52,12 +52,13 @@ protected:
     // Runs the program with `arguments` and the shell redirections in
     // `streams`, which replace the usual ones; output of a stream that is
     // not redirected there is lost.
-    static CliRun runWithStreams(const std::string& arguments, const std::string& streams) {
+    static CliRun runWithStreams(const std::string& arguments, const std::string& streams,
+                                 const std::string& before = "") {
         const auto out = folder_->path() / "stdout.txt";
         const auto err = folder_->path() / "stderr.txt";
         std::filesystem::remove(out);
         std::filesystem::remove(err);
-        const std::string command = "env LANG=C.UTF-8 '" + kProgram.string() + "' " + arguments + " " +
+        const std::string command = before + "env LANG=C.UTF-8 '" + kProgram.string() + "' " + arguments + " " +
                                     [&] {
                                         std::string s = streams;
                                         for (const auto& [from, to] : {std::pair{std::string("OUT"), out.string()},
@@ -156,6 +157,37 @@ TEST_F(CliProgram, StandardStreamsThatFailOrAreClosed) {
     EXPECT_THAT(noErrors.out, StartsWith("{\"training\":"));
     EXPECT_EQ(noErrors.out.find('\n'), noErrors.out.size() - 1) << noErrors.out;
 }
+
+#if !defined(LUMORA_SANITIZED)  // the sanitizers reserve more address space than any limit below
+TEST_F(CliProgram, RunningOutOfMemoryIsAMessageAndNothingHalfWritten) {
+    // 10001 test rows: their grid texts and the eva text take tens of MB.
+    std::string rows;
+    for (int i = 0; i < 10001; ++i) {
+        for (int k = 0; k < 60; ++k) rows += "0." + std::to_string(1000 + (i * 61 + k * 17) % 9000) + " ";
+        rows += i % 2 ? "1\r\n" : "0\r\n";
+    }
+    const auto big = folder_->write("big.vpo", rows);
+    const auto net = folder_->path() / "memory.hvs";
+    ASSERT_EQ(runProgram("build '" + file("sonar_train.vpo") + "' -o '" + net.string() + "'").exitStatus, 0);
+    const auto eva = folder_->path() / "memory.eva";
+    bool saidMemory = false;
+    // Under each limit the program either starts and ends with 0 or 1, or
+    // cannot even be loaded (127); it never aborts.
+    for (int megabytes = 40; megabytes <= 200; megabytes += 8) {
+        std::filesystem::remove(eva);
+        const auto run = runWithStreams("evaluate '" + net.string() + "' '" + big.string() + "' -o '" + eva.string() + "'",
+                                        ">OUT 2>ERR", "ulimit -v " + std::to_string(megabytes * 1024) + "; ");
+        EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 1 || run.exitStatus == 127)
+            << megabytes << " MB: " << run.exitStatus << " " << run.err;
+        if (run.exitStatus == 1) {
+            EXPECT_FALSE(std::filesystem::exists(eva)) << megabytes << " MB";
+            EXPECT_EQ(run.out, "") << megabytes << " MB";
+            saidMemory = saidMemory || run.err.find("emory") != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(saidMemory);
+}
+#endif
 
 TEST_F(CliProgram, DashReadsStandardInput) {
     const auto built = runWithStreams("build - --json", "<'" + file("sonar_train.vpo") + "' >OUT 2>ERR");

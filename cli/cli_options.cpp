@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace lumora::cli {
@@ -294,7 +295,9 @@ struct CommandLine {
     CommandLine() {
         app.require_subcommand(1);
         app.fallthrough();  // -q and --decimal also after the command
-        app.footer("Exit status: 0 success, 1 an input was rejected or a build or save failed, 2 a usage error.\n"
+        app.footer("Every command also takes -q/--quiet and --decimal .|, (see lumora-cli --help); - names standard\n"
+                   "input or output.  Exit status: 0 success, 1 an input was rejected or a build or save failed,\n"
+                   "2 a usage error.\n"
                    "lumora-cli COMMAND --help shows the options of one command; lumora-cli plot --help those of the\n"
                    "pictures of a network and of its outputs.");
         addCommonOptions(app, problems, common);
@@ -304,6 +307,25 @@ struct CommandLine {
         addPredictCommand(app, problems, predict);
         addScaleCommand(app, problems, scale);
         addCvCommand(app, problems, cv);
+        nameValues(app);
+        for (auto* command : app.get_subcommands({})) nameValues(*command);
+    }
+
+    // The help's placeholders for option values (CLI11 says TEXT).
+    static void nameValues(CLI::App& command) {
+        static const std::map<std::string, std::string> names = {
+            {"--ones", "N"}, {"--zeros", "N"}, {"--strip1", "S"}, {"--strip0", "S"}, {"-o", "FILE"},
+            {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
+            {"--format", "csv|libsvm|table"}, {"--label-column", "N|first|last"}, {"--positive", "VALUE"},
+            {"--range", "0:1|-1:1"}, {"--save", "PARAMS"}, {"--restore", "PARAMS"}, {"--folds", "K"},
+            {"--seed", "S"}, {"--strips", "S1:S0,..."}, {"--decimal", ".|,"}};
+        for (auto* option : command.get_options()) {
+            for (const auto& name : option->get_lnames())
+                if (const auto at = names.find("--" + name); at != names.end()) option->type_name(at->second);
+            for (const auto& name : option->get_snames())
+                if (const auto at = names.find("-" + name); at != names.end()) option->type_name(at->second);
+            if (option->get_positional()) option->type_name("");
+        }
     }
 
     template <typename Options>

@@ -121,9 +121,7 @@ int runEvaluate(const EvaluateOptions& options, const CommandRun& run) {
     if (options.cutoff0) moveCutoff0(*evaluation, test, *options.cutoff0, d);
 
     if (options.eva) {
-        GridTexts grid = testGridTexts(test, d);
-        setActualOutputs(grid, *evaluation);
-        const auto saved = WriteEvaFile(*options.eva, grid);
+        const auto saved = WriteEvaFile(*options.eva, test, *evaluation, d);
         if (!saved) return failure(run.err, saveFailure(*options.eva, saved));
     }
     if (options.json) {

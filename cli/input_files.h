@@ -15,13 +15,7 @@ VectorSetLoad readTrainingInput(const std::filesystem::path& path, Symbols symbo
 VectorSetLoad readTestInput(const std::filesystem::path& path, Symbols symbols, std::int16_t inputDimension);
 
 // Whether the reader left data rows after the first kMaxDataRows unread.
-// Adapter: until every reader reports it, a reader without the flag reads as
-// "all rows read".
-template <typename Load>
-bool rowsNotRead(const Load& load) {
-    if constexpr (requires { load.rowsNotRead; }) return load.rowsNotRead;
-    else return false;
-}
+inline bool rowsNotRead(const VectorSetLoad& load) { return load.rowsNotRead; }
 
 std::string rowsNotReadText(const std::filesystem::path& path);
 

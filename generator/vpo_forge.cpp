@@ -94,12 +94,12 @@ void appendCounts(std::string& out, long long vectors, long long oneVecs) {
     appendLine(out, "//Number of 0-vecs: ", vectors - oneVecs);
 }
 
-// One blank before a value that is not negative, the value, one blank.
+// One blank before a value that is not negative, the value, one blank.  The
+// value decides, not its text: a negative value that rounds to zero is
+// written "-0.0000" without the blank.
 void appendComponent(std::string& out, float value, DecimalSymbol decimal) {
-    const std::size_t start = out.size();
-    out += ' ';
+    if (!(value < 0)) out += ' ';
     appendFixed4(out, value, decimal);
-    if (out[start + 1] == '-') out.erase(start, 1);
     out += ' ';
 }
 
@@ -288,15 +288,20 @@ ForgeReport writeDataFiles(const std::filesystem::path& dataFolder, DecimalSymbo
     return report;
 }
 
-std::string finalMessage(const std::filesystem::path& applicationFolder, const ForgeReport& report) {
-    const std::string folder = pathText(applicationFolder) + "/DATA folder";
+std::string finalMessage(const std::filesystem::path& dataFolder, const ForgeReport& report) {
+    constexpr std::size_t kNamedFailures = 5;
+    const std::string folder = pathText(dataFolder) + " folder";
     if (report.failed.empty()) return "Vector datafiles were generated and placed in " + folder;
     std::string text = std::to_string(report.failed.size()) + " of " +
                        std::to_string(report.written.size() + report.failed.size()) +
                        " vector datafiles could not be written in " + folder + ":";
-    for (const auto& failure : report.failed) {
+    for (std::size_t i = 0; i < report.failed.size() && i < kNamedFailures; ++i) {
         text += kCrLf;
-        text += failure.name + " (" + failure.reason + ")";
+        text += report.failed[i].name + " (" + report.failed[i].reason + ")";
+    }
+    if (report.failed.size() > kNamedFailures) {
+        text += kCrLf;
+        text += "and " + std::to_string(report.failed.size() - kNamedFailures) + " more";
     }
     return text;
 }

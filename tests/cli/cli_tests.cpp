@@ -279,6 +279,20 @@ TEST_F(CliCommands, AHalfDoneSaveSaysWhatWasSaved) {
     EXPECT_TRUE(std::filesystem::exists(path("half.hvs")));
 }
 
+TEST_F(CliCommands, RowsPast10001AreSaidToBeLeftOut) {
+    std::string rows;
+    for (int i = 0; i < 10003; ++i) rows += std::to_string(i) + " " + std::to_string(i % 7) + (i % 2 ? " 1\r\n" : " 0\r\n");
+    const auto many = folder_->write("many.vpo", rows);
+    const auto notice = "Only the first 10001 data rows of " + many.string() + " were read; the rest of the file was not.\n";
+    const auto built = run({"build", many.string(), "--ones", "3", "--zeros", "3", "--json"});
+    ASSERT_EQ(built.status, kSuccess) << built.err;
+    EXPECT_THAT(built.err, HasSubstr(notice));
+    EXPECT_EQ(nlohmann::json::parse(built.out)["rows_not_read"], true);
+    EXPECT_EQ(run({"build", many.string(), "--ones", "3", "--zeros", "3", "-q"}).err, "");
+    const auto few = run({"build", path("sonar_train.vpo"), "--json"});
+    EXPECT_EQ(nlohmann::json::parse(few.out)["rows_not_read"], false);
+}
+
 TEST_F(CliCommands, TheDefaultSelectionSaysWhatItLeftOut) {
     const auto xor9 = path("xor_dim_09.vpo");  // 256 1-vecs and 256 0-vecs
     const auto result = run({"build", xor9, "--json"});

@@ -50,9 +50,10 @@ Form1::Form1(const Form1Services& services)
     : decimalSymbol(services.decimalSymbol),
       groupingSymbol(services.groupingSymbol),
       platform_(services.platform),
-      engine_(fsPath(services.applicationFolder)),
+      engine_(services.folders.application),
       settings_(services.settings),
-      applicationFolder_(services.applicationFolder) {
+      documentsFolder_(qtPath(services.folders.documents)),
+      workFolder_(qtPath(services.folders.work)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qtext(kWindowCaption));
     setStyleSheet(QString::fromLatin1(kWindowStyle));
@@ -117,7 +118,7 @@ FileDialogOutcome Form1::ShowFileDialog(QString& fileName, const QString& filter
 }
 
 QString Form1::dataFolderPattern(const QString& pattern) const {
-    return applicationFolder_ + QStringLiteral("/DATA/") + pattern;
+    return workFolder_ + QStringLiteral("/DATA/") + pattern;
 }
 
 void Form1::showMessages(const std::vector<ReaderMessage>& messages) {

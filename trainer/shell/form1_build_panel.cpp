@@ -225,7 +225,7 @@ void Form1::CommandSaveHvs_Click() {
 
 void Form1::CommandSaveSgm_Click() {
     std::string name = LabelNetworkFilename[0]->text().toStdString();
-    ReplaceText(name, ".hvs", ".sgm");
+    ReplaceExtension(name, ".hvs", ".sgm");
     QString fileName = QString::fromStdString(name);
     const QString pattern = dataFolderPattern(QStringLiteral("*.sgm"));
     const FileDialogOutcome outcome =
@@ -237,8 +237,15 @@ void Form1::CommandSaveSgm_Click() {
     }
     if (outcome == FileDialogOutcome::Cancelled || fileName == pattern) return;
     // The sgm file does not become the current network's file.
-    if (!GuardarArchivoMatricesModif(fsPath(fileName), network, layerGains, decimalSymbol))
-        platform_.showMessage(QString::fromLatin1(kSaveFailed), MessageIcon::Warning);
+    const WriteOutcome saved = GuardarArchivoMatricesModif(fsPath(fileName), network, layerGains, decimalSymbol);
+    if (!saved) {
+        // Half of a save of both files: the user must know which one is safe.
+        QString text = QString::fromLatin1(kSaveFailed) + QStringLiteral(" The sgm file ") + fileName +
+                       QStringLiteral(" was not written: ") + qtext(saved.reason) + u'.';
+        if (networkOnDisk)
+            text += QStringLiteral(" The network is saved in ") + LabelNetworkFilename[0]->text().trimmed() + u'.';
+        platform_.showMessage(text, MessageIcon::Warning);
+    }
 }
 
 void Form1::CommandOpenWeights_Click() { OpenNetworkFile(NetworkKind::PNN); }

@@ -161,7 +161,7 @@ void Form1::CommandOpenData_Click() {
 void Form1::ShowDataFileName(const QString& path) {
     setFileCaption(LabelInputFilename[0], path);
     std::string networkName = path.toStdString();
-    ReplaceText(networkName, ".vpo", ".hvs");
+    ReplaceExtension(networkName, ".vpo", ".hvs");
     setFileCaption(LabelNetworkFilename[0], QString::fromStdString(networkName));
 }
 

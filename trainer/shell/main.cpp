@@ -4,9 +4,9 @@
 
 #include <iostream>
 
-#include "common/app_folder.h"
 #include "common/message_box.h"
 #include "common/number_format_probe.h"
+#include "common/program_folders.h"
 #include "shell/form1.h"
 #include "shell/instance_lock.h"
 #include "shell/qt_platform.h"
@@ -23,9 +23,8 @@ int main(int argc, char* argv[]) {
     lumora::QtPlatform platform;
     lumora::SettingsStore settings;
     lumora::SingleInstanceLock instanceLock;
-    const QString folder = QString::fromStdU16String(lumora::applicationFolder().generic_u16string());
     const auto window = lumora::startMainProgram(lumora::NumberFormatProbe(),
-                                                 {platform, settings, instanceLock, folder});
+                                                 {platform, settings, instanceLock, lumora::programFolders()});
     // Ended at start (number-format conflict, or already running).
     if (!window) return 1;
     return application.exec();

@@ -32,7 +32,9 @@ struct FileDialogResult {
     QString fileName;
 };
 
-enum class WaitedProcess { NotStarted, Ended };
+// How a waited-for process ended: Ended with exit status 0, Failed with
+// another status or by a signal.
+enum class WaitedProcess { NotStarted, Ended, Failed };
 
 class Platform {
 public:

@@ -4,9 +4,11 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <memory>
 
 #include "common/number_format.h"
+#include "common/program_folders.h"
 
 namespace lumora {
 
@@ -19,7 +21,7 @@ struct StartupServices {
     Platform& platform;
     SettingsStore& settings;
     SingleInstanceLock& instanceLock;
-    QString applicationFolder;
+    ProgramFolders folders;
 };
 
 inline constexpr char kAlreadyRunningMessage[] = "Lumora Vexil already running";
@@ -29,6 +31,9 @@ inline constexpr char kSampleDataNotice[] = "10 MB of sample datafiles will be g
 QString generatorProgram(const QString& applicationFolder);
 
 QString generatorNotStartedMessage(const QString& program);
+
+// DATA below the work folder holds every file the generator writes.
+bool holdsGeneratedData(const std::filesystem::path& workFolder);
 
 // Runs the start-up sequence up to the shown, ready window.  Returns no
 // window when the program is to end: a number-format conflict or another

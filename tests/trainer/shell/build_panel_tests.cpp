@@ -232,6 +232,25 @@ TEST_F(BuildPanel, SaveWritesTheHvsFileAndItsNameDecidesTheDialog) {
     EXPECT_TRUE(platform.messages.empty());
 }
 
+// The hvs was saved, the sgm could not be: the message says both.
+TEST_F(BuildPanel, AHalfDoneSaveSaysWhichFileWasSaved) {
+    openTraining(xorFile());
+    build();
+    const auto hvs = app.path() / "DATA" / "net.hvs";
+    answerDialog(hvs);
+    window->CommandSaveHvs->click();
+    ASSERT_TRUE(std::filesystem::exists(hvs));
+    const auto nowhere = app.path() / "no such folder" / "net.sgm";
+    answerDialog(nowhere);
+    window->CommandSaveSgm->click();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, QStringLiteral("Could not save the network file. The sgm file ") +
+                                             qpath(nowhere) +
+                                             QStringLiteral(" was not written: No such file or directory. The network "
+                                                            "is saved in ") +
+                                             qpath(hvs) + u'.');
+}
+
 TEST_F(BuildPanel, ACancelledOrFailedSaveChangesNothingAndAFailedWriteIsReported) {
     openTraining(xorFile());
     build();
@@ -251,10 +270,10 @@ TEST_F(BuildPanel, ACancelledOrFailedSaveChangesNothingAndAFailedWriteIsReported
     answerDialog(nowhere);
     window->CommandSaveSgm->click();
     ASSERT_EQ(platform.messages.size(), 3u);
-    for (std::size_t i = 1; i < 3; ++i) {
-        EXPECT_EQ(platform.messages[i].text, QStringLiteral("Could not save the network file."));
-        EXPECT_EQ(platform.messages[i].icon, MessageIcon::Warning);
-    }
+    EXPECT_EQ(platform.messages[1].text, QStringLiteral("Could not save the network file."));
+    EXPECT_EQ(platform.messages[2].text, QStringLiteral("Could not save the network file. The sgm file ") +
+                                             qpath(nowhere) + QStringLiteral(" was not written: No such file or directory."));
+    for (std::size_t i = 1; i < 3; ++i) EXPECT_EQ(platform.messages[i].icon, MessageIcon::Warning);
     EXPECT_EQ(window->LabelNetworkFilename[0]->text(), name);
     EXPECT_FALSE(window->networkOnDisk);
     EXPECT_FALSE(window->LabelNetworkFilename[1]->isVisible());

@@ -390,10 +390,10 @@ TEST_F(DataPanel, CancelShowsThePanelAgainOnlyOverALoadedSetAndADialogFailureSay
     EXPECT_EQ(platform.pointerChanges, (std::vector<bool>{true, false}));  // the one load only
 }
 
-TEST_F(DataPanel, NetworkNameReplacesEveryDotVpoCaseSensitively) {
+TEST_F(DataPanel, NetworkNameReplacesOnlyTheExtensionCaseSensitively) {
     std::filesystem::create_directories(app.path() / "DATA" / "runs.vpo");
     openTraining(app.write("DATA/runs.vpo/set.vpo", vpoText(2, 2)));
-    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), qpath(app.path() / "DATA" / "runs.hvs" / "set.hvs"));
+    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), qpath(app.path() / "DATA" / "runs.vpo" / "set.hvs"));
     openTraining(dataFile("UPPER.VPO", vpoText(2, 2)));
     EXPECT_EQ(window->LabelNetworkFilename[0]->text(), qpath(app.path() / "DATA" / "UPPER.VPO"));
 }

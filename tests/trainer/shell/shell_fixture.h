@@ -38,7 +38,7 @@ protected:
 
     NumberFormatProbeResult acceptedFormat() const { return classifyProbeText("1,000.1"); }
 
-    StartupServices services() { return {platform, settings, lock, qpath(app.path())}; }
+    StartupServices services() { return {platform, settings, lock, singleFolder(app.path())}; }
 
     void storeBothFlags() {
         settings.write(kControlsRegisteredKey, QStringLiteral("True"));

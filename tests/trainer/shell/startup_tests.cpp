@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QGroupBox>
 
+#include <fstream>
+
+#include "generator/vpo_forge.h"
 #include "shell/qt_platform.h"
 #include "shell_fixture.h"
 
@@ -129,6 +132,66 @@ TEST_F(Startup, GeneratorThatCannotStartIsReportedAndTriedAgainNextTime) {
     EXPECT_FALSE(stored(kDataFilesGeneratedKey));
 }
 
+TEST_F(Startup, AGeneratorRunThatFailsIsNotMarkedDone) {
+    settings.write(kControlsRegisteredKey, QStringLiteral("True"));
+    platform.waitedResult = WaitedProcess::Failed;
+    const auto window = startMainProgram(acceptedFormat(), services());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform.processes.size(), 1u);
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_FALSE(stored(kDataFilesGeneratedKey));
+}
+
+// Every file the generator writes, as an earlier run left them.
+void writeGeneratedData(const std::filesystem::path& app) {
+    std::filesystem::create_directories(app / "DATA");
+    for (const auto& name : dataFileNames()) std::ofstream(app / "DATA" / name, std::ios::binary) << "0 0 0\r\n";
+}
+
+TEST_F(Startup, DataAlreadyGeneratedIsNeverGeneratedAgain) {
+    settings.write(kControlsRegisteredKey, QStringLiteral("True"));
+    writeGeneratedData(app.path());
+    const auto window = startMainProgram(acceptedFormat(), services());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(platform.processes.empty());
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(stored(kDataFilesGeneratedKey), QStringLiteral("True"));
+
+    // One file missing: the generator runs.
+    std::filesystem::remove(app.path() / "DATA" / "sonar_train_A.vpo");
+    EXPECT_FALSE(holdsGeneratedData(app.path()));
+}
+
+// A store that cannot be written (here its folder is a file) is reported
+// once, where and why; the data, once there, is not generated again.
+TEST_F(Startup, AStoreThatCannotBeWrittenIsReportedOnceAndDoesNotRegenerate) {
+    const auto blocked = scratch.write("blocked", "a file where the settings' folder should be");
+    SettingsStore unwritable(qpath(blocked / "LumoraZorv21.ini"));
+    const StartupServices services{platform, unwritable, lock, singleFolder(app.path())};
+    platform.duringWait = [&] { writeGeneratedData(app.path()); };
+    {
+        const auto window = startMainProgram(acceptedFormat(), services);
+        ASSERT_NE(window, nullptr);
+    }
+    ASSERT_EQ(platform.messages.size(), 2u);  // the notice, then one settings message for both flags
+    const QString report = platform.messages[1].text;
+    EXPECT_TRUE(report.startsWith(QStringLiteral("The settings could not be saved in ") + qpath(blocked)));
+    EXPECT_TRUE(report.contains(QStringLiteral("cannot be written")));
+    EXPECT_EQ(platform.messages[1].icon, MessageIcon::Warning);
+
+    platform.messages.clear();
+    platform.processes.clear();
+    // Qt keeps unsaved values of one file for the whole process; the next
+    // start is a new process, which another unwritable file stands for.
+    SettingsStore unwritableAgain(qpath(scratch.write("blocked2", "") / "LumoraZorv21.ini"));
+    SingleInstanceLock nextLock(lockFile + QStringLiteral(".next"));
+    const auto next = startMainProgram(acceptedFormat(), {platform, unwritableAgain, nextLock, singleFolder(app.path())});
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(platform.processes.empty());  // the generator's files are there: not regenerated
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_TRUE(platform.messages[0].text.startsWith(QStringLiteral("The settings could not be saved in ")));
+}
+
 TEST_F(Startup, ClickedBoxesAreStoredButEveryStartBeginsChecked) {
     {
         const auto window = startQuietly();
@@ -138,7 +201,7 @@ TEST_F(Startup, ClickedBoxesAreStoredButEveryStartBeginsChecked) {
         EXPECT_EQ(stored(kCheck3Key), QStringLiteral("0"));
     }
     SingleInstanceLock nextLock(lockFile + QStringLiteral(".next"));
-    const auto next = startMainProgram(acceptedFormat(), {platform, settings, nextLock, qpath(app.path())});
+    const auto next = startMainProgram(acceptedFormat(), {platform, settings, nextLock, singleFolder(app.path())});
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(next->Check1->isChecked());
     EXPECT_TRUE(next->Check3->isChecked());

@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectedTest{"single.vpo", "1 2 1\r\n5\r\n", kTestError},
                       RejectedTest{"comma.vpo", "1 2,5 1\r\n", kTestError},
                       RejectedTest{"comments.vpo", "// nothing\r\n", kTestError},
-                      RejectedTest{"missing.vpo", nullptr, "Could not open file."}),
+                      RejectedTest{"missing.vpo", nullptr, "Could not open file. No such file or directory"}),
     [](const auto& info) {
         const std::string name = info.param.name;
         return name.substr(0, name.find('.'));

@@ -147,9 +147,11 @@ RowInput readLabelledRows(const std::filesystem::path& path, const InputChoice& 
     }
     const DuplicateReport duplicates = findDuplicates(binary);
     if (!duplicates.conflicts.empty()) {
-        for (const auto& [first, second] : duplicates.conflicts)
-            input.failure += (input.failure.empty() ? "" : "\n") + std::string("lines ") + std::to_string(first) +
-                             " and " + std::to_string(second) + " hold the same vector with different labels";
+        for (const auto& [first, second] : duplicates.conflicts) {
+            if (!input.failure.empty()) input.failure += '\n';
+            input.failure += "lines " + std::to_string(first) + " and " + std::to_string(second) +
+                             " hold the same vector with different labels";
+        }
         input.failure += "\nNo network can be built from " + pathText(path) + " until one of each pair is removed.";
         return input;
     }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -277,6 +278,17 @@ TEST_F(CliCommands, AHalfDoneSaveSaysWhatWasSaved) {
     EXPECT_THAT(result.err, StartsWith("Could not write " + path("no/such/folder/half.sgm") + ": "));
     EXPECT_THAT(result.err, HasSubstr("\nThe PNN weights were saved to " + path("half.hvs") + ".\n"));
     EXPECT_TRUE(std::filesystem::exists(path("half.hvs")));
+}
+
+TEST_F(CliCommands, ThreadsReachTheEngineAndChangeNoResult) {
+    ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "-o", path("t_all.hvs"), "-q"}).status, kSuccess);
+    ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "-o", path("t_one.hvs"), "--threads", "1", "-q"}).status, kSuccess);
+    EXPECT_STREQ(std::getenv("LUMORA_THREADS"), "1");
+    ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "-o", path("t_three.hvs"), "--threads", "3", "-q"}).status, kSuccess);
+    EXPECT_STREQ(std::getenv("LUMORA_THREADS"), "3");
+    ::unsetenv("LUMORA_THREADS");
+    EXPECT_EQ(testing::readFile(path("t_one.hvs")), testing::readFile(path("t_all.hvs")));
+    EXPECT_EQ(testing::readFile(path("t_three.hvs")), testing::readFile(path("t_all.hvs")));
 }
 
 TEST_F(CliCommands, RowsPast10001AreSaidToBeLeftOut) {

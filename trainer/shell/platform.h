@@ -56,9 +56,6 @@ public:
     // shell) and blocks without time limit until it has ended.
     virtual WaitedProcess runAndWait(const QString& program, const QStringList& arguments) = 0;
 
-    // Starts `program` and returns at once; false when it could not start.
-    virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
-
     // Hands a document to the application associated with its type; false
     // when the document does not exist or no application could be started.
     virtual bool openDocument(const QString& path) = 0;

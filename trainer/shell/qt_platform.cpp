@@ -65,10 +65,6 @@ WaitedProcess QtPlatform::runAndWait(const QString& program, const QStringList& 
     return succeeded ? WaitedProcess::Ended : WaitedProcess::Failed;
 }
 
-bool QtPlatform::startDetached(const QString& program, const QStringList& arguments) {
-    return QProcess::startDetached(program, arguments);
-}
-
 #if !defined(_WIN32)
 // Runs the desktop's opener on `path` and tells whether it succeeded: a
 // start that works is not enough, since with no application for the type

@@ -91,13 +91,13 @@ TEST_F(Startup, BothFlagsSetStartQuietlyWithEverythingInitialised) {
     EXPECT_TRUE(platform.processes.empty());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Lumora 2.0 Quillon"));
-    for (QCheckBox* box : {window->Check1, window->Check2, window->Check3}) {
+    for (QCheckBox* box : {windowControl<QCheckBox>(*window, "Check1"), windowControl<QCheckBox>(*window, "Check2"), windowControl<QCheckBox>(*window, "Check3")}) {
         EXPECT_TRUE(box->isVisible() && box->isChecked()) << box->objectName().toStdString();
     }
-    EXPECT_TRUE(window->FrameShow->isVisible());
-    EXPECT_TRUE(window->FrameExplain->isVisible());
-    EXPECT_FLOAT_EQ(window->cutoff1, 0.90f);
-    EXPECT_FLOAT_EQ(window->cutoff0, 0.10f);
+    EXPECT_TRUE(windowControl<QGroupBox>(*window, "FrameShow")->isVisible());
+    EXPECT_TRUE(windowControl<QGroupBox>(*window, "FrameExplain")->isVisible());
+    EXPECT_FLOAT_EQ(window->workbench().cutoff1(), 0.90f);
+    EXPECT_FLOAT_EQ(window->workbench().cutoff0(), 0.10f);
     EXPECT_EQ(window->displayColors.oneVec, QColor(0, 128, 0));
     EXPECT_EQ(window->displayColors.zeroVec, QColor(0, 0, 192));
     EXPECT_EQ(window->displayColors.failure, QColor(255, 128, 0));
@@ -195,17 +195,17 @@ TEST_F(Startup, AStoreThatCannotBeWrittenIsReportedOnceAndDoesNotRegenerate) {
 TEST_F(Startup, ClickedBoxesAreStoredButEveryStartBeginsChecked) {
     {
         const auto window = startQuietly();
-        window->Check1->click();
-        window->Check3->click();
+        windowControl<QCheckBox>(*window, "Check1")->click();
+        windowControl<QCheckBox>(*window, "Check3")->click();
         EXPECT_EQ(stored(kCheck1Key), QStringLiteral("0"));
         EXPECT_EQ(stored(kCheck3Key), QStringLiteral("0"));
     }
     SingleInstanceLock nextLock(lockFile + QStringLiteral(".next"));
     const auto next = startMainProgram(acceptedFormat(), {platform, settings, nextLock, singleFolder(app.path())});
     ASSERT_NE(next, nullptr);
-    EXPECT_TRUE(next->Check1->isChecked());
-    EXPECT_TRUE(next->Check3->isChecked());
-    EXPECT_TRUE(next->FrameShow->isVisible());
+    EXPECT_TRUE(windowControl<QCheckBox>(*next, "Check1")->isChecked());
+    EXPECT_TRUE(windowControl<QCheckBox>(*next, "Check3")->isChecked());
+    EXPECT_TRUE(windowControl<QGroupBox>(*next, "FrameShow")->isVisible());
 }
 
 TEST_F(Startup, FirstStartWaitsForTheRealVpoforgeUntilItsDataFilesAreWritten) {

@@ -218,23 +218,33 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     report.dmin = outcome.dmin;
     if (options.error) SetAdjustError(report.gains, *options.error, report.network.layers[1].rows);
 
+    // A network written to standard output takes it: the report goes to
+    // standard error instead.
+    const bool toStandardOutput = (options.hvs && isStandardStream(*options.hvs)) ||
+                                  (options.sgm && isStandardStream(*options.sgm));
     if (options.hvs) {
-        const auto saved = GuardarArchivoMatrices(*options.hvs, report.network, run.symbols.decimal);
+        const auto saved = isStandardStream(*options.hvs)
+                               ? writeOutput(*options.hvs, hvsFileText(report.network, run.symbols.decimal), run.out)
+                               : GuardarArchivoMatrices(*options.hvs, report.network, run.symbols.decimal);
         if (!saved) return failure(run.err, saveFailure(*options.hvs, saved));
     }
     if (options.sgm) {
         const auto saved =
-            GuardarArchivoMatricesModif(*options.sgm, report.network, report.gains, run.symbols.decimal);
+            isStandardStream(*options.sgm)
+                ? writeOutput(*options.sgm, sgmFileText(report.network, report.gains, run.symbols.decimal), run.out)
+                : GuardarArchivoMatricesModif(*options.sgm, report.network, report.gains, run.symbols.decimal);
         if (!saved) {
             std::string message = saveFailure(*options.sgm, saved);
             if (options.hvs) message += "\nThe PNN weights were saved to " + pathText(*options.hvs) + ".";
             return failure(run.err, message);
         }
     }
+    if (toStandardOutput && run.quiet) return kSuccess;
+    std::ostream& reportStream = toStandardOutput ? run.err : run.out;
     if (options.json) {
-        printBuildJson(run.out, options, report, notRead);
+        printBuildJson(reportStream, options, report, notRead);
     } else {
-        printBuildText(run.out, options, report, run.symbols);
+        printBuildText(reportStream, options, report, run.symbols);
     }
     return kSuccess;
 }

@@ -58,6 +58,9 @@ std::optional<FileIdentity> identity(const std::filesystem::path& path) {
 std::string sameFileProblem(const std::vector<std::filesystem::path>& inputs,
                             const std::vector<std::filesystem::path>& outputs) {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j)
+            if (isStandardStream(outputs[i]) && isStandardStream(outputs[j]))
+                return "only one output can go to standard output (-)";
         const auto output = identity(outputs[i]);
         if (!output) {
             // Two outputs of one name that does not exist yet are still one file.

@@ -121,13 +121,24 @@ int runEvaluate(const EvaluateOptions& options, const CommandRun& run) {
     if (options.cutoff0) moveCutoff0(*evaluation, test, *options.cutoff0, d);
 
     if (options.eva) {
-        const auto saved = WriteEvaFile(*options.eva, test, *evaluation, d);
+        WriteOutcome saved;
+        if (isStandardStream(*options.eva)) {
+            GridTexts grid = testGridTexts(test, d);
+            setActualOutputs(grid, *evaluation);
+            saved = writeOutput(*options.eva, evaFileText(grid), run.out);
+        } else {
+            saved = WriteEvaFile(*options.eva, test, *evaluation, d);
+        }
         if (!saved) return failure(run.err, saveFailure(*options.eva, saved));
     }
+    // An eva table on standard output takes it: the report goes to standard error.
+    const bool toStandardOutput = options.eva && isStandardStream(*options.eva);
+    if (toStandardOutput && run.quiet) return kSuccess;
+    std::ostream& reportStream = toStandardOutput ? run.err : run.out;
     if (options.json) {
-        printEvaluationJson(run.out, options, *evaluation, test, notRead);
+        printEvaluationJson(reportStream, options, *evaluation, test, notRead);
     } else {
-        printEvaluationText(run.out, options, *evaluation, test);
+        printEvaluationText(reportStream, options, *evaluation, test);
     }
     return kSuccess;
 }

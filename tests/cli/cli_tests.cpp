@@ -280,6 +280,25 @@ TEST_F(CliCommands, AHalfDoneSaveSaysWhatWasSaved) {
     EXPECT_TRUE(std::filesystem::exists(path("half.hvs")));
 }
 
+TEST_F(CliCommands, DashWritesFilesToStandardOutputAndTheReportToStandardError) {
+    ASSERT_EQ(run({"build", path("sonar_train.vpo"), "-o", path("dash.hvs"), "-q"}).status, kSuccess);
+    const auto built = run({"build", path("sonar_train.vpo"), "-o", "-"});
+    ASSERT_EQ(built.status, kSuccess) << built.err;
+    EXPECT_EQ(built.out, testing::readFile(path("dash.hvs")));
+    EXPECT_THAT(built.err, HasSubstr("Network built from "));
+    EXPECT_FALSE(std::filesystem::exists("-"));
+
+    ASSERT_EQ(run({"evaluate", path("dash.hvs"), path("sonar_test.vpo"), "-o", path("dash.eva")}).status, kSuccess);
+    const auto evaluated = run({"evaluate", path("dash.hvs"), path("sonar_test.vpo"), "-o", "-", "-q"});
+    ASSERT_EQ(evaluated.status, kSuccess) << evaluated.err;
+    EXPECT_EQ(evaluated.out, testing::readFile(path("dash.eva")));
+    EXPECT_EQ(evaluated.err, "");
+
+    const auto both = run({"build", path("sonar_train.vpo"), "-o", "-", "--sgm", "-"});
+    EXPECT_EQ(both.status, kUsageError);
+    EXPECT_THAT(both.err, HasSubstr("only one output can go to standard output (-)"));
+}
+
 TEST_F(CliCommands, ThreadsReachTheEngineAndChangeNoResult) {
     ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "-o", path("t_all.hvs"), "-q"}).status, kSuccess);
     ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "-o", path("t_one.hvs"), "--threads", "1", "-q"}).status, kSuccess);

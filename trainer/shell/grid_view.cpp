@@ -248,7 +248,11 @@ GridView::GridView(QWidget* parent, int fixedColumns)
     modelWasReset();
 }
 
-GridView::~GridView() = default;
+GridView::~GridView() {
+    // The fixed columns follow this view: they go first, while it is still
+    // whole, and not among the children that a dying widget deletes.
+    delete fixed_;
+}
 
 void GridView::modelWasReset() {
     const int columns = model_->columns();

@@ -84,13 +84,13 @@ int32_t calcular_red(int16_t n, int16_t numEx, int16_t numXx, float strip1, floa
                 C = s.C();
                 escribir_ganancias(s, out);
             }
-        } catch (const MemoryOverflow& overflow) {
-            std::printf("Memory overflow. %d\n", overflow.code);
+        } catch (const DesbordeDeMemoria& desborde) {
+            std::printf("Memory overflow. %d\n", desborde.codigo);
             result = LUMORA_OUT_OF_MEMORY;
-        } catch (const ConstructionStopped& stopped) {
-            result = stopped.result;
+        } catch (const ConstruccionDetenida& detenida) {
+            result = detenida.resultado;
         } catch (const std::bad_alloc&) {
-            std::printf("Memory overflow. %d\n", kRealTable);
+            std::printf("Memory overflow. %d\n", kTablaDeReales);
             result = LUMORA_OUT_OF_MEMORY;
         }
     }  // the working state is released here, whatever happened
@@ -129,7 +129,7 @@ extern "C" LUMORA_API int32_t CalcularRed(int16_t n, int16_t numEx, int16_t numX
                                     minutes, seconds, dmin, g1, g2, g3});
     } catch (...) {
         // Nothing may unwind into the caller: only an allocation can throw here.
-        std::printf("Memory overflow. %d\n", kRealTable);
+        std::printf("Memory overflow. %d\n", kTablaDeReales);
         std::fflush(stdout);
         return LUMORA_OUT_OF_MEMORY;
     }

@@ -8,8 +8,8 @@
 
 namespace lumora::engine {
 
-RealTable tabla_real(std::size_t count) {
-    return allocating(kRealTable, [&] { return std::make_unique_for_overwrite<float[]>(count); });
+TablaReal tabla_real(std::size_t cuenta) {
+    return reservando(kTablaDeReales, [&] { return std::make_unique_for_overwrite<float[]>(cuenta); });
 }
 
 namespace {
@@ -46,7 +46,7 @@ void write_inconsistent(const char* middle_line) {
 }
 
 void reserve_ints(std::vector<int32_t>& list, std::size_t capacity) {
-    allocating(kIntegerList, [&] { list.reserve(capacity); });
+    reservando(kListaDeEnteros, [&] { list.reserve(capacity); });
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ Trabajadores* trabajadores_para(Construccion& s, double work) {
     if (!s.trabajadores) {
         const int hilos = s.hilos > 0 ? s.hilos : hilos_disponibles();
         if (hilos <= 1) return nullptr;
-        s.trabajadores = allocating(kIntegerList, [&] { return std::make_unique<Trabajadores>(hilos); });
+        s.trabajadores = reservando(kListaDeEnteros, [&] { return std::make_unique<Trabajadores>(hilos); });
     }
     return s.trabajadores->total() > 1 ? s.trabajadores.get() : nullptr;
 }
@@ -81,11 +81,11 @@ void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float
 
     auto a = [&](std::size_t i) { return A + i * n; };
     auto b = [&](std::size_t j) { return B + j * n; };
-    // Every entry is computed on its own, so the rows may be shared out.
+    // Every entry is computed on its own, so the filas may be shared out.
     Trabajadores* pool = trabajadores_para(s, static_cast<double>(n1 + n0) * static_cast<double>(n1 + n0) * n);
-    const Tramos rows = tramos(pool, static_cast<int64_t>(n1 + n0));
-    repartir(pool, rows.runs, [&](int run) {
-        for (auto row = static_cast<std::size_t>(rows.inicio(run)); row < static_cast<std::size_t>(rows.inicio(run + 1));
+    const Tramos filas = tramos(pool, static_cast<int64_t>(n1 + n0));
+    repartir(pool, filas.cuantos, [&](int tramo) {
+        for (auto row = static_cast<std::size_t>(filas.inicio(tramo)); row < static_cast<std::size_t>(filas.inicio(tramo + 1));
              ++row) {
             if (row < n1) {
                 const std::size_t i = row;
@@ -106,20 +106,20 @@ namespace {
 
 // The smallest squared distance between first[i] (i in [0, count)) and
 // second[j] (j in [0, others), or (i, others) when `after` is set), shared
-// out by rows.  Only the minimum is kept, so the order of the rows does not
+// out by filas.  Only the minimum is kept, so the order of the filas does not
 // matter.
 double menor_distancia(Construccion& s, const float* first, int count, const float* second, int others, bool after) {
     const int n = s.n;
     Trabajadores* pool = trabajadores_para(s, static_cast<double>(count) * others * n);
-    const Tramos rows = tramos(pool, count);
+    const Tramos filas = tramos(pool, count);
     std::vector<double> minima;
-    allocating(kRealTable, [&] { minima.assign(static_cast<std::size_t>(rows.runs), HUGE_VAL); });
-    repartir(pool, rows.runs, [&](int run) {
+    reservando(kTablaDeReales, [&] { minima.assign(static_cast<std::size_t>(filas.cuantos), HUGE_VAL); });
+    repartir(pool, filas.cuantos, [&](int tramo) {
         double m = HUGE_VAL;
-        for (auto i = rows.inicio(run); i < rows.inicio(run + 1); ++i)
+        for (auto i = filas.inicio(tramo); i < filas.inicio(tramo + 1); ++i)
             for (auto j = after ? i + 1 : 0; j < others; ++j)
                 m = std::min(m, squared_distance(first + i * n, second + j * n, n));
-        minima[run] = m;
+        minima[tramo] = m;
     });
     return *std::min_element(minima.begin(), minima.end());
 }
@@ -128,18 +128,18 @@ double menor_distancia(Construccion& s, const float* first, int count, const flo
 std::optional<std::pair<int, int>> primer_par_igual(Construccion& s) {
     const int n = s.n;
     Trabajadores* pool = trabajadores_para(s, static_cast<double>(s.N0) * s.N0 * n / 2);
-    const Tramos rows = tramos(pool, s.N0);
-    std::vector<std::optional<std::pair<int, int>>> found;
-    allocating(kRealTable, [&] { found.resize(static_cast<std::size_t>(rows.runs)); });
-    repartir(pool, rows.runs, [&](int run) {
-        for (auto i = rows.inicio(run); i < rows.inicio(run + 1); ++i)
+    const Tramos filas = tramos(pool, s.N0);
+    std::vector<std::optional<std::pair<int, int>>> encontrado;
+    reservando(kTablaDeReales, [&] { encontrado.resize(static_cast<std::size_t>(filas.cuantos)); });
+    repartir(pool, filas.cuantos, [&](int tramo) {
+        for (auto i = filas.inicio(tramo); i < filas.inicio(tramo + 1); ++i)
             for (auto j = i + 1; j < s.N0; ++j)
                 if (squared_distance(s.B + i * n, s.B + j * n, n) == 0.0) {
-                    found[run] = std::pair(static_cast<int>(i), static_cast<int>(j));
+                    encontrado[tramo] = std::pair(static_cast<int>(i), static_cast<int>(j));
                     return;
                 }
     });
-    for (const auto& pair : found)
+    for (const auto& pair : encontrado)
         if (pair) return pair;
     return std::nullopt;
 }
@@ -195,7 +195,7 @@ void celda_iniciar(const Construccion& s, Celda& c) {
 void celda_copiar(const Construccion& s, Celda& dest, const Celda& source) {
     if (source.K() > s.N0)
         std::printf("K > t en celda_copiar. K = %d y t = %d", source.K(), s.N0);
-    allocating(kIntegerList, [&] {
+    reservando(kListaDeEnteros, [&] {
         dest.indices.assign(source.indices.begin(), source.indices.end());
         dest.signos.assign(source.signos.begin(), source.signos.end());
         dest.ejemplos.assign(source.ejemplos.begin(), source.ejemplos.end());
@@ -208,7 +208,7 @@ void anadir_indice_y_signo_a_pos_y_neg(Construccion& s, int32_t indice) {
     if (K > s.N0)
         std::printf("K > t en anadir_indice_y_signo_a_pos_y_neg(indice) con indice = %d. K = %d y t = %d",
                     indice, K, s.N0);
-    allocating(kIntegerList, [&] {
+    reservando(kListaDeEnteros, [&] {
         s.celda_pos.indices.push_back(indice);
         s.celda_pos.signos.push_back(+1);
         s.celda_neg.indices.push_back(indice);
@@ -228,9 +228,9 @@ float activation(const float* row, const float* v, int n) {
 }  // namespace
 
 void anadir_neurona(Construccion& s, const std::vector<float>& u) {
-    allocating(kLayer1Row, [&] { s.capa1.insert(s.capa1.end(), u.begin(), u.end()); });
+    reservando(kFilaDeCapa1, [&] { s.capa1.insert(s.capa1.end(), u.begin(), u.end()); });
     const float* row = s.capa1.data() + static_cast<std::size_t>(s.H) * s.cols1();
-    allocating(kRealTable, [&] {
+    reservando(kTablaDeReales, [&] {
         for (int i = 0; i < s.N1; ++i)
             s.act1.push_back(activation(row, s.A + static_cast<std::size_t>(i) * s.n, s.n));
         for (int j = 0; j < s.N0; ++j)

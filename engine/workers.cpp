@@ -138,8 +138,8 @@ void repartir(Trabajadores* pool, int count, const std::function<void(int)>& tar
 }
 
 Tramos tramos(Trabajadores* pool, int64_t total) {
-    const int64_t runs = pool != nullptr ? std::min<int64_t>(total, 64 * pool->total()) : 1;
-    return {total, static_cast<int>(std::max<int64_t>(runs, 1))};
+    const int64_t cuantos = pool != nullptr ? std::min<int64_t>(total, 64 * pool->total()) : 1;
+    return {total, static_cast<int>(std::max<int64_t>(cuantos, 1))};
 }
 
 }  // namespace lumora::engine

@@ -55,11 +55,11 @@ private:
 // Runs tarea(0 .. count - 1) on the pool, or in order on this thread.
 void repartir(Trabajadores* pool, int count, const std::function<void(int)>& tarea);
 
-// Splits [0, total) into `runs` consecutive ranges; range i is [inicio(i), inicio(i + 1)).
+// Splits [0, total) into `cuantos` consecutive ranges; range i is [inicio(i), inicio(i + 1)).
 struct Tramos {
     int64_t total;
-    int runs;
-    int64_t inicio(int i) const { return total * i / runs; }
+    int cuantos;
+    int64_t inicio(int i) const { return total * i / cuantos; }
 };
 
 // Many more runs than threads, so that runs of uneven cost even out; one run

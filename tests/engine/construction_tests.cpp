@@ -84,10 +84,10 @@ TEST_P(FastSearch, BuildsTheNetworkOfTheExhaustiveSearch) {
     exhaustive.busqueda_exhaustiva = true;
     testing::StdoutCapture quiet;
     ASSERT_EQ(construir_red(fast, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data()),
-              kBuilt);
+              LUMORA_OK);
     ASSERT_EQ(construir_red(exhaustive, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(),
                             p.zeros.data()),
-              kBuilt);
+              LUMORA_OK);
     EXPECT_EQ(fast.H, exhaustive.H);
     EXPECT_EQ(fast.capa1, exhaustive.capa1);
     EXPECT_EQ(fast.capa2, exhaustive.capa2);
@@ -134,7 +134,7 @@ TEST_P(ThreadCounts, GiveTheSameNetwork) {
         s.hilos = threads;
         s.trabajo_paralelo = 0;  // every step on every thread, however small
         ASSERT_EQ(construir_red(s, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data()),
-                  kBuilt);
+                  LUMORA_OK);
         if (threads == 1) {
             expected[0] = s.capa1;
             expected[1] = s.capa2;

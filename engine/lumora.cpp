@@ -1,9 +1,12 @@
 // The two exported entry points and the result held between them.
 #include "lumora.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -51,6 +54,31 @@ struct Salidas {
     float* g3;
 };
 
+// Whether every output pointer is given: a missing one is refused before the
+// build, since it could only be found out by writing through it at the end.
+bool salidas_completas(const Salidas& out) {
+    const void* const punteros[] = {out.capa1Cols, out.capa1Rows, out.capa2Cols, out.capa2Rows, out.capa3Cols,
+                                    out.capa3Rows, out.hours,     out.minutes,   out.seconds,   out.dmin,
+                                    out.g1,        out.g2,        out.g3};
+    for (const void* p : punteros)
+        if (p == nullptr) return false;
+    return true;
+}
+
+// The cap on the helper threads from LUMORA_THREADS, read at every call (the
+// callers set it per build); 0, meaning no cap, when it is unset or not a
+// whole number from 1 on.
+int tope_de_hilos() {
+    const char* texto = std::getenv("LUMORA_THREADS");
+    if (texto == nullptr || *texto == '\0') return 0;
+    const char* fin = texto + std::strlen(texto);
+    int valor = 0;
+    const auto [resto, error] = std::from_chars(texto, fin, valor);
+    // A number too large for an int caps nothing either.
+    if (error != std::errc() || resto != fin || valor < 1) return 0;
+    return valor;
+}
+
 void escribir_ganancias(const Construccion& s, const Salidas& out) {
     const double H = s.H;
     const double m = std::fmin(s.strip1, s.strip0);
@@ -62,7 +90,8 @@ void escribir_ganancias(const Construccion& s, const Salidas& out) {
 int32_t calcular_red(int16_t n, int16_t numEx, int16_t numXx, float strip1, float strip0, const float* ex,
                      const float* xx, const Salidas& out) {
     liberar_resultado();  // a result nobody collected
-    if (n < 1 || numEx < 1 || numXx < 1 || ex == nullptr || xx == nullptr) return LUMORA_NO_PROGRESS;
+    if (n < 1 || numEx < 1 || numXx < 1 || ex == nullptr || xx == nullptr || !salidas_completas(out))
+        return LUMORA_NO_PROGRESS;
 
     const int64_t t0 = reloj_ms();
     int64_t t1 = t0;
@@ -73,6 +102,8 @@ int32_t calcular_red(int16_t n, int16_t numEx, int16_t numXx, float strip1, floa
     int C = 0;
     {
         Construccion s;
+        const int tope = tope_de_hilos();
+        s.hilos = tope > 0 ? std::min(tope, hilos_disponibles()) : 0;
         try {
             result = construir_red(s, n, numEx, numXx, strip1, strip0, ex, xx);
             t1 = reloj_ms();
@@ -138,6 +169,8 @@ extern "C" LUMORA_API int32_t CalcularRed(int16_t n, int16_t numEx, int16_t numX
 extern "C" LUMORA_API int32_t ObtenerCapas(float* capa1, float* capa2, float* capa3) {
     using namespace lumora::engine;
     if (resultado_retenido == nullptr) return LUMORA_INCONSISTENT;
+    // The result stays held, so that the caller may try again with its buffers.
+    if (capa1 == nullptr || capa2 == nullptr || capa3 == nullptr) return LUMORA_NO_PROGRESS;
     const Resultado& r = *resultado_retenido;
     std::memcpy(capa1, r.capa1.data(), r.capa1.size() * sizeof(float));
     std::memcpy(capa2, r.capa2.data(), r.capa2.size() * sizeof(float));

@@ -3,10 +3,12 @@
 // include this header.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "state.h"
 
@@ -325,27 +327,144 @@ LUMORA_NUCLEO Umbrales umbrales_de_poda(const Construccion& s, Diferencias d0, d
     return {static_cast<float>(bajar(bajo, std::fabs(bajo))), static_cast<float>(subir(alto, std::fabs(alto)))};
 }
 
-// Whether either side of the pair's cut could keep `necesarios` 1-vecs; gives
-// up as soon as neither can.
-LUMORA_NUCLEO bool puede_alcanzar(std::span<const float> aa_r, std::span<const float> ab_c, Umbrales u,
-                                  int32_t necesarios) {
-    if (necesarios <= 0) return true;
-    constexpr std::size_t kBloque = 64;
+// Rank of a candidate in one word, larger is better: more 1-vecs, then fewer
+// 0-vecs, then earlier in the search's order, as supera decides.  `posicion`
+// is the order counted from 0 (orden + H); counts stay below 2^15 and
+// positions below 2^31.
+inline constexpr int kBitsPosicion = 31;
+inline constexpr int kBitsCuenta = 15;
+inline constexpr uint64_t kUltimaPosicion = (uint64_t{1} << kBitsPosicion) - 1;
+
+inline uint64_t rango(int32_t num_ejemplos, int32_t num_xjemplos, int64_t posicion) {
+    return static_cast<uint64_t>(num_ejemplos) << (kBitsPosicion + kBitsCuenta) |
+           static_cast<uint64_t>(kMaxForma - num_xjemplos) << kBitsPosicion |
+           (kUltimaPosicion - static_cast<uint64_t>(posicion));
+}
+inline int32_t unos_del_rango(uint64_t r) { return static_cast<int32_t>(r >> (kBitsPosicion + kBitsCuenta)); }
+inline int32_t ceros_del_rango(uint64_t r) {
+    return kMaxForma - static_cast<int32_t>((r >> kBitsPosicion) & ((uint64_t{1} << kBitsCuenta) - 1));
+}
+inline int64_t posicion_del_rango(uint64_t r) {
+    return static_cast<int64_t>(kUltimaPosicion - (r & kUltimaPosicion));
+}
+
+// What the 1-vec bound found: how many 1-vecs each side may keep at most, and
+// the extreme differences among them.
+struct Alcance {
+    int32_t pos = 0;
+    int32_t neg = 0;
+    float menor_pos = 0;  // smallest x - y among the 1-vecs the positive side may keep
+    float mayor_neg = 0;  // largest x - y among those the negative side may keep
+};
+
+// Counts the 1-vecs either side may keep; gives up (nullopt) as soon as
+// neither side can keep `necesarios`.
+LUMORA_NUCLEO std::optional<Alcance> alcance_de_unos(std::span<const float> aa_r, std::span<const float> ab_c,
+                                                     Umbrales u, int32_t necesarios) {
+    // Each check ends the vector sums, which costs more than a few more
+    // elements; long blocks measured faster.
+    constexpr std::size_t kBloque = 256;
+    constexpr float kInfinito = HUGE_VALF;
     const std::size_t cuenta = aa_r.size();
     const float* x = aa_r.data();
     const float* y = ab_c.data();
+    int32_t pos = 0;
+    int32_t neg = 0;
+    float menor = kInfinito;
+    float mayor = -kInfinito;
+    for (std::size_t inicio = 0; inicio < cuenta; inicio += kBloque) {
+        const std::size_t fin = std::min(cuenta, inicio + kBloque);
+#pragma omp simd reduction(+ : pos, neg) reduction(min : menor) reduction(max : mayor)
+        for (std::size_t q = inicio; q < fin; ++q) {
+            const float v = x[q] - y[q];
+            const bool en_pos = v >= u.bajo;
+            const bool en_neg = v <= u.alto;
+            pos += en_pos;
+            neg += en_neg;
+            const float para_pos = en_pos ? v : kInfinito;
+            const float para_neg = en_neg ? v : -kInfinito;
+            menor = para_pos < menor ? para_pos : menor;
+            mayor = para_neg > mayor ? para_neg : mayor;
+        }
+        const auto resto = static_cast<int32_t>(cuenta - fin);
+        if (pos + resto < necesarios && neg + resto < necesarios) return std::nullopt;
+    }
+    return Alcance{pos, neg, menor, mayor};
+}
+
+// The second bound.  A side that may keep no more 1-vecs than the best so far
+// can only win by keeping all it may keep, the one with the extreme
+// difference v* included, and then by keeping fewer 0-vecs.  Keeping that
+// 1-vec bounds the side's threshold: on the positive side p1* >= pos_min1 =
+// T1 + theta+, so pos_sobre0 = theta+ - T0 <= p1* - T1 - T0 and every 0-vec
+// above that is kept; the negative side mirrors it (neg_max0 >= p1* + T1 +
+// T0).  Counting those 0-vecs bounds the side's 0-vec count from below.  The
+// same widening as for the 1-vec bound makes every count safe.
+struct UmbralesDeCeros {
+    float sobre;  // the positive side keeps every 0-vec with x - y > sobre
+    float hasta;  // the negative side keeps every 0-vec with x - y <= hasta
+};
+
+LUMORA_NUCLEO UmbralesDeCeros umbrales_de_ceros(const Construccion& s, const Alcance& al, double D) {
+    const double T = static_cast<double>(s.T1) + static_cast<double>(s.T0);
+    const double v_pos = al.menor_pos;
+    const double v_neg = al.mayor_neg;
+    const double p_pos = subir(v_pos / D, std::fabs(v_pos) / D);
+    const double p_neg = bajar(v_neg / D, std::fabs(v_neg) / D);
+    const double cero_pos = subir(p_pos - T, std::fabs(p_pos) + T);
+    const double cero_neg = bajar(p_neg + T, std::fabs(p_neg) + T);
+    const double escala_pos = D * (std::fabs(cero_pos) + 0x1p-100);
+    const double escala_neg = D * (std::fabs(cero_neg) + 0x1p-100);
+    const double sobre = subir(subir(D * cero_pos, escala_pos), escala_pos);
+    const double hasta = bajar(bajar(D * cero_neg, escala_neg), escala_neg);
+    return {static_cast<float>(subir(sobre, std::fabs(sobre))), static_cast<float>(bajar(hasta, std::fabs(hasta)))};
+}
+
+// Whether the pair at `posicion` could beat the candidate of rank `mejor`
+// (which keeps at least one 1-vec).  aa_r and ab_c give the 1-vecs' x - y,
+// ab_r and bb_c the 0-vecs'.
+LUMORA_NUCLEO bool puede_ganar(const Construccion& s, std::span<const float> aa_r, std::span<const float> ab_c,
+                               std::span<const float> ab_r, std::span<const float> bb_c, double D, uint64_t mejor,
+                               int64_t posicion) {
+    const int32_t necesarios = unos_del_rango(mejor);
+    std::optional<Alcance> al;
+    if (std::cmp_greater_equal(necesarios, aa_r.size())) {
+        // The best keeps every 1-vec of the cell, so a side can only win by
+        // keeping them all: its v* is the extreme over all of them, and the
+        // first bound has nothing left to cut.
+        const Diferencias v = diferencias_extremas(aa_r, ab_c);
+        al = Alcance{necesarios, necesarios, v.min, v.max};
+    } else {
+        const Umbrales u = umbrales_de_poda(s, diferencias_extremas(ab_r, bb_c), D);
+        al = alcance_de_unos(aa_r, ab_c, u, necesarios);
+        if (!al) return false;
+        if (al->pos > necesarios || al->neg > necesarios) return true;
+    }
+
+    // Both sides can at best tie on 1-vecs: count the 0-vecs they must keep,
+    // up to one more than a win allows.
+    const int32_t limite = ceros_del_rango(mejor) - (posicion > posicion_del_rango(mejor) ? 1 : 0);
+    bool pos_vivo = al->pos == necesarios && limite >= 0;
+    bool neg_vivo = al->neg == necesarios && limite >= 0;
+    if (!pos_vivo && !neg_vivo) return false;
+    const UmbralesDeCeros z = umbrales_de_ceros(s, *al, D);
+    constexpr std::size_t kBloque = 64;
+    const std::size_t cuenta = ab_r.size();
+    const float* x = ab_r.data();
+    const float* y = bb_c.data();
     int32_t pos = 0;
     int32_t neg = 0;
     for (std::size_t inicio = 0; inicio < cuenta; inicio += kBloque) {
         const std::size_t fin = std::min(cuenta, inicio + kBloque);
 #pragma omp simd reduction(+ : pos, neg)
         for (std::size_t q = inicio; q < fin; ++q) {
-            const float v = x[q] - y[q];
-            pos += v >= u.bajo;
-            neg += v <= u.alto;
+            const float w = x[q] - y[q];
+            pos += w > z.sobre;
+            neg += w <= z.hasta;
         }
-        const auto resto = static_cast<int32_t>(cuenta - fin);
-        if (pos + resto < necesarios && neg + resto < necesarios) return false;
+        pos_vivo = pos_vivo && pos <= limite;
+        neg_vivo = neg_vivo && neg <= limite;
+        if (!pos_vivo && !neg_vivo) return false;
     }
     return true;
 }

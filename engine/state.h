@@ -106,13 +106,15 @@ struct Construccion {
     std::vector<Celda> celdas;
     std::vector<int32_t> restantes;
 
-    // Threads for the pair search: 0 means every processor the process may
-    // run on.  The pool is started by the first step large enough to use it.
+    // Threads a construction may use: 0 means every processor the process
+    // may run on.  The pool is started by the first job large enough to use it.
     int hilos = 0;
     std::unique_ptr<Trabajadores> trabajadores;
-    // Smaller jobs (in operations) run on the calling thread alone: waking the
-    // helpers costs more than they would save.
+    // Each thread of a job gets at least this many operations: waking a
+    // helper for less costs more than it saves.
     double trabajo_paralelo = 2e5;
+    // Scratch space of each thread of the pair search, kept from step to step.
+    std::vector<std::vector<float>> copias_por_hilo;
 
     // Builds every candidate of a step in full instead of ranking them by
     // their counts: the same network, far slower; for checking the fast search.
@@ -128,10 +130,15 @@ struct Construccion {
     float act_B(int h, int j) const { return act0[static_cast<std::size_t>(h) * N0 + j]; }
 };
 
-// The helper threads for a job of about `work` operations, started on first
-// use; none when the job is small enough for the calling thread alone or the
-// process may run on one processor only.
-Trabajadores* trabajadores_para(Construccion& s, double work);
+// The threads for a job of about `trabajo` operations.
+struct Reparto {
+    Trabajadores* pool = nullptr;  // none: the calling thread does it alone
+    int hilos = 1;
+};
+
+// As many threads as keep each one busy with trabajo_paralelo operations, up
+// to the construction's threads; the pool is started on first use.
+Reparto reparto_para(Construccion& s, double trabajo);
 
 // Stores the inputs and computes AA, AB, BB and dAB.
 void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float strip0,

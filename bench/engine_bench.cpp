@@ -18,10 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine_binding.h"
-#include "problems.h"
+#include "build/engine_binding.h"
 #include "regions.h"
 #include "state.h"
+#include "support/problems.h"
 #include "workers.h"
 
 namespace {

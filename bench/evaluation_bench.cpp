@@ -4,12 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "random_vector_set.h"
+#include "support/random_vector_set.h"
 
-#include "eva_file.h"
-#include "evaluation_run.h"
-#include "vector_grid.h"
-#include "weight_writer.h"
+#include "data/vector_grid.h"
+#include "evaluation/eva_file.h"
+#include "evaluation/evaluation_run.h"
+#include "weights/weight_writer.h"
 
 namespace {
 

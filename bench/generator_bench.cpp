@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "vpo_forge.h"
+#include "generator/vpo_forge.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "random_vector_set.h"
+#include "support/random_vector_set.h"
 
-#include "grid_fill.h"
-#include "grid_view.h"
+#include "shell/grid_fill.h"
+#include "shell/grid_view.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cli.h"
+#include "cli/cli.h"
 
 #include <chrono>
 #include <cstdio>
@@ -7,22 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "built_network.h"
-#include "cli_options.h"
-#include "elapsed_display.h"
-#include "engine_binding.h"
-#include "eva_file.h"
-#include "evaluation_run.h"
-#include "json_object.h"
-#include "layer_gains.h"
-#include "network_file_name.h"
-#include "number_text.h"
-#include "standard_output_redirect.h"
-#include "training_selection.h"
-#include "vector_grid.h"
-#include "vpo_reader.h"
-#include "weight_reader.h"
-#include "weight_writer.h"
+#include "build/built_network.h"
+#include "build/engine_binding.h"
+#include "cli/cli_options.h"
+#include "cli/elapsed_display.h"
+#include "cli/json_object.h"
+#include "cli/plot_command.h"
+#include "cli/standard_output_redirect.h"
+#include "common/number_text.h"
+#include "data/training_selection.h"
+#include "data/vector_grid.h"
+#include "data/vpo_reader.h"
+#include "evaluation/eva_file.h"
+#include "evaluation/evaluation_run.h"
+#include "weights/layer_gains.h"
+#include "weights/network_file_name.h"
+#include "weights/weight_reader.h"
+#include "weights/weight_writer.h"
 
 #ifndef LUMORA_VERSION
 #define LUMORA_VERSION "unknown"
@@ -361,6 +362,8 @@ std::optional<Symbols> acceptedSymbols(const CliContext& context, std::ostream& 
 std::string usageText() {
     return R"(Usage: lumora-cli build TRAIN.vpo [options]
        lumora-cli evaluate NET TEST.vpo [options]
+       lumora-cli plot NET DATA.vpo -o PICTURE.png|.svg [--size WxH] [options]
+       lumora-cli plot NET.sgm TEST.vpo --outputs -o PICTURE.png|.svg [options]
        lumora-cli --help | --version
 
 build: builds a network from the first 1-vecs and 0-vecs of TRAIN.vpo and
@@ -385,6 +388,7 @@ the counters of the vectors that succeed and fail.
   -o RESULT.eva  save the evaluation table as an eva file
   --json         print one JSON object instead
 
+)" + plotUsageText() + R"(
 Numbers in files are read and written with the decimal symbol of the user's
 locale, "." or ",".  Exit status: 0 success, 1 an input file was rejected or
 a build or save failed, 2 a usage error.
@@ -392,6 +396,7 @@ a build or save failed, 2 a usage error.
 }
 
 int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err, const CliContext& context) {
+    if (!args.empty() && args[0] == "plot") return runPlotCommand(args.subspan(1), out, err, context);
     const auto parsed = parseCommandLine(args);
     if (std::holds_alternative<ShowHelp>(parsed)) {
         out << usageText();

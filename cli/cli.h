@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "number_format.h"
+#include "common/number_format.h"
 
 namespace lumora::cli {
 

@@ -1,4 +1,4 @@
-#include "elapsed_display.h"
+#include "cli/elapsed_display.h"
 
 namespace lumora::cli {
 

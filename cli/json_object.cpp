@@ -1,4 +1,4 @@
-#include "json_object.h"
+#include "cli/json_object.h"
 
 #include <array>
 #include <charconv>

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app_folder.h"
-#include "cli.h"
-#include "number_format_probe.h"
-#include "system_memory.h"
+#include "cli/cli.h"
+#include "common/app_folder.h"
+#include "common/number_format_probe.h"
+#include "common/system_memory.h"
 
 #if defined(_WIN32)
 #include <io.h>

@@ -1,4 +1,4 @@
-#include "standard_output_redirect.h"
+#include "cli/standard_output_redirect.h"
 
 #include <cstdio>
 #include <fcntl.h>

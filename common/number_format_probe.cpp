@@ -1,4 +1,4 @@
-#include "number_format_probe.h"
+#include "common/number_format_probe.h"
 
 #include <QLocale>
 

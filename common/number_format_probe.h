@@ -2,7 +2,7 @@
 // settings (Qt's system locale, which follows LC_ALL, LC_NUMERIC and LANG).
 #pragma once
 
-#include "number_format.h"
+#include "common/number_format.h"
 
 class QLocale;
 

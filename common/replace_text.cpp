@@ -1,4 +1,4 @@
-#include "replace_text.h"
+#include "common/replace_text.h"
 
 namespace lumora {
 

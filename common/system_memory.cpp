@@ -1,4 +1,4 @@
-#include "system_memory.h"
+#include "common/system_memory.h"
 
 #include <algorithm>
 #include <fstream>

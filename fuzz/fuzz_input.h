@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "number_format.h"
+#include "common/number_format.h"
 
 namespace lumora::fuzz {
 

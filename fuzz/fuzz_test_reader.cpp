@@ -1,6 +1,6 @@
 // The test-set reader on arbitrary bytes, for a few network input dimensions.
+#include "data/vpo_reader.h"
 #include "fuzz_input.h"
-#include "vpo_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lumora::fuzz::Reader in(data, size);

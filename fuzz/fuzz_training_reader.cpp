@@ -1,6 +1,6 @@
 // The training-set reader on arbitrary bytes, under either number format.
+#include "data/vpo_reader.h"
 #include "fuzz_input.h"
-#include "vpo_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lumora::fuzz::Reader in(data, size);

@@ -1,7 +1,7 @@
 // The hvs/sgm reader on arbitrary bytes, under either number format.  A
 // network it accepts must have layers that fit together.
 #include "fuzz_input.h"
-#include "weight_reader.h"
+#include "weights/weight_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lumora::fuzz::Reader in(data, size);

@@ -1,8 +1,8 @@
-#include "sonar_table.h"
+#include "generator/sonar_table.h"
 
 #include <vector>
 
-#include "number_text.h"
+#include "common/number_text.h"
 
 namespace lumora {
 namespace {

@@ -1,13 +1,13 @@
-#include "vpo_forge.h"
+#include "generator/vpo_forge.h"
 
 #include <array>
 #include <chrono>
 #include <span>
 #include <system_error>
 
-#include "number_text.h"
-#include "replace_file.h"
-#include "sonar_table.h"
+#include "common/number_text.h"
+#include "common/replace_file.h"
+#include "generator/sonar_table.h"
 
 namespace lumora {
 namespace {
@@ -288,15 +288,20 @@ ForgeReport writeDataFiles(const std::filesystem::path& dataFolder, DecimalSymbo
     return report;
 }
 
-std::string finalMessage(const std::filesystem::path& applicationFolder, const ForgeReport& report) {
-    const std::string folder = pathText(applicationFolder) + "/DATA folder";
+std::string finalMessage(const std::filesystem::path& dataFolder, const ForgeReport& report) {
+    constexpr std::size_t kNamedFailures = 5;
+    const std::string folder = pathText(dataFolder) + " folder";
     if (report.failed.empty()) return "Vector datafiles were generated and placed in " + folder;
     std::string text = std::to_string(report.failed.size()) + " of " +
                        std::to_string(report.written.size() + report.failed.size()) +
                        " vector datafiles could not be written in " + folder + ":";
-    for (const auto& failure : report.failed) {
+    for (std::size_t i = 0; i < report.failed.size() && i < kNamedFailures; ++i) {
         text += kCrLf;
-        text += failure.name + " (" + failure.reason + ")";
+        text += report.failed[i].name + " (" + report.failed[i].reason + ")";
+    }
+    if (report.failed.size() > kNamedFailures) {
+        text += kCrLf;
+        text += "and " + std::to_string(report.failed.size() - kNamedFailures) + " more";
     }
     return text;
 }

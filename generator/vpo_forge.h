@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "number_format.h"
-#include "xor_table.h"
+#include "common/number_format.h"
+#include "generator/xor_table.h"
 
 namespace lumora {
 
@@ -78,7 +78,8 @@ struct ForgeReport {
 // is reported and the run goes on.
 ForgeReport writeDataFiles(const std::filesystem::path& dataFolder, DecimalSymbol decimal, std::uint64_t seed);
 
-// The closing message: where the files are, or which of them failed.
-std::string finalMessage(const std::filesystem::path& applicationFolder, const ForgeReport& report);
+// The closing message: where the files are, or which of them failed (the
+// first few by name, so that the message fits on the screen).
+std::string finalMessage(const std::filesystem::path& dataFolder, const ForgeReport& report);
 
 }  // namespace lumora

@@ -1,4 +1,4 @@
-#include "xor_table.h"
+#include "generator/xor_table.h"
 
 namespace lumora {
 

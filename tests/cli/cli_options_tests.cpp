@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cli_options.h"
+#include "cli/cli_options.h"
 
 namespace lumora::cli {
 namespace {

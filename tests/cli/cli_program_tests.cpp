@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include "temp_folder.h"
-#include "vpo_forge.h"
+#include "generator/vpo_forge.h"
+#include "support/temp_folder.h"
 
 namespace lumora {
 namespace {

@@ -5,15 +5,15 @@
 
 #include <sstream>
 
-#include "built_network.h"
-#include "cli.h"
-#include "elapsed_display.h"
-#include "eva_file.h"
-#include "temp_folder.h"
-#include "vpo_forge.h"
-#include "vpo_reader.h"
-#include "weight_reader.h"
-#include "weight_writer.h"
+#include "build/built_network.h"
+#include "cli/cli.h"
+#include "cli/elapsed_display.h"
+#include "data/vpo_reader.h"
+#include "evaluation/eva_file.h"
+#include "generator/vpo_forge.h"
+#include "support/temp_folder.h"
+#include "weights/weight_reader.h"
+#include "weights/weight_writer.h"
 
 namespace lumora::cli {
 namespace {

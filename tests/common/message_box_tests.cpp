@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "message_box.h"
+#include "common/message_box.h"
 
 namespace lumora {
 namespace {

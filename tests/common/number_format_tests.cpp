@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "number_format.h"
-#include "number_format_probe.h"
+#include "common/number_format.h"
+#include "common/number_format_probe.h"
 
 namespace lumora {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "number_text.h"
-#include "temp_folder.h"
+#include "common/number_text.h"
+#include "support/temp_folder.h"
 
 namespace lumora {
 namespace {

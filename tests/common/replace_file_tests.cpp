@@ -7,8 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "replace_file.h"
-#include "temp_folder.h"
+#include "common/replace_file.h"
+#include "support/temp_folder.h"
 
 namespace lumora {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "replace_text.h"
+#include "common/replace_text.h"
 
 namespace lumora {
 namespace {

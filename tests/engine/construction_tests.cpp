@@ -7,11 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../support/problems.h"
-#include "../support/stdout_capture.h"
 #include "pair_kernels.h"
 #include "regions.h"
 #include "state.h"
+#include "support/problems.h"
+#include "support/stdout_capture.h"
 #include "workers.h"
 
 namespace lumora::engine {

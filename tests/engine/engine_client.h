@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_binding.h"
-#include "../support/problems.h"
-#include "../support/stdout_capture.h"
+#include "build/engine_binding.h"
+#include "support/problems.h"
+#include "support/stdout_capture.h"
 
 namespace lumora::testing {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "temp_folder.h"
-#include "vpo_forge.h"
-#include "vpo_lines.h"
-#include "vpo_reader.h"
+#include "data/vpo_lines.h"
+#include "data/vpo_reader.h"
+#include "generator/vpo_forge.h"
+#include "support/temp_folder.h"
 
 namespace lumora {
 namespace {
@@ -383,7 +383,7 @@ TEST(WriteDataFiles, AFileThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
     for (const auto& entry : std::filesystem::directory_iterator(data))
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
     EXPECT_THAT(testing::readFile(stale), StartsWith("//Filename: sonar.vpo\r\n"));
-    EXPECT_EQ(finalMessage("/opt/lumora", report), "1 of 75 vector datafiles could not be written in /opt/lumora/DATA "
+    EXPECT_EQ(finalMessage("/opt/lumora/DATA", report), "1 of 75 vector datafiles could not be written in /opt/lumora/DATA "
                                                    "folder:\r\nxor_dim_03.vpo (" + report.failed[0].reason + ")");
 }
 
@@ -394,11 +394,16 @@ TEST(WriteDataFiles, MissingDataFolderIsCreatedAndAnUncreatableOneFailsEveryFile
     const auto report = writeDataFiles(blocker / "DATA", DecimalSymbol::Point, 5);
     EXPECT_TRUE(report.written.empty());
     EXPECT_EQ(report.failed.size(), 75u);
-    EXPECT_THAT(finalMessage("/app", report), StartsWith("75 of 75 vector datafiles could not be written in /app/DATA folder:\r\n"));
+    // Five named, the rest counted: the message stays a few lines high.
+    const std::string reason = report.failed[0].reason;
+    std::string expected = "75 of 75 vector datafiles could not be written in /app/DATA folder:";
+    for (const char* name : {"sonar.vpo", "sonar_A.vpo", "sonar_B.vpo", "sonar_C.vpo", "sonar_D.vpo"})
+        expected += "\r\n" + std::string(name) + " (" + reason + ")";
+    EXPECT_EQ(finalMessage("/app/DATA", report), expected + "\r\nand 70 more");
 }
 
 TEST(WriteDataFiles, SuccessMessageNamesTheDataFolder) {
-    EXPECT_EQ(finalMessage("/home/user/lumora", ForgeReport{dataFileNames(), {}}),
+    EXPECT_EQ(finalMessage("/home/user/lumora/DATA", ForgeReport{dataFileNames(), {}}),
               "Vector datafiles were generated and placed in /home/user/lumora/DATA folder");
 }
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "temp_folder.h"
-#include "vpo_forge.h"
+#include "generator/vpo_forge.h"
+#include "support/temp_folder.h"
 
 namespace lumora {
 namespace {
@@ -22,10 +22,11 @@ struct Run {
 
 // Runs `program` with the given environment settings and no display.
 Run runProgram(const std::filesystem::path& program, const std::string& environment,
-               const testing::TempFolder& scratch) {
+               const testing::TempFolder& scratch, const std::string& arguments = {}) {
     const auto errors = scratch.path() / "stderr.txt";
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LC_ALL -u LC_NUMERIC " +
-                                environment + " '" + program.string() + "' 2>'" + errors.string() + "' </dev/null";
+                                environment + " '" + program.string() + "' " + arguments + " 2>'" +
+                                errors.string() + "' >/dev/null </dev/null";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::readFile(errors)};
 }
@@ -54,6 +55,26 @@ TEST(VpoforgeProgram, RunsHeadlessFromTheApplicationFolder) {
         ASSERT_TRUE(std::filesystem::exists(file)) << name;
         EXPECT_GE(std::filesystem::last_write_time(file), started) << name;
     }
+}
+
+TEST(VpoforgeProgram, TargetFolderArgumentTakesTheDataFolderAndUsageErrorsWriteNothing) {
+    const testing::TempFolder scratch;
+    const auto program = copyProgram(scratch);
+    const auto target = scratch.path() / "target folder";
+    std::string quoted = "'";
+    quoted.append(target.string()).append("'");
+    const auto run = runProgram(program, "LANG=C.UTF-8", scratch, quoted);
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_TRUE(run.standardError.ends_with("placed in " + target.generic_string() + "/DATA folder\n"))
+        << run.standardError;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target / "DATA"), {}), kDataFileCount);
+    EXPECT_FALSE(std::filesystem::exists(program.parent_path() / "DATA"));
+
+    for (const std::string arguments : {"--quiet", "one two"}) {
+        EXPECT_EQ(runProgram(program, "LANG=C.UTF-8", scratch, arguments).exitStatus, 3) << arguments;
+    }
+    EXPECT_FALSE(std::filesystem::exists(program.parent_path() / "DATA"));
+    EXPECT_FALSE(std::filesystem::exists(program.parent_path() / "one"));
 }
 
 TEST(VpoforgeProgram, SpanishFormatWritesCommas) {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform.h"
+#include "shell/platform.h"
 
 namespace lumora::testing {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "network_weights.h"
+#include "weights/network_weights.h"
 
 namespace lumora::testing {
 

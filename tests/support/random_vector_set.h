@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <random>
 
-#include "vector_set.h"
+#include "data/vector_set.h"
 
 namespace lumora::testing {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "number_format.h"
+#include "common/number_format.h"
 
 namespace lumora::testing {
 

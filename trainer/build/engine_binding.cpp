@@ -1,4 +1,4 @@
-#include "engine_binding.h"
+#include "build/engine_binding.h"
 
 #include <utility>
 
@@ -43,7 +43,9 @@ std::string engineLibraryFileName() {
 #elif defined(__APPLE__)
     return "libLumora.dylib";
 #else
-    return "libLumora.so";
+    // The SONAME: present wherever the engine is installed, also without the
+    // development link libLumora.so.
+    return "libLumora.so." LUMORA_ENGINE_SOVERSION;
 #endif
 }
 
@@ -59,8 +61,11 @@ std::string EngineLibrary::load() {
     if (handle_ == nullptr) {
         std::string besideProgram;
         std::error_code ec;
-        const auto local = folder_ / name;
-        if (std::filesystem::exists(local, ec)) handle_ = openLibrary(local, besideProgram);
+        // Beside the program in the build's bin/; in ../lib when installed.
+        for (const auto& folder : {folder_, folder_ / LUMORA_LIBDIR_FROM_BINDIR}) {
+            const auto local = folder / name;
+            if (handle_ == nullptr && std::filesystem::exists(local, ec)) handle_ = openLibrary(local, besideProgram);
+        }
         std::string onSearchPath;
         if (handle_ == nullptr) handle_ = openLibrary(name, onSearchPath);
         if (handle_ == nullptr) {

@@ -18,7 +18,8 @@ std::string engineLibraryFileName();
 
 class EngineLibrary {
 public:
-    // Looks for the library in `applicationFolder` first, then on the
+    // Looks for the library in `applicationFolder` first, then in the
+    // installed library folder relative to it (../lib), then on the
     // system's library search path.
     explicit EngineLibrary(std::filesystem::path applicationFolder);
     ~EngineLibrary();

@@ -1,4 +1,4 @@
-#include "training_selection.h"
+#include "data/training_selection.h"
 
 #include <algorithm>
 

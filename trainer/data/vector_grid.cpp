@@ -1,8 +1,8 @@
-#include "vector_grid.h"
+#include "data/vector_grid.h"
 
 #include <span>
 
-#include "number_text.h"
+#include "common/number_text.h"
 
 namespace lumora {
 namespace {
@@ -41,9 +41,6 @@ GridTexts vectorGridTexts(const VectorSet& set, DecimalSymbol decimal, bool with
 }
 
 }  // namespace
-
-GridTexts::GridTexts(int rows, int columns)
-    : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns)) {}
 
 int DigitColumnWidth(std::int16_t count) {
     if (count < 10) return 200;

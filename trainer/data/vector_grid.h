@@ -8,31 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "number_format.h"
-#include "vector_set.h"
+#include "common/grid_texts.h"
+#include "common/number_format.h"
+#include "data/vector_set.h"
 
 namespace lumora {
-
-// A rows x columns table of texts; row 0 is the header row.
-class GridTexts {
-public:
-    GridTexts() = default;
-    GridTexts(int rows, int columns);
-
-    int rows() const { return rows_; }
-    int columns() const { return columns_; }
-    const std::string& at(int row, int column) const { return cells_[index(row, column)]; }
-    std::string& at(int row, int column) { return cells_[index(row, column)]; }
-
-private:
-    std::size_t index(int row, int column) const {
-        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
-    }
-
-    int rows_ = 0;
-    int columns_ = 0;
-    std::vector<std::string> cells_;
-};
 
 // Columns: 0 the grid row number, 1 the ordinal of a 1-vec, 2 the ordinal of
 // a 0-vec, 3 to d + 2 the components, then the designated output.

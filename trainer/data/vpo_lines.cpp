@@ -1,4 +1,4 @@
-#include "vpo_lines.h"
+#include "data/vpo_lines.h"
 
 #include <algorithm>
 

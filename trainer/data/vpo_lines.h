@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "number_format.h"
+#include "common/number_format.h"
 
 namespace lumora {
 

@@ -1,13 +1,13 @@
-#include "vpo_reader.h"
+#include "data/vpo_reader.h"
 
 #include <algorithm>
 #include <limits>
 #include <new>
 #include <span>
 
-#include "line_source.h"
-#include "number_text.h"
-#include "vpo_lines.h"
+#include "common/number_text.h"
+#include "data/line_source.h"
+#include "data/vpo_lines.h"
 
 namespace lumora {
 namespace {

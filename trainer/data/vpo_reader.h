@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "number_format.h"
-#include "vector_set.h"
+#include "common/number_format.h"
+#include "data/vector_set.h"
 
 namespace lumora {
 

@@ -1,4 +1,4 @@
-#include "eva_file.h"
+#include "evaluation/eva_file.h"
 
 #include <algorithm>
 #include <new>

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "evaluation_run.h"
-#include "replace_file.h"
-#include "vector_grid.h"
+#include "common/replace_file.h"
+#include "data/vector_grid.h"
+#include "evaluation/evaluation_run.h"
 
 namespace lumora {
 

@@ -1,9 +1,9 @@
-#include "evaluation_run.h"
+#include "evaluation/evaluation_run.h"
 
 #include <algorithm>
 
-#include "network_evaluation.h"
-#include "number_text.h"
+#include "common/number_text.h"
+#include "evaluation/network_evaluation.h"
 
 namespace lumora {
 namespace {

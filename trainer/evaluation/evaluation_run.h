@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "network_weights.h"
-#include "number_format.h"
-#include "vector_set.h"
+#include "common/number_format.h"
+#include "data/vector_set.h"
+#include "weights/network_weights.h"
 
 namespace lumora {
 

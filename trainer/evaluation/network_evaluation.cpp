@@ -1,10 +1,10 @@
-#include "network_evaluation.h"
+#include "evaluation/network_evaluation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "transfer.h"
+#include "evaluation/transfer.h"
 
 namespace lumora {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "network_weights.h"
-#include "vector_set.h"
+#include "data/vector_set.h"
+#include "weights/network_weights.h"
 
 namespace lumora {
 

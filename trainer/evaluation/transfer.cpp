@@ -1,4 +1,4 @@
-#include "transfer.h"
+#include "evaluation/transfer.h"
 
 #include <cassert>
 #include <cmath>

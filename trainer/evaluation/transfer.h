@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "network_weights.h"
+#include "weights/network_weights.h"
 
 namespace lumora {
 

@@ -1,4 +1,4 @@
-#include "artwork.h"
+#include "shell/artwork.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -52,6 +52,13 @@ QPixmap iconPixmap(int side) {
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
+    paintLumoraIcon(painter, side);
+    return pixmap;
+}
+
+}  // namespace
+
+void paintLumoraIcon(QPainter& painter, int side) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tile(0.5, 0.5, side - 1.0, side - 1.0);
     QLinearGradient shade(tile.topLeft(), tile.bottomRight());
@@ -61,10 +68,7 @@ QPixmap iconPixmap(int side) {
     painter.setBrush(shade);
     painter.drawRoundedRect(tile, side * 0.18, side * 0.18);
     drawNetwork(painter, tile.adjusted(side * 0.06, side * 0.06, -side * 0.06, -side * 0.06), QColor(230, 236, 250));
-    return pixmap;
 }
-
-}  // namespace
 
 QIcon lumoraIcon() {
     QIcon icon;

@@ -1,4 +1,4 @@
-#include "display_constants.h"
+#include "shell/display_constants.h"
 
 #include <QPalette>
 

@@ -1,6 +1,6 @@
 // Form1: construction of the top band and work frames, the check boxes and
 // the tool-tip switch.
-#include "form1.h"
+#include "shell/form1.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,10 +11,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "artwork.h"
-#include "platform.h"
-#include "settings_store.h"
-#include "tool_tips.h"
+#include "shell/artwork.h"
+#include "shell/platform.h"
+#include "shell/settings_store.h"
+#include "shell/tool_tips.h"
 
 namespace lumora {
 namespace {
@@ -50,9 +50,10 @@ Form1::Form1(const Form1Services& services)
     : decimalSymbol(services.decimalSymbol),
       groupingSymbol(services.groupingSymbol),
       platform_(services.platform),
-      engine_(fsPath(services.applicationFolder)),
+      engine_(services.folders.application),
       settings_(services.settings),
-      applicationFolder_(services.applicationFolder) {
+      documentsFolder_(qtPath(services.folders.documents)),
+      workFolder_(qtPath(services.folders.work)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qtext(kWindowCaption));
     setStyleSheet(QString::fromLatin1(kWindowStyle));
@@ -117,7 +118,7 @@ FileDialogOutcome Form1::ShowFileDialog(QString& fileName, const QString& filter
 }
 
 QString Form1::dataFolderPattern(const QString& pattern) const {
-    return applicationFolder_ + QStringLiteral("/DATA/") + pattern;
+    return workFolder_ + QStringLiteral("/DATA/") + pattern;
 }
 
 void Form1::showMessages(const std::vector<ReaderMessage>& messages) {

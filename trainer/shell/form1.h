@@ -18,19 +18,20 @@
 #include <unordered_map>
 #include <vector>
 
-#include "display_constants.h"
-#include "engine_binding.h"
-#include "evaluation_run.h"
-#include "help_documents.h"
-#include "hover_rules.h"
-#include "layer_gains.h"
-#include "network_weights.h"
-#include "number_format.h"
-#include "platform.h"
-#include "training_selection.h"
-#include "vector_set.h"
-#include "vpo_reader.h"
-#include "window_layout.h"
+#include "build/engine_binding.h"
+#include "common/number_format.h"
+#include "common/program_folders.h"
+#include "data/training_selection.h"
+#include "data/vector_set.h"
+#include "data/vpo_reader.h"
+#include "evaluation/evaluation_run.h"
+#include "shell/display_constants.h"
+#include "shell/help_documents.h"
+#include "shell/hover_rules.h"
+#include "shell/platform.h"
+#include "shell/window_layout.h"
+#include "weights/layer_gains.h"
+#include "weights/network_weights.h"
 
 class QCheckBox;
 class QFrame;
@@ -55,12 +56,14 @@ inline QString qtext(std::string_view text) {
 }
 
 inline std::filesystem::path fsPath(const QString& path) { return {path.toStdU16String()}; }
+inline QString qtPath(const std::filesystem::path& path) { return QString::fromStdU16String(path.generic_u16string()); }
 
 struct Form1Services {
     Platform& platform;
     SettingsStore& settings;
-    // Help documents lie here, data files in its DATA folder.
-    QString applicationFolder;
+    // The engine is looked for from the program's folder, the help documents
+    // are read from theirs, DATA/ and the topic files are in the work folder.
+    ProgramFolders folders;
     DecimalSymbol decimalSymbol = DecimalSymbol::Point;
     GroupingSymbol groupingSymbol = GroupingSymbol::Comma;
 };
@@ -319,7 +322,7 @@ private:
     // out as the chosen file when accepted.
     FileDialogOutcome ShowFileDialog(QString& fileName, const QString& filter, FileDialogMode mode,
                                      const QString& title);
-    // A folder pattern of the data folder: "<app>/DATA/*.vpo".
+    // A folder pattern of the data folder: "<work>/DATA/*.vpo".
     QString dataFolderPattern(const QString& pattern) const;
     void showMessages(const std::vector<ReaderMessage>& messages);
 
@@ -368,12 +371,14 @@ private:
     void OpenPdfDocument(const HelpDocument& document);
     void OpenFileOfPair(const std::array<QLabel*, 2>& pair, int index);
     QString documentPath(const QString& fileName) const;
+    QString topicFilePath(const QString& topic) const;
 
     Platform& platform_;
     // Loaded at the first Build and kept for the rest of the run.
     EngineLibrary engine_;
     SettingsStore& settings_;
-    const QString applicationFolder_;
+    const QString documentsFolder_;
+    const QString workFolder_;
     std::unordered_map<const QObject*, HoverTarget> hoverTargets_;
     std::unordered_map<const QObject*, std::function<void()>> clickHandlers_;
 };

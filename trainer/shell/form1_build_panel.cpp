@@ -9,14 +9,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "built_network.h"
-#include "form1.h"
-#include "grid_fill.h"
-#include "grid_view.h"
-#include "network_file_name.h"
-#include "replace_text.h"
-#include "weight_reader.h"
-#include "weight_writer.h"
+#include "build/built_network.h"
+#include "common/replace_text.h"
+#include "shell/form1.h"
+#include "shell/grid_fill.h"
+#include "shell/grid_view.h"
+#include "weights/network_file_name.h"
+#include "weights/weight_reader.h"
+#include "weights/weight_writer.h"
 
 namespace lumora {
 namespace {

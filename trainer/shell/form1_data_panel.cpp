@@ -8,13 +8,13 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-#include "form1.h"
-#include "grid_fill.h"
-#include "grid_view.h"
-#include "number_text.h"
-#include "replace_text.h"
-#include "vector_grid.h"
-#include "vpo_reader.h"
+#include "common/number_text.h"
+#include "common/replace_text.h"
+#include "data/vector_grid.h"
+#include "data/vpo_reader.h"
+#include "shell/form1.h"
+#include "shell/grid_fill.h"
+#include "shell/grid_view.h"
 
 namespace lumora {
 namespace {

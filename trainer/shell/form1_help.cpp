@@ -1,13 +1,16 @@
 // Form1: the Show and Explain entries, the text box and the text editor.
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "form1.h"
-#include "platform.h"
+#include "shell/form1.h"
+#include "shell/platform.h"
 
 namespace lumora {
 
-QString Form1::documentPath(const QString& fileName) const { return applicationFolder_ + u'/' + fileName; }
+QString Form1::documentPath(const QString& fileName) const { return documentsFolder_ + u'/' + fileName; }
+
+QString Form1::topicFilePath(const QString& topic) const { return workFolder_ + u'/' + topic + QStringLiteral(".txt"); }
 
 void Form1::LabelSHOW_Click(int index) { OpenHelpEntry(HelpFrame::Show, index); }
 
@@ -49,7 +52,9 @@ void Form1::LabelClose_Click() {
 }
 
 void Form1::LabelNotepad_Click() {
-    const QString path = documentPath(TopicName + QStringLiteral(".txt"));
+    const QString path = topicFilePath(TopicName);
+    // The user's data folder exists only once something was written to it.
+    QDir().mkpath(workFolder_);
     if (writeTopicFileOnce(path, Text1->toPlainText()) == TopicFileWrite::Failed) {
         // The text stays on screen: nothing of it is lost.
         platform_.showMessage(QStringLiteral("Could not write ") + path, MessageIcon::None);

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "form1.h"
+#include "shell/form1.h"
 
 namespace lumora {
 

@@ -9,13 +9,13 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-#include "eva_file.h"
-#include "form1.h"
-#include "grid_fill.h"
-#include "grid_view.h"
-#include "network_file_name.h"
-#include "vector_grid.h"
-#include "vpo_reader.h"
+#include "data/vector_grid.h"
+#include "data/vpo_reader.h"
+#include "evaluation/eva_file.h"
+#include "shell/form1.h"
+#include "shell/grid_fill.h"
+#include "shell/grid_view.h"
+#include "weights/network_file_name.h"
 
 namespace lumora {
 namespace {

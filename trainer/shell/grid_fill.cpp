@@ -1,10 +1,10 @@
-#include "grid_fill.h"
+#include "shell/grid_fill.h"
 
 #include <algorithm>
 #include <span>
 
-#include "layer_grid.h"
-#include "vector_grid.h"
+#include "data/vector_grid.h"
+#include "weights/layer_grid.h"
 
 namespace lumora {
 namespace {

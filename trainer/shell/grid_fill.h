@@ -3,13 +3,13 @@
 // after a fill.
 #pragma once
 
-#include "display_constants.h"
-#include "evaluation_run.h"
-#include "grid_view.h"
-#include "network_weights.h"
-#include "number_format.h"
-#include "training_selection.h"
-#include "vector_set.h"
+#include "common/number_format.h"
+#include "data/training_selection.h"
+#include "data/vector_set.h"
+#include "evaluation/evaluation_run.h"
+#include "shell/display_constants.h"
+#include "shell/grid_view.h"
+#include "weights/network_weights.h"
 
 namespace lumora {
 

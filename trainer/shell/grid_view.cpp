@@ -1,11 +1,11 @@
-#include "grid_view.h"
+#include "shell/grid_view.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
 
 #include <algorithm>
 
-#include "window_layout.h"
+#include "shell/window_layout.h"
 
 namespace lumora {
 namespace {

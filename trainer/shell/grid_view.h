@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "display_constants.h"
-#include "vector_grid.h"
+#include "data/vector_grid.h"
+#include "shell/display_constants.h"
 
 namespace lumora {
 

@@ -1,4 +1,4 @@
-#include "help_documents.h"
+#include "shell/help_documents.h"
 
 #include <QFile>
 #include <QFileInfo>

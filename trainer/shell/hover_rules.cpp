@@ -1,6 +1,6 @@
-#include "hover_rules.h"
+#include "shell/hover_rules.h"
 
-#include "window_layout.h"
+#include "shell/window_layout.h"
 
 namespace lumora {
 

@@ -4,14 +4,14 @@
 
 #include <iostream>
 
-#include "app_folder.h"
-#include "form1.h"
-#include "instance_lock.h"
-#include "message_box.h"
-#include "number_format_probe.h"
-#include "qt_platform.h"
-#include "settings_store.h"
-#include "startup.h"
+#include "common/message_box.h"
+#include "common/number_format_probe.h"
+#include "common/program_folders.h"
+#include "shell/form1.h"
+#include "shell/instance_lock.h"
+#include "shell/qt_platform.h"
+#include "shell/settings_store.h"
+#include "shell/startup.h"
 
 int main(int argc, char* argv[]) {
     if (!lumora::guiAvailable()) {
@@ -23,9 +23,8 @@ int main(int argc, char* argv[]) {
     lumora::QtPlatform platform;
     lumora::SettingsStore settings;
     lumora::SingleInstanceLock instanceLock;
-    const QString folder = QString::fromStdU16String(lumora::applicationFolder().generic_u16string());
     const auto window = lumora::startMainProgram(lumora::NumberFormatProbe(),
-                                                 {platform, settings, instanceLock, folder});
+                                                 {platform, settings, instanceLock, lumora::programFolders()});
     // Ended at start (number-format conflict, or already running).
     if (!window) return 1;
     return application.exec();

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "message_box.h"
+#include "common/message_box.h"
 
 namespace lumora {
 

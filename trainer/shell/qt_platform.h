@@ -1,7 +1,7 @@
 // The platform layer on Qt: real dialogs, pointer, processes and viewers.
 #pragma once
 
-#include "platform.h"
+#include "shell/platform.h"
 
 namespace lumora {
 

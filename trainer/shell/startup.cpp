@@ -1,9 +1,9 @@
-#include "startup.h"
+#include "shell/startup.h"
 
-#include "form1.h"
-#include "instance_lock.h"
-#include "platform.h"
-#include "settings_store.h"
+#include "shell/form1.h"
+#include "shell/instance_lock.h"
+#include "shell/platform.h"
+#include "shell/settings_store.h"
 
 namespace lumora {
 namespace {
@@ -19,7 +19,7 @@ void registerWindowComponents(SettingsStore& settings) {
 void generateSampleData(Form1& window, const StartupServices& services) {
     services.platform.showMessage(QString::fromLatin1(kSampleDataNotice), MessageIcon::None);
     window.setEnabled(false);
-    const QString program = generatorProgram(services.applicationFolder);
+    const QString program = generatorProgram(QString::fromStdU16String(services.folders.application.generic_u16string()));
     const WaitedProcess run = services.platform.runAndWait(program, {});
     window.setEnabled(true);
     if (run == WaitedProcess::NotStarted) {
@@ -57,7 +57,7 @@ std::unique_ptr<Form1> startMainProgram(const NumberFormatProbeResult& format, c
     }
 
     auto window = std::make_unique<Form1>(Form1Services{services.platform, services.settings,
-                                                        services.applicationFolder, format.decimalSymbol,
+                                                        services.folders, format.decimalSymbol,
                                                         format.groupingSymbol});
     window->PrepareWindowLists();
     if (!flags.controlsRegistered) registerWindowComponents(services.settings);

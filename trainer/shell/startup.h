@@ -6,7 +6,8 @@
 
 #include <memory>
 
-#include "number_format.h"
+#include "common/number_format.h"
+#include "common/program_folders.h"
 
 namespace lumora {
 
@@ -19,7 +20,7 @@ struct StartupServices {
     Platform& platform;
     SettingsStore& settings;
     SingleInstanceLock& instanceLock;
-    QString applicationFolder;
+    ProgramFolders folders;
 };
 
 inline constexpr char kAlreadyRunningMessage[] = "Lumora Vexil already running";

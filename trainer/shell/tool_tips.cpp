@@ -1,4 +1,4 @@
-#include "tool_tips.h"
+#include "shell/tool_tips.h"
 
 namespace lumora {
 namespace {

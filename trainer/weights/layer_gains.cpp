@@ -1,4 +1,4 @@
-#include "layer_gains.h"
+#include "weights/layer_gains.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "layer_grid.h"
+#include "weights/layer_grid.h"
 
 #include <string>
 
-#include "number_text.h"
+#include "common/number_text.h"
 
 namespace lumora {
 

@@ -1,9 +1,9 @@
 // The cell texts of a layer grid: one row per neuron, one column per value.
 #pragma once
 
-#include "network_weights.h"
-#include "number_format.h"
-#include "vector_grid.h"
+#include "common/grid_texts.h"
+#include "common/number_format.h"
+#include "weights/network_weights.h"
 
 namespace lumora {
 

@@ -1,4 +1,4 @@
-#include "network_file_name.h"
+#include "weights/network_file_name.h"
 
 namespace lumora {
 namespace {

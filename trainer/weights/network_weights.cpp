@@ -1,4 +1,4 @@
-#include "network_weights.h"
+#include "weights/network_weights.h"
 
 namespace lumora {
 

@@ -1,11 +1,11 @@
-#include "weight_reader.h"
+#include "weights/weight_reader.h"
 
 #include <limits>
 #include <new>
 
-#include "line_source.h"
-#include "number_text.h"
-#include "vpo_lines.h"
+#include "common/number_text.h"
+#include "data/line_source.h"
+#include "data/vpo_lines.h"
 
 namespace lumora {
 namespace {

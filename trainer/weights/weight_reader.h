@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "network_weights.h"
-#include "number_format.h"
+#include "common/number_format.h"
+#include "weights/network_weights.h"
 
 namespace lumora {
 

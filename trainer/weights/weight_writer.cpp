@@ -1,9 +1,9 @@
-#include "weight_writer.h"
+#include "weights/weight_writer.h"
 
 #include <algorithm>
 #include <new>
 
-#include "number_text.h"
+#include "common/number_text.h"
 
 namespace lumora {
 namespace {

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "layer_gains.h"
-#include "network_weights.h"
-#include "number_format.h"
-#include "replace_file.h"
+#include "common/number_format.h"
+#include "common/replace_file.h"
+#include "weights/layer_gains.h"
+#include "weights/network_weights.h"
 
 namespace lumora {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "training_selection.h"
+#include "data/training_selection.h"
 
 namespace lumora {
 namespace {

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "vector_grid.h"
+#include "data/vector_grid.h"
 
 namespace lumora {
 namespace {

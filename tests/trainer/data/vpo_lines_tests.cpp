@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "vpo_lines.h"
+#include "data/vpo_lines.h"
 
 namespace lumora {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "temp_folder.h"
-#include "vpo_reader.h"
+#include "data/vpo_reader.h"
+#include "support/temp_folder.h"
 
 namespace lumora {
 namespace {

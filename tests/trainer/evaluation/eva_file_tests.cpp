@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "eva_file.h"
-#include "temp_folder.h"
+#include "evaluation/eva_file.h"
+#include "support/temp_folder.h"
 
 namespace lumora {
 namespace {

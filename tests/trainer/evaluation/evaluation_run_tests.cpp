@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "evaluation_run.h"
-#include "network_evaluation.h"
-#include "network_fixtures.h"
+#include "evaluation/evaluation_run.h"
+#include "evaluation/network_evaluation.h"
+#include "support/network_fixtures.h"
 
 namespace lumora {
 namespace {

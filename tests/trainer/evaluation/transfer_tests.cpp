@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "network_evaluation.h"
-#include "network_fixtures.h"
-#include "transfer.h"
+#include "evaluation/network_evaluation.h"
+#include "evaluation/transfer.h"
+#include "support/network_fixtures.h"
 
 namespace lumora {
 namespace {

@@ -8,13 +8,13 @@
 #include <cmath>
 #include <random>
 
-#include "grid_fill.h"
-#include "network_fixtures.h"
+#include "data/vector_grid.h"
+#include "generator/vpo_forge.h"
 #include "panel_fixture.h"
-#include "vector_grid.h"
-#include "vpo_forge.h"
-#include "vpo_text.h"
-#include "weight_writer.h"
+#include "shell/grid_fill.h"
+#include "support/network_fixtures.h"
+#include "support/vpo_text.h"
+#include "weights/weight_writer.h"
 
 namespace lumora {
 namespace {

@@ -6,11 +6,11 @@
 #include <QLabel>
 #include <QScrollBar>
 
-#include "grid_fill.h"
-#include "temp_folder.h"
+#include "data/vector_grid.h"
 #include "panel_fixture.h"
-#include "vector_grid.h"
-#include "vpo_text.h"
+#include "shell/grid_fill.h"
+#include "support/temp_folder.h"
+#include "support/vpo_text.h"
 
 namespace lumora {
 namespace {

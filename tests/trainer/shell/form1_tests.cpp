@@ -11,8 +11,8 @@
 
 #include <set>
 
+#include "shell/tool_tips.h"
 #include "shell_fixture.h"
-#include "tool_tips.h"
 
 namespace lumora {
 namespace {
@@ -263,16 +263,39 @@ TEST_F(HelpEntries, OpenWithNotepadWritesTheTopicFileOnceAndStartsTheEditor) {
     EXPECT_TRUE(platform.messages.empty());
 }
 
+TEST_F(HelpEntries, WithAWorkFolderOfTheirOwnTopicFilesAndDialogsGoThere) {
+    // The installed layout: documents read from one folder, the topic file
+    // and the data dialogs in the user's folder, created on first use.
+    const ProgramFolders folders{app.path(), app.path(), scratch.path() / "user" / "LumoraZorv21"};
+    const auto installed = std::make_unique<Form1>(
+        Form1Services{platform, settings, folders, DecimalSymbol::Point, GroupingSymbol::Comma});
+    installed->PrepareWindowLists();
+    installed->LabelEXPLAIN_Click(7);
+    EXPECT_EQ(installed->Text1->toPlainText(), QStringLiteral("STRIPS\nStrip1 and Strip0.\n"));
+    installed->LabelNotepad_Click();
+    EXPECT_EQ(readFile(folders.work / "STRIPS.txt"), "STRIPS\r\nStrip1 and Strip0.\r\n\r\n");
+    EXPECT_FALSE(std::filesystem::exists(app.path() / "STRIPS.txt"));
+    EXPECT_EQ(platform.editedFiles, QStringList{qpath(folders.work / "STRIPS.txt")});
+
+    platform.dialogAnswers.push_back({FileDialogOutcome::Cancelled, {}});
+    installed->CommandOpenData_Click();
+    ASSERT_EQ(platform.dialogRequests.size(), 1u);
+    EXPECT_EQ(platform.dialogRequests[0].fileName, qpath(folders.work / "DATA" / "*.vpo"));
+}
+
 TEST_F(HelpEntries, TopicFileThatCannotBeWrittenIsReportedAndNoEditorStarts) {
-    // An application folder that is gone cannot take the topic file.
-    const auto moved = std::make_unique<Form1>(Form1Services{platform, settings, qpath(app.path() / "gone"),
-                                                             DecimalSymbol::Point, GroupingSymbol::Comma});
+    // A work folder below a plain file can be neither created nor written.
+    app.write("plain", "");
+    ProgramFolders folders = singleFolder(app.path());
+    folders.work = app.path() / "plain" / "work";
+    const auto moved = std::make_unique<Form1>(
+        Form1Services{platform, settings, folders, DecimalSymbol::Point, GroupingSymbol::Comma});
     moved->PrepareWindowLists();
     moved->LabelSHOW_Click(3);
     moved->LabelNotepad_Click();
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text,
-              QStringLiteral("Could not write ") + qpath(app.path() / "gone" / "PURPOSE.txt"));
+              QStringLiteral("Could not write ") + qpath(folders.work / "PURPOSE.txt"));
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::None);
     EXPECT_TRUE(platform.editedFiles.isEmpty());
     // The text stays on screen.

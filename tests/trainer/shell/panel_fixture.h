@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "grid_view.h"
+#include "shell/grid_view.h"
 #include "shell_fixture.h"
 
 namespace lumora::testing {

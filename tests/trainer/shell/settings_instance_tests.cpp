@@ -9,9 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "instance_lock.h"
-#include "settings_store.h"
-#include "temp_folder.h"
+#include "shell/instance_lock.h"
+#include "shell/settings_store.h"
+#include "support/temp_folder.h"
 
 namespace lumora {
 namespace {

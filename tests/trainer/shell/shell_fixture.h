@@ -11,14 +11,14 @@
 
 #include <memory>
 
-#include "fake_platform.h"
-#include "form1.h"
-#include "instance_lock.h"
-#include "number_format.h"
-#include "qt_test_application.h"
-#include "settings_store.h"
-#include "startup.h"
-#include "temp_folder.h"
+#include "common/number_format.h"
+#include "shell/form1.h"
+#include "shell/instance_lock.h"
+#include "shell/settings_store.h"
+#include "shell/startup.h"
+#include "support/fake_platform.h"
+#include "support/qt_test_application.h"
+#include "support/temp_folder.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -38,7 +38,7 @@ protected:
 
     NumberFormatProbeResult acceptedFormat() const { return classifyProbeText("1,000.1"); }
 
-    StartupServices services() { return {platform, settings, lock, qpath(app.path())}; }
+    StartupServices services() { return {platform, settings, lock, singleFolder(app.path())}; }
 
     void storeBothFlags() {
         settings.write(kControlsRegisteredKey, QStringLiteral("True"));

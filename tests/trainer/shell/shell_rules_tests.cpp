@@ -9,12 +9,12 @@
 #include <span>
 #include <string>
 
-#include "help_documents.h"
-#include "hover_rules.h"
-#include "platform.h"
-#include "temp_folder.h"
-#include "tool_tips.h"
-#include "window_layout.h"
+#include "shell/help_documents.h"
+#include "shell/hover_rules.h"
+#include "shell/platform.h"
+#include "shell/tool_tips.h"
+#include "shell/window_layout.h"
+#include "support/temp_folder.h"
 
 namespace lumora {
 namespace {

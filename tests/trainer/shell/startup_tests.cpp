@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QGroupBox>
 
-#include "qt_platform.h"
+#include "shell/qt_platform.h"
 #include "shell_fixture.h"
 
 namespace lumora {
@@ -138,7 +138,7 @@ TEST_F(Startup, ClickedBoxesAreStoredButEveryStartBeginsChecked) {
         EXPECT_EQ(stored(kCheck3Key), QStringLiteral("0"));
     }
     SingleInstanceLock nextLock(lockFile + QStringLiteral(".next"));
-    const auto next = startMainProgram(acceptedFormat(), {platform, settings, nextLock, qpath(app.path())});
+    const auto next = startMainProgram(acceptedFormat(), {platform, settings, nextLock, singleFolder(app.path())});
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(next->Check1->isChecked());
     EXPECT_TRUE(next->Check3->isChecked());

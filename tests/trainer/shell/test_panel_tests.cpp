@@ -6,14 +6,14 @@
 #include <QLabel>
 #include <QScrollBar>
 
-#include "eva_file.h"
-#include "network_fixtures.h"
+#include "data/vector_grid.h"
+#include "evaluation/eva_file.h"
+#include "generator/vpo_forge.h"
 #include "panel_fixture.h"
-#include "vector_grid.h"
-#include "vpo_forge.h"
-#include "vpo_text.h"
-#include "weight_reader.h"
-#include "weight_writer.h"
+#include "support/network_fixtures.h"
+#include "support/vpo_text.h"
+#include "weights/weight_reader.h"
+#include "weights/weight_writer.h"
 
 namespace lumora {
 namespace {

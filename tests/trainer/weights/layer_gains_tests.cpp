@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "layer_gains.h"
-#include "network_file_name.h"
+#include "weights/layer_gains.h"
+#include "weights/network_file_name.h"
 
 namespace lumora {
 namespace {

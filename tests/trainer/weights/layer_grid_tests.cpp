@@ -1,11 +1,9 @@
-// The layer grids' texts and the texts of a build: its time, its failure
-// messages and the name its network is proposed under.
+// The layer grids' texts.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "built_network.h"
-#include "layer_grid.h"
-#include "network_fixtures.h"
+#include "support/network_fixtures.h"
+#include "weights/layer_grid.h"
 
 namespace lumora {
 namespace {
@@ -30,35 +28,6 @@ TEST(LayerGrid, NeuronsUnderTheValueNumbersWithFourDecimalsAndGrouping) {
     const GridTexts comma = layerGridTexts(layer, DecimalSymbol::Comma, GroupingSymbol::Point);
     EXPECT_THAT(row(comma, 1), ElementsAre("1", "-0,3536", "0,7071", "0,0000"));
     EXPECT_THAT(row(comma, 2), ElementsAre("2", "1.234,5679", "-98.765,4297", "0,0000"));
-}
-
-TEST(BuiltNetwork, TimeShowsTheWholeSecondsPlusOne) {
-    BuildOutcome outcome;
-    EXPECT_EQ(buildTimeText(outcome), "Time: 0h 0m 1s");
-    outcome.minutes = 2;
-    outcome.seconds = 13;
-    EXPECT_EQ(buildTimeText(outcome), "Time: 0h 2m 14s");
-    outcome.hours = 1;
-    outcome.seconds = 59;
-    EXPECT_EQ(buildTimeText(outcome), "Time: 1h 2m 60s");
-}
-
-TEST(BuiltNetwork, EveryFailedResultHasItsMessage) {
-    const std::string data =
-        "Error in network construction. Possible cause: Almost identical vectors appear as 1-vec and as 0-vec.";
-    EXPECT_EQ(buildErrorMessage(LUMORA_INCONSISTENT), data);
-    EXPECT_EQ(buildErrorMessage(LUMORA_NO_PROGRESS), data);
-    EXPECT_EQ(buildErrorMessage(LUMORA_OUT_OF_MEMORY), "Not enough memory to build this network.");
-    EXPECT_EQ(buildErrorMessage(LUMORA_TOO_LARGE),
-              "The network is too large to be shown: a layer has more than 32767 neurons.");
-    EXPECT_EQ(buildErrorMessage(77), data);
-}
-
-TEST(BuiltNetwork, ProposedNameReplacesEveryDotVpoOfTheTrimmedCaption) {
-    EXPECT_EQ(proposedNetworkName("/app/DATA/sonar.vpo "), "/app/DATA/sonar.hvs");
-    EXPECT_EQ(proposedNetworkName("  /runs.vpo/xor.vpo"), "/runs.hvs/xor.hvs");
-    EXPECT_EQ(proposedNetworkName("/app/DATA/SONAR.VPO "), "/app/DATA/SONAR.VPO");
-    EXPECT_EQ(proposedNetworkName("   "), "");
 }
 
 }  // namespace

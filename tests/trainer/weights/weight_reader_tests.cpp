@@ -1,10 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "network_fixtures.h"
-#include "temp_folder.h"
-#include "weight_reader.h"
-#include "weight_writer.h"
+#include "support/network_fixtures.h"
+#include "support/temp_folder.h"
+#include "weights/weight_reader.h"
+#include "weights/weight_writer.h"
 
 namespace lumora {
 namespace {

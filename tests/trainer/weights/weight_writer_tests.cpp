@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "network_fixtures.h"
-#include "temp_folder.h"
-#include "weight_writer.h"
+#include "support/network_fixtures.h"
+#include "support/temp_folder.h"
+#include "weights/weight_writer.h"
 
 namespace lumora {
 namespace {

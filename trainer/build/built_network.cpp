@@ -1,6 +1,6 @@
-#include "built_network.h"
+#include "build/built_network.h"
 
-#include "replace_text.h"
+#include "common/replace_text.h"
 
 namespace lumora {
 

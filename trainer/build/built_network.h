@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine_binding.h"
-#include "layer_gains.h"
-#include "network_weights.h"
+#include "build/engine_binding.h"
+#include "weights/layer_gains.h"
+#include "weights/network_weights.h"
 
 namespace lumora {
 

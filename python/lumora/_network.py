@@ -1,0 +1,366 @@
+"""A built or loaded three-layer network, its evaluation and its files."""
+
+import math
+import os
+import re
+import tempfile
+from pathlib import Path
+
+import numpy as np
+
+from ._engine import run_engine
+from ._errors import WeightFileError
+from ._numbers import check_decimal, format4, is_component_token, parse_component, round4
+
+_MIN_FIELD_WIDTH = 6
+_MAX_WEIGHT_LINES = 10001
+_SIGMOID_BOUND = np.float32(13.8)
+_SIGMOID_HIGH = np.float32(0.9999)
+_SIGMOID_LOW = np.float32(0.0001)
+
+
+def _clamp_gain(gain):
+    gain = np.float32(gain)
+    return gain if gain > 1.0 else np.float32(1.0)
+
+
+def adjust_value(error):
+    """The E bar's whole value a (1 to 49) for an adjustment error E = a / 100."""
+    a = round(float(error) * 100)
+    if not 1 <= a <= 49 or abs(float(error) * 100 - a) > 1e-6:
+        raise ValueError(f"error must be from 0.01 to 0.49 in steps of 0.01, not {error}")
+    return a
+
+
+def output_gain(error, second_layer_neurons):
+    """g3 for an adjustment error E: 8 sqrt(C) ln((1 - E) / E), at least 1."""
+    a = adjust_value(error)
+    return _clamp_gain(8.0 * math.sqrt(second_layer_neurons) * math.log((100.0 - a) / a))
+
+
+# ---- evaluation -------------------------------------------------------------
+
+def _layer_sums(weights, inputs):
+    """Each neuron's bias plus its weighted inputs, rounded to 32 bits at every step."""
+    sums = np.repeat(weights[:, 0][np.newaxis, :], len(inputs), axis=0)
+    with np.errstate(over="ignore", invalid="ignore"):
+        for j in range(1, weights.shape[1]):
+            sums = weights[:, j][np.newaxis, :] * inputs[:, j - 1][:, np.newaxis] + sums
+    return sums
+
+
+def _heaviside(v):
+    return (v >= 0).astype(np.float32)  # a NaN gives 0
+
+
+def _sigmoid(v):
+    with np.errstate(over="ignore", invalid="ignore"):
+        logistic = (1.0 / (1.0 + np.exp(-v.astype(np.float64)))).astype(np.float32)
+    return np.where(v > _SIGMOID_BOUND, _SIGMOID_HIGH, np.where(v < -_SIGMOID_BOUND, _SIGMOID_LOW, logistic))
+
+
+def _network_output(layers, inputs, transfer):
+    x = inputs
+    for weights in layers:
+        x = transfer(_layer_sums(weights, x))
+    return x[:, 0]
+
+
+def _shown_snn_outputs(layers, inputs):
+    """The SNN outputs as the evaluation shows them: ten-thousandths, 0.0001 to 0.9999, rounded down."""
+    out = _network_output(layers, inputs, _sigmoid).astype(np.float64)
+    with np.errstate(invalid="ignore"):
+        tenths = np.floor(10000.0 * out)
+    tenths = np.where(np.isnan(tenths), 0.0, np.clip(tenths, 0.0, 9999.0))
+    return np.maximum(tenths, 1.0) / 10000.0
+
+
+# ---- files ------------------------------------------------------------------
+
+def _layer_lines(layer, number, decimal):
+    texts = [[format4(v, decimal) for v in row] for row in layer.tolist()]
+    width = max([_MIN_FIELD_WIDTH] + [len(t) for row in texts for t in row])
+    lines = [f"// Start layer {number}"]
+    lines += [" ".join(t.rjust(width) for t in row) for row in texts]
+    lines.append(f"// End layer {number}")
+    return lines
+
+
+def _weight_file_text(layers, decimal):
+    lines = []
+    for number, layer in enumerate(layers, start=1):
+        lines += _layer_lines(layer, number, decimal)
+    return "".join(line + "\r\n" for line in lines)
+
+
+def _replace_file(path, text):
+    """Writes through a temporary file beside the target and a rename."""
+    path = Path(path)
+    folder = path.parent if str(path.parent) else Path(".")
+    descriptor, temporary = tempfile.mkstemp(prefix=f".{path.name}.", dir=folder)
+    try:
+        with os.fdopen(descriptor, "wb") as out:
+            out.write(text.encode("latin-1"))
+        os.chmod(temporary, 0o666 & ~_umask())
+        os.replace(temporary, path)
+    except BaseException:
+        Path(temporary).unlink(missing_ok=True)
+        raise
+
+
+def _umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
+
+
+def _strip_comment(line):
+    line = line.replace("\t", " ").strip(" ")
+    comment = line.find("//")
+    return line if comment < 0 else line[:comment].strip(" ")
+
+
+_MARKER = re.compile(r"// (Start|End) layer ([0-9]+)")
+
+
+class _Markers:
+    """The "// Start layer k" and "// End layer k" lines of a file.
+
+    A file that has any must start and end layers 1, 2 and 3 in order, with
+    every data line inside its layer and each layer one width: a file cut
+    short, or with lines added around its layers, fails instead of passing
+    as another network.
+    """
+
+    def __init__(self):
+        self.seen = False
+        self.broken = False
+        self.next = 0  # start 1, end 1, start 2, ...
+        self.layers = [[], [], []]
+
+    def marker(self, start, number):
+        self.seen = True
+        layer = int(number) if len(number) == 1 and number in "123" else 0
+        if self.next >= 6 or start != (self.next % 2 == 0) or layer != self.next // 2 + 1:
+            self.broken = True
+        else:
+            self.next += 1
+
+    def data(self, row):
+        layer = self.layers[self.next // 2] if self.next % 2 == 1 else None
+        if layer is None or (layer and len(layer[0]) != len(row)):
+            self.broken = True
+        else:
+            layer.append(row)
+
+    def network(self):
+        if self.broken or self.next != 6:
+            return None
+        l1, l2, l3 = (np.array(layer, dtype=np.float32).reshape(len(layer), -1) for layer in self.layers)
+        if (len(l1) < 1 or l1.shape[1] < 2 or len(l2) < 1 or l2.shape[1] != len(l1) + 1 or len(l3) != 1
+                or l3.shape[1] != len(l2) + 1):
+            return None
+        return l1, l2, l3
+
+
+def _read_layers(text, path, decimal):
+    """The three layers of a weight file, by its markers or else by its line lengths."""
+    blocks = []  # each a list of rows
+    markers = _Markers()
+    previous = None
+    data_lines = 0
+    for raw in re.split(r"\r\n|\r|\n", text):
+        if data_lines >= _MAX_WEIGHT_LINES:
+            break
+        marker = _MARKER.fullmatch(raw.strip(" \t"))
+        if marker:
+            markers.marker(marker.group(1) == "Start", marker.group(2))
+        line = _strip_comment(raw)
+        if not line:
+            continue
+        fields = line.split(" ")
+        if len(fields) == 1:
+            raise WeightFileError("Check file format")
+        values = [f for f in fields if f]
+        if not all(is_component_token(f, decimal) for f in values):
+            raise WeightFileError("Check file format.")
+        if not blocks or len(values) != previous:
+            if len(blocks) == 3:
+                raise WeightFileError("Only three layers allowed in NN file. Check file.")
+            blocks.append([])
+        previous = len(values)
+        row = [parse_component(f, decimal) for f in values]
+        if any(v is None for v in row):
+            raise WeightFileError(f"Only numeric characters allowed outside comments. Check file {path}")
+        blocks[-1].append(row)
+        markers.data(row)
+        data_lines += 1
+    if markers.seen:
+        return markers.network()
+    return _split_layers([np.array(b, dtype=np.float32) for b in blocks])
+
+
+def _split_layers(blocks):
+    """The three layers by the first shape that fits the blocks' sizes, or None.
+
+    Each shape uses every block it is matched with, so lines beyond a
+    network (a second output line, anything after it) fit no shape.
+    """
+    def size(b):
+        return blocks[b].shape if b < len(blocks) else (1, 1)
+
+    count = len(blocks)
+    if not blocks:
+        return None
+    (r1, c1), (r2, c2), (r3, c3) = size(0), size(1), size(2)
+    if count == 3 and c3 == r2 + 1 and r3 == 1 and c2 == r1 + 1 and c1 >= 2 and c2 >= 2 and c3 >= 2:
+        return blocks[0], blocks[1], blocks[2][:1]
+    if count == 2 and r1 == (c1 - 1) + (c2 - 1) and r2 == 1 and c1 >= 2 and c2 >= 2:
+        return blocks[0][: c1 - 1], blocks[0][c1 - 1:], blocks[1][:1]
+    if count == 2 and c2 == r1 + 1 and r2 == c2 and c1 >= 2 and c2 >= 2:
+        return blocks[0], blocks[1][: c2 - 1], blocks[1][c2 - 1:]
+    if count == 1 and r1 == 2 * (c1 - 1) + 1 and c1 >= 2:
+        return blocks[0][: c1 - 1], blocks[0][c1 - 1: 2 * (c1 - 1)], blocks[0][2 * (c1 - 1):]
+    return None
+
+
+def network_kind(path):
+    """"SNN" for a name ending in ".sgm", "PNN" for ".hvs", None for any other."""
+    name = str(path).strip(" ")
+    extension = name[name.rfind("."):] if "." in name else name
+    return {".sgm": "SNN", ".hvs": "PNN"}.get(extension)
+
+
+class Network:
+    """A three-layer network: float32 layer matrices, one row per neuron, bias first.
+
+    `layers[0]` is H x (n + 1), `layers[1]` C x (H + 1), `layers[2]` 1 x (C + 1).
+    `g1`, `g2`, `g3` are the gains of its sgm file (1 for a network read from
+    a file, whose values are used as they are).
+    """
+
+    def __init__(self, layers, gains=(1.0, 1.0, 1.0), dmin=None, kind="PNN"):
+        self.layers = tuple(np.array(layer, dtype=np.float32, ndmin=2) for layer in layers)
+        if len(self.layers) != 3:
+            raise ValueError("a network has three layers")
+        l1, l2, l3 = self.layers
+        if l2.shape[1] != l1.shape[0] + 1 or l3.shape != (1, l2.shape[0] + 1) or l1.shape[1] < 2:
+            raise ValueError(
+                f"layer shapes {l1.shape}, {l2.shape}, {l3.shape} do not make a network with one output neuron"
+            )
+        self.g1, self.g2, self.g3 = (np.float32(g) for g in gains)
+        self.dmin = None if dmin is None else np.float32(dmin)
+        self.kind = kind
+        self.error = None
+
+    H = property(lambda self: self.layers[0].shape[0], doc="first-layer neurons (hyperplanes)")
+    C = property(lambda self: self.layers[1].shape[0], doc="second-layer neurons (cells)")
+    n_features = property(lambda self: self.layers[0].shape[1] - 1, doc="input dimension")
+
+    def __repr__(self):
+        return f"<lumora.Network {self.kind}: {self.n_features} inputs, H={self.H}, C={self.C}>"
+
+    def set_error(self, error):
+        """Sets g3 for an adjustment error E (0.01 to 0.49), as the E bar does; returns self."""
+        self.g3 = output_gain(error, self.C)
+        self.error = float(error)
+        return self
+
+    @property
+    def gains(self):
+        return (self.g1, self.g2, self.g3)
+
+    def _inputs(self, X):
+        X = np.asarray(X, dtype=np.float32)
+        if X.ndim == 1:
+            X = X[np.newaxis, :]
+        if X.ndim != 2 or X.shape[1] != self.n_features:
+            raise ValueError(f"the network takes vectors of {self.n_features} components, got shape {X.shape}")
+        return X
+
+    def scaled_layers(self, gains=None):
+        """The layers as the sgm file holds them: each scaled by its gain and rounded to four decimals."""
+        gains = self.gains if gains is None else gains
+        return tuple(round4(np.float32(g) * layer) for g, layer in zip(gains, self.layers))
+
+    def predict(self, X):
+        """1 or 0 for each vector, with Heaviside transfers (the PNN)."""
+        out = _network_output(self.layers, self._inputs(X), _heaviside)
+        return (out >= 0.5).astype(np.int64)
+
+    def snn_output(self, X):
+        """The SNN output of each vector as the evaluation shows it (0.0001 to 0.9999)."""
+        return _shown_snn_outputs(self.scaled_layers(), self._inputs(X))
+
+    def predict_proba(self, X):
+        """Columns [1 - s, s] with s the SNN output."""
+        s = self.snn_output(X)
+        return np.column_stack([1.0 - s, s])
+
+    def decision_function(self, X):
+        """The SNN output less one half: positive on the 1 side."""
+        return self.snn_output(X) - 0.5
+
+    def hvs_text(self, decimal="."):
+        return _weight_file_text(self.layers, check_decimal(decimal))
+
+    def sgm_text(self, error=None, decimal="."):
+        gains = self.gains if error is None else (self.g1, self.g2, output_gain(error, self.C))
+        scaled = tuple(np.float32(g) * layer for g, layer in zip(gains, self.layers))
+        return _weight_file_text(scaled, check_decimal(decimal))
+
+    def save_hvs(self, path, decimal="."):
+        """Writes the network as an hvs file."""
+        _replace_file(path, self.hvs_text(decimal))
+
+    def save_sgm(self, path, error=None, decimal="."):
+        """Writes the network as an sgm file, each layer scaled by its gain.
+
+        With `error`, g3 is the gain for that adjustment error (0.01 to 0.49)
+        for this file only; without it the network's own g3.
+        """
+        _replace_file(path, self.sgm_text(error, decimal))
+
+
+def build(ones, zeros, strip1=0.311, strip0=0.301, n_jobs=None):
+    """Builds a network that outputs 1 on every vector of `ones` and 0 on every one of `zeros`.
+
+    `n_jobs` sets the engine's thread count (LUMORA_THREADS) for this build.
+    """
+    layers, dmin, (g1, g2, g3) = run_engine(ones, zeros, strip1, strip0, n_jobs)
+    return Network(layers, (_clamp_gain(g1), _clamp_gain(g2), _clamp_gain(g3)), dmin=dmin, kind="PNN")
+
+
+def load(path, decimal=".", kind=None):
+    """Reads an hvs or sgm file.  The kind is "SNN" for .sgm, else "PNN", unless given."""
+    decimal = check_decimal(decimal)
+    text = Path(path).read_bytes().decode("latin-1")
+    layers = _read_layers(text, str(path), decimal)
+    if layers is None:
+        raise WeightFileError(f"Inconsistent number of rows and columns in {path} file. Check file.")
+    return Network(layers, kind=kind or network_kind(path) or "PNN")
+
+
+def read_vpo(path, decimal="."):
+    """The vectors of a vpo file and their designated outputs, in file order: (X, y)."""
+    decimal = check_decimal(decimal)
+    rows, outputs = [], []
+    text = Path(path).read_bytes().decode("latin-1")
+    for number, raw in enumerate(re.split(r"\r\n|\r|\n", text), start=1):
+        line = _strip_comment(raw)
+        if not line:
+            continue
+        fields = [f for f in line.split(" ") if f]
+        output = fields[-1]
+        if not output.isdigit() or output.lstrip("0") not in ("", "1") or len(fields) < 3:
+            raise ValueError(f"{path}, line {number}: not a vector line ending in its output 1 or 0")
+        values = [parse_component(f, decimal) if is_component_token(f, decimal) else None for f in fields[:-1]]
+        if any(v is None for v in values):
+            raise ValueError(f"{path}, line {number}: a component that is no number")
+        if rows and len(values) != len(rows[0]):
+            raise ValueError(f"{path}, line {number}: {len(values)} components, the first vector has {len(rows[0])}")
+        rows.append(values)
+        outputs.append(1 if output.lstrip("0") == "1" else 0)
+    if not rows:
+        raise ValueError(f"{path} holds no vectors")
+    return np.array(rows, dtype=np.float32), np.array(outputs, dtype=np.int64)

@@ -1,0 +1,126 @@
+// lumora-cli plot, in-process, on generated XOR and sonar files and networks
+// built by the real engine.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <QImage>
+
+#include "cli/cli.h"
+#include "pictures/network_picture.h"
+#include "pictures/picture_style.h"
+#include "support/temp_folder.h"
+#include "generator/vpo_forge.h"
+#include "data/vpo_reader.h"
+
+namespace lumora::cli {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct PlotRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+PlotRun runCommand(std::vector<std::string> args) {
+    NumberFormatProbeResult format;
+    format.accepted = true;
+    std::ostringstream out, err;
+    PlotRun run;
+    run.status = runCli(args, out, err, {format, LUMORA_APP_DIR, false, {}});
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+class PlotCommand : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new testing::TempFolder;
+        UniformSource random(1);
+        folder_->write("xor.vpo", xorFileText(XorTable(2), 1, DecimalSymbol::Point, random));
+        folder_->write("sonar_train.vpo", sonarFileText(SonarSet::Train, 1, DecimalSymbol::Point, random));
+        ASSERT_EQ(runCommand({"build", path("xor.vpo"), "-o", path("xor.hvs"), "--sgm", path("xor.sgm")}).status, 0);
+        ASSERT_EQ(runCommand({"build", path("sonar_train.vpo"), "-o", path("sonar.hvs")}).status, 0);
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static std::string path(const std::string& name) { return (folder_->path() / name).string(); }
+
+    static testing::TempFolder* folder_;
+};
+
+testing::TempFolder* PlotCommand::folder_ = nullptr;
+
+TEST_F(PlotCommand, NetworkPictureShowsTheBuiltXorRegions) {
+    const auto picture = path("xor.png");
+    const auto result = runCommand({"plot", path("xor.hvs"), path("xor.vpo"), "-o", picture, "--strip1", "0.311"});
+    ASSERT_EQ(result.status, kSuccess) << result.err;
+    EXPECT_THAT(result.out, HasSubstr("Saved network picture to " + picture));
+
+    const QImage image(QString::fromStdString(picture));
+    ASSERT_EQ(image.size(), QSize(900, 640));
+    const auto set = *readTrainingSet(path("xor.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma).set;
+    const PlaneFrame frame = networkPlaneFrame(image.size(), set);
+    const auto at = [&](double x, double y) {
+        const QPointF p = frame.toPixel(x, y);
+        return image.pixelColor(static_cast<int>(p.x()), static_cast<int>(p.y()));
+    };
+    EXPECT_EQ(at(-0.1, 1.1), kOneRegionTint);
+    EXPECT_EQ(at(-0.1, -0.1), kZeroRegionTint);
+}
+
+TEST_F(PlotCommand, OutputsPictureAndSizeAndSvg) {
+    const auto png = path("outputs.png");
+    const auto result = runCommand({"plot", path("xor.sgm"), path("xor.vpo"), "--outputs", "-o", png, "--size", "640x360"});
+    ASSERT_EQ(result.status, kSuccess) << result.err;
+    EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(640, 360));
+
+    const auto svg = path("xor.svg");
+    ASSERT_EQ(runCommand({"plot", path("xor.hvs"), path("xor.vpo"), "-o", svg}).status, kSuccess);
+    EXPECT_THAT(testing::readFile(svg), HasSubstr("<svg"));
+}
+
+struct PlotErrorCase {
+    const char* name;
+    std::vector<std::string> args;  // "@name" is a file of the suite's folder
+    int status;
+    const char* message;
+};
+
+class PlotErrors : public PlotCommand, public ::testing::WithParamInterface<PlotErrorCase> {};
+
+TEST_P(PlotErrors, SayWhyAndWriteNothing) {
+    std::vector<std::string> args{"plot"};
+    for (const auto& arg : GetParam().args) args.push_back(arg.rfind('@', 0) == 0 ? path(arg.substr(1)) : arg);
+    const auto result = runCommand(args);
+    EXPECT_EQ(result.status, GetParam().status);
+    EXPECT_THAT(result.err, HasSubstr(GetParam().message));
+    EXPECT_FALSE(std::filesystem::exists(path("never.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlotErrors,
+    ::testing::Values(
+        PlotErrorCase{"NetworkOfDimension60", {"@sonar.hvs", "@sonar_train.vpo", "-o", "@never.png"}, kFailure,
+                      "needs a network of input dimension 2"},
+        PlotErrorCase{"DataOfAnotherDimension", {"@xor.hvs", "@sonar_train.vpo", "-o", "@never.png"}, kFailure,
+                      "needs vectors of dimension 2"},
+        PlotErrorCase{"MissingNetwork", {"@none.hvs", "@xor.vpo", "-o", "@never.png"}, kFailure, "none.hvs"},
+        PlotErrorCase{"UnknownExtension", {"@xor.hvs", "@xor.vpo", "-o", "@never.jpg"}, kUsageError, ".png or .svg"},
+        PlotErrorCase{"NoPicture", {"@xor.hvs", "@xor.vpo"}, kUsageError, "-o PICTURE"},
+        PlotErrorCase{"OutputsOfAPnn", {"@xor.hvs", "@xor.vpo", "--outputs", "-o", "@never.png"}, kUsageError,
+                      "must be an .sgm file"},
+        PlotErrorCase{"SizeTooSmall", {"@xor.hvs", "@xor.vpo", "-o", "@never.png", "--size", "10x10"}, kUsageError,
+                      "--size"},
+        PlotErrorCase{"CutoffOnTheNetworkPicture", {"@xor.hvs", "@xor.vpo", "-o", "@never.png", "--cutoff1", "0.8"},
+                      kUsageError, "outputs picture only"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lumora::cli

@@ -1,0 +1,66 @@
+"""The package and lumora-cli agree on the sonar files: builds, files and evaluations."""
+
+import json
+
+import numpy as np
+import pytest
+
+import lumora
+from conftest import eva_outputs, run_cli
+
+
+@pytest.fixture(scope="module")
+def sonar(data):
+    X, y = lumora.read_vpo(data / "sonar_train.vpo")
+    return X, y, lumora.build(X[y == 1], X[y == 0])
+
+
+def test_build_agrees(cli, data, sonar):
+    _, _, net = sonar
+    report = json.loads(run_cli(cli, "build", data / "sonar_train.vpo", "--all", "--json"))
+    assert (net.H, net.C) == (report["H"], report["C"])
+    for name in ("dmin", "g1", "g2", "g3"):
+        assert getattr(net, name) == np.float32(report[name]), name
+
+
+@pytest.mark.parametrize("error", [None, 0.05, 0.49])
+def test_files_are_byte_identical(cli, data, sonar, tmp_path, error):
+    _, _, net = sonar
+    options = [] if error is None else ["--error", f"{error:.2f}"]
+    run_cli(cli, "build", data / "sonar_train.vpo", "--all", "-o", tmp_path / "cli.hvs",
+            "--sgm", tmp_path / "cli.sgm", *options)
+    net.save_hvs(tmp_path / "py.hvs")
+    net.save_sgm(tmp_path / "py.sgm", error=error)
+    assert (tmp_path / "py.hvs").read_bytes() == (tmp_path / "cli.hvs").read_bytes()
+    assert (tmp_path / "py.sgm").read_bytes() == (tmp_path / "cli.sgm").read_bytes()
+
+
+def test_comma_files_are_byte_identical(cli, data, tmp_path):
+    comma = tmp_path / "sonar_comma.vpo"
+    comma.write_bytes((data / "sonar_train.vpo").read_bytes().replace(b".", b","))
+    env = {"LC_ALL": "es_ES.UTF-8"}
+    run_cli(cli, "build", comma, "--all", "-o", tmp_path / "cli.hvs", "--sgm", tmp_path / "cli.sgm", env=env)
+    if b"," not in (tmp_path / "cli.hvs").read_bytes():
+        pytest.skip("lumora-cli found no comma number format")
+    X, y = lumora.read_vpo(comma, decimal=",")
+    net = lumora.build(X[y == 1], X[y == 0])
+    net.save_hvs(tmp_path / "py.hvs", decimal=",")
+    net.save_sgm(tmp_path / "py.sgm", decimal=",")
+    assert (tmp_path / "py.hvs").read_bytes() == (tmp_path / "cli.hvs").read_bytes()
+    assert (tmp_path / "py.sgm").read_bytes() == (tmp_path / "cli.sgm").read_bytes()
+
+
+@pytest.mark.parametrize("test_file", ["sonar_test.vpo", "sonar_test_C.vpo"])
+def test_evaluations_agree_row_by_row(cli, data, sonar, tmp_path, test_file):
+    _, _, net = sonar
+    net.save_hvs(tmp_path / "net.hvs")
+    net.save_sgm(tmp_path / "net.sgm", error=0.1)
+    run_cli(cli, "evaluate", tmp_path / "net.hvs", data / test_file, "-o", tmp_path / "pnn.eva")
+    run_cli(cli, "evaluate", tmp_path / "net.sgm", data / test_file, "-o", tmp_path / "snn.eva")
+    X, _ = lumora.read_vpo(data / test_file)
+    pnn = [str(v) for v in net.predict(X)]
+    assert pnn == eva_outputs(tmp_path / "pnn.eva")
+    assert pnn == [str(v) for v in lumora.load(tmp_path / "net.hvs").predict(X)]
+    snn = [f"{v:.4f}" for v in net.set_error(0.1).predict_proba(X)[:, 1]]
+    assert snn == eva_outputs(tmp_path / "snn.eva")
+    assert snn == [f"{v:.4f}" for v in lumora.load(tmp_path / "net.sgm").predict_proba(X)[:, 1]]

@@ -309,12 +309,14 @@ inline constexpr double kMinima = 0x1p-120;
 inline double bajar(double a, double escala) { return a - (kHolgura * escala + kMinima); }
 inline double subir(double a, double escala) { return a + (kHolgura * escala + kMinima); }
 
-LUMORA_NUCLEO Umbrales umbrales_de_poda(const Construccion& s, Diferencias d0, double D) {
+// The bounds divide by D as a multiplication by its reciprocal: that rounding
+// is far inside their widening.
+LUMORA_NUCLEO Umbrales umbrales_de_poda(const Construccion& s, Diferencias d0, double D, double inverso) {
     const double h = 0.5 * static_cast<double>(s.eps) + static_cast<double>(s.T0);
     const double T1 = s.T1;
     // Bounds on the lowest and highest 0-vec projections.
-    const double min0 = bajar(static_cast<double>(d0.min) / D, std::fabs(static_cast<double>(d0.min)) / D);
-    const double max0 = subir(static_cast<double>(d0.max) / D, std::fabs(static_cast<double>(d0.max)) / D);
+    const double min0 = bajar(d0.min * inverso, std::fabs(d0.min * inverso));
+    const double max0 = subir(d0.max * inverso, std::fabs(d0.max * inverso));
     // Bounds on pos_min1 and neg_max1.
     const double pos = bajar(T1 + (min0 + h), T1 + std::fabs(min0) + h);
     const double neg = subir((max0 - h) - T1, T1 + std::fabs(max0) + h);
@@ -405,12 +407,11 @@ struct UmbralesDeCeros {
     float hasta;  // the negative side keeps every 0-vec with x - y <= hasta
 };
 
-LUMORA_NUCLEO UmbralesDeCeros umbrales_de_ceros(const Construccion& s, const Alcance& al, double D) {
+LUMORA_NUCLEO UmbralesDeCeros umbrales_de_ceros(const Construccion& s, const Alcance& al, double D,
+                                                double inverso) {
     const double T = static_cast<double>(s.T1) + static_cast<double>(s.T0);
-    const double v_pos = al.menor_pos;
-    const double v_neg = al.mayor_neg;
-    const double p_pos = subir(v_pos / D, std::fabs(v_pos) / D);
-    const double p_neg = bajar(v_neg / D, std::fabs(v_neg) / D);
+    const double p_pos = subir(al.menor_pos * inverso, std::fabs(al.menor_pos * inverso));
+    const double p_neg = bajar(al.mayor_neg * inverso, std::fabs(al.mayor_neg * inverso));
     const double cero_pos = subir(p_pos - T, std::fabs(p_pos) + T);
     const double cero_neg = bajar(p_neg + T, std::fabs(p_neg) + T);
     const double escala_pos = D * (std::fabs(cero_pos) + 0x1p-100);
@@ -427,6 +428,7 @@ LUMORA_NUCLEO bool puede_ganar(const Construccion& s, std::span<const float> aa_
                                std::span<const float> ab_r, std::span<const float> bb_c, double D, uint64_t mejor,
                                int64_t posicion) {
     const int32_t necesarios = unos_del_rango(mejor);
+    const double inverso = 1.0 / D;
     std::optional<Alcance> al;
     if (std::cmp_greater_equal(necesarios, aa_r.size())) {
         // The best keeps every 1-vec of the cell, so a side can only win by
@@ -435,7 +437,7 @@ LUMORA_NUCLEO bool puede_ganar(const Construccion& s, std::span<const float> aa_
         const Diferencias v = diferencias_extremas(aa_r, ab_c);
         al = Alcance{necesarios, necesarios, v.min, v.max};
     } else {
-        const Umbrales u = umbrales_de_poda(s, diferencias_extremas(ab_r, bb_c), D);
+        const Umbrales u = umbrales_de_poda(s, diferencias_extremas(ab_r, bb_c), D, inverso);
         al = alcance_de_unos(aa_r, ab_c, u, necesarios);
         if (!al) return false;
         if (al->pos > necesarios || al->neg > necesarios) return true;
@@ -447,8 +449,8 @@ LUMORA_NUCLEO bool puede_ganar(const Construccion& s, std::span<const float> aa_
     bool pos_vivo = al->pos == necesarios && limite >= 0;
     bool neg_vivo = al->neg == necesarios && limite >= 0;
     if (!pos_vivo && !neg_vivo) return false;
-    const UmbralesDeCeros z = umbrales_de_ceros(s, *al, D);
-    constexpr std::size_t kBloque = 64;
+    const UmbralesDeCeros z = umbrales_de_ceros(s, *al, D, inverso);
+    constexpr std::size_t kBloque = 256;
     const std::size_t cuenta = ab_r.size();
     const float* x = ab_r.data();
     const float* y = bb_c.data();

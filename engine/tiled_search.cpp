@@ -135,8 +135,9 @@ bool tomar(std::atomic<int>& siguiente, int total, int hilos, int& inicio, int& 
     }
 }
 
-// The best candidate one thread has found, and its rank.
-struct MejorDelHilo {
+// The best candidate one thread has found, and its rank, on a cache line of
+// its own: every pair reads it.
+struct alignas(64) MejorDelHilo {
     std::optional<Candidato> candidato;
     uint64_t rango = 0;  // 0: none yet
 };

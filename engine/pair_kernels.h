@@ -360,38 +360,51 @@ struct Alcance {
 };
 
 // Counts the 1-vecs either side may keep; gives up (nullopt) as soon as
-// neither side can keep `necesarios`.
+// neither side can keep `necesarios`.  The extremes are left for the rare
+// pair that passes: most pairs stop here.
 LUMORA_NUCLEO std::optional<Alcance> alcance_de_unos(std::span<const float> aa_r, std::span<const float> ab_c,
                                                      Umbrales u, int32_t necesarios) {
     // Each check ends the vector sums, which costs more than a few more
     // elements; long blocks measured faster.
     constexpr std::size_t kBloque = 256;
-    constexpr float kInfinito = HUGE_VALF;
     const std::size_t cuenta = aa_r.size();
     const float* x = aa_r.data();
     const float* y = ab_c.data();
     int32_t pos = 0;
     int32_t neg = 0;
-    float menor = kInfinito;
-    float mayor = -kInfinito;
     for (std::size_t inicio = 0; inicio < cuenta; inicio += kBloque) {
         const std::size_t fin = std::min(cuenta, inicio + kBloque);
-#pragma omp simd reduction(+ : pos, neg) reduction(min : menor) reduction(max : mayor)
+#pragma omp simd reduction(+ : pos, neg)
         for (std::size_t q = inicio; q < fin; ++q) {
             const float v = x[q] - y[q];
-            const bool en_pos = v >= u.bajo;
-            const bool en_neg = v <= u.alto;
-            pos += en_pos;
-            neg += en_neg;
-            const float para_pos = en_pos ? v : kInfinito;
-            const float para_neg = en_neg ? v : -kInfinito;
-            menor = para_pos < menor ? para_pos : menor;
-            mayor = para_neg > mayor ? para_neg : mayor;
+            pos += v >= u.bajo;
+            neg += v <= u.alto;
         }
         const auto resto = static_cast<int32_t>(cuenta - fin);
         if (pos + resto < necesarios && neg + resto < necesarios) return std::nullopt;
     }
-    return Alcance{pos, neg, menor, mayor};
+    return Alcance{pos, neg, 0, 0};
+}
+
+// The smallest x - y at or above u.bajo and the largest at or below u.alto.
+LUMORA_NUCLEO void extremos_de_unos(std::span<const float> aa_r, std::span<const float> ab_c, Umbrales u,
+                                    Alcance& al) {
+    constexpr float kInfinito = HUGE_VALF;
+    const std::size_t cuenta = aa_r.size();
+    const float* x = aa_r.data();
+    const float* y = ab_c.data();
+    float menor = kInfinito;
+    float mayor = -kInfinito;
+#pragma omp simd reduction(min : menor) reduction(max : mayor)
+    for (std::size_t q = 0; q < cuenta; ++q) {
+        const float v = x[q] - y[q];
+        const float para_pos = v >= u.bajo ? v : kInfinito;
+        const float para_neg = v <= u.alto ? v : -kInfinito;
+        menor = para_pos < menor ? para_pos : menor;
+        mayor = para_neg > mayor ? para_neg : mayor;
+    }
+    al.menor_pos = menor;
+    al.mayor_neg = mayor;
 }
 
 // The second bound.  A side that may keep no more 1-vecs than the best so far
@@ -441,6 +454,7 @@ LUMORA_NUCLEO bool puede_ganar(const Construccion& s, std::span<const float> aa_
         al = alcance_de_unos(aa_r, ab_c, u, necesarios);
         if (!al) return false;
         if (al->pos > necesarios || al->neg > necesarios) return true;
+        extremos_de_unos(aa_r, ab_c, u, *al);
     }
 
     // Both sides can at best tie on 1-vecs: count the 0-vecs they must keep,

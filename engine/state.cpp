@@ -221,7 +221,7 @@ void anadir_indice_y_signo_a_pos_y_neg(Construccion& s, int32_t indice) {
 namespace {
 
 // act(h, v): bias first, then the weighted components in order, in double.
-float activation(const float* fila, const float* v, int n) {
+float activacion(const float* fila, const float* v, int n) {
     double suma = fila[0];
     for (int k = 0; k < n; ++k) suma += static_cast<double>(fila[1 + k]) * static_cast<double>(v[k]);
     return static_cast<float>(suma);
@@ -234,9 +234,9 @@ void anadir_neurona(Construccion& s, const std::vector<float>& u) {
     const float* fila = s.capa1.data() + static_cast<std::size_t>(s.H) * s.cols1();
     reservando(kTablaDeReales, [&] {
         for (int i = 0; i < s.N1; ++i)
-            s.act1.push_back(activation(fila, s.A + static_cast<std::size_t>(i) * s.n, s.n));
+            s.act1.push_back(activacion(fila, s.A + static_cast<std::size_t>(i) * s.n, s.n));
         for (int j = 0; j < s.N0; ++j)
-            s.act0.push_back(activation(fila, s.B + static_cast<std::size_t>(j) * s.n, s.n));
+            s.act0.push_back(activacion(fila, s.B + static_cast<std::size_t>(j) * s.n, s.n));
     });
     ++s.H;
 }

@@ -364,9 +364,7 @@ struct Alcance {
 // pair that passes: most pairs stop here.
 LUMORA_NUCLEO std::optional<Alcance> alcance_de_unos(std::span<const float> aa_r, std::span<const float> ab_c,
                                                      Umbrales u, int32_t necesarios) {
-    // Each check ends the vector sums, which costs more than a few more
-    // elements; long blocks measured faster.
-    constexpr std::size_t kBloque = 256;
+    constexpr std::size_t kBloque = 64;
     const std::size_t cuenta = aa_r.size();
     const float* x = aa_r.data();
     const float* y = ab_c.data();
@@ -464,6 +462,8 @@ LUMORA_NUCLEO bool puede_ganar(const Construccion& s, std::span<const float> aa_
     bool neg_vivo = al->neg == necesarios && limite >= 0;
     if (!pos_vivo && !neg_vivo) return false;
     const UmbralesDeCeros z = umbrales_de_ceros(s, *al, D, inverso);
+    // Each check ends the vector sums; this count seldom stops early, so its
+    // blocks are long (fewer instructions measured).
     constexpr std::size_t kBloque = 256;
     const std::size_t cuenta = ab_r.size();
     const float* x = ab_r.data();

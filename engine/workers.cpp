@@ -38,6 +38,9 @@ bool girar_hasta(Condicion listo) {
             if (listo()) return true;
             pausa();
         }
+        // On a machine with more runnable threads than processors, a thread
+        // of this job may be waiting for this very processor.
+        std::this_thread::yield();
     } while (std::chrono::steady_clock::now() < limite);
     return listo();
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <system_error>
 
 namespace lumora {
@@ -10,13 +12,32 @@ namespace {
 // Room for the digits of the largest double in fixed notation.
 constexpr std::size_t kFixedBufferSize = 400;
 
+// True when `value` lies exactly halfway between two neighbours of
+// `decimals` digits.  Such a value is j / 2^(decimals + 1) for an odd j, so
+// scaling by that power of two (exact for a double) must give an odd whole
+// number.
+bool isExactHalf(double value, int decimals) {
+    if (!std::isfinite(value)) return false;
+    const double scaled = std::ldexp(value, decimals + 1);
+    return std::isfinite(scaled) && scaled == std::trunc(scaled) && std::fmod(scaled, 2.0) != 0.0;
+}
+
 void appendFixed(std::string& out, double value, int decimals, DecimalSymbol decimal) {
+    // to_chars rounds the exact binary value correctly but breaks ties to
+    // even; the desktop's formatting, which the files follow, rounds them
+    // away from zero.  The next double outward rounds the same way as that
+    // tie does, and no other text lies between them.
+    const double rounded = isExactHalf(value, decimals)
+                               ? std::nextafter(value, std::copysign(std::numeric_limits<double>::infinity(), value))
+                               : value;
     std::array<char, kFixedBufferSize> buffer{};
     const auto [end, error] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), rounded, std::chars_format::fixed, decimals);
     if (error != std::errc{}) return;
     std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
-    if (text.starts_with('-') && text.find_first_not_of("0.", 1) == std::string_view::npos) text.remove_prefix(1);
+    // The sign follows the value, not its rounded text: -0.00003 is
+    // "-0.0000", and a negative zero is no negative value.
+    if (text.starts_with('-') && !(value < 0)) text.remove_prefix(1);
     const std::size_t start = out.size();
     out += text;
     if (decimal != DecimalSymbol::Point) {

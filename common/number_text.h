@@ -11,9 +11,11 @@
 
 namespace lumora {
 
-// `decimals` digits after the decimal symbol, rounded to nearest, at least one
-// digit before it, a leading "-" for negative values, no grouping.  A value
-// that rounds to zero is written without a sign.
+// `decimals` digits after the decimal symbol, at least one digit before it,
+// a leading "-" for every negative value (also one that rounds to zero:
+// -0.00003 is "-0.0000"; a negative zero has none), no grouping.  Rounded to
+// nearest on the exact value of the double, an exact half away from zero:
+// 0.03125 is "0.0313", 12.125 with two decimals "12.13".
 std::string formatFixed(double value, int decimals, DecimalSymbol decimal);
 
 // Appends formatFixed(value, 4, decimal) to `out` (the writers' hot path).

@@ -3,80 +3,166 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <random>
+#include <string>
 #include <system_error>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace lumora {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using WriteHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// "x" makes the open fail rather than reuse a file that happens to carry the
-// temporary name.
-WriteHandle createExclusively(const std::filesystem::path& path) {
-#if defined(_WIN32)
-    return WriteHandle(_wfopen(path.c_str(), L"wbx"));
-#else
-    return WriteHandle(std::fopen(path.c_str(), "wbx"));
-#endif
-}
-
 std::string systemError(int error) { return std::generic_category().message(error != 0 ? error : EIO); }
-
-// A fresh temporary file in the folder of `path`, or an empty handle with `reason` set.
-WriteHandle createTemporaryBeside(const std::filesystem::path& path, std::filesystem::path& temporary,
-                                  std::string& reason) {
-    constexpr int kAttempts = 16;
-    std::random_device entropy;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        // A short name of its own, so that a target name near the length
-        // limit still leaves room for it.
-        std::string name = ".lumora-";
-        name += std::to_string(entropy() % 100000000u);
-        name += ".tmp";
-        temporary = path.parent_path() / name;
-        errno = 0;
-        if (auto file = createExclusively(temporary)) return file;
-        if (errno != EEXIST) break;
-    }
-    reason = systemError(errno);
-    return {};
-}
 
 void removeQuietly(const std::filesystem::path& path) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
 }
 
-}  // namespace
-
-WriteOutcome replaceFileContents(const std::filesystem::path& path, std::string_view content) {
-    std::filesystem::path temporary;
-    std::string reason;
-    WriteHandle file = createTemporaryBeside(path, temporary, reason);
-    if (!file) return {false, reason};
-
-    errno = 0;
-    const bool written = std::fwrite(content.data(), 1, content.size(), file.get()) == content.size();
-    const int writeError = errno;
-    errno = 0;
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!written || !closed) {
-        const std::string why = systemError(!written ? writeError : errno);
-        removeQuietly(temporary);
-        return {false, why};
+// The file a save replaces: `path` itself, or the file its chain of symbolic
+// links ends at, so that a link keeps pointing at the new contents.
+std::filesystem::path followLinks(std::filesystem::path path, std::string& reason) {
+    constexpr int kMaxLinks = 40;  // as the kernel's own limit
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(path, error)) return path;
+        const auto target = std::filesystem::read_symlink(path, error);
+        if (error) {
+            reason = error.message();
+            return {};
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
     }
+    reason = systemError(ELOOP);
+    return {};
+}
 
+// ".net.hvs.tmp-1234" beside "net.hvs": a file left by a killed save shows
+// whose it was.  The name is cut so that it stays within the usual limit.
+std::filesystem::path temporaryName(const std::filesystem::path& target, int attempt) {
+    constexpr std::size_t kMaxKeptName = 200;
+    std::string name(1, '.');
+    name.append(target.filename().string(), 0, kMaxKeptName);
+    name += ".tmp-";
+#if defined(_WIN32)
+    name += std::to_string(attempt);
+#else
+    name += std::to_string(::getpid());
+    if (attempt > 0) {
+        name += '-';
+        name += std::to_string(attempt);
+    }
+#endif
+    return target.parent_path() / name;
+}
+
+#if !defined(_WIN32)
+
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+bool writeAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const ssize_t written = ::write(fd, content.data(), content.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Makes the rename itself survive a power cut.  Some file systems cannot
+// sync a folder; the file is in place all the same.
+void syncFolder(const std::filesystem::path& folder) {
+    const Descriptor dir{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd >= 0) ::fsync(dir.fd);
+}
+
+WriteOutcome replaceRegularFile(const std::filesystem::path& target, std::string_view content) {
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT) return {false, systemError(errno)};
+    if (exists && !S_ISREG(existing.st_mode))
+        return {false, S_ISDIR(existing.st_mode) ? systemError(EISDIR) : "not a regular file"};
+
+    constexpr int kAttempts = 16;
+    std::filesystem::path temporary;
+    Descriptor file;
+    for (int attempt = 0; attempt < kAttempts && file.fd < 0; ++attempt) {
+        temporary = temporaryName(target, attempt);
+        file.fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file.fd < 0 && errno != EEXIST) break;
+    }
+    if (file.fd < 0) return {false, systemError(errno)};
+
+    const auto fail = [&](int error) {
+        const std::string why = systemError(error);
+        removeQuietly(temporary);
+        return WriteOutcome{false, why};
+    };
+    if (exists) {
+        // The user's permissions stay; so does the owner where this process
+        // may give the file away (root), and otherwise it is the saver.
+        [[maybe_unused]] const int owned = ::fchown(file.fd, existing.st_uid, existing.st_gid);
+        if (::fchmod(file.fd, existing.st_mode & 07777) != 0) return fail(errno);
+    }
+    if (!writeAll(file.fd, content)) return fail(errno);
+    if (::fsync(file.fd) != 0) return fail(errno);
+    const int fd = file.fd;
+    file.fd = -1;
+    if (::close(fd) != 0) return fail(errno);
+
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+    syncFolder(target.parent_path());
+    return {true, {}};
+}
+
+#else
+
+WriteOutcome replaceRegularFile(const std::filesystem::path& target, std::string_view content) {
+    std::error_code status;
+    if (std::filesystem::exists(target, status) && !std::filesystem::is_regular_file(target, status))
+        return {false, "not a regular file"};
+    std::filesystem::path temporary;
+    std::FILE* file = nullptr;
+    for (int attempt = 0; attempt < 16 && file == nullptr; ++attempt) {
+        temporary = temporaryName(target, attempt);
+        file = _wfopen(temporary.c_str(), L"wbx");
+    }
+    if (file == nullptr) return {false, systemError(errno)};
+    const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        removeQuietly(temporary);
+        return {false, systemError(errno)};
+    }
     std::error_code error;
-    std::filesystem::rename(temporary, path, error);
+    std::filesystem::rename(temporary, target, error);
     if (error) {
         removeQuietly(temporary);
         return {false, error.message()};
     }
     return {true, {}};
+}
+
+#endif
+
+}  // namespace
+
+WriteOutcome replaceFileContents(const std::filesystem::path& path, std::string_view content) {
+    std::string reason;
+    const auto target = followLinks(path, reason);
+    if (target.empty()) return {false, reason};
+    return replaceRegularFile(target, content);
 }
 
 }  // namespace lumora

@@ -15,4 +15,14 @@ void ReplaceText(std::string& text, std::string_view search, std::string_view re
     text = std::move(result);
 }
 
+void ReplaceExtension(std::string& name, std::string_view extension, std::string_view replacement) {
+    if (extension.empty()) return;
+    const auto lastKept = name.find_last_not_of(' ');
+    if (lastKept == std::string::npos) return;
+    const std::size_t end = lastKept + 1;
+    if (end < extension.size() || std::string_view(name).substr(end - extension.size(), extension.size()) != extension)
+        return;
+    name.replace(end - extension.size(), extension.size(), replacement);
+}
+
 }  // namespace lumora

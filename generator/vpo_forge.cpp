@@ -94,12 +94,12 @@ void appendCounts(std::string& out, long long vectors, long long oneVecs) {
     appendLine(out, "//Number of 0-vecs: ", vectors - oneVecs);
 }
 
-// One blank before a value that is not negative, the value, one blank.
+// One blank before a value that is not negative, the value, one blank.  The
+// value decides, not its text: a negative value that rounds to zero is
+// written "-0.0000" without the blank.
 void appendComponent(std::string& out, float value, DecimalSymbol decimal) {
-    const std::size_t start = out.size();
-    out += ' ';
+    if (!(value < 0)) out += ' ';
     appendFixed4(out, value, decimal);
-    if (out[start + 1] == '-') out.erase(start, 1);
     out += ' ';
 }
 

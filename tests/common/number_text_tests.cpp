@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -22,7 +23,8 @@ TEST(FormatFixed4, RoundsToFourDecimalsWithTheDecimalSymbol) {
     };
     for (const auto& c : {Case{0.5, "0.5000", "0,5000"}, Case{1.23456, "1.2346", "1,2346"},
                           Case{2, "2.0000", "2,0000"}, Case{0, "0.0000", "0,0000"},
-                          Case{-0.0491, "-0.0491", "-0,0491"}, Case{-0.00001, "0.0000", "0,0000"},
+                          Case{-0.0491, "-0.0491", "-0,0491"}, Case{-0.00001, "-0.0000", "-0,0000"},
+                          Case{-0.0, "0.0000", "0,0000"},
                           Case{1234.5, "1234.5000", "1234,5000"}, Case{0.00005, "0.0001", "0,0001"}}) {
         SCOPED_TRACE(c.point);
         EXPECT_EQ(formatFixed4(c.value, kPoint), c.point);
@@ -38,9 +40,33 @@ TEST(FormatGrouped4, GroupsThousandsWithTheOtherSymbol) {
     EXPECT_EQ(formatGrouped4(999.99999, kPoint, GroupingSymbol::Comma), "1,000.0000");
 }
 
+// Exact halves round away from zero, as the desktop's formatting does;
+// to_chars alone would round them to even.  Values just beside a half are
+// decided by their exact binary value.
+TEST(FormatFixed, ExactHalvesRoundAwayFromZero) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    for (const auto& c : {Case{0.03125, 4, "0.0313"}, Case{-0.03125, 4, "-0.0313"}, Case{0.28125, 4, "0.2813"},
+                          Case{0.00015, 4, "0.0001"},  // the double lies below the half
+                          Case{0.00005, 4, "0.0001"},  // and this one above it
+                          Case{-0.00005, 4, "-0.0001"}, Case{0.5, 4, "0.5000"}, Case{12.125, 2, "12.13"},
+                          Case{12.375, 2, "12.38"}, Case{-2.5, 0, "-3"}, Case{0.125, 2, "0.13"}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(formatFixed(c.value, c.decimals, kPoint), c.text);
+    }
+    EXPECT_EQ(formatFixed4(0.03125f, kComma), "0,0313");
+    // The tie test scales by a power of two; near the top of the range that
+    // overflows, and must not turn a whole number into a half.
+    EXPECT_TRUE(formatFixed4(std::numeric_limits<double>::max(), kPoint).ends_with("8.0000"));
+}
+
 TEST(FormatFewerDecimals, PercentagesAndStripWidths) {
     EXPECT_EQ(formatPercentage(200.0 / 3.0, kPoint), "66.67");
     EXPECT_EQ(formatPercentage(0, kComma), "0,00");
+    EXPECT_EQ(formatPercentage(12.125f, kComma), "12,13");
     EXPECT_EQ(formatStripWidth(0.311, kPoint), "0.311");
     EXPECT_EQ(formatStripWidth(0.301f, kComma), "0,301");
 }

@@ -23,5 +23,20 @@ TEST(ReplaceText, ReplacesEveryOccurrenceLeftToRightWithoutOverlap) {
     }
 }
 
+TEST(ReplaceExtension, ReplacesOnlyTheExtensionOfTheFileName) {
+    struct Case {
+        const char* name;
+        const char* expected;
+    };
+    for (const auto& c : {Case{"/a/set.vpo/x.vpo", "/a/set.vpo/x.hvs"}, Case{"/a/x.vpo ", "/a/x.hvs "},
+                          Case{"/a/x.vpo.txt", "/a/x.vpo.txt"}, Case{"/a/X.VPO", "/a/X.VPO"},
+                          Case{"C:\\runs.vpo\\x.vpo", "C:\\runs.vpo\\x.hvs"}, Case{".vpo", ".hvs"},
+                          Case{"vpo", "vpo"}, Case{"   ", "   "}, Case{"", ""}}) {
+        std::string name = c.name;
+        ReplaceExtension(name, ".vpo", ".hvs");
+        EXPECT_EQ(name, c.expected) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace lumora

@@ -33,7 +33,6 @@ public:
     WaitedProcess waitedResult = WaitedProcess::Ended;
     // When set, runs a waited-for process instead of answering waitedResult.
     std::function<WaitedProcess(const QString&, const QStringList&)> waitWith;
-    bool detachedStarts = true;
     bool documentsOpen = true;
     bool editorStarts = true;
     // Runs while a waited-for process "runs", to look at the window then.
@@ -76,12 +75,6 @@ public:
         sequence << QStringLiteral("wait: ") + program;
         if (duringWait) duringWait();
         return waitWith ? waitWith(program, arguments) : waitedResult;
-    }
-
-    bool startDetached(const QString& program, const QStringList& arguments) override {
-        processes.push_back({program, arguments, false});
-        sequence << QStringLiteral("start: ") + program;
-        return detachedStarts;
     }
 
     bool openDocument(const QString& path) override {

@@ -37,7 +37,7 @@ std::string proposedNetworkName(std::string_view inputCaption) {
     std::string name;
     if (first != std::string_view::npos)
         name = inputCaption.substr(first, inputCaption.find_last_not_of(' ') - first + 1);
-    ReplaceText(name, ".vpo", ".hvs");
+    ReplaceExtension(name, ".vpo", ".hvs");
     return name;
 }
 

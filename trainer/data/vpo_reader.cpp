@@ -31,6 +31,27 @@ VectorSetLoad failure(std::vector<std::string> texts) {
     return load;
 }
 
+VectorSetLoad memoryFailure() {
+    VectorSetLoad load = failure({kNotEnoughMemoryToRead});
+    load.outOfMemory = true;
+    return load;
+}
+
+// The test reader's open failure with the system's reason after it.
+std::string testOpenFailure(const std::string& reason) { return kTestOpenFailure + " " + reason; }
+
+// True when a data row follows: what is left of the file after the last row
+// read holds more than blanks and comments.
+bool moreDataRows(LineSource& lines) {
+    std::string line;
+    while (lines.next(line)) {
+        StripComment(line);
+        if (!line.empty()) return true;
+    }
+    // A line too long to be read is still more of the file.
+    return lines.lineTooLong();
+}
+
 std::string formatErrorMessage(const std::string& path, std::size_t field, int rowNumber) {
     std::string text = "FORMAT ERROR ON DATA FILE";
     for (const std::string_view line :
@@ -117,8 +138,12 @@ VectorSetLoad readTrainingLines(LineSource& lines, const std::string& path, Deci
         builder.append(*oneVec, components);
     }
     if (lines.failed()) return failure({kTrainingOpenFailure + lines.errorDescription()});
+    if (lines.lineTooLong()) return failure({kRowFormatFailure});
     if (dimension < 2 || !builder.hasOneVec() || !builder.hasZeroVec()) return failure({kRowFormatFailure});
-    return builder.finish(dimension);
+    const bool rowsNotRead = builder.rows() == kMaxDataRows && moreDataRows(lines);
+    auto load = builder.finish(dimension);
+    load.rowsNotRead = rowsNotRead;
+    return load;
 }
 
 VectorSetLoad readTestLines(LineSource& lines, DecimalSymbol decimal, GroupingSymbol grouping,
@@ -157,9 +182,13 @@ VectorSetLoad readTestLines(LineSource& lines, DecimalSymbol decimal, GroupingSy
         }
         builder.append(last == "1", components);
     }
-    if (lines.failed()) return failure({kTestOpenFailure});
+    if (lines.failed()) return failure({testOpenFailure(lines.errorDescription())});
+    if (lines.lineTooLong()) return failure({kTestError});
     if (builder.rows() == 0) return failure({kTestError});
-    return builder.finish(static_cast<int>(previousCount));
+    const bool rowsNotRead = builder.rows() == kMaxDataRows && moreDataRows(lines);
+    auto load = builder.finish(static_cast<int>(previousCount));
+    load.rowsNotRead = rowsNotRead;
+    return load;
 }
 
 }  // namespace
@@ -177,7 +206,7 @@ VectorSetLoad readTrainingSet(std::FILE* file, const std::string& path, DecimalS
         LineSource lines(file);
         return readTrainingLines(lines, path, decimal, grouping);
     } catch (const std::bad_alloc&) {
-        return failure({kTrainingOpenFailure + "not enough memory"});
+        return memoryFailure();
     }
 }
 
@@ -185,7 +214,7 @@ VectorSetLoad readTestSet(const std::filesystem::path& path, DecimalSymbol decim
                           std::int16_t inputDimension) {
     std::string error;
     const auto file = openForReading(path, error);
-    if (!file) return failure({kTestOpenFailure});
+    if (!file) return failure({testOpenFailure(error)});
     return readTestSet(file.get(), decimal, grouping, inputDimension);
 }
 
@@ -195,7 +224,7 @@ VectorSetLoad readTestSet(std::FILE* file, DecimalSymbol decimal, GroupingSymbol
         LineSource lines(file);
         return readTestLines(lines, decimal, grouping, inputDimension);
     } catch (const std::bad_alloc&) {
-        return failure({kTestOpenFailure});
+        return memoryFailure();
     }
 }
 

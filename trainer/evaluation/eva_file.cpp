@@ -70,7 +70,18 @@ WriteOutcome WriteEvaFile(const std::filesystem::path& path, const GridTexts& gr
     try {
         return replaceFileContents(path, evaFileText(grid));
     } catch (const std::bad_alloc&) {
-        return {false, "not enough memory"};
+        return {false, "not enough memory", true};
+    }
+}
+
+WriteOutcome WriteEvaFile(const std::filesystem::path& path, const VectorSet& test, const EvaluationRun& run,
+                          DecimalSymbol decimal) {
+    try {
+        GridTexts grid = testGridTexts(test, decimal);
+        setActualOutputs(grid, run);
+        return replaceFileContents(path, evaFileText(grid));
+    } catch (const std::bad_alloc&) {
+        return {false, "not enough memory", true};
     }
 }
 

@@ -24,7 +24,14 @@ std::int16_t CalcularMaxLenGridEva(const GridTexts& grid);
 std::string evaFileText(const GridTexts& grid);
 
 // Writes the file; an existing file is replaced only once the new one is
-// complete.
+// complete.  Running out of memory is a failure with `outOfMemory` set, and
+// writes nothing.
 WriteOutcome WriteEvaFile(const std::filesystem::path& path, const GridTexts& grid);
+
+// The same for a run without a grid on screen: the test grid's texts of
+// `test` with the run's actual outputs, all built here, so that a lack of
+// memory for the texts is a failure like any other.
+WriteOutcome WriteEvaFile(const std::filesystem::path& path, const VectorSet& test, const EvaluationRun& run,
+                          DecimalSymbol decimal);
 
 }  // namespace lumora

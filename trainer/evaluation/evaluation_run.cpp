@@ -19,9 +19,10 @@ std::string countText(int count, int total) { return std::to_string(count) + "/"
 
 std::string percentText(float value, DecimalSymbol decimal) { return formatPercentage(value, decimal) + "%"; }
 
-// A PNN percentage label: a zero percentage reads the fixed "0.00%".
+// A PNN percentage label: a zero percentage reads 0.00% (0,00% under the
+// "," symbol), whatever the class size.
 std::string pnnPercentText(float value, DecimalSymbol decimal) {
-    return value > 0.0f ? percentText(value, decimal) : "0.00%";
+    return percentText(value > 0.0f ? value : 0.0f, decimal);
 }
 
 int totalOf(const VectorSet& test) { return test.numEx + test.numXx; }

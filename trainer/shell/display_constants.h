@@ -26,9 +26,4 @@ struct GridColumnWidths {
     int snnActualOutput = 750;
 };
 
-// The evaluation cutoffs at start: a 1-vec succeeds at or above the first,
-// a 0-vec at or below the second.
-inline constexpr float kStartCutoff1 = 0.90f;
-inline constexpr float kStartCutoff0 = 0.10f;
-
 }  // namespace lumora

@@ -11,7 +11,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <new>
+
 #include "shell/artwork.h"
+#include "shell/click_label.h"
+#include "shell/grid_view.h"
 #include "shell/platform.h"
 #include "shell/settings_store.h"
 #include "shell/tool_tips.h"
@@ -53,7 +57,8 @@ Form1::Form1(const Form1Services& services)
       engine_(services.folders.application),
       settings_(services.settings),
       documentsFolder_(qtPath(services.folders.documents)),
-      workFolder_(qtPath(services.folders.work)) {
+      workFolder_(qtPath(services.folders.work)),
+      workbench_(services.decimalSymbol, services.groupingSymbol) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qtext(kWindowCaption));
     setStyleSheet(QString::fromLatin1(kWindowStyle));
@@ -87,16 +92,25 @@ QFrame* Form1::makeInnerFrame(QGroupBox* frame, std::string_view name) {
     return inner;
 }
 
+QLabel* Form1::makeClickLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where,
+                             std::function<void()> handler) {
+    auto* label = place(new ClickLabel(caption, parent), name, where);
+    label->setAlignment(Qt::AlignCenter);
+    connect(label, &ClickLabel::clicked, this, std::move(handler));
+    return label;
+}
+
 void Form1::makeFileNamePair(std::array<QLabel*, 2>& pair, QGroupBox* frame, std::string_view arrayName,
-                             void (Form1::*handler)(int)) {
-    pair[0] = makeLabel(frame, indexedName(arrayName, 0), QString(), kFileNamePlace);
+                             std::function<std::string()> file) {
+    // The name itself does nothing on a click; "Open with Notepad" opens it.
+    pair[0] = makeClickLabel(frame, indexedName(arrayName, 0), QString(), kFileNamePlace, [] {});
     pair[0]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    pair[1] = makeLabel(frame, indexedName(arrayName, 1), qtext(kOpenWithNotepad), kFileNotepadPlace);
+    pair[1] = makeClickLabel(frame, indexedName(arrayName, 1), qtext(kOpenWithNotepad), kFileNotepadPlace,
+                             [this, file = std::move(file)] { OpenInTextEditor(file()); });
     for (int index = 0; index < 2; ++index) {
         QLabel* const label = pair[static_cast<std::size_t>(index)];
         label->hide();
         setHoverTarget(label, index == 0 ? HoverKind::FileName : HoverKind::FileNotepad);
-        onClick(label, [this, handler, index] { (this->*handler)(index); });
     }
 }
 
@@ -121,9 +135,40 @@ QString Form1::dataFolderPattern(const QString& pattern) const {
     return workFolder_ + QStringLiteral("/DATA/") + pattern;
 }
 
-void Form1::showMessages(const std::vector<ReaderMessage>& messages) {
-    for (const auto& message : messages)
-        platform_.showMessage(qtext(message.text), message.warning ? MessageIcon::Warning : MessageIcon::None);
+void Form1::render(const PanelView& view) {
+    renderView(view);
+    showNotices(view.notices);
+}
+
+void Form1::renderView(const PanelView& view) {
+    renderPanels(view);
+    renderGridsOrSayWhy(view.grids);
+}
+
+void Form1::renderGridsOrSayWhy(const GridUpdates& updates) {
+    try {
+        renderGrids(updates);
+    } catch (const std::bad_alloc&) {
+        // A grid filled in part would show rows that are not there: the
+        // grids being filled are emptied, and the window goes on.
+        if (updates.fillData) GridInputVectors->grid().clear();
+        if (updates.fillTest) GridTestVectors->grid().clear();
+        if (updates.fillLayers) {
+            for (int k = 1; k <= kLayerCount; ++k) GridNN[static_cast<std::size_t>(k)]->grid().clear();
+        }
+        platform_.showMessage(QStringLiteral("Not enough memory to show the grid."), MessageIcon::Warning);
+    }
+}
+
+void Form1::renderPanels(const PanelView& view) {
+    renderDataPanel(view.data);
+    renderBuildPanel(view.build);
+    renderTestPanel(view.test);
+}
+
+void Form1::showNotices(const std::vector<Notice>& notices) {
+    for (const auto& notice : notices)
+        platform_.showMessage(qtext(notice.text), notice.warning ? MessageIcon::Warning : MessageIcon::None);
 }
 
 void Form1::setFileCaption(QLabel* label, const QString& caption) {
@@ -131,11 +176,6 @@ void Form1::setFileCaption(QLabel* label, const QString& caption) {
     label->ensurePolished();  // the style sheet's font, also before the label is first shown
     const bool fits = label->fontMetrics().horizontalAdvance(caption) <= label->contentsRect().width();
     label->setAlignment((fits ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-}
-
-void Form1::onClick(QLabel* label, std::function<void()> handler) {
-    clickHandlers_[label] = std::move(handler);
-    label->installEventFilter(this);
 }
 
 void Form1::setHoverTarget(QWidget* widget, HoverKind kind) {
@@ -194,8 +234,8 @@ void Form1::BuildTopBand() {
 
 void Form1::BuildEntryLabels() {
     for (int index = 0; index < kShowLabelCount; ++index) {
-        LabelSHOW[static_cast<std::size_t>(index)] =
-            makeLabel(FrameShow, indexedName("LabelSHOW", index), QString(), {});
+        LabelSHOW[static_cast<std::size_t>(index)] = makeClickLabel(FrameShow, indexedName("LabelSHOW", index),
+                                                                    QString(), {}, [this, index] { LabelSHOW_Click(index); });
     }
     for (const auto& entry : kShowEntries) {
         QLabel* const label = LabelSHOW[static_cast<std::size_t>(entry.index)];
@@ -205,20 +245,20 @@ void Form1::BuildEntryLabels() {
     LabelSHOW[kHiddenShowIndex]->hide();
 
     for (const auto& entry : kExplainEntries) {
-        LabelEXPLAIN[static_cast<std::size_t>(entry.index)] =
-            makeLabel(FrameExplain, indexedName("LabelEXPLAIN", entry.index), qtext(entry.caption), entry.place);
+        const int index = entry.index;
+        LabelEXPLAIN[static_cast<std::size_t>(index)] =
+            makeClickLabel(FrameExplain, indexedName("LabelEXPLAIN", index), qtext(entry.caption), entry.place,
+                           [this, index] { LabelEXPLAIN_Click(index); });
     }
     for (int index = 0; index < kShowLabelCount; ++index) {
         QLabel* const label = LabelSHOW[static_cast<std::size_t>(index)];
         giveWhiteBackground(label);
         setHoverTarget(label, HoverKind::ClickableLabel);
-        onClick(label, [this, index] { LabelSHOW_Click(index); });
     }
     for (int index = 0; index < kExplainLabelCount; ++index) {
         QLabel* const label = LabelEXPLAIN[static_cast<std::size_t>(index)];
         giveWhiteBackground(label);
         setHoverTarget(label, HoverKind::ClickableLabel);
-        onClick(label, [this, index] { LabelEXPLAIN_Click(index); });
     }
 }
 
@@ -230,14 +270,14 @@ void Form1::BuildTextViewer() {
     Text1->hide();
     setHoverTarget(Text1->viewport(), HoverKind::Background);
 
-    LabelClose = makeLabel(this, "LabelClose", qtext(kCloseTextBox), topBandPlace("LabelClose"));
-    LabelNotepad = makeLabel(this, "LabelNotepad", qtext(kOpenWithNotepad), topBandPlace("LabelNotepad"));
+    LabelClose = makeClickLabel(this, "LabelClose", qtext(kCloseTextBox), topBandPlace("LabelClose"),
+                                [this] { LabelClose_Click(); });
+    LabelNotepad = makeClickLabel(this, "LabelNotepad", qtext(kOpenWithNotepad), topBandPlace("LabelNotepad"),
+                                  [this] { LabelNotepad_Click(); });
     for (QLabel* label : {LabelClose, LabelNotepad}) {
         label->hide();
         setHoverTarget(label, HoverKind::ClickableLabel);
     }
-    onClick(LabelClose, [this] { LabelClose_Click(); });
-    onClick(LabelNotepad, [this] { LabelNotepad_Click(); });
 }
 
 void Form1::SetDesignToolTips() {
@@ -300,8 +340,6 @@ void Form1::CheckAllBoxes() {
 void Form1::InitDisplayConstants() {
     displayColors = systemDisplayColors(palette());
     columnWidths = GridColumnWidths{};
-    cutoff1 = kStartCutoff1;
-    cutoff0 = kStartCutoff0;
     setWindowIcon(lumoraIcon());
 }
 

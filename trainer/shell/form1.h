@@ -1,6 +1,7 @@
-// Form1, the main program's one window.  It owns the program's state and
-// its controls; each work panel builds its controls and keeps its handlers
-// in a file of its own (form1_data_panel.cpp, form1_build_panel.cpp,
+// Form1, the main program's one window.  The work panels' state and rules
+// live in its Workbench: the window forwards each event there and displays
+// the returned view in render().  Each work panel builds its controls in a
+// file of its own (form1_data_panel.cpp, form1_build_panel.cpp,
 // form1_test_panel.cpp), the top band and tool tips in form1.cpp, the
 // pointer rules in form1_hover.cpp and the help entries in form1_help.cpp.
 #pragma once
@@ -32,6 +33,7 @@
 #include "shell/window_layout.h"
 #include "weights/layer_gains.h"
 #include "weights/network_weights.h"
+#include "workbench/workbench.h"
 
 class QCheckBox;
 class QFrame;
@@ -103,9 +105,6 @@ public:
     void LabelEXPLAIN_Click(int index);
     void LabelClose_Click();
     void LabelNotepad_Click();
-    void LabelInputFilename_Click(int index);
-    void LabelNetworkFilename_Click(int index);
-    void LabelTestFilename_Click(int index);
 
     // ---- Program state ----
     const DecimalSymbol decimalSymbol;
@@ -114,11 +113,47 @@ public:
     QString TopicName;
     DisplayColors displayColors;
     GridColumnWidths columnWidths;
-    float cutoff1 = 0;
-    float cutoff0 = 0;
     std::vector<QLabel*> HoverLabels;
     std::vector<RegisteredToolTip> ToolTipRegistry;
 
+    // The work panels' state: the training set, the network, the test set
+    // and the last evaluation.
+    const Workbench& workbench() const { return workbench_; }
+
+    // ---- Data panel: open a vpo file, select vectors and strips ----
+    void CommandOpenData_Click();
+    // The bars' change handling, for a drag and a click alike.
+    void HScrollNumEx_Change(int value);
+    void HScrollNumXx_Change(int value);
+    void HScrollZona1_Change(int value);
+    void HScrollZona0_Change(int value);
+    // What Build hands to the engine: the training set's dimension, s1, s0,
+    // Strip1, Strip0 and the first 1-vec and 0-vec.
+    BuildRequest SelectedBuildRequest() const { return workbench_.buildRequest(); }
+
+    // ---- Build panel: build, layer grids, open and save weights ----
+    void CommandBuild_Click();
+    void CommandSaveHvs_Click();
+    void CommandSaveSgm_Click();
+    void CommandOpenWeights_Click();
+    void CommandOpenSgm_Click();
+    // Both value notifications of the E bar (a change and a drag).
+    void FlatScrollBarAdjust_Change(int value);
+
+    // ---- Test panel: open test vectors, evaluate, counters ----
+    void CommandOpenTest_Click();
+    void CommandEvaluatePNN_Click();
+    void CommandEvaluateSNN_Click();
+    // A user's move of a cutoff bar (a change or a drag).
+    void FlatScrollBar1_Change(int value);
+    void FlatScrollBar0_Change(int value);
+    void CommandSaveEval_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
     // ---- Top band ----
     QGroupBox* FrameShow = nullptr;
     QGroupBox* FrameExplain = nullptr;
@@ -133,23 +168,7 @@ public:
     std::array<QLabel*, kExplainLabelCount> LabelEXPLAIN{};
     QPlainTextEdit* Text1 = nullptr;
 
-    // ---- Data panel: open a vpo file, select vectors and strips ----
-    void CommandOpenData_Click();
-    // The bars' change handling, for a drag and a click alike.
-    void HScrollNumEx_Change(int value);
-    void HScrollNumXx_Change(int value);
-    void HScrollZona1_Change(int value);
-    void HScrollZona0_Change(int value);
-    // What Build hands to the engine: the training set's dimension, s1, s0,
-    // Strip1, Strip0 and the first 1-vec and 0-vec.
-    BuildRequest SelectedBuildRequest() const;
-
-    VectorSet trainingSet;
-    // Set by every successful load; while clear the count bars do nothing.
-    bool trainingSetLoaded = false;
-    SelectionLimits selectionLimits;
-    Selection selection;
-
+    // ---- Data panel ----
     QGroupBox* FrameData = nullptr;
     QFrame* FrameDataInterno = nullptr;
     std::array<QLabel*, 2> LabelInputFilename{};
@@ -174,24 +193,7 @@ public:
     QLabel* LabelZonaB = nullptr;
     QLabel* LabelStrip0 = nullptr;
 
-    // ---- Build panel: build, layer grids, open and save weights ----
-    void CommandBuild_Click();
-    void CommandSaveHvs_Click();
-    void CommandSaveSgm_Click();
-    void CommandOpenWeights_Click();
-    void CommandOpenSgm_Click();
-    // Both value notifications of the E bar (a change and a drag).
-    void FlatScrollBarAdjust_Change(int value);
-
-    // The current network: built, or opened from a weight file.
-    NetworkWeights network;
-    LayerGains layerGains;
-    std::int16_t inputDimension = 0;
-    NetworkKind networkKind = NetworkKind::PNN;
-    // Whether the current network has a file (then "Open with Notepad"
-    // beside its name opens it).
-    bool networkOnDisk = false;
-
+    // ---- Build panel ----
     QGroupBox* FrameBuild = nullptr;
     QFrame* FrameBuildInterno = nullptr;
     std::array<QLabel*, 2> LabelNetworkFilename{};
@@ -211,22 +213,7 @@ public:
     QLabel* LabelAdjustE = nullptr;
     QPushButton* CommandSaveSgm = nullptr;
 
-    // ---- Test panel: open test vectors, evaluate, counters ----
-    void CommandOpenTest_Click();
-    void CommandEvaluatePNN_Click();
-    void CommandEvaluateSNN_Click();
-    // A user's move of a cutoff bar (a change or a drag).
-    void FlatScrollBar1_Change(int value);
-    void FlatScrollBar0_Change(int value);
-    void CommandSaveEval_Click();
-
-    VectorSet testSet;
-    // Set by the first successful test load; nothing clears it.
-    bool testSetLoaded = false;
-    // The last run, shown in the test grid and the counters; the cutoff
-    // bars recount it.
-    std::optional<EvaluationRun> evaluation;
-
+    // ---- Test panel ----
     QGroupBox* FrameTest = nullptr;
     QFrame* FrameTestInterno = nullptr;
     std::array<QLabel*, 2> LabelTestFilename{};
@@ -275,11 +262,6 @@ public:
     QLabel* LabelPorc1a0o0a1 = nullptr;
     QPushButton* CommandSaveEval = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     // Construction, by area.
     void BuildTopBand();
     void BuildEntryLabels();
@@ -295,12 +277,15 @@ private:
     Control* place(Control* control, std::string_view name, const TwipRect& where);
     QLabel* makeLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where);
     QFrame* makeInnerFrame(QGroupBox* frame, std::string_view name);
+    // The caption with the file's name and "Open with Notepad" beside it,
+    // which opens `file()` in the text editor.
     void makeFileNamePair(std::array<QLabel*, 2>& pair, QGroupBox* frame, std::string_view arrayName,
-                          void (Form1::*handler)(int));
+                          std::function<std::string()> file);
     // A path too long for its label shows its end, where the file name is.
     void setFileCaption(QLabel* label, const QString& caption);
     // A label that acts on a left click.
-    void onClick(QLabel* label, std::function<void()> handler);
+    QLabel* makeClickLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where,
+                           std::function<void()> handler);
     // The pointer over `widget` moves the border as `target` says.
     void setHoverTarget(QWidget* widget, HoverKind kind);
 
@@ -324,37 +309,19 @@ private:
                                      const QString& title);
     // A folder pattern of the data folder: "<work>/DATA/*.vpo".
     QString dataFolderPattern(const QString& pattern) const;
-    void showMessages(const std::vector<ReaderMessage>& messages);
 
-    // Data panel.
-    void ShowDataFileName(const QString& path);
-    void ShowDataLoaded(const QString& path);
-    void ResetDataPanel();
-    void InitSelectionBars();
-    void FillDataGrid();
-    void ShowSelectionCounts();
-    // A change of the selection or the strips makes a built network stale.
-    void InvalidateNetworkView();
-    void ClearActualOutputs();
-
-    // Build panel.
-    void RefreshLayerGrids();
-    void ShowNetworkFileName(const QString& path);
-    // The state after a weight file was read, by the kind it was opened as.
-    void ShowNetworkLoaded(const QString& path, NetworkKind kind);
+    // Displays the work panels' view: visibility, texts, bars, grids, then
+    // its notices.
+    void render(const PanelView& view);
+    void renderView(const PanelView& view);
+    void renderPanels(const PanelView& view);
+    void showNotices(const std::vector<Notice>& notices);
+    void renderDataPanel(const DataPanelView& view);
+    void renderBuildPanel(const BuildPanelView& view);
+    void renderTestPanel(const TestPanelView& view);
+    void renderGrids(const GridUpdates& updates);
+    void renderGridsOrSayWhy(const GridUpdates& updates);
     void OpenNetworkFile(NetworkKind kind);
-    void setActualOutputWidth(int twips);
-
-    // Test panel.
-    void FillTestGrid();
-    void ShowTestFileName(const QString& path);
-    void ShowTestLoaded(const QString& path);
-    void ShowCounters();
-    // The cutoffs' captions and the widths of their thin bars.
-    void ShowCutoffs();
-    void ShowPnnResults();
-    void ShowSnnResults();
-    void setCutoffBars(int one, int zero);
 
     // Tool tips and frames.
     void ApplyToolTipState();
@@ -369,7 +336,7 @@ private:
     void OpenHelpEntry(HelpFrame frame, int index);
     void ShowTextDocument(const HelpDocument& document);
     void OpenPdfDocument(const HelpDocument& document);
-    void OpenFileOfPair(const std::array<QLabel*, 2>& pair, int index);
+    void OpenInTextEditor(const std::string& file);
     QString documentPath(const QString& fileName) const;
     QString topicFilePath(const QString& topic) const;
 
@@ -380,7 +347,7 @@ private:
     const QString documentsFolder_;
     const QString workFolder_;
     std::unordered_map<const QObject*, HoverTarget> hoverTargets_;
-    std::unordered_map<const QObject*, std::function<void()>> clickHandlers_;
+    Workbench workbench_;
 };
 
 template <typename Control>

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include "build/built_network.h"
 #include "common/replace_text.h"
@@ -52,18 +53,8 @@ constexpr TwipRect kSaveSgmPlace{120, 720, 1500, 300};
 constexpr int kAdjustLargeStep = 10;
 const QColor kAdjustYellow{255, 255, 192};
 
-constexpr char kWaitText[] = "CPU fully engaged. Please wait a few minutes";
-constexpr char kSaveFailed[] = "Could not save the network file.";
 constexpr char kHvsFilter[] = "Perceptron *.hvs (HeaViSide) weight datafiles|*.hvs";
 constexpr char kSgmFilter[] = "SiGMoid *.sgm weight datafiles|*.sgm";
-
-void hideAll(std::initializer_list<QWidget*> widgets) {
-    for (QWidget* widget : widgets) widget->hide();
-}
-
-void showAll(std::initializer_list<QWidget*> widgets) {
-    for (QWidget* widget : widgets) widget->show();
-}
 
 }  // namespace
 
@@ -77,7 +68,8 @@ void Form1::BuildBuildPanel() {
     connect(CommandBuild, &QPushButton::clicked, this, [this] { CommandBuild_Click(); });
     connect(CommandOpenWeights, &QPushButton::clicked, this, [this] { CommandOpenWeights_Click(); });
     connect(CommandOpenSgm, &QPushButton::clicked, this, [this] { CommandOpenSgm_Click(); });
-    makeFileNamePair(LabelNetworkFilename, FrameBuild, "LabelNetworkFilename", &Form1::LabelNetworkFilename_Click);
+    makeFileNamePair(LabelNetworkFilename, FrameBuild, "LabelNetworkFilename",
+                     [this] { return workbench_.networkFile(); });
     LabelWait = makeLabel(FrameBuild, "LabelWait", QString(), kWaitPlace);
     LabelWait->setWordWrap(true);
     LabelWait->hide();
@@ -127,78 +119,29 @@ void Form1::BuildBuildPanel() {
 }
 
 void Form1::CommandBuild_Click() {
-    hideAll({FrameBuildInterno, CommandBuild});
-    LabelWait->setText(QString::fromLatin1(kWaitText));
-    LabelWait->show();
+    render(workbench_.beginBuild());
     std::string libraryProblem;
     BuildOutcome outcome;
     {
         const BusyScope busy(*this, true);
-        LabelDuracion->hide();
-        LabelDuracion->clear();
         // The wait state is painted once; the engine call blocks until the
         // network is built.
         platform_.processPendingEvents();
         libraryProblem = engine_.load();
-        if (libraryProblem.empty()) outcome = runEngine(engine_, SelectedBuildRequest());
-        if (outcome.result == LUMORA_OK) {
-            // The new network first: the E bar's reset below may set g3 from
-            // its second layer.
-            network = networkFromBuild(outcome);
-            layerGains = gainsFromBuild(outcome);
-            LabelAdjustE->setText(QString::fromLatin1(kInitialAdjustLabel));
-            FlatScrollBarAdjust->setValue(kInitialAdjustValue);
-            inputDimension = network.inputDimension();
-            CommandOpenTest->show();
-            LabelDuracion->setText(qtext(buildTimeText(outcome)));
-            FrameBuildInterno->show();
-            CommandEvaluatePNN->hide();
-            platform_.processPendingEvents();
-            RefreshLayerGrids();
-            networkOnDisk = false;
-            networkKind = NetworkKind::PNN;
-        }
+        if (libraryProblem.empty()) outcome = runEngine(engine_, workbench_.buildRequest());
+        const PanelView& view = workbench_.finishBuild(outcome, libraryProblem);
+        renderPanels(view);
+        // The new panels are painted before the layer grids are filled.
+        if (libraryProblem.empty() && outcome.result == LUMORA_OK) platform_.processPendingEvents();
+        renderGridsOrSayWhy(view.grids);
     }
-    if (outcome.result != LUMORA_OK) {
-        LabelWait->hide();
-        LabelWait->clear();
-        if (!libraryProblem.empty()) {
-            // Nothing is wrong with the data: Build can be tried again once
-            // the engine is in place.
-            CommandBuild->show();
-            platform_.showMessage(qtext(libraryProblem), MessageIcon::None);
-        } else {
-            platform_.showMessage(qtext(buildErrorMessage(outcome.result)), MessageIcon::None);
-        }
-        return;
-    }
-
-    const std::string proposed = proposedNetworkName(LabelInputFilename[0]->text().toStdString());
-    showAll({FrameBuildInterno, FrameDataInterno, CommandSaveHvs, CommandSaveSgm, FrameAdjust});
-    setFileCaption(LabelNetworkFilename[0], QString::fromStdString(proposed) + u' ');
-    if (testSetLoaded) CommandEvaluatePNN->show();
-    LabelWait->hide();
-    LabelWait->clear();
-    showAll({LabelDuracion, LabelNetworkFilename[0]});
-    LabelNetworkFilename[1]->setVisible(networkOnDisk);
+    showNotices(workbench_.view().notices);
 }
 
-void Form1::RefreshLayerGrids() {
-    for (int k = 1; k <= kLayerCount; ++k) {
-        const auto index = static_cast<std::size_t>(k);
-        fillLayerGrid(*GridNN[index], network.layer(k), displayColors, columnWidths, decimalSymbol, groupingSymbol);
-        LabelGridRows[index]->setText(QString::number(network.layer(k).rows));
-    }
-}
-
-void Form1::FlatScrollBarAdjust_Change(int value) {
-    LabelAdjustE->setText(qtext(SetAdjustError(layerGains, static_cast<std::int16_t>(value), network.layer(2).rows)));
-}
-
-void Form1::ShowNetworkFileName(const QString& path) { setFileCaption(LabelNetworkFilename[0], path); }
+void Form1::FlatScrollBarAdjust_Change(int value) { render(workbench_.setAdjust(value)); }
 
 void Form1::CommandSaveHvs_Click() {
-    QString fileName = LabelNetworkFilename[0]->text();
+    QString fileName = qtext(workbench_.networkCaption());
     const NetworkFileKindResult kind = NetworkFileKind(fileName.toStdString());
     const bool named = !kind.extension.empty();
     const QString pattern = dataFolderPattern(named ? QStringLiteral("*.hvs") : QStringLiteral("*.*"));
@@ -208,37 +151,25 @@ void Form1::CommandSaveHvs_Click() {
                                 : QStringLiteral("Save");
     const FileDialogOutcome outcome = ShowFileDialog(fileName, filter, FileDialogMode::Save, title);
     if (outcome == FileDialogOutcome::Failed) {
-        platform_.showMessage(QStringLiteral("Filename not found"), MessageIcon::Warning);
+        render(workbench_.notify("Filename not found", true));
         return;
     }
     if (outcome == FileDialogOutcome::Cancelled || fileName == pattern) return;
-    if (!GuardarArchivoMatrices(fsPath(fileName), network, decimalSymbol)) {
-        // The previous file, if any, is untouched: the user must know that
-        // this network was not saved.
-        platform_.showMessage(QString::fromLatin1(kSaveFailed), MessageIcon::Warning);
-        return;
-    }
-    networkOnDisk = true;
-    LabelNetworkFilename[1]->show();
-    ShowNetworkFileName(fileName);
+    render(workbench_.saveNetwork(fsPath(fileName)));
 }
 
 void Form1::CommandSaveSgm_Click() {
-    std::string name = LabelNetworkFilename[0]->text().toStdString();
-    ReplaceText(name, ".hvs", ".sgm");
-    QString fileName = QString::fromStdString(name);
+    QString fileName = qtext(workbench_.proposedSgmName());
     const QString pattern = dataFolderPattern(QStringLiteral("*.sgm"));
     const FileDialogOutcome outcome =
         ShowFileDialog(fileName, QString::fromLatin1(kSgmFilter), FileDialogMode::Save,
                        QStringLiteral("Save sgm datafile with SNN weights (=adjusted PNN weights)."));
     if (outcome == FileDialogOutcome::Failed) {
-        platform_.showMessage(QStringLiteral("Filename not found"), MessageIcon::Warning);
+        render(workbench_.notify("Filename not found", true));
         return;
     }
     if (outcome == FileDialogOutcome::Cancelled || fileName == pattern) return;
-    // The sgm file does not become the current network's file.
-    if (!GuardarArchivoMatricesModif(fsPath(fileName), network, layerGains, decimalSymbol))
-        platform_.showMessage(QString::fromLatin1(kSaveFailed), MessageIcon::Warning);
+    render(workbench_.saveAdjustedNetwork(fsPath(fileName)));
 }
 
 void Form1::CommandOpenWeights_Click() { OpenNetworkFile(NetworkKind::PNN); }
@@ -254,60 +185,32 @@ void Form1::OpenNetworkFile(NetworkKind kind) {
                        pnn ? QStringLiteral("Open hvs PNN datafile to evaluate on data vectors.")
                            : QStringLiteral("Open sgm SNN datafile to evaluate on data vectors."));
     if (outcome != FileDialogOutcome::Accepted || fileName == pattern) return;
-
-    WeightFileLoad load;
     {
         const BusyScope busy(*this, true);
-        load = ReadWeightFile(fsPath(fileName), decimalSymbol, groupingSymbol);
-        if (load.loaded()) {
-            network = std::move(*load.network);
-            inputDimension = load.inputDimension;
-            RefreshLayerGrids();
-            networkOnDisk = true;
-            ShowNetworkFileName(fileName);
-            networkKind = kind;
-            ShowNetworkLoaded(fileName, kind);
-            setActualOutputWidth(pnn ? columnWidths.pnnActualOutput : columnWidths.snnActualOutput);
-            if (!pnn) CommandEvaluateSNN->show();
-        }
+        renderView(workbench_.openNetwork(fsPath(fileName), kind));
     }
-    // A file that cannot be opened says nothing; one that is no network
-    // says why.
-    if (!load.loaded() && !load.message.empty()) platform_.showMessage(qtext(load.message), MessageIcon::Warning);
+    showNotices(workbench_.view().notices);
 }
 
-void Form1::ShowNetworkLoaded(const QString& path, NetworkKind kind) {
-    const bool pnn = kind == NetworkKind::PNN;
-    if (pnn) showAll({LabelNetworkFilename[0], LabelNetworkFilename[1]});
-    // No build context remains: no sgm can be written from an opened network.
-    showAll({FrameBuildInterno, CommandSaveHvs, CommandOpenTest});
-    hideAll({CommandSaveSgm, FrameAdjust, FrameResults, CommandBuild, FrameDataInterno, LabelWait, LabelDuracion});
-    trainingSetLoaded = false;
-    LabelDuracion->clear();
-    setFileCaption(LabelNetworkFilename[0], path + u' ');
-    networkOnDisk = true;
-    showAll({LabelNetworkFilename[0], LabelNetworkFilename[1]});
-    if (!testSetLoaded) return;
-    if (testSet.dimension == inputDimension) {
-        ClearActualOutputs();
-        CommandEvaluatePNN->setVisible(pnn);
-        CommandEvaluateSNN->setVisible(!pnn);
-    } else {
-        FrameTestInterno->hide();
-        // The training set cannot be built from any more.
-        trainingSet.dimension = 0;
-        trainingSetLoaded = false;
-        hideAll({CommandEvaluatePNN, CommandEvaluateSNN});
-        if (pnn) {
-            hideAll({CommandSaveSgm, FrameAdjust});
-            CommandSaveHvs->show();
-        }
+void Form1::renderBuildPanel(const BuildPanelView& view) {
+    FrameBuildInterno->setVisible(view.inner);
+    CommandBuild->setVisible(view.build);
+    LabelWait->setText(qtext(view.waitText));
+    LabelWait->setVisible(view.wait);
+    LabelDuracion->setText(qtext(view.durationText));
+    LabelDuracion->setVisible(view.duration);
+    CommandSaveHvs->setVisible(view.saveHvs);
+    FrameAdjust->setVisible(view.adjust);
+    CommandSaveSgm->setVisible(view.saveSgm);
+    setFileCaption(LabelNetworkFilename[0], qtext(view.fileCaption));
+    LabelNetworkFilename[0]->setVisible(view.fileName);
+    LabelNetworkFilename[1]->setVisible(view.fileNotepad);
+    for (int k = 1; k <= kLayerCount; ++k) {
+        LabelGridRows[static_cast<std::size_t>(k)]->setText(qtext(view.layerRowsTexts[static_cast<std::size_t>(k - 1)]));
     }
-}
-
-void Form1::setActualOutputWidth(int twips) {
-    GridView& grid = *GridTestVectors;
-    if (grid.grid().columns() > 0) grid.setColumnWidthTwips(grid.grid().columns() - 1, twips);
+    const QSignalBlocker quiet(FlatScrollBarAdjust);
+    FlatScrollBarAdjust->setValue(view.adjustValue);
+    LabelAdjustE->setText(qtext(view.adjustText));
 }
 
 }  // namespace lumora

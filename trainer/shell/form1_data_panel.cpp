@@ -70,7 +70,8 @@ void Form1::BuildDataPanel() {
     CommandOpenData = place(new QPushButton(QStringLiteral("Open to Build"), FrameData), "CommandOpenData",
                             kOpenDataPlace);
     connect(CommandOpenData, &QPushButton::clicked, this, [this] { CommandOpenData_Click(); });
-    makeFileNamePair(LabelInputFilename, FrameData, "LabelInputFilename", &Form1::LabelInputFilename_Click);
+    makeFileNamePair(LabelInputFilename, FrameData, "LabelInputFilename",
+                     [this] { return workbench_.trainingFile(); });
 
     QFrame* const inner = FrameDataInterno;
     LabelRowsCaption = makeLabel(inner, "LabelRowsCaption", QStringLiteral("Rows:"), kRowsCaptionPlace);
@@ -109,179 +110,65 @@ void Form1::BuildDataPanel() {
                          kStrip0BarPlace);
     LabelZonaB = makeLabel(FrameSelectStrips, "LabelZonaB", QString(), kStrip0ValuePlace);
     LabelStrip0 = makeLabel(FrameSelectStrips, "LabelStrip0", QStringLiteral("Strip0"), kStrip0CaptionPlace);
-    HScrollZona1->setValue(kDefaultStrip1Thousandths);
-    HScrollZona0->setValue(kDefaultStrip0Thousandths);
-    LabelZonaA->setText(qtext(formatStripWidth(stripWidth(kDefaultStrip1Thousandths), decimalSymbol)));
-    LabelZonaB->setText(qtext(formatStripWidth(stripWidth(kDefaultStrip0Thousandths), decimalSymbol)));
+    // The counts in the colours that mark the selected vectors in the grid.
+    setTextColor(LabelNumEx, displayColors.oneVec);
+    setTextColor(LabelNumXx, displayColors.zeroVec);
     connect(HScrollZona1, &QScrollBar::valueChanged, this, [this](int value) { HScrollZona1_Change(value); });
     connect(HScrollZona0, &QScrollBar::valueChanged, this, [this](int value) { HScrollZona0_Change(value); });
 }
 
 void Form1::CommandOpenData_Click() {
-    FrameDataInterno->hide();
+    render(workbench_.beginOpenTraining());
     QString fileName = dataFolderPattern(QStringLiteral("*.vpo"));
     const FileDialogOutcome outcome = ShowFileDialog(fileName, QString::fromLatin1(kVpoFilter), FileDialogMode::Open,
                                                      QStringLiteral("Open vpo datafile to build PNN"));
     if (outcome == FileDialogOutcome::Failed) {
-        platform_.showMessage(QStringLiteral("Filename not found"), MessageIcon::Warning);
+        render(workbench_.notify("Filename not found", true));
         return;
     }
     if (outcome == FileDialogOutcome::Cancelled) {
-        if (trainingSetLoaded) FrameDataInterno->show();
+        render(workbench_.cancelOpenTraining());
         return;
     }
-
-    // A failed load keeps the previous set in force, and with it the names
-    // it goes by: a later Build proposes its network's name from them.
-    const QString previousInputName = LabelInputFilename[0]->text();
-    const QString previousNetworkName = LabelNetworkFilename[0]->text();
-    ShowDataFileName(fileName);
-    VectorSetLoad load;
     {
         const BusyScope busy(*this, true);
-        load = readTrainingSet(fsPath(fileName), decimalSymbol, groupingSymbol);
-        if (load.loaded()) {
-            trainingSet = std::move(*load.set);
-            selectionLimits = ComputeSelectionLimits(trainingSet.numEx, trainingSet.numXx);
-            selection = ComputeDefaultSelection(trainingSet.numEx, trainingSet.numXx);
-            FillDataGrid();
-            trainingSetLoaded = true;
-            InitSelectionBars();
-            ShowDataLoaded(fileName);
-            FrameDataInterno->show();
-        }
+        renderView(workbench_.openTraining(fsPath(fileName)));
     }
-    if (!load.loaded()) {
-        setFileCaption(LabelInputFilename[0], previousInputName);
-        setFileCaption(LabelNetworkFilename[0], previousNetworkName);
-        showMessages(load.messages);
-    }
+    showNotices(workbench_.view().notices);
 }
 
-void Form1::ShowDataFileName(const QString& path) {
-    setFileCaption(LabelInputFilename[0], path);
-    std::string networkName = path.toStdString();
-    ReplaceText(networkName, ".vpo", ".hvs");
-    setFileCaption(LabelNetworkFilename[0], QString::fromStdString(networkName));
-}
+void Form1::HScrollNumEx_Change(int value) { render(workbench_.selectOnes(value)); }
 
-void Form1::ShowDataLoaded(const QString& path) {
-    setFileCaption(LabelInputFilename[0], path + u' ');
-    if (!testSetLoaded) {
-        for (QWidget* hidden : std::initializer_list<QWidget*>{CommandSaveSgm, FrameAdjust, CommandSaveHvs,
-                                                               FrameBuildInterno, CommandOpenTest})
-            hidden->hide();
-    } else if (testSet.dimension != trainingSet.dimension) {
-        // The test set stays loaded for a network of its own dimension.
-        for (QWidget* hidden : std::initializer_list<QWidget*>{
-                 FrameTestInterno, FrameBuildInterno, FrameResults, CommandOpenTest, CommandEvaluatePNN,
-                 CommandEvaluateSNN, CommandSaveHvs, CommandSaveSgm, FrameAdjust})
-            hidden->hide();
-    } else {
-        for (QWidget* hidden : std::initializer_list<QWidget*>{FrameBuildInterno, FrameResults, CommandSaveHvs,
-                                                               CommandSaveSgm, FrameAdjust, CommandOpenTest,
-                                                               CommandEvaluatePNN, CommandEvaluateSNN})
-            hidden->hide();
-        GridTestVectors->setColumnWidthTwips(GridTestVectors->grid().columns() - 1, columnWidths.pnnActualOutput);
-        ClearActualOutputs();
-    }
-    CommandBuild->show();
-    for (QWidget* shown : std::initializer_list<QWidget*>{LabelInputFilename[0], LabelInputFilename[1], lbRowEjem,
-                                                          lbColEjem})
-        shown->show();
-    ResetDataPanel();
-}
+void Form1::HScrollNumXx_Change(int value) { render(workbench_.selectZeros(value)); }
 
-void Form1::ResetDataPanel() {
-    lbRowEjem->setText(QString::number(trainingSet.numEx + trainingSet.numXx) + u' ');
-    lbColEjem->setText(QString::number(trainingSet.dimension));
-    // In the user's number format, as every later move of the bars shows it.
-    LabelZonaA->setText(qtext(formatStripWidth(stripWidth(kDefaultStrip1Thousandths), decimalSymbol)));
-    LabelZonaB->setText(qtext(formatStripWidth(stripWidth(kDefaultStrip0Thousandths), decimalSymbol)));
-    // A bar that moves here runs its change handling.
-    HScrollZona1->setValue(kDefaultStrip1Thousandths);
-    HScrollZona0->setValue(kDefaultStrip0Thousandths);
-}
+void Form1::HScrollZona1_Change(int value) { render(workbench_.setStrip1(value)); }
 
-void Form1::InitSelectionBars() {
-    // The grid already shows the default selection: setting the bars is no
-    // user change.
+void Form1::HScrollZona0_Change(int value) { render(workbench_.setStrip0(value)); }
+
+void Form1::renderDataPanel(const DataPanelView& view) {
+    FrameDataInterno->setVisible(view.inner);
+    setFileCaption(LabelInputFilename[0], qtext(view.fileCaption));
+    LabelInputFilename[0]->setVisible(view.fileName);
+    LabelInputFilename[1]->setVisible(view.fileNotepad);
+    lbRowEjem->setText(qtext(view.rowsText));
+    lbColEjem->setText(qtext(view.dimensionText));
+    lbRowEjem->setVisible(view.counts);
+    lbColEjem->setVisible(view.counts);
+    // Values the program sets only move the bars.
     const QSignalBlocker onesQuiet(HScrollNumEx);
     const QSignalBlocker zerosQuiet(HScrollNumXx);
-    HScrollNumEx->setMaximum(selectionLimits.maxOnes);
-    HScrollNumXx->setMaximum(selectionLimits.maxZeros);
-    HScrollNumEx->setValue(selection.ones);
-    HScrollNumXx->setValue(selection.zeros);
-    // The counts in the colours that mark the selected vectors in the grid.
-    setTextColor(LabelNumEx, displayColors.oneVec);
-    setTextColor(LabelNumXx, displayColors.zeroVec);
-    ShowSelectionCounts();
-}
-
-void Form1::ShowSelectionCounts() {
-    LabelNumEx->setText(QString::number(selection.ones));
-    LabelNumXx->setText(QString::number(selection.zeros));
-}
-
-void Form1::FillDataGrid() {
-    fillDataGrid(*GridInputVectors, trainingSet, selection, displayColors, columnWidths, decimalSymbol);
-}
-
-void Form1::HScrollNumEx_Change(int value) {
-    if (!trainingSetLoaded) return;
-    const Selection before = selection;
-    selection = SelectOnes(selection, selectionLimits, static_cast<std::int16_t>(value));
-    if (selection.zeros != before.zeros) {
-        const QSignalBlocker quiet(HScrollNumXx);
-        HScrollNumXx->setValue(selection.zeros);
-    }
-    ShowSelectionCounts();
-    markSelection(GridInputVectors->grid(), trainingSet, before, selection);
-    InvalidateNetworkView();
-}
-
-void Form1::HScrollNumXx_Change(int value) {
-    if (!trainingSetLoaded) return;
-    const Selection before = selection;
-    selection = SelectZeros(selection, selectionLimits, static_cast<std::int16_t>(value));
-    if (selection.ones != before.ones) {
-        const QSignalBlocker quiet(HScrollNumEx);
-        HScrollNumEx->setValue(selection.ones);
-    }
-    ShowSelectionCounts();
-    markSelection(GridInputVectors->grid(), trainingSet, before, selection);
-    InvalidateNetworkView();
-}
-
-void Form1::HScrollZona1_Change(int value) {
-    LabelZonaA->setText(qtext(formatStripWidth(stripWidth(static_cast<std::int16_t>(value)), decimalSymbol)));
-    InvalidateNetworkView();
-}
-
-void Form1::HScrollZona0_Change(int value) {
-    LabelZonaB->setText(qtext(formatStripWidth(stripWidth(static_cast<std::int16_t>(value)), decimalSymbol)));
-    InvalidateNetworkView();
-}
-
-void Form1::InvalidateNetworkView() {
-    for (QWidget* hidden : std::initializer_list<QWidget*>{CommandEvaluatePNN, LabelDuracion, LabelWait,
-                                                           FrameBuildInterno, FrameResults, CommandSaveSgm,
-                                                           FrameAdjust, CommandSaveHvs})
-        hidden->hide();
-    CommandBuild->show();
-    if (testSetLoaded) ClearActualOutputs();
-}
-
-void Form1::ClearActualOutputs() { clearActualOutputs(GridTestVectors->grid()); }
-
-BuildRequest Form1::SelectedBuildRequest() const {
-    return {trainingSet.dimension,
-            selection.ones,
-            selection.zeros,
-            stripWidth(static_cast<std::int16_t>(HScrollZona1->value())),
-            stripWidth(static_cast<std::int16_t>(HScrollZona0->value())),
-            trainingSet.ex.data(),
-            trainingSet.xx.data()};
+    const QSignalBlocker strip1Quiet(HScrollZona1);
+    const QSignalBlocker strip0Quiet(HScrollZona0);
+    HScrollNumEx->setMaximum(view.maxOnes);
+    HScrollNumXx->setMaximum(view.maxZeros);
+    HScrollNumEx->setValue(view.ones);
+    HScrollNumXx->setValue(view.zeros);
+    LabelNumEx->setText(qtext(view.onesText));
+    LabelNumXx->setText(qtext(view.zerosText));
+    HScrollZona1->setValue(view.strip1);
+    HScrollZona0->setValue(view.strip0);
+    LabelZonaA->setText(qtext(view.strip1Text));
+    LabelZonaB->setText(qtext(view.strip0Text));
 }
 
 }  // namespace lumora

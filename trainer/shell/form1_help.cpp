@@ -66,19 +66,12 @@ void Form1::LabelNotepad_Click() {
     LabelClose_Click();
 }
 
-void Form1::OpenFileOfPair(const std::array<QLabel*, 2>& pair, int index) {
-    if (index != 1) return;
-    const QString path = pathFromCaption(pair[0]->text());
-    if (path.isEmpty()) return;
+void Form1::OpenInTextEditor(const std::string& file) {
+    if (file.empty()) return;
+    const QString path = qtext(file);
     if (!platform_.openInTextEditor(path)) {
         platform_.showMessage(QStringLiteral("Could not start the text editor for ") + path, MessageIcon::None);
     }
 }
-
-void Form1::LabelInputFilename_Click(int index) { OpenFileOfPair(LabelInputFilename, index); }
-
-void Form1::LabelNetworkFilename_Click(int index) { OpenFileOfPair(LabelNetworkFilename, index); }
-
-void Form1::LabelTestFilename_Click(int index) { OpenFileOfPair(LabelTestFilename, index); }
 
 }  // namespace lumora

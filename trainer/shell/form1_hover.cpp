@@ -20,16 +20,6 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
                                    widget->childAt(move->position().toPoint()) != nullptr;
             if (!overChild) PointerMovedOver(target->second);
         }
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        const auto handler = clickHandlers_.find(watched);
-        const auto* const release = static_cast<QMouseEvent*>(event);
-        if (handler != clickHandlers_.end() && release->button() == Qt::LeftButton &&
-            static_cast<QWidget*>(watched)->rect().contains(release->position().toPoint())) {
-            // The handler may hide or change the label; call a copy.
-            const auto click = handler->second;
-            click();
-            return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

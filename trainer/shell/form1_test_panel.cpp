@@ -101,7 +101,7 @@ void Form1::BuildTestPanel() {
                             kOpenTestPlace);
     CommandOpenTest->hide();
     connect(CommandOpenTest, &QPushButton::clicked, this, [this] { CommandOpenTest_Click(); });
-    makeFileNamePair(LabelTestFilename, FrameTest, "LabelTestFilename", &Form1::LabelTestFilename_Click);
+    makeFileNamePair(LabelTestFilename, FrameTest, "LabelTestFilename", [this] { return workbench_.testFile(); });
 
     QFrame* const inner = FrameTestInterno;
     LabelTestRowsCaption = makeLabel(inner, "LabelTestRowsCaption", QStringLiteral("Rows:"), kRowsCaptionPlace);
@@ -138,7 +138,8 @@ void Form1::BuildTestPanel() {
     ShapeAzul0->setObjectName(QStringLiteral("ShapeAzul0"));
     FlatScrollBar1 = place(cutoffBar(FrameFlat), "FlatScrollBar1", kCutoffBar1Place);
     FlatScrollBar0 = place(cutoffBar(FrameFlat), "FlatScrollBar0", kCutoffBar0Place);
-    setCutoffBars(kInitialCutoff1, kInitialCutoff0);
+    FlatScrollBar1->setValue(kInitialCutoff1);
+    FlatScrollBar0->setValue(kInitialCutoff0);
     connect(FlatScrollBar1, &QScrollBar::valueChanged, this, [this](int value) { FlatScrollBar1_Change(value); });
     connect(FlatScrollBar0, &QScrollBar::valueChanged, this, [this](int value) { FlatScrollBar0_Change(value); });
 
@@ -202,101 +203,73 @@ void Form1::BuildTestPanel() {
         hidden->hide();
 }
 
-void Form1::FillTestGrid() {
-    fillTestGrid(*GridTestVectors, testSet, displayColors, columnWidths, decimalSymbol);
-}
-
 void Form1::CommandOpenTest_Click() {
     QString fileName = dataFolderPattern(QStringLiteral("*.vpo"));
     const FileDialogOutcome outcome = ShowFileDialog(fileName, QString::fromLatin1(kVpoFilter), FileDialogMode::Open,
                                                      QStringLiteral("Open vpo datafile to test NN"));
     if (outcome == FileDialogOutcome::Failed) {
-        platform_.showMessage(QStringLiteral("Filename not found"), MessageIcon::Warning);
+        render(workbench_.notify("Filename not found", true));
         return;
     }
     if (outcome == FileDialogOutcome::Cancelled) return;
-
-    // A failed load keeps the previous test set in the grid, and the name
-    // it goes by with it.
-    const QString previousName = LabelTestFilename[0]->text();
-    ShowTestFileName(fileName);
-    VectorSetLoad load;
     {
         const BusyScope busy(*this, true);
-        load = readTestSet(fsPath(fileName), decimalSymbol, groupingSymbol, inputDimension);
-        if (load.loaded()) {
-            testSet = std::move(*load.set);
-            GridTestVectors->grid().clear();
-            FillTestGrid();
-        }
+        renderView(workbench_.openTest(fsPath(fileName)));
     }
-    if (!load.loaded()) {
-        setFileCaption(LabelTestFilename[0], previousName);
-        showMessages(load.messages);
-        return;
-    }
-    testSetLoaded = true;
-    evaluation.reset();
-    ShowTestLoaded(fileName);
-}
-
-void Form1::ShowTestFileName(const QString& path) { setFileCaption(LabelTestFilename[0], path); }
-
-void Form1::ShowTestLoaded(const QString& path) {
-    const bool pnn = networkKind == NetworkKind::PNN;
-    CommandEvaluatePNN->setVisible(pnn);
-    CommandEvaluateSNN->setVisible(!pnn);
-    if (!pnn) setCutoffBars(kInitialCutoff1, kInitialCutoff0);
-    setActualOutputWidth(pnn ? columnWidths.pnnActualOutput : columnWidths.snnActualOutput);
-    GridTestVectors->scrollToColumn(GridTestVectors->grid().columns() - 1);
-    FrameResults->hide();
-    setFileCaption(LabelTestFilename[0], path + u' ');
-    LabelTestRows->setText(QString::number(testSet.numEx + testSet.numXx));
-    LabelTestDimension->setText(QString::number(testSet.dimension));
-    for (QWidget* shown : std::initializer_list<QWidget*>{LabelTestFilename[0], LabelTestFilename[1], CommandOpenTest,
-                                                          FrameTestInterno})
-        shown->show();
-}
-
-void Form1::setCutoffBars(int one, int zero) {
-    // Values the program sets only move the bars.
-    const QSignalBlocker oneQuiet(FlatScrollBar1);
-    const QSignalBlocker zeroQuiet(FlatScrollBar0);
-    FlatScrollBar1->setValue(one);
-    FlatScrollBar0->setValue(zero);
+    showNotices(workbench_.view().notices);
 }
 
 void Form1::CommandEvaluatePNN_Click() {
     {
         const BusyScope busy(*this, true);
-        evaluation = runPnnEvaluation(network, testSet, decimalSymbol);
-        if (evaluation) {
-            showActualOutputs(GridTestVectors->grid(), *evaluation, true);
-            FrameResults->show();
-            ShowCounters();
-        }
+        renderView(workbench_.evaluatePnn());
     }
-    ShowPnnResults();
+    showNotices(workbench_.view().notices);
 }
 
 void Form1::CommandEvaluateSNN_Click() {
     {
         const BusyScope busy(*this, false);
-        cutoff1 = static_cast<float>(kInitialCutoff1 / 100.0);
-        cutoff0 = static_cast<float>(kInitialCutoff0 / 100.0);
-        setCutoffBars(kInitialCutoff1, kInitialCutoff0);
-        evaluation = runSnnEvaluation(network, testSet, decimalSymbol);
-        if (evaluation) {
-            ShowCutoffs();
-            showActualOutputs(GridTestVectors->grid(), *evaluation, true);
-            ShowCounters();
-        }
+        renderView(workbench_.evaluateSnn());
     }
-    ShowSnnResults();
+    showNotices(workbench_.view().notices);
 }
 
-void Form1::ShowCounters() {
-    const CounterLabels& labels = evaluation->labels;
+void Form1::FlatScrollBar1_Change(int value) { render(workbench_.moveCutoff1(value)); }
+
+void Form1::FlatScrollBar0_Change(int value) { render(workbench_.moveCutoff0(value)); }
+
+void Form1::CommandSaveEval_Click() {
+    QString fileName = qtext(workbench_.proposedEvaName());
+    const QString pattern = dataFolderPattern(QStringLiteral("*.eva"));
+    const FileDialogOutcome outcome = ShowFileDialog(fileName, QStringLiteral("EVAluation *.eva datafiles|*.eva"),
+                                                     FileDialogMode::Save, QStringLiteral("Save eva datafile"));
+    if (outcome != FileDialogOutcome::Accepted || fileName == pattern) return;
+    render(workbench_.saveEvaluation(fsPath(fileName), GridTestVectors->grid().texts()));
+}
+
+void Form1::renderTestPanel(const TestPanelView& view) {
+    CommandOpenTest->setVisible(view.openTest);
+    FrameTestInterno->setVisible(view.inner);
+    setFileCaption(LabelTestFilename[0], qtext(view.fileCaption));
+    LabelTestFilename[0]->setVisible(view.fileName);
+    LabelTestFilename[1]->setVisible(view.fileNotepad);
+    LabelTestRows->setText(qtext(view.rowsText));
+    LabelTestDimension->setText(qtext(view.dimensionText));
+    CommandEvaluatePNN->setVisible(view.evaluatePnn);
+    CommandEvaluateSNN->setVisible(view.evaluateSnn);
+    FrameResults->setVisible(view.results);
+    FrameFlat->setVisible(view.cutoffBars);
+    FrameP->setVisible(view.pnnCaptions);
+    FrameS->setVisible(view.snnCaptions);
+    {
+        // Values the program sets only move the bars.
+        const QSignalBlocker oneQuiet(FlatScrollBar1);
+        const QSignalBlocker zeroQuiet(FlatScrollBar0);
+        FlatScrollBar1->setValue(view.cutoff1Bar);
+        FlatScrollBar0->setValue(view.cutoff0Bar);
+    }
+    const CounterLabels& labels = view.counters;
     const std::pair<QLabel*, const std::string*> texts[] = {
         {Label1a1, &labels.label1a1},       {LabelPorc1a1, &labels.porc1a1},
         {Label0a0, &labels.label0a0},       {LabelPorc0a0, &labels.porc0a0},
@@ -304,78 +277,43 @@ void Form1::ShowCounters() {
         {Label1a0, &labels.label1a0},       {LabelPorc1a0, &labels.porc1a0},
         {Label0a1, &labels.label0a1},       {LabelPorc0a1, &labels.porc0a1},
         {LabelNum1a0o0a1, &labels.num1a0o0a1}, {LabelPorc1a0o0a1, &labels.porc1a0o0a1},
+        {LabelSigmCut1, &view.cutoff1Labels.successCaption}, {LabelNotSigmCut1, &view.cutoff1Labels.failureCaption},
+        {LabelSigmCut0, &view.cutoff0Labels.successCaption}, {LabelNotSigmCut0, &view.cutoff0Labels.failureCaption},
     };
     for (const auto& [label, text] : texts) label->setText(qtext(*text));
-}
-
-void Form1::ShowCutoffs() {
-    const CutoffLabels& one = evaluation->cutoff1Labels;
-    const CutoffLabels& zero = evaluation->cutoff0Labels;
-    LabelSigmCut1->setText(qtext(one.successCaption));
-    LabelNotSigmCut1->setText(qtext(one.failureCaption));
-    LabelSigmCut0->setText(qtext(zero.successCaption));
-    LabelNotSigmCut0->setText(qtext(zero.failureCaption));
-    ShapeRojo1->setGeometry(pixelRect({kCutoffLeft, kOrangeTop, one.barWidthTwips, kThinBarHeight}));
-    ShapeAzul0->setGeometry(pixelRect({kCutoffLeft, kBlueTop, zero.barWidthTwips, kThinBarHeight}));
+    ShapeRojo1->setGeometry(pixelRect({kCutoffLeft, kOrangeTop, view.cutoff1Labels.barWidthTwips, kThinBarHeight}));
+    ShapeAzul0->setGeometry(pixelRect({kCutoffLeft, kBlueTop, view.cutoff0Labels.barWidthTwips, kThinBarHeight}));
     // The green span of successful 1-vec outputs shows right of the orange.
     ShapeRojo1->raise();
 }
 
-void Form1::ShowPnnResults() {
-    CommandEvaluatePNN->hide();
-    for (QWidget* shown : std::initializer_list<QWidget*>{CommandOpenTest, FrameP, FrameTestInterno}) shown->show();
-    FrameFlat->hide();
-    FrameS->hide();
-}
-
-void Form1::ShowSnnResults() {
-    FlatScrollBar1->show();
-    FlatScrollBar0->show();
-    setActualOutputWidth(columnWidths.snnActualOutput);
-    GridTestVectors->scrollToColumn(GridTestVectors->grid().columns() - 2);
-    CommandEvaluateSNN->hide();
-    for (QWidget* shown :
-         std::initializer_list<QWidget*>{CommandOpenTest, FrameResults, FrameTestInterno, FrameS, FrameFlat})
-        shown->show();
-    FrameP->hide();
-}
-
-void Form1::FlatScrollBar1_Change(int value) {
-    if (!evaluation || evaluation->kind != NetworkKind::SNN) return;
-    const std::int16_t shown = moveCutoff1(*evaluation, testSet, value, decimalSymbol);
-    if (shown != value) {
-        const QSignalBlocker quiet(FlatScrollBar1);
-        FlatScrollBar1->setValue(shown);
+void Form1::renderGrids(const GridUpdates& updates) {
+    const VectorSet& training = workbench_.trainingSet();
+    if (updates.fillData)
+        fillDataGrid(*GridInputVectors, training, workbench_.selection(), displayColors, columnWidths, decimalSymbol);
+    if (updates.markSelection)
+        markSelection(GridInputVectors->grid(), training, updates.selectionBefore, workbench_.selection());
+    if (updates.fillLayers) {
+        for (int k = 1; k <= kLayerCount; ++k) {
+            fillLayerGrid(*GridNN[static_cast<std::size_t>(k)], workbench_.network().layer(k), displayColors,
+                          columnWidths, decimalSymbol, groupingSymbol);
+        }
     }
-    cutoff1 = evaluation->cutoff1;
-    ShowCutoffs();
-    showActualOutputs(GridTestVectors->grid(), *evaluation, false);
-    ShowCounters();
-    FrameResults->show();
-}
-
-void Form1::FlatScrollBar0_Change(int value) {
-    if (!evaluation || evaluation->kind != NetworkKind::SNN) return;
-    const std::int16_t shown = moveCutoff0(*evaluation, testSet, value, decimalSymbol);
-    if (shown != value) {
-        const QSignalBlocker quiet(FlatScrollBar0);
-        FlatScrollBar0->setValue(shown);
+    GridView& test = *GridTestVectors;
+    if (updates.fillTest) {
+        test.grid().clear();
+        fillTestGrid(test, workbench_.testSet(), displayColors, columnWidths, decimalSymbol);
     }
-    cutoff0 = evaluation->cutoff0;
-    ShowCutoffs();
-    showActualOutputs(GridTestVectors->grid(), *evaluation, false);
-    ShowCounters();
-    FrameResults->show();
-}
-
-void Form1::CommandSaveEval_Click() {
-    QString fileName = qtext(StripExtension(LabelNetworkFilename[0]->text().toStdString()) + ".eva");
-    const QString pattern = dataFolderPattern(QStringLiteral("*.eva"));
-    const FileDialogOutcome outcome = ShowFileDialog(fileName, QStringLiteral("EVAluation *.eva datafiles|*.eva"),
-                                                     FileDialogMode::Save, QStringLiteral("Save eva datafile"));
-    if (outcome != FileDialogOutcome::Accepted || fileName == pattern) return;
-    if (!WriteEvaFile(fsPath(fileName), GridTestVectors->grid().texts()))
-        platform_.showMessage(QStringLiteral("Could not save eva file"), MessageIcon::Warning);
+    if (updates.clearActualOutputs) clearActualOutputs(test.grid());
+    if (updates.showActualOutputs && workbench_.evaluation())
+        showActualOutputs(test.grid(), *workbench_.evaluation(), updates.freshActualOutputs);
+    const int columns = test.grid().columns();
+    if (updates.outputColumn != OutputColumn::Unchanged && columns > 0) {
+        test.setColumnWidthTwips(columns - 1, updates.outputColumn == OutputColumn::Pnn ? columnWidths.pnnActualOutput
+                                                                                          : columnWidths.snnActualOutput);
+    }
+    if (updates.scroll == TestGridScroll::LastColumn) test.scrollToColumn(columns - 1);
+    if (updates.scroll == TestGridScroll::BeforeLastColumn) test.scrollToColumn(columns - 2);
 }
 
 }  // namespace lumora

@@ -101,12 +101,4 @@ TopicFileWrite writeTopicFileOnce(const QString& path, const QString& text) {
     return TopicFileWrite::Written;
 }
 
-QString pathFromCaption(const QString& caption) {
-    qsizetype first = 0;
-    qsizetype last = caption.size();
-    while (first < last && caption[first] == u' ') ++first;
-    while (last > first && caption[last - 1] == u' ') --last;
-    return caption.mid(first, last - first);
-}
-
 }  // namespace lumora

@@ -41,7 +41,4 @@ enum class TopicFileWrite { AlreadyThere, Written, Failed };
 // no file is there yet; an existing file is left as it is.
 TopicFileWrite writeTopicFileOnce(const QString& path, const QString& text);
 
-// A file-name label's caption as a path: without leading and trailing blanks.
-QString pathFromCaption(const QString& caption);
-
 }  // namespace lumora

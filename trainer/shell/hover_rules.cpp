@@ -18,13 +18,6 @@ HoverOutcome hoverOutcome(const HoverTarget& target) {
     return {false, std::nullopt};
 }
 
-std::vector<bool> bordersAfter(std::vector<bool> borders, const HoverTarget& target) {
-    const HoverOutcome outcome = hoverOutcome(target);
-    if (outcome.clearAll) borders.assign(borders.size(), false);
-    if (outcome.bordered && *outcome.bordered < borders.size()) borders[*outcome.bordered] = true;
-    return borders;
-}
-
 std::vector<std::string> hoverLabelNames() {
     std::vector<std::string> names;
     for (int i = 0; i < kShowLabelCount; ++i) names.push_back(indexedName("LabelSHOW", i));

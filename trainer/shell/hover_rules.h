@@ -40,9 +40,6 @@ struct HoverOutcome {
 
 HoverOutcome hoverOutcome(const HoverTarget& target);
 
-// The borders after the pointer moved over `target`, given those before.
-std::vector<bool> bordersAfter(std::vector<bool> borders, const HoverTarget& target);
-
 // The three file-name label pairs, each index 0 the file's path and index
 // 1 "Open with Notepad".
 inline constexpr std::array<std::string_view, 3> kFileNameLabelArrays{

@@ -32,7 +32,9 @@ struct FileDialogResult {
     QString fileName;
 };
 
-enum class WaitedProcess { NotStarted, Ended };
+// How a waited-for process ended: Ended with exit status 0, Failed with
+// another status or by a signal.
+enum class WaitedProcess { NotStarted, Ended, Failed };
 
 class Platform {
 public:
@@ -53,9 +55,6 @@ public:
     // Starts `program` with `arguments` (each passed as one argument, no
     // shell) and blocks without time limit until it has ended.
     virtual WaitedProcess runAndWait(const QString& program, const QStringList& arguments) = 0;
-
-    // Starts `program` and returns at once; false when it could not start.
-    virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
 
     // Hands a document to the application associated with its type; false
     // when the document does not exist or no application could be started.

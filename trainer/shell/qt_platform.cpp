@@ -61,18 +61,46 @@ WaitedProcess QtPlatform::runAndWait(const QString& program, const QStringList& 
     process.start();
     if (!process.waitForStarted(-1)) return WaitedProcess::NotStarted;
     process.waitForFinished(-1);
-    return WaitedProcess::Ended;
+    const bool succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return succeeded ? WaitedProcess::Ended : WaitedProcess::Failed;
 }
 
-bool QtPlatform::startDetached(const QString& program, const QStringList& arguments) {
-    return QProcess::startDetached(program, arguments);
+#if !defined(_WIN32)
+// Runs the desktop's opener on `path` and tells whether it succeeded: a
+// start that works is not enough, since with no application for the type
+// (or none installed) xdg-open ends at once with a non-zero status.  Most
+// openers hand the file on and end within moments; one still running after
+// the wait is running the application itself, and is left to end on its own.
+bool runDesktopOpener(const QString& path) {
+    constexpr int kOpenerWaitMs = 3000;
+    auto* process = new QProcess;
+    process->setProgram(QStringLiteral("xdg-open"));
+    process->setArguments({path});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start();
+    if (!process->waitForStarted(-1)) {
+        delete process;
+        return false;
+    }
+    if (process->waitForFinished(kOpenerWaitMs)) {
+        const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        delete process;
+        return opened;
+    }
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
 }
+#endif
 
 bool QtPlatform::openDocument(const QString& path) {
-    // The viewer is started detached and reports nothing back, so a missing
-    // document has to be caught here.
+    // The viewer reports nothing back, so a missing document has to be
+    // caught here.
     if (!QFileInfo::exists(path)) return false;
+#if defined(_WIN32)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+#else
+    return runDesktopOpener(path);
+#endif
 }
 
 bool QtPlatform::openInTextEditor(const QString& path) {
@@ -81,7 +109,7 @@ bool QtPlatform::openInTextEditor(const QString& path) {
 #else
     // The desktop's default application for the file, which for the
     // system's plain-text files is the user's text editor.
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+    return runDesktopOpener(path);
 #endif
 }
 

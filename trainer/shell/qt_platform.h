@@ -17,7 +17,6 @@ public:
     void setBusyPointer(bool busy) override;
     void processPendingEvents() override;
     WaitedProcess runAndWait(const QString& program, const QStringList& arguments) override;
-    bool startDetached(const QString& program, const QStringList& arguments) override;
     bool openDocument(const QString& path) override;
     bool openInTextEditor(const QString& path) override;
 

@@ -24,10 +24,28 @@ std::optional<QString> SettingsStore::read(const char* key) const {
     return value.toString();
 }
 
-void SettingsStore::write(const char* key, const QString& value) {
+bool SettingsStore::write(const char* key, const QString& value) {
     settings_->setValue(sectionKey(key), value);
     settings_->sync();
+    const QSettings::Status status = settings_->status();
+    if (status == QSettings::NoError && settings_->isWritable()) return true;
+    if (!failure_) {
+        const QString why = status == QSettings::FormatError
+                                ? QStringLiteral("its contents cannot be read")
+                                : QStringLiteral("it cannot be written (no permission, a read-only or full disk)");
+        failure_ = QStringLiteral("The settings could not be saved in ") + location() + QStringLiteral(": ") + why +
+                   QStringLiteral(". What this start stores is lost when the program ends.");
+    }
+    return false;
 }
+
+std::optional<QString> SettingsStore::takeFailureMessage() {
+    if (!failure_ || failureTaken_) return std::nullopt;
+    failureTaken_ = true;
+    return failure_;
+}
+
+QString SettingsStore::location() const { return settings_->fileName(); }
 
 bool readsAsTrue(const std::optional<QString>& value) {
     if (!value) return false;

@@ -36,10 +36,22 @@ public:
 
     std::optional<QString> read(const char* key) const;
     // Written through at once: a start interrupted later must still find it.
-    void write(const char* key, const QString& value);
+    // False when the store could not be written (a read-only home folder, a
+    // broken file); failureMessage() then says where and why.
+    bool write(const char* key, const QString& value);
+
+    // After the first failed write, the message that says where the store is
+    // and why it could not be written, once: later calls return nothing, so
+    // a start reports a store it cannot write one time only.
+    std::optional<QString> takeFailureMessage();
+
+    // Where the store lives: its file, or its registry path on Windows.
+    QString location() const;
 
 private:
     std::unique_ptr<QSettings> settings_;
+    std::optional<QString> failure_;
+    bool failureTaken_ = false;
 };
 
 // A stored text read as a boolean: "True" (any case) or a non-zero whole

@@ -4,6 +4,10 @@
 #include "shell/instance_lock.h"
 #include "shell/platform.h"
 #include "shell/settings_store.h"
+#include "generator/vpo_forge.h"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace lumora {
 namespace {
@@ -17,6 +21,12 @@ void registerWindowComponents(SettingsStore& settings) {
 }
 
 void generateSampleData(Form1& window, const StartupServices& services) {
+    // A store that cannot keep the flag would otherwise regenerate (and so
+    // rewrite the perturbed files with new values) at every start.
+    if (holdsGeneratedData(services.folders.work)) {
+        services.settings.write(kDataFilesGeneratedKey, QString::fromLatin1(kTrueText));
+        return;
+    }
     services.platform.showMessage(QString::fromLatin1(kSampleDataNotice), MessageIcon::None);
     window.setEnabled(false);
     const QString program = generatorProgram(QString::fromStdU16String(services.folders.application.generic_u16string()));
@@ -27,7 +37,14 @@ void generateSampleData(Form1& window, const StartupServices& services) {
         services.platform.showMessage(generatorNotStartedMessage(program), MessageIcon::None);
         return;
     }
-    services.settings.write(kDataFilesGeneratedKey, QString::fromLatin1(kTrueText));
+    // A run that failed (it said why in its own message) is tried again at
+    // the next start.
+    if (run == WaitedProcess::Ended) services.settings.write(kDataFilesGeneratedKey, QString::fromLatin1(kTrueText));
+}
+
+void reportUnwritableSettings(const StartupServices& services) {
+    if (const auto message = services.settings.takeFailureMessage())
+        services.platform.showMessage(*message, MessageIcon::Warning);
 }
 
 }  // namespace
@@ -38,6 +55,15 @@ QString generatorProgram(const QString& applicationFolder) {
 #else
     return applicationFolder + QStringLiteral("/vpoforge");
 #endif
+}
+
+bool holdsGeneratedData(const std::filesystem::path& workFolder) {
+    const std::filesystem::path data = workFolder / "DATA";
+    const auto names = dataFileNames();
+    return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(data / name, error);
+    });
 }
 
 QString generatorNotStartedMessage(const QString& program) {
@@ -55,6 +81,9 @@ std::unique_ptr<Form1> startMainProgram(const NumberFormatProbeResult& format, c
         services.platform.showMessage(QString::fromLatin1(kAlreadyRunningMessage), MessageIcon::Warning);
         return nullptr;
     }
+    // Two instances could now run side by side: the user is told why.
+    if (!services.instanceLock.checkOffReason().isEmpty())
+        services.platform.showMessage(services.instanceLock.checkOffReason(), MessageIcon::Warning);
 
     auto window = std::make_unique<Form1>(Form1Services{services.platform, services.settings,
                                                         services.folders, format.decimalSymbol,
@@ -63,6 +92,7 @@ std::unique_ptr<Form1> startMainProgram(const NumberFormatProbeResult& format, c
     if (!flags.controlsRegistered) registerWindowComponents(services.settings);
     window->ShowMainWindow();
     if (!flags.dataFilesGenerated) generateSampleData(*window, services);
+    reportUnwritableSettings(services);
     window->CheckAllBoxes();
     window->InitDisplayConstants();
     window->update();

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <memory>
 
 #include "common/number_format.h"
@@ -30,6 +31,9 @@ inline constexpr char kSampleDataNotice[] = "10 MB of sample datafiles will be g
 QString generatorProgram(const QString& applicationFolder);
 
 QString generatorNotStartedMessage(const QString& program);
+
+// DATA below the work folder holds every file the generator writes.
+bool holdsGeneratedData(const std::filesystem::path& workFolder);
 
 // Runs the start-up sequence up to the shown, ready window.  Returns no
 // window when the program is to end: a number-format conflict or another

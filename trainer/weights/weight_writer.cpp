@@ -60,7 +60,7 @@ WriteOutcome saveText(const std::filesystem::path& path, const NetworkWeights& n
     try {
         return replaceFileContents(path, weightFileText(network, gains, decimal));
     } catch (const std::bad_alloc&) {
-        return {false, "not enough memory"};
+        return {false, "not enough memory", true};
     }
 }
 

@@ -29,9 +29,9 @@ TEST(BuiltNetwork, EveryFailedResultHasItsMessage) {
     EXPECT_EQ(buildErrorMessage(77), data);
 }
 
-TEST(BuiltNetwork, ProposedNameReplacesEveryDotVpoOfTheTrimmedCaption) {
+TEST(BuiltNetwork, ProposedNameReplacesTheDotVpoExtensionOfTheTrimmedCaption) {
     EXPECT_EQ(proposedNetworkName("/app/DATA/sonar.vpo "), "/app/DATA/sonar.hvs");
-    EXPECT_EQ(proposedNetworkName("  /runs.vpo/xor.vpo"), "/runs.hvs/xor.hvs");
+    EXPECT_EQ(proposedNetworkName("  /runs.vpo/xor.vpo"), "/runs.vpo/xor.hvs");
     EXPECT_EQ(proposedNetworkName("/app/DATA/SONAR.VPO "), "/app/DATA/SONAR.VPO");
     EXPECT_EQ(proposedNetworkName("   "), "");
 }

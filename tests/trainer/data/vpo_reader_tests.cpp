@@ -1,9 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "data/line_source.h"
 #include "data/vpo_reader.h"
 #include "support/temp_folder.h"
 
@@ -259,9 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
         TestFailureCase{"NoDataRow", "//Filename: empty.vpo\r\n\r\n", 2, {kTestError}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TestReader, MissingFileCouldNotBeOpened) {
+TEST(TestReader, MissingFileCouldNotBeOpenedWithTheSystemReason) {
     const testing::TempFolder folder;
-    EXPECT_THAT(texts(readTest(folder.path() / "missing.vpo", 2)), ElementsAre(kCouldNotOpen));
+    EXPECT_THAT(texts(readTest(folder.path() / "missing.vpo", 2)),
+                ElementsAre(kCouldNotOpen + " No such file or directory"));
 }
 
 TEST(TestReader, LoadsOnlyZeroVecsWithCommaDecimals) {
@@ -282,6 +289,138 @@ TEST(TestReader, ReadsAtMost10001Rows) {
     EXPECT_EQ(load.set->numEx, 10001);
     EXPECT_EQ(load.set->numXx, 0);
     EXPECT_EQ(load.set->exRows.back(), 10000);
+    EXPECT_TRUE(load.rowsNotRead);
+}
+
+// --- Both readers: what the file system and the machine can do --------------
+
+TEST(Readers, TellWhetherRowsPast10001WereLeftOut) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool rowsNotRead;
+    };
+    const std::string full = rows(5001, "1 2 1\r\n") + rows(5000, "2 1 0\r\n");
+    for (const auto& c : {Case{"exactly 10001 rows", full, false},
+                          Case{"then only comments and blanks", full + "// end\r\n\t\r\n   // more\r\n", false},
+                          Case{"one more row", full + "3 4 0\r\n", true},
+                          Case{"more after a comment", full + "// the rest\r\n5 6 1\r\n", true},
+                          Case{"fewer rows", rows(3, "1 2 1\r\n") + "1 1 0\r\n", false}}) {
+        SCOPED_TRACE(c.name);
+        const testing::TempFolder folder;
+        const auto path = folder.write("set.vpo", c.text);
+        const auto training = readTraining(path);
+        ASSERT_TRUE(training.loaded());
+        EXPECT_EQ(training.rowsNotRead, c.rowsNotRead);
+        const auto test = readTest(path, 2);
+        ASSERT_TRUE(test.loaded());
+        EXPECT_EQ(test.rowsNotRead, c.rowsNotRead);
+    }
+}
+
+// A FIFO without a writer would block the open forever; a directory or a
+// device is no data file.
+TEST(Readers, OpenOnlyRegularFiles) {
+    const testing::TempFolder folder;
+    const auto fifo = folder.path() / "fifo.vpo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string training = "Could not open vpo datafile or Dim inconsisten or Dim=1: ";
+    EXPECT_THAT(texts(readTraining(fifo)), ElementsAre(training + "not a regular file (a pipe)"));
+    EXPECT_THAT(texts(readTest(fifo, 2)), ElementsAre(kCouldNotOpen + " not a regular file (a pipe)"));
+    EXPECT_THAT(texts(readTest(folder.path(), 2)), ElementsAre(kCouldNotOpen + " Is a directory"));
+    EXPECT_THAT(texts(readTraining("/dev/null")), ElementsAre(training + "not a regular file (a device)"));
+}
+
+// A read error is no format error: a FILE* on a directory opens but every
+// read fails (EISDIR), as a failing disk does with EIO.
+TEST(Readers, AReadErrorGivesTheReadFailureWithTheSystemReason) {
+    const testing::TempFolder folder;
+    const auto open = [&] { return FileHandle(std::fopen(folder.path().c_str(), "rb")); };
+    const auto forTraining = open();
+    ASSERT_TRUE(forTraining);
+    EXPECT_THAT(texts(readTrainingSet(forTraining.get(), "set.vpo", kPoint, GroupingSymbol::Comma)),
+                ElementsAre("Could not open vpo datafile or Dim inconsisten or Dim=1: Is a directory"));
+    const auto forTest = open();
+    EXPECT_THAT(texts(readTestSet(forTest.get(), kPoint, GroupingSymbol::Comma, 2)),
+                ElementsAre(kCouldNotOpen + " Is a directory"));
+}
+
+// Standard input may be /dev/zero: one endless line.  It is a format error
+// once the line passes the limit, not a growing buffer.
+TEST(Readers, AnEndlessLineIsAFormatErrorAtTheLimit) {
+    const FileHandle zero(std::fopen("/dev/zero", "rb"));
+    ASSERT_TRUE(zero);
+    EXPECT_THAT(texts(readTrainingSet(zero.get(), "-", kPoint, GroupingSymbol::Comma)), ElementsAre(kRowFormat));
+    const FileHandle again(std::fopen("/dev/zero", "rb"));
+    EXPECT_THAT(texts(readTestSet(again.get(), kPoint, GroupingSymbol::Comma, 2)), ElementsAre(kTestError));
+
+    // A line of blanks just past the limit, in a regular file.
+    const testing::TempFolder folder;
+    const auto blanks = folder.write("blanks.vpo", "1 2 1\r\n" + std::string(kMaxLineLength + 1, ' ') + "\r\n");
+    EXPECT_THAT(texts(readTraining(blanks)), ElementsAre(kRowFormat));
+}
+
+TEST(LineSource, HoldsNoMoreThanItsLimitForOneLine) {
+    const testing::TempFolder folder;
+    const FileHandle file(std::fopen(folder.write("lines.txt", "12345\r\n123456\r\n").c_str(), "rb"));
+    LineSource lines(file.get());
+    lines.setMaxLineLength(5);
+    std::string line;
+    ASSERT_TRUE(lines.next(line));
+    EXPECT_EQ(line, "12345");
+    EXPECT_FALSE(lines.next(line));
+    EXPECT_TRUE(lines.lineTooLong());
+    EXPECT_FALSE(lines.failed());
+    EXPECT_TRUE(line.empty());
+}
+
+// The size at the start is what must be read: a file cut (or grown) while
+// it is read is reported, not taken as a shorter set.
+TEST(LineSource, ReportsAFileThatChangesWhileItIsRead) {
+    for (const bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "cut" : "grown");
+        const testing::TempFolder folder;
+        const auto path = folder.write("set.vpo", rows(20000, "1 2 1\r\n"));  // 140000 bytes, three buffers
+        std::string error;
+        const auto file = openForReading(path, error);
+        ASSERT_TRUE(file) << error;
+        LineSource lines(file.get());
+        std::string line;
+        ASSERT_TRUE(lines.next(line));
+        if (cut) {
+            std::filesystem::resize_file(path, 100000);
+        } else {
+            std::ofstream(path, std::ios::binary | std::ios::app) << "3 4 0\r\n";
+        }
+        while (lines.next(line)) {
+        }
+        EXPECT_TRUE(lines.failed());
+        EXPECT_EQ(lines.errorDescription(), kFileChangedWhileRead);
+    }
+}
+
+// Out of memory while reading is a memory failure the caller can name,
+// not a missing file.  Run in a child under an address-space limit.
+TEST(Readers, OutOfMemoryIsAMemoryFailure) {
+#if defined(LUMORA_SANITIZED)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+    const testing::TempFolder folder;
+    // 10001 rows of 3000 components: about 120 MB of floats, far beyond the limit.
+    std::string row;
+    for (int i = 0; i < 3000; ++i) row += "1 ";
+    const auto path = folder.write("wide.vpo", rows(10001, row + "1\r\n"));
+    const auto readUnderLimit = [&] {
+        const rlimit limit{96u << 20, 96u << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+        const auto training = readTraining(path);
+        const auto test = readTest(path, 3000);
+        const bool ok = !training.loaded() && training.outOfMemory &&
+                        training.messages.at(0).text == kNotEnoughMemoryToRead && !test.loaded() && test.outOfMemory &&
+                        test.messages.at(0).text == kNotEnoughMemoryToRead;
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(readUnderLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

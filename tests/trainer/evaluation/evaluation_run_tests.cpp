@@ -155,11 +155,11 @@ TEST(PnnRun, CountsAndTheFixedZeroText) {
         ASSERT_TRUE(run);
         EXPECT_THAT(cellTexts(*run), ElementsAre("1", "0", "1"));
         EXPECT_THAT(cellColours(*run), ElementsAre(kGreen, kBlue, kGreen));
-        // A zero percentage reads "0.00%" under either symbol.
-        EXPECT_THAT(allLabels(run->labels), ElementsAre("2/2", decimal == kPoint ? "100.00%" : "100,00%", "1/1",
-                                                        decimal == kPoint ? "100.00%" : "100,00%", "3/3",
-                                                        decimal == kPoint ? "100.00%" : "100,00%", "0/2", "0.00%",
-                                                        "0/1", "0.00%", "0/3", "0.00%"));
+        // A zero percentage is formatted like every other one: 0,00% beside 100,00%.
+        const char* const all = decimal == kPoint ? "100.00%" : "100,00%";
+        const char* const none = decimal == kPoint ? "0.00%" : "0,00%";
+        EXPECT_THAT(allLabels(run->labels),
+                    ElementsAre("2/2", all, "1/1", all, "3/3", all, "0/2", none, "0/1", none, "0/3", none));
     }
     network.layers[2].values = {0.5f, -1};  // the output neuron inverted: everything fails
     const auto inverted = runPnnEvaluation(network, test, kPoint);
@@ -179,8 +179,8 @@ TEST(PnnRun, WithoutZeroVecsBothZeroVecPercentagesReadZero) {
     EXPECT_EQ(run->labels.label1a1, "2/3");
     EXPECT_EQ(run->labels.porc1a1, "66,67%");
     EXPECT_EQ(run->labels.label0a0, "0/0");
-    EXPECT_EQ(run->labels.porc0a0, "0.00%");
-    EXPECT_EQ(run->labels.porc0a1, "0.00%");
+    EXPECT_EQ(run->labels.porc0a0, "0,00%");
+    EXPECT_EQ(run->labels.porc0a1, "0,00%");
 }
 
 TEST(EvaluationRuns, ANetworkOfAnotherDimensionIsNotEvaluated) {

@@ -21,6 +21,7 @@ namespace {
 
 using lumora::testing::layerOf;
 using lumora::testing::networkOf;
+using lumora::testing::xorNetwork;
 using lumora::testing::PanelTest;
 using lumora::testing::qpath;
 using lumora::testing::readFile;
@@ -41,7 +42,7 @@ protected:
         return dataFile("xor_dim_02.vpo", xorFileText(XorTable(2), 1, DecimalSymbol::Point, random));
     }
 
-    void build() { window->CommandBuild->click(); }
+    void build() { windowControl<QPushButton>(*window, "CommandBuild")->click(); }
 
     std::vector<QString> rowTexts(const GridView* view, int row) const {
         std::vector<QString> texts;
@@ -56,22 +57,16 @@ protected:
 
     void openHvs(const std::filesystem::path& file) {
         answerDialog(file);
-        window->CommandOpenWeights->click();
+        windowControl<QPushButton>(*window, "CommandOpenWeights")->click();
     }
     void openSgm(const std::filesystem::path& file) {
         answerDialog(file);
-        window->CommandOpenSgm->click();
+        windowControl<QPushButton>(*window, "CommandOpenSgm")->click();
     }
 
     void loadTestSet(int dimension) {
         const auto file = dataFile("test.vpo", vpoText(3, 3, dimension));
-        window->testSet = *readTestSet(file, DecimalSymbol::Point, GroupingSymbol::Comma,
-                                       static_cast<std::int16_t>(dimension))
-                               .set;
-        window->testSetLoaded = true;
-        fillTestGrid(*window->GridTestVectors, window->testSet, window->displayColors, window->columnWidths,
-                     DecimalSymbol::Point);
-        window->FrameTestInterno->show();
+        openTestSet(file, dimension);
     }
 
     bool visible(QWidget* widget) const { return widget->isVisible(); }
@@ -87,48 +82,48 @@ TEST_F(BuildPanel, BuildShowsTheThreeLayersOfTheXorNetwork) {
     EXPECT_TRUE(window->isEnabled());
     EXPECT_GE(platform.pendingEventPasses, 2);
 
-    const GridView* first = window->GridNN[1];
+    const GridView* first = windowControl<GridView>(*window, indexed("GridNN", 1));
     ASSERT_EQ(first->grid().rows(), 5);
     ASSERT_EQ(first->grid().columns(), 4);
     EXPECT_THAT(rowTexts(first, 0), ElementsAre("", "0", "1", "2"));
     EXPECT_THAT(rowTexts(first, 1), ElementsAre("1", "-0.0756", "0.0000", "1.0000"));
     EXPECT_THAT(rowTexts(first, 2), ElementsAre("2", "0.9244", "-1.0000", "0.0000"));
-    EXPECT_THAT(rowTexts(window->GridNN[2], 1), ElementsAre("1", "-1.0607", "0.7071", "0.7071", "0.0000", "0.0000"));
-    EXPECT_THAT(rowTexts(window->GridNN[3], 0), ElementsAre("", "0", "1", "2"));
-    EXPECT_THAT(rowTexts(window->GridNN[3], 1), ElementsAre("1", "-0.3536", "0.7071", "0.7071"));
+    EXPECT_THAT(rowTexts(windowControl<GridView>(*window, indexed("GridNN", 2)), 1), ElementsAre("1", "-1.0607", "0.7071", "0.7071", "0.0000", "0.0000"));
+    EXPECT_THAT(rowTexts(windowControl<GridView>(*window, indexed("GridNN", 3)), 0), ElementsAre("", "0", "1", "2"));
+    EXPECT_THAT(rowTexts(windowControl<GridView>(*window, indexed("GridNN", 3)), 1), ElementsAre("1", "-0.3536", "0.7071", "0.7071"));
     EXPECT_EQ(first->columnWidthTwips(0), 200);
     EXPECT_EQ(first->columnWidthTwips(1), 850);
     EXPECT_EQ(first->columnWidthTwips(2), 850);
     EXPECT_EQ(first->columnWidthTwips(3), GridView::kDefaultColumnTwips);
-    EXPECT_EQ(window->LabelGridRows[1]->text(), QStringLiteral("4"));
-    EXPECT_EQ(window->LabelGridRows[2]->text(), QStringLiteral("2"));
-    EXPECT_EQ(window->LabelGridRows[3]->text(), QStringLiteral("1"));
-    EXPECT_EQ(window->LabelLayer[2]->text(), QStringLiteral("Layer 2:"));
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelGridRows", 1))->text(), QStringLiteral("4"));
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelGridRows", 2))->text(), QStringLiteral("2"));
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelGridRows", 3))->text(), QStringLiteral("1"));
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelLayer", 2))->text(), QStringLiteral("Layer 2:"));
 
-    EXPECT_EQ(window->LabelDuracion->text(), QStringLiteral("Time: 0h 0m 1s"));
-    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), qpath(app.path() / "DATA" / "xor_dim_02.hvs") + " ");
-    EXPECT_EQ(window->inputDimension, 2);
-    EXPECT_EQ(window->networkKind, NetworkKind::PNN);
-    EXPECT_FALSE(window->networkOnDisk);
-    EXPECT_EQ(window->network.layer(1).rows, 4);
-    EXPECT_FLOAT_EQ(window->layerGains.g3, 36.0f * std::sqrt(5.0f));
-    EXPECT_EQ(window->LabelAdjustE->text(), QStringLiteral("E=0.10 "));
-    for (QWidget* shown : std::initializer_list<QWidget*>{window->FrameBuildInterno, window->FrameDataInterno,
-                                                          window->CommandSaveHvs, window->CommandSaveSgm,
-                                                          window->FrameAdjust, window->CommandOpenTest,
-                                                          window->LabelDuracion, window->LabelNetworkFilename[0]})
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelDuracion")->text(), QStringLiteral("Time: 0h 0m 1s"));
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text(), qpath(app.path() / "DATA" / "xor_dim_02.hvs") + " ");
+    EXPECT_EQ(window->workbench().inputDimension(), 2);
+    EXPECT_EQ(window->workbench().networkKind(), NetworkKind::PNN);
+    EXPECT_FALSE(window->workbench().networkOnDisk());
+    EXPECT_EQ(window->workbench().network().layer(1).rows, 4);
+    EXPECT_FLOAT_EQ(window->workbench().layerGains().g3, 36.0f * std::sqrt(5.0f));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelAdjustE")->text(), QStringLiteral("E=0.10 "));
+    for (QWidget* shown : std::initializer_list<QWidget*>{windowControl<QFrame>(*window, "FrameBuildInterno"), windowControl<QFrame>(*window, "FrameDataInterno"),
+                                                          windowControl<QPushButton>(*window, "CommandSaveHvs"), windowControl<QPushButton>(*window, "CommandSaveSgm"),
+                                                          windowControl<QFrame>(*window, "FrameAdjust"), windowControl<QPushButton>(*window, "CommandOpenTest"),
+                                                          windowControl<QLabel>(*window, "LabelDuracion"), windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))})
         EXPECT_TRUE(visible(shown)) << shown->objectName().toStdString();
-    for (QWidget* hidden : std::initializer_list<QWidget*>{window->CommandBuild, window->LabelWait,
-                                                           window->CommandEvaluatePNN, window->LabelNetworkFilename[1]})
+    for (QWidget* hidden : std::initializer_list<QWidget*>{windowControl<QPushButton>(*window, "CommandBuild"), windowControl<QLabel>(*window, "LabelWait"),
+                                                           windowControl<QPushButton>(*window, "CommandEvaluatePNN"), windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 1))})
         EXPECT_FALSE(visible(hidden)) << hidden->objectName().toStdString();
-    EXPECT_TRUE(window->LabelWait->text().isEmpty());
+    EXPECT_TRUE(windowControl<QLabel>(*window, "LabelWait")->text().isEmpty());
 }
 
 TEST_F(BuildPanel, BuildingWithATestSetLoadedOffersEvaluatePnnAtOnce) {
     loadTestSet(2);
     openTraining(xorFile());
     build();
-    EXPECT_TRUE(visible(window->CommandEvaluatePNN));
+    EXPECT_TRUE(visible(windowControl<QPushButton>(*window, "CommandEvaluatePNN")));
 }
 
 TEST_F(BuildPanel, LayerGridsScrollToTheLastNeuronAndTheLastValues) {
@@ -137,19 +132,19 @@ TEST_F(BuildPanel, LayerGridsScrollToTheLastNeuronAndTheLastValues) {
     openHvs(networkFile("twelve.hvs", networkOf(layerOf(12, 11, first), layerOf(1, 13, std::vector<float>(13, 1.0f)),
                                                 layerOf(1, 2, {-0.5f, 1}))));
     ASSERT_TRUE(platform.messages.empty()) << messageTexts().join("\n").toStdString();
-    const GridView& grid = *window->GridNN[1];
+    const GridView& grid = *windowControl<GridView>(*window, indexed("GridNN", 1));
     EXPECT_EQ(grid.columnWidthTwips(0), 300);
     EXPECT_EQ(grid.verticalScrollBar()->value(), grid.verticalScrollBar()->maximum());
     EXPECT_GT(grid.topRow(), 1);
     EXPECT_EQ(grid.horizontalScrollBar()->value(), grid.horizontalScrollBar()->maximum());
     EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(grid.model()->index(11, 11))));
-    EXPECT_EQ(window->LabelGridRows[1]->text(), QStringLiteral("12"));
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelGridRows", 1))->text(), QStringLiteral("12"));
 }
 
 TEST_F(BuildPanel, AFailedBuildSaysSoKeepsThePreviousNetworkAndBuildReturnsWithAChange) {
     openTraining(xorFile());
     build();
-    const NetworkWeights built = window->network;
+    const NetworkWeights built = window->workbench().network();
     // The second 1-vec equals the first 0-vec.
     openTraining(dataFile("clash.vpo", "0 0 1\r\n1 1 1\r\n1 1 0\r\n2 0 0\r\n"));
     platform.pointerChanges.clear();
@@ -161,34 +156,34 @@ TEST_F(BuildPanel, AFailedBuildSaysSoKeepsThePreviousNetworkAndBuildReturnsWithA
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::None);
     EXPECT_EQ(platform.pointerChanges, (std::vector<bool>{true, false}));
     EXPECT_TRUE(window->isEnabled());
-    EXPECT_FALSE(visible(window->LabelWait));
-    EXPECT_FALSE(visible(window->FrameBuildInterno));
-    EXPECT_FALSE(visible(window->CommandBuild));
-    EXPECT_EQ(window->network, built);
+    EXPECT_FALSE(visible(windowControl<QLabel>(*window, "LabelWait")));
+    EXPECT_FALSE(visible(windowControl<QFrame>(*window, "FrameBuildInterno")));
+    EXPECT_FALSE(visible(windowControl<QPushButton>(*window, "CommandBuild")));
+    EXPECT_EQ(window->workbench().network(), built);
 
-    window->HScrollNumXx->setValue(1);
-    EXPECT_TRUE(visible(window->CommandBuild));
+    windowControl<QScrollBar>(*window, "HScrollNumXx")->setValue(1);
+    EXPECT_TRUE(visible(windowControl<QPushButton>(*window, "CommandBuild")));
 }
 
 class BuildPanelWithoutEngine : public PanelTest {};
 
 TEST_F(BuildPanelWithoutEngine, AMissingEngineIsNamedAndNothingIsShownAsBuilt) {
     openTraining(dataFile("twelve.vpo", vpoText(5, 7)));
-    window->CommandBuild->click();
+    windowControl<QPushButton>(*window, "CommandBuild")->click();
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_THAT(platform.messages[0].text.toStdString(),
                 ::testing::StartsWith("Could not load the network engine " + engineLibraryFileName() + ": "));
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::None);
     EXPECT_TRUE(window->isEnabled());
-    EXPECT_FALSE(window->FrameBuildInterno->isVisible());
-    EXPECT_FALSE(window->LabelWait->isVisible());
-    EXPECT_FALSE(window->CommandOpenTest->isVisible());
-    EXPECT_TRUE(window->CommandBuild->isVisible());
-    EXPECT_EQ(window->network.layer(1).rows, 0);
+    EXPECT_FALSE(windowControl<QFrame>(*window, "FrameBuildInterno")->isVisible());
+    EXPECT_FALSE(windowControl<QLabel>(*window, "LabelWait")->isVisible());
+    EXPECT_FALSE(windowControl<QPushButton>(*window, "CommandOpenTest")->isVisible());
+    EXPECT_TRUE(windowControl<QPushButton>(*window, "CommandBuild")->isVisible());
+    EXPECT_EQ(window->workbench().network().layer(1).rows, 0);
 }
 
 struct SaveNaming {
-    const char* caption;  // the current network file name
+    const char* file;  // the network file opened, in DATA
     const char* title;
     const char* filter;
     const char* pattern;
@@ -197,122 +192,147 @@ struct SaveNaming {
 TEST_F(BuildPanel, SaveWritesTheHvsFileAndItsNameDecidesTheDialog) {
     openTraining(xorFile());
     build();
-    const QString offered = window->LabelNetworkFilename[0]->text();
+    const QString offered = windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text();
     const auto target = app.path() / "DATA" / "xor_dim_02.hvs";
     answerDialog(target);
-    window->CommandSaveHvs->click();
+    windowControl<QPushButton>(*window, "CommandSaveHvs")->click();
     ASSERT_EQ(platform.dialogRequests.size(), 2u);
     const FileDialogRequest& request = platform.dialogRequests[1];
     EXPECT_EQ(request.fileName, offered);
     EXPECT_EQ(request.mode, FileDialogMode::Save);
     EXPECT_EQ(request.title, QStringLiteral("Save .hvs datafile with PNN weights."));
     EXPECT_EQ(request.filter, QStringLiteral("Perceptron *.hvs (HeaViSide) weight datafiles|*.hvs"));
-    EXPECT_EQ(readFile(target), hvsFileText(window->network, DecimalSymbol::Point));
-    EXPECT_TRUE(window->networkOnDisk);
-    EXPECT_TRUE(window->LabelNetworkFilename[1]->isVisible());
-    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), qpath(target));
+    EXPECT_EQ(readFile(target), hvsFileText(window->workbench().network(), DecimalSymbol::Point));
+    EXPECT_TRUE(window->workbench().networkOnDisk());
+    EXPECT_TRUE(windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 1))->isVisible());
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text(), qpath(target));
 
     const SaveNaming namings[] = {
-        {"/nets/opened.sgm ", "Save .sgm datafile with SNN weights.",
-         "Perceptron *.hvs (HeaViSide) weight datafiles|*.hvs", "*.hvs"},
-        {"/nets/upper.HVS", "Save", "All files|*.*", "*.*"},
-        {"/nets/plain", "Save", "All files|*.*", "*.*"},
+        {"opened.sgm", "Save .sgm datafile with SNN weights.", "Perceptron *.hvs (HeaViSide) weight datafiles|*.hvs",
+         "*.hvs"},
+        {"upper.HVS", "Save", "All files|*.*", "*.*"},
+        {"plain", "Save", "All files|*.*", "*.*"},
     };
     for (const auto& naming : namings) {
-        window->LabelNetworkFilename[0]->setText(QString::fromLatin1(naming.caption));
+        const auto file = dataFile(naming.file, hvsFileText(xorNetwork(), DecimalSymbol::Point));
+        if (std::string_view(naming.file).ends_with(".sgm")) {
+            openSgm(file);
+        } else {
+            openHvs(file);
+        }
+        const QString caption = qpath(file) + u' ';
         // The dialog gives back the folder pattern itself: nothing is saved.
         platform.dialogAnswers.push_back({FileDialogOutcome::Accepted, dataPattern(naming.pattern)});
-        window->CommandSaveHvs->click();
+        windowControl<QPushButton>(*window, "CommandSaveHvs")->click();
         const FileDialogRequest& asked = platform.dialogRequests.back();
-        EXPECT_EQ(asked.title, QString::fromLatin1(naming.title)) << naming.caption;
-        EXPECT_EQ(asked.filter, QString::fromLatin1(naming.filter)) << naming.caption;
-        EXPECT_EQ(asked.fileName, QString::fromLatin1(naming.caption));
-        EXPECT_EQ(window->LabelNetworkFilename[0]->text(), QString::fromLatin1(naming.caption));
+        EXPECT_EQ(asked.title, QString::fromLatin1(naming.title)) << naming.file;
+        EXPECT_EQ(asked.filter, QString::fromLatin1(naming.filter)) << naming.file;
+        EXPECT_EQ(asked.fileName, caption);
+        EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text(), caption);
     }
     EXPECT_TRUE(platform.messages.empty());
+}
+
+// The hvs was saved, the sgm could not be: the message says both.
+TEST_F(BuildPanel, AHalfDoneSaveSaysWhichFileWasSaved) {
+    openTraining(xorFile());
+    build();
+    const auto hvs = app.path() / "DATA" / "net.hvs";
+    answerDialog(hvs);
+    windowControl<QPushButton>(*window, "CommandSaveHvs")->click();
+    ASSERT_TRUE(std::filesystem::exists(hvs));
+    const auto nowhere = app.path() / "no such folder" / "net.sgm";
+    answerDialog(nowhere);
+    windowControl<QPushButton>(*window, "CommandSaveSgm")->click();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, QStringLiteral("Could not save the network file. The sgm file ") +
+                                             qpath(nowhere) +
+                                             QStringLiteral(" was not written: No such file or directory. The network "
+                                                            "is saved in ") +
+                                             qpath(hvs) + u'.');
 }
 
 TEST_F(BuildPanel, ACancelledOrFailedSaveChangesNothingAndAFailedWriteIsReported) {
     openTraining(xorFile());
     build();
-    const QString name = window->LabelNetworkFilename[0]->text();
+    const QString name = windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text();
     answerDialog(FileDialogOutcome::Cancelled);
-    window->CommandSaveHvs->click();
+    windowControl<QPushButton>(*window, "CommandSaveHvs")->click();
     EXPECT_TRUE(platform.messages.empty());
     answerDialog(FileDialogOutcome::Failed);
-    window->CommandSaveHvs->click();
+    windowControl<QPushButton>(*window, "CommandSaveHvs")->click();
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, QStringLiteral("Filename not found"));
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
 
     const auto nowhere = app.path() / "no such folder" / "net.hvs";
     answerDialog(nowhere);
-    window->CommandSaveHvs->click();
+    windowControl<QPushButton>(*window, "CommandSaveHvs")->click();
     answerDialog(nowhere);
-    window->CommandSaveSgm->click();
+    windowControl<QPushButton>(*window, "CommandSaveSgm")->click();
     ASSERT_EQ(platform.messages.size(), 3u);
-    for (std::size_t i = 1; i < 3; ++i) {
-        EXPECT_EQ(platform.messages[i].text, QStringLiteral("Could not save the network file."));
-        EXPECT_EQ(platform.messages[i].icon, MessageIcon::Warning);
-    }
-    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), name);
-    EXPECT_FALSE(window->networkOnDisk);
-    EXPECT_FALSE(window->LabelNetworkFilename[1]->isVisible());
+    EXPECT_EQ(platform.messages[1].text, QStringLiteral("Could not save the network file."));
+    EXPECT_EQ(platform.messages[2].text, QStringLiteral("Could not save the network file. The sgm file ") +
+                                             qpath(nowhere) + QStringLiteral(" was not written: No such file or directory."));
+    for (std::size_t i = 1; i < 3; ++i) EXPECT_EQ(platform.messages[i].icon, MessageIcon::Warning);
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text(), name);
+    EXPECT_FALSE(window->workbench().networkOnDisk());
+    EXPECT_FALSE(windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 1))->isVisible());
     EXPECT_FALSE(std::filesystem::exists(app.path() / "DATA" / "xor_dim_02.hvs"));
 }
 
 TEST_F(BuildPanel, TheEBarSetsG3AndItsLabelAndABuildPutsItBackToTen) {
     openTraining(xorFile());
     build();
-    const float engineG3 = window->layerGains.g3;
-    const auto c = window->network.layer(2).rows;
+    const float engineG3 = window->workbench().layerGains().g3;
+    const auto c = window->workbench().network().layer(2).rows;
     const std::pair<int, const char*> labels[] = {{5, "E=0.05 "}, {49, "E=0.49 "}, {1, "E=0.01 "}, {10, "E=0.10 "}};
     for (const auto& [value, label] : labels) {
-        window->FlatScrollBarAdjust->setValue(value);
-        EXPECT_EQ(window->LabelAdjustE->text(), QString::fromLatin1(label));
-        EXPECT_EQ(window->layerGains.g3, adjustedOutputGain(static_cast<std::int16_t>(value), c)) << value;
+        windowControl<QScrollBar>(*window, "FlatScrollBarAdjust")->setValue(value);
+        EXPECT_EQ(windowControl<QLabel>(*window, "LabelAdjustE")->text(), QString::fromLatin1(label));
+        EXPECT_EQ(window->workbench().layerGains().g3, adjustedOutputGain(static_cast<std::int16_t>(value), c)) << value;
     }
-    EXPECT_EQ(window->layerGains.g3, static_cast<float>(8.0 * std::sqrt(2.0) * std::log(9.0)));
-    EXPECT_NE(window->layerGains.g3, engineG3);
-    EXPECT_EQ(window->FlatScrollBarAdjust->minimum(), 1);
-    EXPECT_EQ(window->FlatScrollBarAdjust->maximum(), 49);
-    EXPECT_EQ(window->FlatScrollBarAdjust->pageStep(), 10);
+    EXPECT_EQ(window->workbench().layerGains().g3, static_cast<float>(8.0 * std::sqrt(2.0) * std::log(9.0)));
+    EXPECT_NE(window->workbench().layerGains().g3, engineG3);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "FlatScrollBarAdjust")->minimum(), 1);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "FlatScrollBarAdjust")->maximum(), 49);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "FlatScrollBarAdjust")->pageStep(), 10);
 
     // A build with the bar untouched keeps the engine's g3 ...
-    window->HScrollZona1->setValue(312);
+    windowControl<QScrollBar>(*window, "HScrollZona1")->setValue(312);
     build();
-    const float untouched = window->layerGains.g3;
-    EXPECT_FLOAT_EQ(untouched, 36.0f * std::sqrt(static_cast<float>(window->network.layer(1).rows + 1)));
+    const float untouched = window->workbench().layerGains().g3;
+    EXPECT_FLOAT_EQ(untouched, 36.0f * std::sqrt(static_cast<float>(window->workbench().network().layer(1).rows + 1)));
     // ... one after a move gets g3 for E = 0.10, from the new network's cells.
-    window->FlatScrollBarAdjust->setValue(30);
-    window->HScrollZona1->setValue(311);
+    windowControl<QScrollBar>(*window, "FlatScrollBarAdjust")->setValue(30);
+    windowControl<QScrollBar>(*window, "HScrollZona1")->setValue(311);
     build();
-    EXPECT_EQ(window->FlatScrollBarAdjust->value(), 10);
-    EXPECT_EQ(window->LabelAdjustE->text(), QStringLiteral("E=0.10 "));
-    EXPECT_EQ(window->layerGains.g3, adjustedOutputGain(10, window->network.layer(2).rows));
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "FlatScrollBarAdjust")->value(), 10);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelAdjustE")->text(), QStringLiteral("E=0.10 "));
+    EXPECT_EQ(window->workbench().layerGains().g3, adjustedOutputGain(10, window->workbench().network().layer(2).rows));
 }
 
 TEST_F(BuildPanel, SaveWithAdjustingWritesTheScaledNetworkAndKeepsTheNetworksName) {
     openTraining(xorFile());
     build();
-    window->FlatScrollBarAdjust->setValue(5);
-    const QString name = window->LabelNetworkFilename[0]->text();
+    windowControl<QScrollBar>(*window, "FlatScrollBarAdjust")->setValue(5);
+    const QString name = windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text();
     const auto target = app.path() / "DATA" / "xor_dim_02.sgm";
     answerDialog(target);
-    window->CommandSaveSgm->click();
+    windowControl<QPushButton>(*window, "CommandSaveSgm")->click();
     const FileDialogRequest& request = platform.dialogRequests.back();
     EXPECT_EQ(request.fileName, qpath(app.path() / "DATA" / "xor_dim_02.sgm") + " ");
     EXPECT_EQ(request.title, QStringLiteral("Save sgm datafile with SNN weights (=adjusted PNN weights)."));
     EXPECT_EQ(request.filter, QStringLiteral("SiGMoid *.sgm weight datafiles|*.sgm"));
     EXPECT_EQ(request.mode, FileDialogMode::Save);
-    EXPECT_EQ(readFile(target), sgmFileText(window->network, window->layerGains, DecimalSymbol::Point));
-    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), name);
-    EXPECT_FALSE(window->networkOnDisk);
+    EXPECT_EQ(readFile(target), sgmFileText(window->workbench().network(), window->workbench().layerGains(), DecimalSymbol::Point));
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text(), name);
+    EXPECT_FALSE(window->workbench().networkOnDisk());
 
     // The folder pattern back from the dialog writes nothing.
     std::filesystem::remove(target);
     platform.dialogAnswers.push_back({FileDialogOutcome::Accepted, dataPattern("*.sgm")});
-    window->CommandSaveSgm->click();
+    windowControl<QPushButton>(*window, "CommandSaveSgm")->click();
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_TRUE(platform.messages.empty());
 }
@@ -340,27 +360,27 @@ TEST_P(OpenedNetwork, ReplacesTheCurrentNetworkWholeAndEndsTheBuildContext) {
     EXPECT_EQ(request.filter, QStringLiteral("Perceptron *.hvs (HeaViSide) weight datafiles|*.hvs"));
     EXPECT_EQ(platform.pointerChanges, (std::vector<bool>{true, false}));
 
-    EXPECT_EQ(window->network, expected);
-    EXPECT_EQ(window->inputDimension, expected.layer(1).cols - 1);
-    EXPECT_EQ(window->networkKind, NetworkKind::PNN);
-    EXPECT_TRUE(window->networkOnDisk);
-    EXPECT_FALSE(window->trainingSetLoaded);
+    EXPECT_EQ(window->workbench().network(), expected);
+    EXPECT_EQ(window->workbench().inputDimension(), expected.layer(1).cols - 1);
+    EXPECT_EQ(window->workbench().networkKind(), NetworkKind::PNN);
+    EXPECT_TRUE(window->workbench().networkOnDisk());
+    EXPECT_FALSE(window->workbench().trainingSetLoaded());
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_EQ(window->GridNN[static_cast<std::size_t>(k)]->grid().rows(), expected.layer(k).rows + 1);
-        EXPECT_EQ(window->GridNN[static_cast<std::size_t>(k)]->grid().columns(), expected.layer(k).cols + 1);
+        EXPECT_EQ(windowControl<GridView>(*window, indexed("GridNN", static_cast<std::size_t>(k)))->grid().rows(), expected.layer(k).rows + 1);
+        EXPECT_EQ(windowControl<GridView>(*window, indexed("GridNN", static_cast<std::size_t>(k)))->grid().columns(), expected.layer(k).cols + 1);
     }
-    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), qpath(file) + " ");
-    for (QWidget* shown : std::initializer_list<QWidget*>{window->FrameBuildInterno, window->CommandSaveHvs,
-                                                          window->CommandOpenTest, window->LabelNetworkFilename[0],
-                                                          window->LabelNetworkFilename[1]})
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text(), qpath(file) + " ");
+    for (QWidget* shown : std::initializer_list<QWidget*>{windowControl<QFrame>(*window, "FrameBuildInterno"), windowControl<QPushButton>(*window, "CommandSaveHvs"),
+                                                          windowControl<QPushButton>(*window, "CommandOpenTest"), windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0)),
+                                                          windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 1))})
         EXPECT_TRUE(visible(shown)) << shown->objectName().toStdString();
-    for (QWidget* hidden : std::initializer_list<QWidget*>{window->CommandSaveSgm, window->FrameAdjust,
-                                                           window->CommandBuild, window->FrameDataInterno,
-                                                           window->LabelDuracion})
+    for (QWidget* hidden : std::initializer_list<QWidget*>{windowControl<QPushButton>(*window, "CommandSaveSgm"), windowControl<QFrame>(*window, "FrameAdjust"),
+                                                           windowControl<QPushButton>(*window, "CommandBuild"), windowControl<QFrame>(*window, "FrameDataInterno"),
+                                                           windowControl<QLabel>(*window, "LabelDuracion")})
         EXPECT_FALSE(visible(hidden)) << hidden->objectName().toStdString();
     // The count bars do nothing until the next training set.
-    window->HScrollNumEx->setValue(1);
-    EXPECT_EQ(window->selection.ones, 2);
+    windowControl<QScrollBar>(*window, "HScrollNumEx")->setValue(1);
+    EXPECT_EQ(window->workbench().selection().ones, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -379,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct RejectedFile {
     const char* name;
     const char* content;
-    const char* message;  // "@" stands for the path; empty: no message
+    const char* message;  // "@" stands for the path
 };
 
 void PrintTo(const RejectedFile& file, std::ostream* out) { *out << file.name; }
@@ -389,8 +409,8 @@ class RejectedNetwork : public BuildPanel, public ::testing::WithParamInterface<
 TEST_P(RejectedNetwork, SaysWhyAndKeepsTheCurrentNetwork) {
     openTraining(xorFile());
     build();
-    const NetworkWeights built = window->network;
-    const QString name = window->LabelNetworkFilename[0]->text();
+    const NetworkWeights built = window->workbench().network();
+    const QString name = windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text();
     const auto file = app.path() / "DATA" / GetParam().name;
     if (GetParam().content != nullptr) dataFile(GetParam().name, GetParam().content);
     openHvs(file);
@@ -404,10 +424,10 @@ TEST_P(RejectedNetwork, SaysWhyAndKeepsTheCurrentNetwork) {
         EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
     }
     EXPECT_TRUE(window->isEnabled());
-    EXPECT_EQ(window->network, built);
-    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), name);
-    EXPECT_TRUE(window->trainingSetLoaded);
-    EXPECT_TRUE(visible(window->FrameAdjust));
+    EXPECT_EQ(window->workbench().network(), built);
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text(), name);
+    EXPECT_TRUE(window->workbench().trainingSetLoaded());
+    EXPECT_TRUE(visible(windowControl<QFrame>(*window, "FrameAdjust")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -423,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "1 2 3 4\r\n1 2 3 4\r\n1 2 3\r\n1 2 3\r\n1 2 3\r\n1 2 3\r\n1 2 3 4 5\r\n1 2 3 4 5\r\n",
                      "Inconsistent number of rows and columns in @ file. Check file."},
         RejectedFile{"empty.hvs", "// nothing\r\n", "Inconsistent number of rows and columns in @ file. Check file."},
-        RejectedFile{"missing.hvs", nullptr, ""}),
+        RejectedFile{"missing.hvs", nullptr, "Could not open @: No such file or directory"}),
     [](const auto& info) {
         const std::string name = info.param.name;
         return name.substr(0, name.find('.'));
@@ -432,16 +452,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BuildPanel, ACancelledOpenChangesNothing) {
     openTraining(xorFile());
     build();
-    const NetworkWeights built = window->network;
+    const NetworkWeights built = window->workbench().network();
     platform.pointerChanges.clear();
     answerDialog(FileDialogOutcome::Cancelled);
-    window->CommandOpenSgm->click();
+    windowControl<QPushButton>(*window, "CommandOpenSgm")->click();
     platform.dialogAnswers.push_back({FileDialogOutcome::Accepted, dataPattern("*.hvs")});
-    window->CommandOpenWeights->click();
+    windowControl<QPushButton>(*window, "CommandOpenWeights")->click();
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_TRUE(platform.pointerChanges.empty());
-    EXPECT_EQ(window->network, built);
-    EXPECT_TRUE(visible(window->FrameAdjust));
+    EXPECT_EQ(window->workbench().network(), built);
+    EXPECT_TRUE(visible(windowControl<QFrame>(*window, "FrameAdjust")));
 }
 
 TEST_F(BuildPanel, AnOpenedSgmIsAnSnnAndTheTestSetDecidesTheEvaluateCommand) {
@@ -454,38 +474,38 @@ TEST_F(BuildPanel, AnOpenedSgmIsAnSnnAndTheTestSetDecidesTheEvaluateCommand) {
     EXPECT_EQ(platform.dialogRequests.back().title, QStringLiteral("Open sgm SNN datafile to evaluate on data vectors."));
     EXPECT_EQ(platform.dialogRequests.back().filter, QStringLiteral("SiGMoid *.sgm weight datafiles|*.sgm"));
     EXPECT_EQ(platform.dialogRequests.back().fileName, dataPattern("*.sgm"));
-    EXPECT_EQ(window->networkKind, NetworkKind::SNN);
-    EXPECT_TRUE(visible(window->CommandEvaluateSNN));
-    EXPECT_FALSE(visible(window->CommandEvaluatePNN));
-    EXPECT_FALSE(visible(window->FrameAdjust));
-    EXPECT_FALSE(visible(window->CommandBuild));
-    EXPECT_TRUE(visible(window->CommandSaveHvs));
-    EXPECT_EQ(window->GridTestVectors->columnWidthTwips(testGrid().columns() - 1), 750);
+    EXPECT_EQ(window->workbench().networkKind(), NetworkKind::SNN);
+    EXPECT_TRUE(visible(windowControl<QPushButton>(*window, "CommandEvaluateSNN")));
+    EXPECT_FALSE(visible(windowControl<QPushButton>(*window, "CommandEvaluatePNN")));
+    EXPECT_FALSE(visible(windowControl<QFrame>(*window, "FrameAdjust")));
+    EXPECT_FALSE(visible(windowControl<QPushButton>(*window, "CommandBuild")));
+    EXPECT_TRUE(visible(windowControl<QPushButton>(*window, "CommandSaveHvs")));
+    EXPECT_EQ(windowControl<GridView>(*window, "GridTestVectors")->columnWidthTwips(testGrid().columns() - 1), 750);
     EXPECT_EQ(testGrid().text(1, testGrid().columns() - 1), QString());
 
     // As an hvs, the same file is a PNN.
     openHvs(file);
-    EXPECT_EQ(window->networkKind, NetworkKind::PNN);
-    EXPECT_TRUE(visible(window->CommandEvaluatePNN));
-    EXPECT_FALSE(visible(window->CommandEvaluateSNN));
-    EXPECT_EQ(window->GridTestVectors->columnWidthTwips(testGrid().columns() - 1), 380);
+    EXPECT_EQ(window->workbench().networkKind(), NetworkKind::PNN);
+    EXPECT_TRUE(visible(windowControl<QPushButton>(*window, "CommandEvaluatePNN")));
+    EXPECT_FALSE(visible(windowControl<QPushButton>(*window, "CommandEvaluateSNN")));
+    EXPECT_EQ(windowControl<GridView>(*window, "GridTestVectors")->columnWidthTwips(testGrid().columns() - 1), 380);
 
     // A test set of another dimension: the test panel goes.
     loadTestSet(3);
     openSgm(file);
-    EXPECT_FALSE(visible(window->FrameTestInterno));
-    EXPECT_FALSE(window->CommandEvaluatePNN->isVisibleTo(window->FrameTestInterno));
-    EXPECT_TRUE(window->testSetLoaded);
+    EXPECT_FALSE(visible(windowControl<QFrame>(*window, "FrameTestInterno")));
+    EXPECT_FALSE(windowControl<QPushButton>(*window, "CommandEvaluatePNN")->isVisibleTo(windowControl<QFrame>(*window, "FrameTestInterno")));
+    EXPECT_TRUE(window->workbench().testSetLoaded());
 }
 
 TEST_F(BuildPanel, ControlsFitTheirFramesWithoutOverlapping) {
     openTraining(xorFile());
     build();
     for (QWidget* container :
-         std::initializer_list<QWidget*>{window->FrameBuild, window->FrameBuildInterno, window->FrameAdjust})
+         std::initializer_list<QWidget*>{windowControl<QGroupBox>(*window, "FrameBuild"), windowControl<QFrame>(*window, "FrameBuildInterno"), windowControl<QFrame>(*window, "FrameAdjust")})
         testing::expectLaidOut(container);
-    window->LabelWait->setText(QStringLiteral("CPU fully engaged. Please wait a few minutes"));
-    EXPECT_LE(window->LabelWait->heightForWidth(window->LabelWait->width()), window->LabelWait->height());
+    windowControl<QLabel>(*window, "LabelWait")->setText(QStringLiteral("CPU fully engaged. Please wait a few minutes"));
+    EXPECT_LE(windowControl<QLabel>(*window, "LabelWait")->heightForWidth(windowControl<QLabel>(*window, "LabelWait")->width()), windowControl<QLabel>(*window, "LabelWait")->height());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include "data/vector_grid.h"
@@ -31,7 +32,7 @@ protected:
 
     // The designated-output colours of one kind's ordinals first to last.
     std::vector<QColor> designatedColors(bool ones, int first, int last) const {
-        const VectorSet& set = window->trainingSet;
+        const VectorSet& set = window->workbench().trainingSet();
         std::vector<QColor> colors;
         for (int ordinal = first; ordinal <= last; ++ordinal) {
             const int row = ones ? oneVecRow(set, ordinal) : zeroVecRow(set, ordinal);
@@ -66,7 +67,7 @@ TEST_F(DataPanel, OpenToBuildShowsTheVectorsOfTheFileInTheGrid) {
     ASSERT_EQ(grid.columns(), 6);
     const std::vector<int> widths{300, 200, 200, 850, 850, 350};
     for (int column = 0; column < 6; ++column)
-        EXPECT_EQ(window->GridInputVectors->columnWidthTwips(column), widths[static_cast<std::size_t>(column)]);
+        EXPECT_EQ(windowControl<GridView>(*window, "GridInputVectors")->columnWidthTwips(column), widths[static_cast<std::size_t>(column)]);
     EXPECT_THAT(rowTexts(grid, 0), ElementsAre("", "", "", "1", "2", "DO"));
     // File order: 1-vec, 0-vec, ... while both last, then the remaining 0-vecs.
     EXPECT_THAT(rowTexts(grid, 1), ElementsAre("1", "1", "", "0.0100", "0.0200", "1"));
@@ -81,23 +82,23 @@ TEST_F(DataPanel, OpenToBuildShowsTheVectorsOfTheFileInTheGrid) {
     EXPECT_TRUE(allDesignated(true, 1, 5, colors().oneVec));
     EXPECT_TRUE(allDesignated(false, 1, 7, colors().zeroVec));
 
-    EXPECT_TRUE(window->trainingSetLoaded);
-    EXPECT_TRUE(window->FrameDataInterno->isVisible());
-    EXPECT_TRUE(window->CommandBuild->isVisible());
-    EXPECT_TRUE(window->LabelInputFilename[1]->isVisible());
-    EXPECT_FALSE(window->FrameBuildInterno->isVisible());
-    EXPECT_FALSE(window->CommandOpenTest->isVisible());
-    EXPECT_EQ(window->LabelInputFilename[0]->text(), qpath(file) + " ");
-    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), qpath(app.path() / "DATA" / "twelve.hvs"));
-    EXPECT_EQ(window->lbRowEjem->text(), QStringLiteral("12 "));
-    EXPECT_EQ(window->lbColEjem->text(), QStringLiteral("2"));
-    EXPECT_EQ(window->LabelZonaA->text(), QStringLiteral("0.311"));
-    EXPECT_EQ(window->LabelZonaB->text(), QStringLiteral("0.301"));
+    EXPECT_TRUE(window->workbench().trainingSetLoaded());
+    EXPECT_TRUE(windowControl<QFrame>(*window, "FrameDataInterno")->isVisible());
+    EXPECT_TRUE(windowControl<QPushButton>(*window, "CommandBuild")->isVisible());
+    EXPECT_TRUE(windowControl<QLabel>(*window, indexed("LabelInputFilename", 1))->isVisible());
+    EXPECT_FALSE(windowControl<QFrame>(*window, "FrameBuildInterno")->isVisible());
+    EXPECT_FALSE(windowControl<QPushButton>(*window, "CommandOpenTest")->isVisible());
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelInputFilename", 0))->text(), qpath(file) + " ");
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text(), qpath(app.path() / "DATA" / "twelve.hvs"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "lbRowEjem")->text(), QStringLiteral("12 "));
+    EXPECT_EQ(windowControl<QLabel>(*window, "lbColEjem")->text(), QStringLiteral("2"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaA")->text(), QStringLiteral("0.311"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaB")->text(), QStringLiteral("0.301"));
 }
 
 TEST_F(DataPanel, WideGridScrollsToTheDesignatedOutputsAndTheLastRowWithItsFixedColumnsInView) {
     openTraining(dataFile("wide.vpo", vpoText(40, 60, 60)));
-    GridView& view = *window->GridInputVectors;
+    GridView& view = *windowControl<GridView>(*window, "GridInputVectors");
     const int designated = designatedOutputColumn(60);
     // Scrolled as far as the grid goes: the designated outputs and the last
     // row are in view, the three fixed columns stay at the left.
@@ -128,15 +129,15 @@ class DataPanelSelection : public DataPanel, public ::testing::WithParamInterfac
 TEST_P(DataPanelSelection, DefaultSelectionAndBarMaximaFollowTheSet) {
     const auto& c = GetParam();
     openTraining(dataFile("set.vpo", vpoText(c.ones, c.zeros)));
-    EXPECT_EQ(window->HScrollNumEx->minimum(), 1);
-    EXPECT_EQ(window->HScrollNumEx->maximum(), c.maxOnes);
-    EXPECT_EQ(window->HScrollNumXx->maximum(), c.maxZeros);
-    EXPECT_EQ(window->HScrollNumEx->value(), c.defaultOnes);
-    EXPECT_EQ(window->HScrollNumXx->value(), c.defaultZeros);
-    EXPECT_EQ(window->LabelNumEx->text(), QString::number(c.defaultOnes));
-    EXPECT_EQ(window->LabelNumXx->text(), QString::number(c.defaultZeros));
-    EXPECT_EQ(window->HScrollNumEx->pageStep(), 10);
-    EXPECT_EQ(window->HScrollNumEx->singleStep(), 1);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "HScrollNumEx")->minimum(), 1);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "HScrollNumEx")->maximum(), c.maxOnes);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "HScrollNumXx")->maximum(), c.maxZeros);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "HScrollNumEx")->value(), c.defaultOnes);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "HScrollNumXx")->value(), c.defaultZeros);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelNumEx")->text(), QString::number(c.defaultOnes));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelNumXx")->text(), QString::number(c.defaultZeros));
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "HScrollNumEx")->pageStep(), 10);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "HScrollNumEx")->singleStep(), 1);
     // The grid marks exactly the default selection.
     EXPECT_TRUE(allDesignated(true, 1, c.defaultOnes, colors().oneVec));
     EXPECT_TRUE(allDesignated(true, c.defaultOnes + 1, c.ones, colors().normalText));
@@ -159,28 +160,28 @@ INSTANTIATE_TEST_SUITE_P(TrainingSets, DataPanelSelection,
 
 TEST_F(DataPanel, RaisingOneKindLowersTheOtherWithinTheCommonLimitAndTheGridFollows) {
     openTraining(dataFile("square.vpo", vpoText(400, 400)));
-    window->HScrollNumEx->setValue(200);
-    EXPECT_EQ(window->selection.ones, 200);
-    EXPECT_EQ(window->selection.zeros, 100);
-    EXPECT_EQ(window->HScrollNumXx->value(), 100);
-    EXPECT_EQ(window->LabelNumEx->text(), QStringLiteral("200"));
-    EXPECT_EQ(window->LabelNumXx->text(), QStringLiteral("100"));
+    windowControl<QScrollBar>(*window, "HScrollNumEx")->setValue(200);
+    EXPECT_EQ(window->workbench().selection().ones, 200);
+    EXPECT_EQ(window->workbench().selection().zeros, 100);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "HScrollNumXx")->value(), 100);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelNumEx")->text(), QStringLiteral("200"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelNumXx")->text(), QStringLiteral("100"));
     EXPECT_TRUE(allDesignated(true, 1, 200, colors().oneVec));
     EXPECT_TRUE(allDesignated(true, 201, 400, colors().normalText));
     EXPECT_TRUE(allDesignated(false, 1, 100, colors().zeroVec));
     EXPECT_TRUE(allDesignated(false, 101, 150, colors().normalText));
 
     // Lowering takes the colour off and lowers nothing else.
-    window->HScrollNumEx->setValue(120);
-    EXPECT_EQ(window->selection.zeros, 100);
+    windowControl<QScrollBar>(*window, "HScrollNumEx")->setValue(120);
+    EXPECT_EQ(window->workbench().selection().zeros, 100);
     EXPECT_TRUE(allDesignated(true, 1, 120, colors().oneVec));
     EXPECT_TRUE(allDesignated(true, 121, 200, colors().normalText));
 
     // The other bar the same way round.
-    window->HScrollNumXx->setValue(299);
-    EXPECT_EQ(window->selection.ones, 1);
-    EXPECT_EQ(window->HScrollNumEx->value(), 1);
-    EXPECT_EQ(window->LabelNumEx->text(), QStringLiteral("1"));
+    windowControl<QScrollBar>(*window, "HScrollNumXx")->setValue(299);
+    EXPECT_EQ(window->workbench().selection().ones, 1);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "HScrollNumEx")->value(), 1);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelNumEx")->text(), QStringLiteral("1"));
     EXPECT_TRUE(allDesignated(true, 2, 120, colors().normalText));
     EXPECT_TRUE(allDesignated(false, 1, 299, colors().zeroVec));
     const BuildRequest request = window->SelectedBuildRequest();
@@ -190,31 +191,31 @@ TEST_F(DataPanel, RaisingOneKindLowersTheOtherWithinTheCommonLimitAndTheGridFoll
 
 TEST_F(DataPanel, ClicksAndDragsOnTheBarsRunTheirChangeHandling) {
     openTraining(dataFile("square.vpo", vpoText(400, 400)));
-    window->HScrollNumEx->triggerAction(QAbstractSlider::SliderPageStepSub);
-    EXPECT_EQ(window->LabelNumEx->text(), QStringLiteral("140"));
-    window->HScrollNumEx->setSliderDown(true);
-    window->HScrollNumEx->setSliderPosition(130);
-    EXPECT_EQ(window->LabelNumEx->text(), QStringLiteral("130"));  // while the thumb is held
-    window->HScrollNumEx->setSliderDown(false);
+    windowControl<QScrollBar>(*window, "HScrollNumEx")->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelNumEx")->text(), QStringLiteral("140"));
+    windowControl<QScrollBar>(*window, "HScrollNumEx")->setSliderDown(true);
+    windowControl<QScrollBar>(*window, "HScrollNumEx")->setSliderPosition(130);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelNumEx")->text(), QStringLiteral("130"));  // while the thumb is held
+    windowControl<QScrollBar>(*window, "HScrollNumEx")->setSliderDown(false);
     EXPECT_TRUE(allDesignated(true, 131, 140, colors().normalText));
 
-    window->HScrollZona1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(window->LabelZonaA->text(), QStringLiteral("0.312"));
-    window->HScrollZona0->triggerAction(QAbstractSlider::SliderPageStepSub);
-    EXPECT_EQ(window->LabelZonaB->text(), QStringLiteral("0.291"));
+    windowControl<QScrollBar>(*window, "HScrollZona1")->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaA")->text(), QStringLiteral("0.312"));
+    windowControl<QScrollBar>(*window, "HScrollZona0")->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaB")->text(), QStringLiteral("0.291"));
     EXPECT_EQ(window->SelectedBuildRequest().strip1, 0.312f);
     EXPECT_EQ(window->SelectedBuildRequest().strip0, 0.291f);
-    window->HScrollZona1->setValue(0);  // the bar stops at its ends
-    window->HScrollZona0->setValue(1000);
-    EXPECT_EQ(window->LabelZonaA->text(), QStringLiteral("0.001"));
-    EXPECT_EQ(window->LabelZonaB->text(), QStringLiteral("0.999"));
+    windowControl<QScrollBar>(*window, "HScrollZona1")->setValue(0);  // the bar stops at its ends
+    windowControl<QScrollBar>(*window, "HScrollZona0")->setValue(1000);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaA")->text(), QStringLiteral("0.001"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaB")->text(), QStringLiteral("0.999"));
     EXPECT_EQ(window->SelectedBuildRequest().strip1, 0.001f);
     EXPECT_EQ(window->SelectedBuildRequest().strip0, 0.999f);
 
     // A new load puts both strips back.
     openTraining(dataFile("twelve.vpo", vpoText(5, 7)));
-    EXPECT_EQ(window->HScrollZona1->value(), 311);
-    EXPECT_EQ(window->LabelZonaB->text(), QStringLiteral("0.301"));
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "HScrollZona1")->value(), 311);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaB")->text(), QStringLiteral("0.301"));
 }
 
 class DataPanelComma : public DataPanel {
@@ -226,81 +227,77 @@ TEST_F(DataPanelComma, StripLabelsShowTheCommaAndBuildStillGetsThousandths) {
     openTraining(dataFile("comma.vpo", vpoText(3, 4, 2, DecimalSymbol::Comma)));
     ASSERT_TRUE(platform.messages.empty()) << messageTexts().join("\n").toStdString();
     EXPECT_EQ(dataGrid().text(1, 3), QStringLiteral("0,0100"));
-    EXPECT_EQ(window->LabelZonaA->text(), QStringLiteral("0,311"));
-    EXPECT_EQ(window->LabelZonaB->text(), QStringLiteral("0,301"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaA")->text(), QStringLiteral("0,311"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaB")->text(), QStringLiteral("0,301"));
     BuildRequest request = window->SelectedBuildRequest();
     EXPECT_EQ(request.strip1, 0.311f);
     EXPECT_EQ(request.strip0, 0.301f);
-    window->HScrollZona1->setValue(5);
-    EXPECT_EQ(window->LabelZonaA->text(), QStringLiteral("0,005"));
+    windowControl<QScrollBar>(*window, "HScrollZona1")->setValue(5);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaA")->text(), QStringLiteral("0,005"));
     EXPECT_EQ(window->SelectedBuildRequest().strip1, 0.005f);
 }
 
 TEST_F(DataPanel, ChangingTheSelectionOrAStripHidesABuiltNetworkAndOffersBuild) {
     const auto file = dataFile("twelve.vpo", vpoText(5, 7));
     // A test set of the same dimension with actual outputs shown.
-    window->testSet = *readTrainingSet(file, DecimalSymbol::Point, GroupingSymbol::Comma).set;
-    window->testSetLoaded = true;
-    fillTestGrid(*window->GridTestVectors, window->testSet, colors(), window->columnWidths, DecimalSymbol::Point);
+    openTestSet(file, 2);
     openTraining(file);
 
     const auto showBuilt = [&] {
-        for (QWidget* built : std::initializer_list<QWidget*>{window->FrameBuildInterno, window->CommandSaveHvs,
-                                                              window->CommandSaveSgm, window->FrameAdjust,
-                                                              window->LabelDuracion, window->FrameTestInterno,
-                                                              window->CommandEvaluatePNN, window->FrameResults})
+        for (QWidget* built : std::initializer_list<QWidget*>{windowControl<QFrame>(*window, "FrameBuildInterno"), windowControl<QPushButton>(*window, "CommandSaveHvs"),
+                                                              windowControl<QPushButton>(*window, "CommandSaveSgm"), windowControl<QFrame>(*window, "FrameAdjust"),
+                                                              windowControl<QLabel>(*window, "LabelDuracion"), windowControl<QFrame>(*window, "FrameTestInterno"),
+                                                              windowControl<QPushButton>(*window, "CommandEvaluatePNN"), windowControl<QGroupBox>(*window, "FrameResults")})
             built->show();
-        window->CommandBuild->hide();
+        windowControl<QPushButton>(*window, "CommandBuild")->hide();
         testGrid().setText(3, testGrid().columns() - 1, "1");
         testGrid().setInk(3, testGrid().columns() - 1, Ink::OneVec);
     };
     const auto expectStale = [&](const char* change) {
-        for (QWidget* hidden : std::initializer_list<QWidget*>{window->FrameBuildInterno, window->CommandSaveHvs,
-                                                               window->CommandSaveSgm, window->FrameAdjust,
-                                                               window->LabelDuracion, window->CommandEvaluatePNN,
-                                                               window->FrameResults})
+        for (QWidget* hidden : std::initializer_list<QWidget*>{windowControl<QFrame>(*window, "FrameBuildInterno"), windowControl<QPushButton>(*window, "CommandSaveHvs"),
+                                                               windowControl<QPushButton>(*window, "CommandSaveSgm"), windowControl<QFrame>(*window, "FrameAdjust"),
+                                                               windowControl<QLabel>(*window, "LabelDuracion"), windowControl<QPushButton>(*window, "CommandEvaluatePNN"),
+                                                               windowControl<QGroupBox>(*window, "FrameResults")})
             EXPECT_FALSE(hidden->isVisible()) << change << ": " << hidden->objectName().toStdString();
-        EXPECT_TRUE(window->CommandBuild->isVisible()) << change;
-        EXPECT_TRUE(window->FrameTestInterno->isVisible()) << change;
+        EXPECT_TRUE(windowControl<QPushButton>(*window, "CommandBuild")->isVisible()) << change;
+        EXPECT_TRUE(windowControl<QFrame>(*window, "FrameTestInterno")->isVisible()) << change;
         EXPECT_EQ(testGrid().text(3, testGrid().columns() - 1), QString()) << change;
         EXPECT_EQ(testGrid().textColor(3, testGrid().columns() - 1), colors().normalText) << change;
     };
     showBuilt();
-    window->HScrollNumXx->setValue(6);
+    windowControl<QScrollBar>(*window, "HScrollNumXx")->setValue(6);
     expectStale("0-vecs");
     showBuilt();
-    window->HScrollZona0->setValue(250);
+    windowControl<QScrollBar>(*window, "HScrollZona0")->setValue(250);
     expectStale("Strip0");
     showBuilt();
-    window->HScrollNumEx->setValue(4);
+    windowControl<QScrollBar>(*window, "HScrollNumEx")->setValue(4);
     expectStale("1-vecs");
     showBuilt();
-    window->HScrollZona1->setValue(400);
+    windowControl<QScrollBar>(*window, "HScrollZona1")->setValue(400);
     expectStale("Strip1");
 }
 
 TEST_F(DataPanel, LoadingATrainingSetHidesATestSetOfAnotherDimensionButKeepsIt) {
     const auto testFile = dataFile("test3.vpo", vpoText(2, 2, 3));
-    window->testSet = *readTrainingSet(testFile, DecimalSymbol::Point, GroupingSymbol::Comma).set;
-    window->testSetLoaded = true;
-    fillTestGrid(*window->GridTestVectors, window->testSet, colors(), window->columnWidths, DecimalSymbol::Point);
+    openTestSet(testFile, 3);
     const int actualOutput = testGrid().columns() - 1;
-    window->FrameTestInterno->show();
-    window->GridTestVectors->setColumnWidthTwips(actualOutput, 750);
+    windowControl<QFrame>(*window, "FrameTestInterno")->show();
+    windowControl<GridView>(*window, "GridTestVectors")->setColumnWidthTwips(actualOutput, 750);
     testGrid().setText(1, actualOutput, "0.9000");
 
     openTraining(dataFile("three.vpo", vpoText(5, 5, 3)));
-    EXPECT_TRUE(window->FrameTestInterno->isVisible());
-    EXPECT_EQ(window->GridTestVectors->columnWidthTwips(actualOutput), 380);
+    EXPECT_TRUE(windowControl<QFrame>(*window, "FrameTestInterno")->isVisible());
+    EXPECT_EQ(windowControl<GridView>(*window, "GridTestVectors")->columnWidthTwips(actualOutput), 380);
     EXPECT_EQ(testGrid().text(1, actualOutput), QString());
-    EXPECT_FALSE(window->CommandEvaluatePNN->isVisible());
-    EXPECT_FALSE(window->CommandEvaluateSNN->isVisible());
+    EXPECT_FALSE(windowControl<QPushButton>(*window, "CommandEvaluatePNN")->isVisible());
+    EXPECT_FALSE(windowControl<QPushButton>(*window, "CommandEvaluateSNN")->isVisible());
 
     openTraining(dataFile("two.vpo", vpoText(5, 5, 2)));
-    EXPECT_FALSE(window->FrameTestInterno->isVisible());
-    EXPECT_TRUE(window->testSetLoaded);
-    EXPECT_EQ(window->testSet.dimension, 3);
-    EXPECT_TRUE(window->CommandBuild->isVisible());
+    EXPECT_FALSE(windowControl<QFrame>(*window, "FrameTestInterno")->isVisible());
+    EXPECT_TRUE(window->workbench().testSetLoaded());
+    EXPECT_EQ(window->workbench().testSet().dimension, 3);
+    EXPECT_TRUE(windowControl<QPushButton>(*window, "CommandBuild")->isVisible());
 }
 
 struct FailedLoad {
@@ -317,9 +314,9 @@ TEST_P(DataPanelFailure, KeepsThePreviousSetItsSelectionAndItsNames) {
     const auto& c = GetParam();
     const auto good = dataFile("good.vpo", vpoText(5, 7));
     openTraining(good);
-    window->HScrollNumEx->setValue(3);
-    const QString inputName = window->LabelInputFilename[0]->text();
-    const QString networkName = window->LabelNetworkFilename[0]->text();
+    windowControl<QScrollBar>(*window, "HScrollNumEx")->setValue(3);
+    const QString inputName = windowControl<QLabel>(*window, indexed("LabelInputFilename", 0))->text();
+    const QString networkName = windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text();
     platform.pointerChanges.clear();
 
     const auto bad = c.content ? dataFile(c.name, c.content) : app.path() / "DATA" / c.name;
@@ -333,15 +330,15 @@ TEST_P(DataPanelFailure, KeepsThePreviousSetItsSelectionAndItsNames) {
     }
     EXPECT_EQ(platform.pointerChanges, (std::vector<bool>{true, false}));
     EXPECT_TRUE(window->isEnabled());
-    EXPECT_FALSE(window->FrameDataInterno->isVisible());
-    EXPECT_TRUE(window->trainingSetLoaded);
-    EXPECT_EQ(window->trainingSet.numEx, 5);
-    EXPECT_EQ(window->trainingSet.numXx, 7);
-    EXPECT_EQ(window->HScrollNumEx->value(), 3);
+    EXPECT_FALSE(windowControl<QFrame>(*window, "FrameDataInterno")->isVisible());
+    EXPECT_TRUE(window->workbench().trainingSetLoaded());
+    EXPECT_EQ(window->workbench().trainingSet().numEx, 5);
+    EXPECT_EQ(window->workbench().trainingSet().numXx, 7);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "HScrollNumEx")->value(), 3);
     EXPECT_EQ(dataGrid().rows(), 13);
-    EXPECT_EQ(window->LabelInputFilename[0]->text(), inputName);
-    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), networkName);
-    EXPECT_TRUE(window->CommandBuild->isVisible());
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelInputFilename", 0))->text(), inputName);
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text(), networkName);
+    EXPECT_TRUE(windowControl<QPushButton>(*window, "CommandBuild")->isVisible());
 
     // Build then uses the previous set and selection.
     const BuildRequest request = window->SelectedBuildRequest();
@@ -349,7 +346,7 @@ TEST_P(DataPanelFailure, KeepsThePreviousSetItsSelectionAndItsNames) {
     EXPECT_EQ(request.numEx, 3);
     EXPECT_EQ(request.numXx, 7);
     EXPECT_EQ(request.strip1, 0.311f);
-    EXPECT_EQ(request.ex, window->trainingSet.ex.data());
+    EXPECT_EQ(request.ex, window->workbench().trainingSet().ex.data());
     EXPECT_EQ(request.ex[0], 0.01f);
     EXPECT_EQ(request.xx[0], 1.01f);
 }
@@ -368,41 +365,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DataPanel, CancelShowsThePanelAgainOnlyOverALoadedSetAndADialogFailureSaysSo) {
     answerDialog(FileDialogOutcome::Cancelled);
-    window->CommandOpenData->click();
-    EXPECT_FALSE(window->FrameDataInterno->isVisible());
-    EXPECT_FALSE(window->trainingSetLoaded);
-    EXPECT_FALSE(window->CommandBuild->isVisible());
+    windowControl<QPushButton>(*window, "CommandOpenData")->click();
+    EXPECT_FALSE(windowControl<QFrame>(*window, "FrameDataInterno")->isVisible());
+    EXPECT_FALSE(window->workbench().trainingSetLoaded());
+    EXPECT_FALSE(windowControl<QPushButton>(*window, "CommandBuild")->isVisible());
 
     openTraining(dataFile("twelve.vpo", vpoText(5, 7)));
-    const QString inputName = window->LabelInputFilename[0]->text();
+    const QString inputName = windowControl<QLabel>(*window, indexed("LabelInputFilename", 0))->text();
     answerDialog(FileDialogOutcome::Cancelled);
-    window->CommandOpenData->click();
-    EXPECT_TRUE(window->FrameDataInterno->isVisible());
-    EXPECT_EQ(window->LabelInputFilename[0]->text(), inputName);
+    windowControl<QPushButton>(*window, "CommandOpenData")->click();
+    EXPECT_TRUE(windowControl<QFrame>(*window, "FrameDataInterno")->isVisible());
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelInputFilename", 0))->text(), inputName);
 
     answerDialog(FileDialogOutcome::Failed);
-    window->CommandOpenData->click();
-    EXPECT_FALSE(window->FrameDataInterno->isVisible());
+    windowControl<QPushButton>(*window, "CommandOpenData")->click();
+    EXPECT_FALSE(windowControl<QFrame>(*window, "FrameDataInterno")->isVisible());
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, QStringLiteral("Filename not found"));
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(window->trainingSet.numEx, 5);
+    EXPECT_EQ(window->workbench().trainingSet().numEx, 5);
     EXPECT_EQ(platform.pointerChanges, (std::vector<bool>{true, false}));  // the one load only
 }
 
-TEST_F(DataPanel, NetworkNameReplacesEveryDotVpoCaseSensitively) {
+TEST_F(DataPanel, NetworkNameReplacesOnlyTheExtensionCaseSensitively) {
     std::filesystem::create_directories(app.path() / "DATA" / "runs.vpo");
     openTraining(app.write("DATA/runs.vpo/set.vpo", vpoText(2, 2)));
-    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), qpath(app.path() / "DATA" / "runs.hvs" / "set.hvs"));
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text(), qpath(app.path() / "DATA" / "runs.vpo" / "set.hvs"));
     openTraining(dataFile("UPPER.VPO", vpoText(2, 2)));
-    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), qpath(app.path() / "DATA" / "UPPER.VPO"));
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text(), qpath(app.path() / "DATA" / "UPPER.VPO"));
 }
 
 TEST_F(DataPanel, ControlsFitTheirFramesWithoutOverlapping) {
     openTraining(dataFile("big.vpo", vpoText(5000, 5001)));
-    ASSERT_EQ(window->lbRowEjem->text(), QStringLiteral("10001 "));
-    for (QWidget* container : std::initializer_list<QWidget*>{window->FrameData, window->FrameDataInterno,
-                                                              window->FrameSelectNum, window->FrameSelectStrips})
+    ASSERT_EQ(windowControl<QLabel>(*window, "lbRowEjem")->text(), QStringLiteral("10001 "));
+    for (QWidget* container : std::initializer_list<QWidget*>{windowControl<QGroupBox>(*window, "FrameData"), windowControl<QFrame>(*window, "FrameDataInterno"),
+                                                              windowControl<QGroupBox>(*window, "FrameSelectNum"), windowControl<QGroupBox>(*window, "FrameSelectStrips")})
         testing::expectLaidOut(container);
 }
 
@@ -488,6 +485,29 @@ TEST_F(VectorGridView, AHiddenGridScrollsOnceItIsShown) {
     view.show();
     EXPECT_EQ(view.topRow(), 20);
     EXPECT_GT(view.firstScrollingColumn(), 10);
+}
+
+TEST_F(DataPanel, FileNameNotepadLabelsOpenTheFileThatWasRead) {
+    const auto training = dataFile("my train.vpo", vpoText(2, 2));
+    openTraining(training);
+    const auto click = [&](const char* pair) {
+        QLabel* const label = windowControl<QLabel>(*window, indexed(pair, 1));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(label, &press);
+        QApplication::sendEvent(label, &release);
+    };
+    click("LabelInputFilename");
+    openTestSet(training, 2);
+    click("LabelNetworkFilename");
+    EXPECT_EQ(platform.editedFiles, QStringList({qpath(training), qpath(app.path() / "DATA" / "for_test_2.hvs")}));
+
+    platform.editorStarts = false;
+    click("LabelTestFilename");
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, QStringLiteral("Could not start the text editor for ") + qpath(training));
 }
 
 }  // namespace

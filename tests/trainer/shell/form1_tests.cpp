@@ -57,7 +57,7 @@ protected:
     }
 
     bool textBoxShown() const {
-        return window->Text1->isVisible() && window->LabelClose->isVisible() && window->LabelNotepad->isVisible();
+        return windowControl<QPlainTextEdit>(*window, "Text1")->isVisible() && windowControl<QLabel>(*window, "LabelClose")->isVisible() && windowControl<QLabel>(*window, "LabelNotepad")->isVisible();
     }
 
     std::unique_ptr<Form1> window;
@@ -81,25 +81,25 @@ TEST_F(Window, ControlsSitAtTheirDesignedPlaces) {
         EXPECT_TRUE(inner->isHidden());
     }
     for (const auto& entry : kShowEntries) {
-        QLabel* const shown = window->LabelSHOW[static_cast<std::size_t>(entry.index)];
+        QLabel* const shown = windowControl<QLabel>(*window, indexed("LabelSHOW", static_cast<std::size_t>(entry.index)));
         EXPECT_EQ(shown->objectName(), QString::fromStdString(indexedName("LabelSHOW", entry.index)));
         EXPECT_EQ(shown->text(), qtext(entry.caption));
         EXPECT_EQ(shown->geometry(), pixelRect(entry.place));
     }
-    EXPECT_TRUE(window->LabelSHOW[2]->isHidden());
-    EXPECT_EQ(window->LabelEXPLAIN[9]->text(), QStringLiteral("build"));
-    EXPECT_EQ(window->CommandExit->text(), QStringLiteral("Exit"));
-    EXPECT_FALSE(window->ImageLogo->pixmap().isNull());
-    for (QWidget* hidden : {static_cast<QWidget*>(window->Text1), static_cast<QWidget*>(window->LabelClose),
-                            static_cast<QWidget*>(window->LabelNotepad),
-                            static_cast<QWidget*>(window->LabelInputFilename[1])}) {
+    EXPECT_TRUE(windowControl<QLabel>(*window, indexed("LabelSHOW", 2))->isHidden());
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelEXPLAIN", 9))->text(), QStringLiteral("build"));
+    EXPECT_EQ(windowControl<QPushButton>(*window, "CommandExit")->text(), QStringLiteral("Exit"));
+    EXPECT_FALSE(windowControl<QLabel>(*window, "ImageLogo")->pixmap().isNull());
+    for (QWidget* hidden : {static_cast<QWidget*>(windowControl<QPlainTextEdit>(*window, "Text1")), static_cast<QWidget*>(windowControl<QLabel>(*window, "LabelClose")),
+                            static_cast<QWidget*>(windowControl<QLabel>(*window, "LabelNotepad")),
+                            static_cast<QWidget*>(windowControl<QLabel>(*window, indexed("LabelInputFilename", 1)))}) {
         EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
     }
 }
 
 struct FrameSwitch {
-    QCheckBox* Form1::*box;
-    QGroupBox* Form1::*frame;
+    const char* box;
+    const char* frame;
     const char* key;
     const char* checkedTip;
     const char* uncheckedTip;
@@ -107,13 +107,13 @@ struct FrameSwitch {
 
 TEST_F(Window, FrameBoxesSwitchTheirFramesStoreTheirKeysAndSayWhatTheyDo) {
     const FrameSwitch switches[] = {
-        {&Form1::Check1, &Form1::FrameShow, kCheck1Key, "Uncheck to hide Show frame", "Check to see Show frame"},
-        {&Form1::Check2, &Form1::FrameExplain, kCheck2Key, "Uncheck to hide Explain frame",
+        {"Check1", "FrameShow", kCheck1Key, "Uncheck to hide Show frame", "Check to see Show frame"},
+        {"Check2", "FrameExplain", kCheck2Key, "Uncheck to hide Explain frame",
          "Check to see Explain frame"},
     };
     for (const auto& s : switches) {
-        QCheckBox* const box = (*window).*s.box;
-        QGroupBox* const frame = (*window).*s.frame;
+        QCheckBox* const box = windowControl<QCheckBox>(*window, s.box);
+        QGroupBox* const frame = windowControl<QGroupBox>(*window, s.frame);
         box->click();
         EXPECT_FALSE(frame->isVisible()) << s.key;
         EXPECT_EQ(stored(s.key), QStringLiteral("0"));
@@ -123,7 +123,7 @@ TEST_F(Window, FrameBoxesSwitchTheirFramesStoreTheirKeysAndSayWhatTheyDo) {
         EXPECT_EQ(stored(s.key), QStringLiteral("1"));
         EXPECT_EQ(box->toolTip(), QString::fromLatin1(s.checkedTip));
     }
-    EXPECT_TRUE(window->LabelSHOW[5]->isVisible());
+    EXPECT_TRUE(windowControl<QLabel>(*window, indexed("LabelSHOW", 5))->isVisible());
 }
 
 TEST_F(Window, ToolTipsOffThenOnRestoreEveryDesignTimeText) {
@@ -141,58 +141,58 @@ TEST_F(Window, ToolTipsOffThenOnRestoreEveryDesignTimeText) {
         }
     }
 
-    window->Check3->click();
+    windowControl<QCheckBox>(*window, "Check3")->click();
     EXPECT_EQ(stored(kCheck3Key), QStringLiteral("0"));
     for (const auto& entry : window->ToolTipRegistry) {
-        if (entry.control != window->Check3) {
+        if (entry.control != windowControl<QCheckBox>(*window, "Check3")) {
             EXPECT_TRUE(entry.control->toolTip().isEmpty());
         }
     }
-    EXPECT_EQ(window->Check3->toolTip(), QStringLiteral("Check to enable tool tips"));
+    EXPECT_EQ(windowControl<QCheckBox>(*window, "Check3")->toolTip(), QStringLiteral("Check to enable tool tips"));
 
-    window->Check1->click();  // a frame box's own tip follows its clicks even now
-    EXPECT_EQ(window->Check1->toolTip(), QStringLiteral("Check to see Show frame"));
-    window->Check1->click();
+    windowControl<QCheckBox>(*window, "Check1")->click();  // a frame box's own tip follows its clicks even now
+    EXPECT_EQ(windowControl<QCheckBox>(*window, "Check1")->toolTip(), QStringLiteral("Check to see Show frame"));
+    windowControl<QCheckBox>(*window, "Check1")->click();
 
-    window->Check3->click();
+    windowControl<QCheckBox>(*window, "Check3")->click();
     EXPECT_EQ(stored(kCheck3Key), QStringLiteral("1"));
     for (const auto& entry : window->ToolTipRegistry) {
-        if (entry.control != window->Check3) {
+        if (entry.control != windowControl<QCheckBox>(*window, "Check3")) {
             EXPECT_EQ(entry.control->toolTip(), entry.text);
         }
     }
-    EXPECT_EQ(window->Check3->toolTip(), QStringLiteral("Uncheck to disable tool tips"));
-    EXPECT_EQ(window->Check1->toolTip(), QStringLiteral("Check to see Show frame"));
+    EXPECT_EQ(windowControl<QCheckBox>(*window, "Check3")->toolTip(), QStringLiteral("Uncheck to disable tool tips"));
+    EXPECT_EQ(windowControl<QCheckBox>(*window, "Check1")->toolTip(), QStringLiteral("Check to see Show frame"));
 }
 
 TEST_F(Window, HoverBorderMovesBetweenLabelsAndLeavesOnFramesAndTheBackground) {
     ASSERT_EQ(window->HoverLabels.size(), 23u);
-    movePointerOver(window->LabelSHOW[5]);
+    movePointerOver(windowControl<QLabel>(*window, indexed("LabelSHOW", 5)));
     EXPECT_EQ(borderedLabels(), QStringList{QStringLiteral("LabelSHOW(5)")});
-    movePointerOver(window->LabelEXPLAIN[7]);
+    movePointerOver(windowControl<QLabel>(*window, indexed("LabelEXPLAIN", 7)));
     EXPECT_EQ(borderedLabels(), QStringList{QStringLiteral("LabelEXPLAIN(7)")});
     // The Exit button changes nothing.
-    movePointerOver(window->CommandExit);
+    movePointerOver(windowControl<QPushButton>(*window, "CommandExit"));
     EXPECT_EQ(borderedLabels(), QStringList{QStringLiteral("LabelEXPLAIN(7)")});
     // Onto the Explain frame, beside its labels.
-    movePointerOver(window->FrameExplain, {5, window->FrameExplain->height() - 4});
+    movePointerOver(windowControl<QGroupBox>(*window, "FrameExplain"), {5, windowControl<QGroupBox>(*window, "FrameExplain")->height() - 4});
     EXPECT_TRUE(borderedLabels().isEmpty());
 
-    movePointerOver(window->LabelSHOW[0]);
+    movePointerOver(windowControl<QLabel>(*window, indexed("LabelSHOW", 0)));
     movePointerOver(window.get(), {300, 5});  // the background between FrameShow and the logo
     EXPECT_TRUE(borderedLabels().isEmpty());
 
     // Shown by the panels once their files are loaded.
-    window->LabelTestFilename[1]->show();
-    window->LabelInputFilename[0]->show();
-    movePointerOver(window->LabelTestFilename[1]);
+    windowControl<QLabel>(*window, indexed("LabelTestFilename", 1))->show();
+    windowControl<QLabel>(*window, indexed("LabelInputFilename", 0))->show();
+    movePointerOver(windowControl<QLabel>(*window, indexed("LabelTestFilename", 1)));
     EXPECT_EQ(borderedLabels(), QStringList{QStringLiteral("LabelTestFilename(1)")});
-    movePointerOver(window->LabelInputFilename[0]);
+    movePointerOver(windowControl<QLabel>(*window, indexed("LabelInputFilename", 0)));
     EXPECT_TRUE(borderedLabels().isEmpty());
 
-    movePointerOver(window->LabelSHOW[1]);
+    movePointerOver(windowControl<QLabel>(*window, indexed("LabelSHOW", 1)));
     window->LabelSHOW_Click(1);
-    movePointerOver(window->Text1->viewport());
+    movePointerOver(windowControl<QPlainTextEdit>(*window, "Text1")->viewport());
     EXPECT_TRUE(borderedLabels().isEmpty());
 }
 
@@ -206,38 +206,38 @@ protected:
 };
 
 TEST_F(HelpEntries, ShowAndExplainEntriesFillTheTextBox) {
-    clickOn(window->LabelSHOW[1]);
+    clickOn(windowControl<QLabel>(*window, indexed("LabelSHOW", 1)));
     EXPECT_TRUE(textBoxShown());
     EXPECT_EQ(window->TopicName, QStringLiteral("LIMITATIONS"));
-    EXPECT_EQ(window->Text1->toPlainText(), QStringLiteral("LIMITATIONS\nAt most 10001 rows.\n"));
-    EXPECT_EQ(window->Text1->geometry(), pixelRect(kTextBoxPlace));
-    EXPECT_TRUE(window->Text1->isReadOnly());
+    EXPECT_EQ(windowControl<QPlainTextEdit>(*window, "Text1")->toPlainText(), QStringLiteral("LIMITATIONS\nAt most 10001 rows.\n"));
+    EXPECT_EQ(windowControl<QPlainTextEdit>(*window, "Text1")->geometry(), pixelRect(kTextBoxPlace));
+    EXPECT_TRUE(windowControl<QPlainTextEdit>(*window, "Text1")->isReadOnly());
 
-    clickOn(window->LabelEXPLAIN[7]);
+    clickOn(windowControl<QLabel>(*window, indexed("LabelEXPLAIN", 7)));
     EXPECT_EQ(window->TopicName, QStringLiteral("STRIPS"));
-    EXPECT_TRUE(window->Text1->toPlainText().startsWith(QStringLiteral("STRIPS\nStrip1")));
+    EXPECT_TRUE(windowControl<QPlainTextEdit>(*window, "Text1")->toPlainText().startsWith(QStringLiteral("STRIPS\nStrip1")));
 
-    clickOn(window->LabelClose);
-    EXPECT_FALSE(window->Text1->isVisible());
-    EXPECT_FALSE(window->LabelClose->isVisible());
-    EXPECT_FALSE(window->LabelNotepad->isVisible());
+    clickOn(windowControl<QLabel>(*window, "LabelClose"));
+    EXPECT_FALSE(windowControl<QPlainTextEdit>(*window, "Text1")->isVisible());
+    EXPECT_FALSE(windowControl<QLabel>(*window, "LabelClose")->isVisible());
+    EXPECT_FALSE(windowControl<QLabel>(*window, "LabelNotepad")->isVisible());
 
     // No document there: an empty box, no message.
-    clickOn(window->LabelEXPLAIN[2]);
+    clickOn(windowControl<QLabel>(*window, indexed("LabelEXPLAIN", 2)));
     EXPECT_TRUE(textBoxShown());
     EXPECT_EQ(window->TopicName, QStringLiteral("sgm FILES"));
-    EXPECT_TRUE(window->Text1->toPlainText().isEmpty());
+    EXPECT_TRUE(windowControl<QPlainTextEdit>(*window, "Text1")->toPlainText().isEmpty());
     EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST_F(HelpEntries, PdfEntriesGoToTheViewerAndSayWhenItFails) {
     window->LabelSHOW_Click(1);
-    clickOn(window->LabelSHOW[7]);
+    clickOn(windowControl<QLabel>(*window, indexed("LabelSHOW", 7)));
     EXPECT_EQ(platform.documents, QStringList{qpath(app.path() / "PNN Primer.pdf")});
     EXPECT_TRUE(platform.messages.empty());
 
     platform.documentsOpen = false;
-    clickOn(window->LabelSHOW[6]);
+    clickOn(windowControl<QLabel>(*window, indexed("LabelSHOW", 6)));
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, QStringLiteral("Glossary.pdf not found or Adobe Acrobat not available"));
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::None);
@@ -248,7 +248,7 @@ TEST_F(HelpEntries, PdfEntriesGoToTheViewerAndSayWhenItFails) {
 
 TEST_F(HelpEntries, OpenWithNotepadWritesTheTopicFileOnceAndStartsTheEditor) {
     window->LabelEXPLAIN_Click(7);
-    clickOn(window->LabelNotepad);
+    clickOn(windowControl<QLabel>(*window, "LabelNotepad"));
     const auto topicFile = app.path() / "STRIPS.txt";
     EXPECT_EQ(readFile(topicFile), "STRIPS\r\nStrip1 and Strip0.\r\n\r\n");
     EXPECT_EQ(platform.editedFiles, QStringList{qpath(topicFile)});
@@ -271,7 +271,7 @@ TEST_F(HelpEntries, WithAWorkFolderOfTheirOwnTopicFilesAndDialogsGoThere) {
         Form1Services{platform, settings, folders, DecimalSymbol::Point, GroupingSymbol::Comma});
     installed->PrepareWindowLists();
     installed->LabelEXPLAIN_Click(7);
-    EXPECT_EQ(installed->Text1->toPlainText(), QStringLiteral("STRIPS\nStrip1 and Strip0.\n"));
+    EXPECT_EQ(windowControl<QPlainTextEdit>(*installed, "Text1")->toPlainText(), QStringLiteral("STRIPS\nStrip1 and Strip0.\n"));
     installed->LabelNotepad_Click();
     EXPECT_EQ(readFile(folders.work / "STRIPS.txt"), "STRIPS\r\nStrip1 and Strip0.\r\n\r\n");
     EXPECT_FALSE(std::filesystem::exists(app.path() / "STRIPS.txt"));
@@ -299,28 +299,11 @@ TEST_F(HelpEntries, TopicFileThatCannotBeWrittenIsReportedAndNoEditorStarts) {
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::None);
     EXPECT_TRUE(platform.editedFiles.isEmpty());
     // The text stays on screen.
-    EXPECT_FALSE(moved->Text1->isHidden());
-}
-
-TEST_F(HelpEntries, FileNameNotepadLabelsOpenTheNamedFileWithoutItsBlanks) {
-    window->LabelInputFilename[0]->setText(QStringLiteral("/data/my train.vpo "));
-    window->LabelNetworkFilename[0]->setText(QStringLiteral("/data/net.hvs"));
-    window->LabelInputFilename[1]->show();
-    clickOn(window->LabelInputFilename[0]);
-    EXPECT_TRUE(platform.editedFiles.isEmpty());
-    clickOn(window->LabelInputFilename[1]);
-    window->LabelNetworkFilename_Click(1);
-    EXPECT_EQ(platform.editedFiles, QStringList({QStringLiteral("/data/my train.vpo"), QStringLiteral("/data/net.hvs")}));
-
-    platform.editorStarts = false;
-    window->LabelTestFilename[0]->setText(QStringLiteral("/data/test.vpo "));
-    window->LabelTestFilename_Click(1);
-    ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].text, QStringLiteral("Could not start the text editor for /data/test.vpo"));
+    EXPECT_FALSE(windowControl<QPlainTextEdit>(*moved, "Text1")->isHidden());
 }
 
 TEST_F(Window, ExitClosesTheWindow) {
-    window->CommandExit->click();
+    windowControl<QPushButton>(*window, "CommandExit")->click();
     EXPECT_FALSE(window->isVisible());
 }
 

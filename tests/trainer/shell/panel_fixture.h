@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "shell/grid_view.h"
+#include "support/network_fixtures.h"
+#include "weights/weight_writer.h"
 #include "shell_fixture.h"
 
 namespace lumora::testing {
@@ -74,11 +76,26 @@ protected:
 
     void openTraining(const std::filesystem::path& file) {
         answerDialog(file);
-        window->CommandOpenData->click();
+        windowControl<QPushButton>(*window, "CommandOpenData")->click();
     }
 
-    GridModel& dataGrid() const { return window->GridInputVectors->grid(); }
-    GridModel& testGrid() const { return window->GridTestVectors->grid(); }
+    // A test set loaded as a user loads one: a network of its dimension
+    // opened first (one hyperplane, one cell), then the test file.
+    void openTestSet(const std::filesystem::path& file, int dimension) {
+        std::vector<float> plane(static_cast<std::size_t>(dimension) + 1, 1.0f);
+        const NetworkWeights network = lumora::testing::networkOf(
+            lumora::testing::layerOf(1, dimension + 1, plane), lumora::testing::layerOf(1, 2, {-0.5f, 1}),
+            lumora::testing::layerOf(1, 2, {-0.5f, 1}));
+        answerDialog(dataFile("for_test_" + std::to_string(dimension) + ".hvs",
+                              hvsFileText(network, DecimalSymbol::Point)));
+        windowControl<QPushButton>(*window, "CommandOpenWeights")->click();
+        answerDialog(file);
+        windowControl<QPushButton>(*window, "CommandOpenTest")->click();
+        ASSERT_TRUE(window->workbench().testSetLoaded());
+    }
+
+    GridModel& dataGrid() const { return windowControl<GridView>(*window, "GridInputVectors")->grid(); }
+    GridModel& testGrid() const { return windowControl<GridView>(*window, "GridTestVectors")->grid(); }
 
     // The grid row of the 1-vec or 0-vec with this ordinal (from 1).
     static int oneVecRow(const VectorSet& set, int ordinal) { return set.exRows[ordinal - 1] + 1; }

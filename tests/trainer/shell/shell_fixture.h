@@ -10,15 +10,41 @@
 #include <ostream>
 
 #include <memory>
+#include <string_view>
 
 #include "common/number_format.h"
 #include "shell/form1.h"
 #include "shell/instance_lock.h"
 #include "shell/settings_store.h"
 #include "shell/startup.h"
+#include "shell/window_layout.h"
 #include "support/fake_platform.h"
 #include "support/qt_test_application.h"
 #include "support/temp_folder.h"
+
+namespace lumora::testing {
+
+// A control of the window by the name the window gives it; the test fails
+// where there is none.
+template <typename Control>
+Control* windowControl(const QWidget& window, const QString& name) {
+    auto* found = window.findChild<Control*>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+// "LabelSHOW(3)": the name of one control of an array of them.
+template <typename Index>
+QString indexed(std::string_view array, Index index) {
+    return QString::fromStdString(indexedName(array, static_cast<int>(index)));
+}
+
+}  // namespace lumora::testing
+
+namespace lumora {
+using testing::indexed;
+using testing::windowControl;
+}  // namespace lumora
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -74,28 +74,29 @@ TEST(HoverRules, ListHoldsTheEntryLabelsThenCloseNotepadAndTheFileNotepadLabels)
     EXPECT_EQ(names[22], "LabelTestFilename(1)");
 }
 
-// 23 borders, only the one at `position` on.
-std::vector<bool> borderOn(std::size_t position) {
-    std::vector<bool> borders(23, false);
-    borders[position] = true;
-    return borders;
-}
+struct HoverCase {
+    const char* name;
+    HoverTarget target;
+    bool clearAll;
+    std::optional<std::size_t> bordered;
+};
 
 TEST(HoverRules, BorderFollowsThePointerAcrossLabelsFramesAndOtherControls) {
-    const std::vector<bool> none(23, false);
-    auto borders = none;
-    borders = bordersAfter(borders, {HoverKind::ClickableLabel, 3});
-    EXPECT_EQ(borders, borderOn(3));
-    // Straight onto another label: the border moves.
-    borders = bordersAfter(borders, {HoverKind::ClickableLabel, 12});
-    EXPECT_EQ(borders, borderOn(12));
-    // Buttons and grids leave it where it is.
-    EXPECT_EQ(bordersAfter(borders, {HoverKind::Other, 0}), borders);
-    // Onto the frame: gone.
-    EXPECT_EQ(bordersAfter(borders, {HoverKind::Background, 12}), none);
-    // A file name clears every border and borders nothing; its Notepad label is bordered.
-    EXPECT_EQ(bordersAfter(borders, {HoverKind::FileName, 21}), none);
-    EXPECT_EQ(bordersAfter(none, {HoverKind::FileNotepad, 21}), borderOn(21));
+    const HoverCase cases[] = {
+        // Straight onto a label: every other border goes, this one comes.
+        {"label", {HoverKind::ClickableLabel, 3}, true, 3},
+        // Buttons and grids leave the borders where they are.
+        {"other control", {HoverKind::Other, 0}, false, std::nullopt},
+        {"frame", {HoverKind::Background, 12}, true, std::nullopt},
+        // A file name clears every border and borders nothing; its Notepad label is bordered.
+        {"file name", {HoverKind::FileName, 21}, true, std::nullopt},
+        {"file notepad", {HoverKind::FileNotepad, 21}, true, 21},
+    };
+    for (const auto& c : cases) {
+        const HoverOutcome outcome = hoverOutcome(c.target);
+        EXPECT_EQ(outcome.clearAll, c.clearAll) << c.name;
+        EXPECT_EQ(outcome.bordered, c.bordered) << c.name;
+    }
 }
 
 struct EntryCase {
@@ -176,10 +177,8 @@ TEST(TextViewerFiles, TopicFileIsWrittenOnceWithCrLfAndAFinalLineBreak) {
     EXPECT_EQ(writeTopicFileOnce(nowhere, QStringLiteral("x")), TopicFileWrite::Failed);
 }
 
-TEST(TextViewerFiles, MissingDocumentReadsEmptyAndCaptionsLoseOuterBlanksOnly) {
+TEST(TextViewerFiles, MissingDocumentReadsEmpty) {
     EXPECT_TRUE(readTextDocument(QStringLiteral("/nonexistent/SHOW_01.txt")).isEmpty());
-    EXPECT_EQ(pathFromCaption(QStringLiteral("  /data/my file.vpo ")), QStringLiteral("/data/my file.vpo"));
-    EXPECT_EQ(pathFromCaption(QStringLiteral("   ")), QString());
 }
 
 TEST(FileDialogArguments, FilterPairsAndInitialNames) {

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QGroupBox>
 
+#include <fstream>
+
+#include "generator/vpo_forge.h"
 #include "shell/qt_platform.h"
 #include "shell_fixture.h"
 
@@ -88,13 +91,13 @@ TEST_F(Startup, BothFlagsSetStartQuietlyWithEverythingInitialised) {
     EXPECT_TRUE(platform.processes.empty());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Lumora 2.0 Quillon"));
-    for (QCheckBox* box : {window->Check1, window->Check2, window->Check3}) {
+    for (QCheckBox* box : {windowControl<QCheckBox>(*window, "Check1"), windowControl<QCheckBox>(*window, "Check2"), windowControl<QCheckBox>(*window, "Check3")}) {
         EXPECT_TRUE(box->isVisible() && box->isChecked()) << box->objectName().toStdString();
     }
-    EXPECT_TRUE(window->FrameShow->isVisible());
-    EXPECT_TRUE(window->FrameExplain->isVisible());
-    EXPECT_FLOAT_EQ(window->cutoff1, 0.90f);
-    EXPECT_FLOAT_EQ(window->cutoff0, 0.10f);
+    EXPECT_TRUE(windowControl<QGroupBox>(*window, "FrameShow")->isVisible());
+    EXPECT_TRUE(windowControl<QGroupBox>(*window, "FrameExplain")->isVisible());
+    EXPECT_FLOAT_EQ(window->workbench().cutoff1(), 0.90f);
+    EXPECT_FLOAT_EQ(window->workbench().cutoff0(), 0.10f);
     EXPECT_EQ(window->displayColors.oneVec, QColor(0, 128, 0));
     EXPECT_EQ(window->displayColors.zeroVec, QColor(0, 0, 192));
     EXPECT_EQ(window->displayColors.failure, QColor(255, 128, 0));
@@ -129,20 +132,80 @@ TEST_F(Startup, GeneratorThatCannotStartIsReportedAndTriedAgainNextTime) {
     EXPECT_FALSE(stored(kDataFilesGeneratedKey));
 }
 
+TEST_F(Startup, AGeneratorRunThatFailsIsNotMarkedDone) {
+    settings.write(kControlsRegisteredKey, QStringLiteral("True"));
+    platform.waitedResult = WaitedProcess::Failed;
+    const auto window = startMainProgram(acceptedFormat(), services());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform.processes.size(), 1u);
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_FALSE(stored(kDataFilesGeneratedKey));
+}
+
+// Every file the generator writes, as an earlier run left them.
+void writeGeneratedData(const std::filesystem::path& app) {
+    std::filesystem::create_directories(app / "DATA");
+    for (const auto& name : dataFileNames()) std::ofstream(app / "DATA" / name, std::ios::binary) << "0 0 0\r\n";
+}
+
+TEST_F(Startup, DataAlreadyGeneratedIsNeverGeneratedAgain) {
+    settings.write(kControlsRegisteredKey, QStringLiteral("True"));
+    writeGeneratedData(app.path());
+    const auto window = startMainProgram(acceptedFormat(), services());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(platform.processes.empty());
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(stored(kDataFilesGeneratedKey), QStringLiteral("True"));
+
+    // One file missing: the generator runs.
+    std::filesystem::remove(app.path() / "DATA" / "sonar_train_A.vpo");
+    EXPECT_FALSE(holdsGeneratedData(app.path()));
+}
+
+// A store that cannot be written (here its folder is a file) is reported
+// once, where and why; the data, once there, is not generated again.
+TEST_F(Startup, AStoreThatCannotBeWrittenIsReportedOnceAndDoesNotRegenerate) {
+    const auto blocked = scratch.write("blocked", "a file where the settings' folder should be");
+    SettingsStore unwritable(qpath(blocked / "LumoraZorv21.ini"));
+    const StartupServices services{platform, unwritable, lock, singleFolder(app.path())};
+    platform.duringWait = [&] { writeGeneratedData(app.path()); };
+    {
+        const auto window = startMainProgram(acceptedFormat(), services);
+        ASSERT_NE(window, nullptr);
+    }
+    ASSERT_EQ(platform.messages.size(), 2u);  // the notice, then one settings message for both flags
+    const QString report = platform.messages[1].text;
+    EXPECT_TRUE(report.startsWith(QStringLiteral("The settings could not be saved in ") + qpath(blocked)));
+    EXPECT_TRUE(report.contains(QStringLiteral("cannot be written")));
+    EXPECT_EQ(platform.messages[1].icon, MessageIcon::Warning);
+
+    platform.messages.clear();
+    platform.processes.clear();
+    // Qt keeps unsaved values of one file for the whole process; the next
+    // start is a new process, which another unwritable file stands for.
+    SettingsStore unwritableAgain(qpath(scratch.write("blocked2", "") / "LumoraZorv21.ini"));
+    SingleInstanceLock nextLock(lockFile + QStringLiteral(".next"));
+    const auto next = startMainProgram(acceptedFormat(), {platform, unwritableAgain, nextLock, singleFolder(app.path())});
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(platform.processes.empty());  // the generator's files are there: not regenerated
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_TRUE(platform.messages[0].text.startsWith(QStringLiteral("The settings could not be saved in ")));
+}
+
 TEST_F(Startup, ClickedBoxesAreStoredButEveryStartBeginsChecked) {
     {
         const auto window = startQuietly();
-        window->Check1->click();
-        window->Check3->click();
+        windowControl<QCheckBox>(*window, "Check1")->click();
+        windowControl<QCheckBox>(*window, "Check3")->click();
         EXPECT_EQ(stored(kCheck1Key), QStringLiteral("0"));
         EXPECT_EQ(stored(kCheck3Key), QStringLiteral("0"));
     }
     SingleInstanceLock nextLock(lockFile + QStringLiteral(".next"));
     const auto next = startMainProgram(acceptedFormat(), {platform, settings, nextLock, singleFolder(app.path())});
     ASSERT_NE(next, nullptr);
-    EXPECT_TRUE(next->Check1->isChecked());
-    EXPECT_TRUE(next->Check3->isChecked());
-    EXPECT_TRUE(next->FrameShow->isVisible());
+    EXPECT_TRUE(windowControl<QCheckBox>(*next, "Check1")->isChecked());
+    EXPECT_TRUE(windowControl<QCheckBox>(*next, "Check3")->isChecked());
+    EXPECT_TRUE(windowControl<QGroupBox>(*next, "FrameShow")->isVisible());
 }
 
 TEST_F(Startup, FirstStartWaitsForTheRealVpoforgeUntilItsDataFilesAreWritten) {

@@ -43,14 +43,14 @@ protected:
     std::filesystem::path openNetwork(NetworkKind kind, const NetworkWeights& network, const std::string& name) {
         const auto file = dataFile(name, hvsFileText(network, DecimalSymbol::Point));
         answerDialog(file);
-        (kind == NetworkKind::PNN ? window->CommandOpenWeights : window->CommandOpenSgm)->click();
+        (kind == NetworkKind::PNN ? windowControl<QPushButton>(*window, "CommandOpenWeights") : windowControl<QPushButton>(*window, "CommandOpenSgm"))->click();
         EXPECT_TRUE(platform.messages.empty()) << messageTexts().join("\n").toStdString();
         return file;
     }
 
     void openTest(const std::filesystem::path& file) {
         answerDialog(file);
-        window->CommandOpenTest->click();
+        windowControl<QPushButton>(*window, "CommandOpenTest")->click();
     }
 
     int actualOutput() const { return testGrid().columns() - 1; }
@@ -69,10 +69,10 @@ protected:
     // The twelve counter labels, in the rows' order: count, percentage.
     QStringList counterTexts() const {
         QStringList texts;
-        for (QLabel* label : {window->Label1a1, window->LabelPorc1a1, window->Label0a0, window->LabelPorc0a0,
-                              window->LabelNum1a1o0a0, window->LabelPorc0a0o1a1, window->Label1a0, window->LabelPorc1a0,
-                              window->Label0a1, window->LabelPorc0a1, window->LabelNum1a0o0a1,
-                              window->LabelPorc1a0o0a1})
+        for (QLabel* label : {windowControl<QLabel>(*window, "Label1a1"), windowControl<QLabel>(*window, "LabelPorc1a1"), windowControl<QLabel>(*window, "Label0a0"), windowControl<QLabel>(*window, "LabelPorc0a0"),
+                              windowControl<QLabel>(*window, "LabelNum1a1o0a0"), windowControl<QLabel>(*window, "LabelPorc0a0o1a1"), windowControl<QLabel>(*window, "Label1a0"), windowControl<QLabel>(*window, "LabelPorc1a0"),
+                              windowControl<QLabel>(*window, "Label0a1"), windowControl<QLabel>(*window, "LabelPorc0a1"), windowControl<QLabel>(*window, "LabelNum1a0o0a1"),
+                              windowControl<QLabel>(*window, "LabelPorc1a0o0a1")})
             texts << label->text();
         return texts;
     }
@@ -91,7 +91,7 @@ protected:
 
 TEST_F(TestPanel, OpenToTestShowsTheTestSetWithTheEvaluateCommandOfTheNetworksKind) {
     openNetwork(NetworkKind::PNN, xorNetwork(), "xor.hvs");
-    ASSERT_TRUE(visible(window->CommandOpenTest));
+    ASSERT_TRUE(visible(windowControl<QPushButton>(*window, "CommandOpenTest")));
     const auto file = dataFile("test.vpo", kXorTest);
     platform.pointerChanges.clear();
     openTest(file);
@@ -103,31 +103,31 @@ TEST_F(TestPanel, OpenToTestShowsTheTestSetWithTheEvaluateCommandOfTheNetworksKi
     EXPECT_EQ(platform.pointerChanges, (std::vector<bool>{true, false}));
     EXPECT_TRUE(window->isEnabled());
 
-    EXPECT_TRUE(window->testSetLoaded);
+    EXPECT_TRUE(window->workbench().testSetLoaded());
     EXPECT_EQ(testGrid().rows(), 5);
     EXPECT_EQ(testGrid().columns(), 7);
     EXPECT_EQ(testGrid().text(2, 4), QStringLiteral("2.0000"));
-    EXPECT_EQ(window->GridTestVectors->columnWidthTwips(actualOutput()), 380);
+    EXPECT_EQ(windowControl<GridView>(*window, "GridTestVectors")->columnWidthTwips(actualOutput()), 380);
     EXPECT_EQ(actualOutputTexts(), QStringList({"", "", "", ""}));
-    EXPECT_EQ(window->LabelTestFilename[0]->text(), qpath(file) + " ");
-    EXPECT_EQ(window->LabelTestRows->text(), QStringLiteral("4"));
-    EXPECT_EQ(window->LabelTestDimension->text(), QStringLiteral("2"));
-    for (QWidget* shown : std::initializer_list<QWidget*>{window->FrameTestInterno, window->CommandEvaluatePNN,
-                                                          window->LabelTestFilename[1], window->CommandOpenTest})
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelTestFilename", 0))->text(), qpath(file) + " ");
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelTestRows")->text(), QStringLiteral("4"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelTestDimension")->text(), QStringLiteral("2"));
+    for (QWidget* shown : std::initializer_list<QWidget*>{windowControl<QFrame>(*window, "FrameTestInterno"), windowControl<QPushButton>(*window, "CommandEvaluatePNN"),
+                                                          windowControl<QLabel>(*window, indexed("LabelTestFilename", 1)), windowControl<QPushButton>(*window, "CommandOpenTest")})
         EXPECT_TRUE(visible(shown)) << shown->objectName().toStdString();
-    EXPECT_FALSE(visible(window->CommandEvaluateSNN));
-    EXPECT_FALSE(visible(window->FrameResults));
+    EXPECT_FALSE(visible(windowControl<QPushButton>(*window, "CommandEvaluateSNN")));
+    EXPECT_FALSE(visible(windowControl<QGroupBox>(*window, "FrameResults")));
 
     // The same file as an SNN, with its cutoff bars left elsewhere.
     openNetwork(NetworkKind::SNN, xorNetwork(), "xor.sgm");
-    window->FlatScrollBar1->setValue(60);
-    window->FlatScrollBar0->setValue(30);
+    windowControl<QScrollBar>(*window, "FlatScrollBar1")->setValue(60);
+    windowControl<QScrollBar>(*window, "FlatScrollBar0")->setValue(30);
     openTest(file);
-    EXPECT_TRUE(visible(window->CommandEvaluateSNN));
-    EXPECT_FALSE(visible(window->CommandEvaluatePNN));
-    EXPECT_EQ(window->GridTestVectors->columnWidthTwips(actualOutput()), 750);
-    EXPECT_EQ(window->FlatScrollBar1->value(), 90);
-    EXPECT_EQ(window->FlatScrollBar0->value(), 10);
+    EXPECT_TRUE(visible(windowControl<QPushButton>(*window, "CommandEvaluateSNN")));
+    EXPECT_FALSE(visible(windowControl<QPushButton>(*window, "CommandEvaluatePNN")));
+    EXPECT_EQ(windowControl<GridView>(*window, "GridTestVectors")->columnWidthTwips(actualOutput()), 750);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "FlatScrollBar1")->value(), 90);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "FlatScrollBar0")->value(), 10);
 }
 
 struct RejectedTest {
@@ -144,7 +144,7 @@ TEST_P(RejectedTestFile, KeepsThePreviousTestSetItsGridAndItsName) {
     openNetwork(NetworkKind::PNN, xorNetwork(), "xor.hvs");
     openTest(dataFile("good.vpo", kXorTest));
     const GridTexts before = testGrid().texts();
-    const QString name = window->LabelTestFilename[0]->text();
+    const QString name = windowControl<QLabel>(*window, indexed("LabelTestFilename", 0))->text();
     platform.pointerChanges.clear();
 
     const auto& c = GetParam();
@@ -155,13 +155,13 @@ TEST_P(RejectedTestFile, KeepsThePreviousTestSetItsGridAndItsName) {
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(platform.pointerChanges, (std::vector<bool>{true, false}));
     EXPECT_TRUE(window->isEnabled());
-    EXPECT_EQ(window->testSet.numEx + window->testSet.numXx, 4);
+    EXPECT_EQ(window->workbench().testSet().numEx + window->workbench().testSet().numXx, 4);
     EXPECT_EQ(testGrid().rows(), before.rows());
     for (int row = 0; row < before.rows(); ++row)
         for (int column = 0; column < before.columns(); ++column)
             EXPECT_EQ(testGrid().text(row, column).toStdString(), before.at(row, column));
-    EXPECT_EQ(window->LabelTestFilename[0]->text(), name);
-    EXPECT_TRUE(visible(window->CommandEvaluatePNN));
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelTestFilename", 0))->text(), name);
+    EXPECT_TRUE(visible(windowControl<QPushButton>(*window, "CommandEvaluatePNN")));
 }
 
 constexpr char kTestError[] = "Error reading datafile for test. Check data. Check file format.";
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectedTest{"single.vpo", "1 2 1\r\n5\r\n", kTestError},
                       RejectedTest{"comma.vpo", "1 2,5 1\r\n", kTestError},
                       RejectedTest{"comments.vpo", "// nothing\r\n", kTestError},
-                      RejectedTest{"missing.vpo", nullptr, "Could not open file."}),
+                      RejectedTest{"missing.vpo", nullptr, "Could not open file. No such file or directory"}),
     [](const auto& info) {
         const std::string name = info.param.name;
         return name.substr(0, name.find('.'));
@@ -185,27 +185,27 @@ TEST_F(TestPanel, LoadingTwiceGivesTheSameGridAndACancelChangesNothing) {
     const auto file = dataFile("test.vpo", kXorTest);
     openTest(file);
     const GridTexts first = testGrid().texts();
-    window->CommandEvaluatePNN->click();
+    windowControl<QPushButton>(*window, "CommandEvaluatePNN")->click();
     answerDialog(FileDialogOutcome::Cancelled);
-    window->CommandOpenTest->click();
+    windowControl<QPushButton>(*window, "CommandOpenTest")->click();
     EXPECT_EQ(actualOutputTexts(), QStringList({"1", "0", "0", "1"}));
     answerDialog(FileDialogOutcome::Failed);
-    window->CommandOpenTest->click();
+    windowControl<QPushButton>(*window, "CommandOpenTest")->click();
     ASSERT_EQ(messageTexts(), QStringList{QStringLiteral("Filename not found")});
     openTest(file);
     ASSERT_EQ(testGrid().rows(), first.rows());
     for (int row = 0; row < first.rows(); ++row)
         for (int column = 0; column < first.columns(); ++column)
             EXPECT_EQ(testGrid().text(row, column).toStdString(), first.at(row, column));
-    EXPECT_FALSE(visible(window->FrameResults));
-    EXPECT_TRUE(visible(window->CommandEvaluatePNN));
+    EXPECT_FALSE(visible(windowControl<QGroupBox>(*window, "FrameResults")));
+    EXPECT_TRUE(visible(windowControl<QPushButton>(*window, "CommandEvaluatePNN")));
 }
 
 TEST_F(TestPanel, PnnEvaluationWritesEveryActualOutputAndTheCounters) {
     openNetwork(NetworkKind::PNN, xorNetwork(), "xor.hvs");
     openTest(dataFile("test.vpo", kXorTest));
     platform.pointerChanges.clear();
-    window->CommandEvaluatePNN->click();
+    windowControl<QPushButton>(*window, "CommandEvaluatePNN")->click();
     EXPECT_EQ(platform.pointerChanges, (std::vector<bool>{true, false}));
     EXPECT_TRUE(window->isEnabled());
     EXPECT_EQ(actualOutputTexts(), QStringList({"1", "0", "0", "1"}));
@@ -213,96 +213,96 @@ TEST_F(TestPanel, PnnEvaluationWritesEveryActualOutputAndTheCounters) {
               (std::vector<QColor>{colors().oneVec, colors().failure, colors().zeroVec, colors().failure}));
     EXPECT_EQ(counterTexts(), QStringList({"1/2", "50.00%", "1/2", "50.00%", "2/4", "50.00%", "1/2", "50.00%",
                                            "1/2", "50.00%", "2/4", "50.00%"}));
-    EXPECT_EQ(window->Label_1_Flecha_1->text(), QStringLiteral(" 1 --> 1"));
-    EXPECT_EQ(window->Label_Flecha_0->text(), QStringLiteral(" 1 --> 0 "));
-    for (QWidget* shown : std::initializer_list<QWidget*>{window->FrameResults, window->FrameP, window->CommandOpenTest,
-                                                          window->FrameTestInterno, window->CommandSaveEval})
+    EXPECT_EQ(windowControl<QLabel>(*window, "Label_1_Flecha_1")->text(), QStringLiteral(" 1 --> 1"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "Label_Flecha_0")->text(), QStringLiteral(" 1 --> 0 "));
+    for (QWidget* shown : std::initializer_list<QWidget*>{windowControl<QGroupBox>(*window, "FrameResults"), windowControl<QFrame>(*window, "FrameP"), windowControl<QPushButton>(*window, "CommandOpenTest"),
+                                                          windowControl<QFrame>(*window, "FrameTestInterno"), windowControl<QPushButton>(*window, "CommandSaveEval")})
         EXPECT_TRUE(visible(shown)) << shown->objectName().toStdString();
-    for (QWidget* hidden : std::initializer_list<QWidget*>{window->FrameS, window->FrameFlat, window->CommandEvaluatePNN})
+    for (QWidget* hidden : std::initializer_list<QWidget*>{windowControl<QFrame>(*window, "FrameS"), windowControl<QFrame>(*window, "FrameFlat"), windowControl<QPushButton>(*window, "CommandEvaluatePNN")})
         EXPECT_FALSE(visible(hidden)) << hidden->objectName().toStdString();
-    EXPECT_EQ(window->LabelPorc1a1->palette().color(QPalette::WindowText), colors().oneVec);
-    EXPECT_EQ(window->LabelPorc0a1->palette().color(QPalette::WindowText), colors().failure);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc1a1")->palette().color(QPalette::WindowText), colors().oneVec);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc0a1")->palette().color(QPalette::WindowText), colors().failure);
 }
 
 TEST_F(TestPanel, ATestSetOfOnlyZeroVecsCountsNoOneVecsInBothRuns) {
     const auto test = dataFile("zeros.vpo", "0 0 0\r\n0.5 0.25 0\r\n3 3 0\r\n");
     openNetwork(NetworkKind::PNN, xorNetwork(), "xor.hvs");
     openTest(test);
-    window->CommandEvaluatePNN->click();
+    windowControl<QPushButton>(*window, "CommandEvaluatePNN")->click();
     EXPECT_EQ(testGrid().text(1, 1), QString());
     EXPECT_EQ(testGrid().text(3, 2), QStringLiteral("3"));
-    EXPECT_EQ(window->Label1a1->text(), QStringLiteral("0/0"));
-    EXPECT_EQ(window->LabelPorc1a1->text(), QStringLiteral("0.00%"));
-    EXPECT_EQ(window->LabelPorc1a0->text(), QStringLiteral("0.00%"));
-    EXPECT_EQ(window->Label0a0->text(), QStringLiteral("2/3"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "Label1a1")->text(), QStringLiteral("0/0"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc1a1")->text(), QStringLiteral("0.00%"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc1a0")->text(), QStringLiteral("0.00%"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "Label0a0")->text(), QStringLiteral("2/3"));
 
     openNetwork(NetworkKind::SNN, xorNetwork(), "xor.sgm");
     openTest(test);
-    window->CommandEvaluateSNN->click();
-    EXPECT_EQ(window->LabelPorc1a1->text(), QStringLiteral("00.00%"));
-    EXPECT_EQ(window->LabelPorc1a0->text(), QStringLiteral("00.00%"));
+    windowControl<QPushButton>(*window, "CommandEvaluateSNN")->click();
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc1a1")->text(), QStringLiteral("00.00%"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc1a0")->text(), QStringLiteral("00.00%"));
 }
 
 TEST_F(TestPanel, SnnCutoffsAreInclusiveAndTheBarsRecountWithoutEvaluatingAgain) {
     const auto test = dataFile("test.vpo", kXorTest);
     openNetwork(NetworkKind::SNN, constantSnn(2.1973f), "ninety.sgm");
     openTest(test);
-    window->CommandEvaluateSNN->click();
+    windowControl<QPushButton>(*window, "CommandEvaluateSNN")->click();
     EXPECT_EQ(actualOutputTexts(), QStringList({"0.9000", "0.9000", "0.9000", "0.9000"}));
-    EXPECT_EQ(window->Label1a1->text(), QStringLiteral("2/2"));  // 0.9000 succeeds at 0.90
-    EXPECT_EQ(window->Label0a1->text(), QStringLiteral("2/2"));
-    EXPECT_EQ(window->LabelSigmCut1->text(), QStringLiteral("1 --> [0.90, 1)"));
-    EXPECT_EQ(window->LabelNotSigmCut1->text(), QStringLiteral("1 --> (0, 0.90)"));
-    EXPECT_EQ(window->LabelSigmCut0->text(), QStringLiteral("0 --> (0, 0.10]"));
-    EXPECT_EQ(window->LabelNotSigmCut0->text(), QStringLiteral("0 --> (0.10, 1)"));
-    EXPECT_EQ(window->ShapeRojo1->width(), twipsToPixels(24 * 90));
-    EXPECT_EQ(window->ShapeAzul0->width(), twipsToPixels(24 * 10));
-    for (QWidget* shown : std::initializer_list<QWidget*>{window->FrameResults, window->FrameS, window->FrameFlat,
-                                                          window->FlatScrollBar1, window->FlatScrollBar0})
+    EXPECT_EQ(windowControl<QLabel>(*window, "Label1a1")->text(), QStringLiteral("2/2"));  // 0.9000 succeeds at 0.90
+    EXPECT_EQ(windowControl<QLabel>(*window, "Label0a1")->text(), QStringLiteral("2/2"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut1")->text(), QStringLiteral("1 --> [0.90, 1)"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelNotSigmCut1")->text(), QStringLiteral("1 --> (0, 0.90)"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut0")->text(), QStringLiteral("0 --> (0, 0.10]"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelNotSigmCut0")->text(), QStringLiteral("0 --> (0.10, 1)"));
+    EXPECT_EQ(windowControl<QFrame>(*window, "ShapeRojo1")->width(), twipsToPixels(24 * 90));
+    EXPECT_EQ(windowControl<QFrame>(*window, "ShapeAzul0")->width(), twipsToPixels(24 * 10));
+    for (QWidget* shown : std::initializer_list<QWidget*>{windowControl<QGroupBox>(*window, "FrameResults"), windowControl<QFrame>(*window, "FrameS"), windowControl<QFrame>(*window, "FrameFlat"),
+                                                          windowControl<QScrollBar>(*window, "FlatScrollBar1"), windowControl<QScrollBar>(*window, "FlatScrollBar0")})
         EXPECT_TRUE(visible(shown)) << shown->objectName().toStdString();
-    EXPECT_FALSE(visible(window->FrameP));
-    EXPECT_FALSE(visible(window->CommandEvaluateSNN));
-    EXPECT_EQ(window->GridTestVectors->columnWidthTwips(actualOutput()), 750);
+    EXPECT_FALSE(visible(windowControl<QFrame>(*window, "FrameP")));
+    EXPECT_FALSE(visible(windowControl<QPushButton>(*window, "CommandEvaluateSNN")));
+    EXPECT_EQ(windowControl<GridView>(*window, "GridTestVectors")->columnWidthTwips(actualOutput()), 750);
 
-    window->FlatScrollBar1->setValue(91);
-    EXPECT_EQ(window->Label1a1->text(), QStringLiteral("0/2"));
-    EXPECT_EQ(window->LabelPorc1a0->text(), QStringLiteral("100.00%"));
-    EXPECT_EQ(window->LabelNum1a0o0a1->text(), QStringLiteral("4/4"));
+    windowControl<QScrollBar>(*window, "FlatScrollBar1")->setValue(91);
+    EXPECT_EQ(windowControl<QLabel>(*window, "Label1a1")->text(), QStringLiteral("0/2"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc1a0")->text(), QStringLiteral("100.00%"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelNum1a0o0a1")->text(), QStringLiteral("4/4"));
     EXPECT_EQ(actualOutputColors(),
               (std::vector<QColor>{colors().failure, colors().failure, colors().failure, colors().failure}));
     // Below 50 the 1-vec bar snaps to 50.
-    window->FlatScrollBar1->setValue(20);
-    EXPECT_EQ(window->FlatScrollBar1->value(), 50);
-    EXPECT_EQ(window->LabelSigmCut1->text(), QStringLiteral("1 --> [0.50, 1)"));
-    EXPECT_EQ(window->ShapeRojo1->width(), twipsToPixels(24 * 50));
-    EXPECT_EQ(window->Label1a1->text(), QStringLiteral("2/2"));
-    EXPECT_FLOAT_EQ(window->cutoff1, 0.5f);
+    windowControl<QScrollBar>(*window, "FlatScrollBar1")->setValue(20);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "FlatScrollBar1")->value(), 50);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut1")->text(), QStringLiteral("1 --> [0.50, 1)"));
+    EXPECT_EQ(windowControl<QFrame>(*window, "ShapeRojo1")->width(), twipsToPixels(24 * 50));
+    EXPECT_EQ(windowControl<QLabel>(*window, "Label1a1")->text(), QStringLiteral("2/2"));
+    EXPECT_FLOAT_EQ(window->workbench().cutoff1(), 0.5f);
     // A drag of the 0-vec bar to 50 or above snaps to 49.
-    window->FlatScrollBar0->setSliderDown(true);
-    window->FlatScrollBar0->setSliderPosition(70);
-    window->FlatScrollBar0->setSliderDown(false);
-    EXPECT_EQ(window->FlatScrollBar0->value(), 49);
-    EXPECT_EQ(window->LabelSigmCut0->text(), QStringLiteral("0 --> (0, 0.49]"));
-    EXPECT_EQ(window->Label0a1->text(), QStringLiteral("2/2"));
-    window->FlatScrollBar0->setValue(5);
-    EXPECT_EQ(window->LabelSigmCut0->text(), QStringLiteral("0 --> (0, 0.05]"));
+    windowControl<QScrollBar>(*window, "FlatScrollBar0")->setSliderDown(true);
+    windowControl<QScrollBar>(*window, "FlatScrollBar0")->setSliderPosition(70);
+    windowControl<QScrollBar>(*window, "FlatScrollBar0")->setSliderDown(false);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "FlatScrollBar0")->value(), 49);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut0")->text(), QStringLiteral("0 --> (0, 0.49]"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "Label0a1")->text(), QStringLiteral("2/2"));
+    windowControl<QScrollBar>(*window, "FlatScrollBar0")->setValue(5);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut0")->text(), QStringLiteral("0 --> (0, 0.05]"));
     EXPECT_EQ(actualOutputTexts(), QStringList({"0.9000", "0.9000", "0.9000", "0.9000"}));
 
     // The next run starts again at 0.90 and 0.10.
     openTest(test);
-    window->CommandEvaluateSNN->click();
-    EXPECT_EQ(window->FlatScrollBar1->value(), 90);
-    EXPECT_EQ(window->FlatScrollBar0->value(), 10);
-    EXPECT_EQ(window->LabelSigmCut0->text(), QStringLiteral("0 --> (0, 0.10]"));
-    EXPECT_FLOAT_EQ(window->cutoff1, 0.9f);
+    windowControl<QPushButton>(*window, "CommandEvaluateSNN")->click();
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "FlatScrollBar1")->value(), 90);
+    EXPECT_EQ(windowControl<QScrollBar>(*window, "FlatScrollBar0")->value(), 10);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut0")->text(), QStringLiteral("0 --> (0, 0.10]"));
+    EXPECT_FLOAT_EQ(window->workbench().cutoff1(), 0.9f);
 
     openNetwork(NetworkKind::SNN, constantSnn(-2.1971f), "ten.sgm");
     openTest(test);
-    window->CommandEvaluateSNN->click();
+    windowControl<QPushButton>(*window, "CommandEvaluateSNN")->click();
     EXPECT_EQ(actualOutputTexts(), QStringList({"0.1000", "0.1000", "0.1000", "0.1000"}));
-    EXPECT_EQ(window->Label0a0->text(), QStringLiteral("2/2"));  // 0.1000 succeeds at 0.10
-    window->FlatScrollBar0->setValue(9);
-    EXPECT_EQ(window->Label0a0->text(), QStringLiteral("0/2"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "Label0a0")->text(), QStringLiteral("2/2"));  // 0.1000 succeeds at 0.10
+    windowControl<QScrollBar>(*window, "FlatScrollBar0")->setValue(9);
+    EXPECT_EQ(windowControl<QLabel>(*window, "Label0a0")->text(), QStringLiteral("0/2"));
 }
 
 class TestPanelComma : public TestPanel {
@@ -314,68 +314,68 @@ TEST_F(TestPanelComma, OutputsAndCutoffsUseTheCommaAndTheELabelKeepsThePoint) {
     const NetworkWeights network = constantSnn(2.1973f);
     const auto file = dataFile("ninety.sgm", hvsFileText(network, DecimalSymbol::Comma));
     answerDialog(file);
-    window->CommandOpenSgm->click();
+    windowControl<QPushButton>(*window, "CommandOpenSgm")->click();
     openTest(dataFile("test.vpo", "0,5 0,5 1\r\n0 0 0\r\n"));
     ASSERT_TRUE(platform.messages.empty()) << messageTexts().join("\n").toStdString();
-    window->CommandEvaluateSNN->click();
+    windowControl<QPushButton>(*window, "CommandEvaluateSNN")->click();
     EXPECT_EQ(actualOutputTexts(), QStringList({"0,9000", "0,9000"}));
-    EXPECT_EQ(window->LabelSigmCut1->text(), QStringLiteral("1 --> [0,90, 1)"));
-    EXPECT_EQ(window->LabelSigmCut0->text(), QStringLiteral("0 --> (0, 0,10]"));
-    EXPECT_EQ(window->LabelPorc1a1->text(), QStringLiteral("100,00%"));
-    EXPECT_EQ(window->LabelAdjustE->text(), QStringLiteral("E=0.10 "));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut1")->text(), QStringLiteral("1 --> [0,90, 1)"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut0")->text(), QStringLiteral("0 --> (0, 0,10]"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc1a1")->text(), QStringLiteral("100,00%"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelAdjustE")->text(), QStringLiteral("E=0.10 "));
 }
 
 TEST_F(TestPanel, SaveEvaWritesTheGridAsShownUnderTheNetworksName) {
     const auto network = openNetwork(NetworkKind::PNN, xorNetwork(), "xor.hvs");
     openTest(dataFile("test.vpo", kXorTest));
-    window->CommandEvaluatePNN->click();
+    windowControl<QPushButton>(*window, "CommandEvaluatePNN")->click();
     const auto target = app.path() / "DATA" / "xor.eva";
     answerDialog(target);
-    window->CommandSaveEval->click();
+    windowControl<QPushButton>(*window, "CommandSaveEval")->click();
     const FileDialogRequest& request = platform.dialogRequests.back();
     EXPECT_EQ(request.fileName, qpath(target));
     EXPECT_EQ(request.title, QStringLiteral("Save eva datafile"));
     EXPECT_EQ(request.filter, QStringLiteral("EVAluation *.eva datafiles|*.eva"));
     EXPECT_EQ(request.mode, FileDialogMode::Save);
-    GridTexts expected = testGridTexts(window->testSet, DecimalSymbol::Point);
-    setActualOutputs(expected, *runPnnEvaluation(xorNetwork(), window->testSet, DecimalSymbol::Point));
+    GridTexts expected = testGridTexts(window->workbench().testSet(), DecimalSymbol::Point);
+    setActualOutputs(expected, *runPnnEvaluation(xorNetwork(), window->workbench().testSet(), DecimalSymbol::Point));
     EXPECT_EQ(readFile(target), evaFileText(expected));
 
     // Cancel, the folder pattern and a failed dialog write nothing and say
     // nothing; a file that cannot be written is reported.
     std::filesystem::remove(target);
     answerDialog(FileDialogOutcome::Cancelled);
-    window->CommandSaveEval->click();
+    windowControl<QPushButton>(*window, "CommandSaveEval")->click();
     platform.dialogAnswers.push_back({FileDialogOutcome::Accepted, dataPattern("*.eva")});
-    window->CommandSaveEval->click();
+    windowControl<QPushButton>(*window, "CommandSaveEval")->click();
     answerDialog(FileDialogOutcome::Failed);
-    window->CommandSaveEval->click();
+    windowControl<QPushButton>(*window, "CommandSaveEval")->click();
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_TRUE(platform.messages.empty());
     answerDialog(app.path() / "no such folder" / "x.eva");
-    window->CommandSaveEval->click();
+    windowControl<QPushButton>(*window, "CommandSaveEval")->click();
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, QStringLiteral("Could not save eva file"));
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(window->LabelNetworkFilename[0]->text(), qpath(network) + " ");
+    EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text(), qpath(network) + " ");
 }
 
 TEST_F(TestPanel, ControlsFitTheirFramesWithoutOverlapping) {
     openNetwork(NetworkKind::SNN, xorNetwork(), "xor.sgm");
     openTest(dataFile("big.vpo", vpoText(5000, 5001)));
-    window->CommandEvaluateSNN->click();
-    window->FlatScrollBar1->setValue(99);
-    for (QWidget* container : std::initializer_list<QWidget*>{window->FrameTest, window->FrameTestInterno,
-                                                              window->FrameResults, window->FrameFlat, window->FrameS})
+    windowControl<QPushButton>(*window, "CommandEvaluateSNN")->click();
+    windowControl<QScrollBar>(*window, "FlatScrollBar1")->setValue(99);
+    for (QWidget* container : std::initializer_list<QWidget*>{windowControl<QGroupBox>(*window, "FrameTest"), windowControl<QFrame>(*window, "FrameTestInterno"),
+                                                              windowControl<QGroupBox>(*window, "FrameResults"), windowControl<QFrame>(*window, "FrameFlat"), windowControl<QFrame>(*window, "FrameS")})
         testing::expectLaidOut(container);
-    EXPECT_TRUE(window->FrameFlat->rect().contains(window->ShapeRojo1->geometry()));
+    EXPECT_TRUE(windowControl<QFrame>(*window, "FrameFlat")->rect().contains(windowControl<QFrame>(*window, "ShapeRojo1")->geometry()));
     // At 0.99 the orange span ends inside the green one, which reaches 1.
-    EXPECT_LT(window->ShapeRojo1->geometry().right(), window->ShapeVerde1->geometry().right());
-    EXPECT_GT(window->ShapeRojo1->geometry().right(), window->ShapeVerde1->geometry().left());
+    EXPECT_LT(windowControl<QFrame>(*window, "ShapeRojo1")->geometry().right(), windowControl<QFrame>(*window, "ShapeVerde1")->geometry().right());
+    EXPECT_GT(windowControl<QFrame>(*window, "ShapeRojo1")->geometry().right(), windowControl<QFrame>(*window, "ShapeVerde1")->geometry().left());
     openNetwork(NetworkKind::PNN, xorNetwork(), "xor.hvs");
     openTest(dataFile("big.vpo", vpoText(5000, 5001)));
-    window->CommandEvaluatePNN->click();
-    for (QWidget* container : std::initializer_list<QWidget*>{window->FrameResults, window->FrameP})
+    windowControl<QPushButton>(*window, "CommandEvaluatePNN")->click();
+    for (QWidget* container : std::initializer_list<QWidget*>{windowControl<QGroupBox>(*window, "FrameResults"), windowControl<QFrame>(*window, "FrameP")})
         testing::expectLaidOut(container);
 }
 
@@ -397,44 +397,44 @@ protected:
 
 TEST_F(SonarPath, BuildSaveTestEvaluateAndSaveAsThePnnThenAsTheSnn) {
     openTraining(train);
-    window->CommandBuild->click();
-    ASSERT_TRUE(visible(window->FrameBuildInterno)) << messageTexts().join("\n").toStdString();
+    windowControl<QPushButton>(*window, "CommandBuild")->click();
+    ASSERT_TRUE(visible(windowControl<QFrame>(*window, "FrameBuildInterno"))) << messageTexts().join("\n").toStdString();
     const auto hvs = app.path() / "DATA" / "sonar_train.hvs";
     answerDialog(hvs);
-    window->CommandSaveHvs->click();
+    windowControl<QPushButton>(*window, "CommandSaveHvs")->click();
     ASSERT_TRUE(std::filesystem::exists(hvs));
 
     openTest(test);
-    window->CommandEvaluatePNN->click();
+    windowControl<QPushButton>(*window, "CommandEvaluatePNN")->click();
     EXPECT_EQ(counterTexts(), QStringList({"56/62", "90.32%", "37/42", "88.10%", "93/104", "89.42%", "6/62", "9.68%",
                                            "5/42", "11.90%", "11/104", "10.58%"}));
     const auto eva = app.path() / "DATA" / "sonar_train.eva";
     answerDialog(eva);
-    window->CommandSaveEval->click();
+    windowControl<QPushButton>(*window, "CommandSaveEval")->click();
     EXPECT_EQ(platform.dialogRequests.back().fileName, qpath(eva));
-    EXPECT_EQ(readFile(eva), evaFileText(window->GridTestVectors->grid().texts()));
+    EXPECT_EQ(readFile(eva), evaFileText(windowControl<GridView>(*window, "GridTestVectors")->grid().texts()));
 
     const auto sgm = app.path() / "DATA" / "sonar_train.sgm";
     answerDialog(sgm);
-    window->CommandSaveSgm->click();
+    windowControl<QPushButton>(*window, "CommandSaveSgm")->click();
     answerDialog(sgm);
-    window->CommandOpenSgm->click();
-    EXPECT_FALSE(visible(window->FrameResults));
-    EXPECT_TRUE(visible(window->CommandEvaluateSNN));
+    windowControl<QPushButton>(*window, "CommandOpenSgm")->click();
+    EXPECT_FALSE(visible(windowControl<QGroupBox>(*window, "FrameResults")));
+    EXPECT_TRUE(visible(windowControl<QPushButton>(*window, "CommandEvaluateSNN")));
     openTest(test);
-    window->CommandEvaluateSNN->click();
+    windowControl<QPushButton>(*window, "CommandEvaluateSNN")->click();
     EXPECT_TRUE(platform.messages.empty()) << messageTexts().join("\n").toStdString();
 
     const auto network = *ReadWeightFile(sgm, DecimalSymbol::Point, GroupingSymbol::Comma).network;
-    auto run = *runSnnEvaluation(network, window->testSet, DecimalSymbol::Point);
+    auto run = *runSnnEvaluation(network, window->workbench().testSet(), DecimalSymbol::Point);
     EXPECT_EQ(counterTexts(), counterTexts(run.labels));
     const QStringList outputs = actualOutputTexts();
-    window->FlatScrollBar1->setValue(60);
-    moveCutoff1(run, window->testSet, 60, DecimalSymbol::Point);
-    EXPECT_EQ(window->Label1a1->text(), QStringLiteral("56/62"));
-    EXPECT_EQ(window->Label0a0->text(), QStringLiteral("37/42"));
-    window->FlatScrollBar0->setValue(40);
-    moveCutoff0(run, window->testSet, 40, DecimalSymbol::Point);
+    windowControl<QScrollBar>(*window, "FlatScrollBar1")->setValue(60);
+    moveCutoff1(run, window->workbench().testSet(), 60, DecimalSymbol::Point);
+    EXPECT_EQ(windowControl<QLabel>(*window, "Label1a1")->text(), QStringLiteral("56/62"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "Label0a0")->text(), QStringLiteral("37/42"));
+    windowControl<QScrollBar>(*window, "FlatScrollBar0")->setValue(40);
+    moveCutoff0(run, window->workbench().testSet(), 40, DecimalSymbol::Point);
     EXPECT_EQ(counterTexts(), counterTexts(run.labels));
     EXPECT_EQ(actualOutputTexts(), outputs);
 }

@@ -52,7 +52,7 @@ TEST_P(WeightShapeTest, SplitsTheBlocksIntoTheThreeLayers) {
     const auto& c = GetParam();
     const testing::TempFolder folder;
     int next = 1;
-    std::string text = "// Start layer 1\r\n";
+    std::string text = "// layers without markers\r\n";
     for (const auto& b : c.blocks) text += block(b.rows, b.cols, next);
     const auto load = readText(folder, text);
     ASSERT_TRUE(load.loaded()) << load.message;
@@ -79,15 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"D", {{5, 3}}, {{{2, 3}, {2, 3}, {1, 3}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WeightReader, MarkersDoNotMatterOnlyLineLengths) {
+TEST(WeightReader, WithoutMarkersOnlyLineLengthsCount) {
     const testing::TempFolder folder;
     const auto load = readText(folder,
-                               "// Start layer 3\n"
+                               "// Start of the network\n"
                                "\t-0.5   1 1  // a comment\n"
                                "\n   \n"
                                "1.5 -1 -1\r"
                                "-1.5 1 1\r\n"
-                               "// End layer 1\n"
+                               "// Endlayer 1\n"
                                "-0.5 +1");
     ASSERT_TRUE(load.loaded()) << load.message;
     EXPECT_EQ(*load.network, testing::xorNetwork());
@@ -142,8 +142,82 @@ INSTANTIATE_TEST_SUITE_P(
                                           "1 2 3 4 5\r\n1 2 3 4 5\r\n",
                     "Inconsistent number of rows and columns in {path} file. Check file."},
         FailureCase{"NoDataLine", "// Start layer 1\r\n// End layer 1\r\n",
+                    "Inconsistent number of rows and columns in {path} file. Check file."},
+        // Blocks beyond those a shape uses make the file no network.
+        FailureCase{"ShapeBThenAnotherBlock", "1 2 3\r\n1 2 3\r\n1 2 3\r\n1 2 3\r\n1 2 3\r\n1 2 3 4\r\n1 2\r\n",
+                    "Inconsistent number of rows and columns in {path} file. Check file."},
+        FailureCase{"ShapeCWithTwoOutputLines", "1 2 3 4\r\n1 2 3 4\r\n1 2 3\r\n1 2 3\r\n1 2 3\r\n1 2 3 4 5 6\r\n",
+                    "Inconsistent number of rows and columns in {path} file. Check file."},
+        FailureCase{"ShapeDThenJunkLines", kXorLines.substr(0, kXorLines.rfind("-0.5")) + "-0.5 1 1\r\n7 7\r\n7 7\r\n",
                     "Inconsistent number of rows and columns in {path} file. Check file."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Marked files: every layer started and ended in order, each layer one block
+// between its own markers.
+class MarkedFileTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(MarkedFileTest, IsANetworkOnlyWhenItsMarkersAreComplete) {
+    const auto& c = GetParam();
+    const testing::TempFolder folder;
+    const auto load = readText(folder, c.text);
+    if (c.message.empty()) {
+        ASSERT_TRUE(load.loaded()) << load.message;
+        EXPECT_EQ(*load.network, testing::xorNetwork());
+        return;
+    }
+    EXPECT_FALSE(load.loaded());
+    EXPECT_EQ(load.message, "Inconsistent number of rows and columns in " + (folder.path() / "net.hvs").string() +
+                                " file. Check file.");
+}
+
+const std::string kLayer1 = "-0.5 1 1\r\n1.5 -1 -1\r\n";
+const std::string kLayer2 = "-1.5 1 1\r\n";
+const std::string kLayer3 = "-0.5 1\r\n";
+std::string marked(int k, const std::string& lines) {
+    return "// Start layer " + std::to_string(k) + "\r\n" + lines + "// End layer " + std::to_string(k) + "\r\n";
+}
+const std::string kMarkedXor = marked(1, kLayer1) + marked(2, kLayer2) + marked(3, kLayer3);
+
+INSTANTIATE_TEST_SUITE_P(
+    Markers, MarkedFileTest,
+    ::testing::Values(
+        // Layers 1 and 2 have equal widths, yet the markers keep them apart.
+        FailureCase{"Complete", kMarkedXor, ""},
+        FailureCase{"IndentedWithTabsAndComments", "\t// Start layer 1 \r\n" + kLayer1 + "// End layer 1\r\n// note\r\n" +
+                                                       marked(2, kLayer2) + marked(3, kLayer3) + "\r\n",
+                    ""},
+        FailureCase{"ThirdLayerNotEnded", marked(1, kLayer1) + marked(2, kLayer2) + "// Start layer 3\r\n" + kLayer3,
+                    "!"},
+        FailureCase{"ThirdLayerMissing", marked(1, kLayer1) + marked(2, kLayer2 + kLayer3), "!"},
+        FailureCase{"OutOfOrder", marked(2, kLayer1) + marked(1, kLayer2) + marked(3, kLayer3), "!"},
+        FailureCase{"UnknownLayer", kMarkedXor + "// Start layer 4\r\n// End layer 4\r\n", "!"},
+        FailureCase{"LineBetweenLayers", marked(1, kLayer1) + "7 7 7\r\n" + marked(2, kLayer2) + marked(3, kLayer3),
+                    "!"},
+        FailureCase{"LineAfterTheLastLayer", kMarkedXor + "7 7\r\n", "!"},
+        FailureCase{"LineBeforeTheFirstLayer", "7 7 7\r\n" + kMarkedXor, "!"},
+        FailureCase{"LayerOfTwoWidths", marked(1, kLayer1) + marked(2, kLayer2) + marked(3, kLayer3 + "1 2 3\r\n"),
+                    "!"},
+        FailureCase{"ShapesDoNotChain", marked(1, kLayer1) + marked(2, kLayer2 + kLayer2) + marked(3, kLayer3), "!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every cut of a written file before the end of its last marker is
+// rejected: none passes as a smaller network.
+TEST(WeightReader, ATruncatedWrittenFileIsNeverANetwork) {
+    const testing::TempFolder folder;
+    const NetworkWeights network =
+        networkOf(layerOf(4, 3, {-0.5f, 1, 1, 1.5f, -1, -1, 0.25f, 2, -3, 1, 1, 1}),
+                  layerOf(2, 5, {-1.5f, 1, 1, 0, 0, 0.5f, 0, 0, 1, 1}), layerOf(1, 3, {-0.5f, 1, 1}));
+    const std::string text = hvsFileText(network, kPoint);
+    ASSERT_TRUE(readText(folder, text).loaded());
+    int accepted = 0;
+    for (std::size_t cut = 0; cut < text.size(); ++cut) {
+        const auto load = readText(folder, text.substr(0, cut));
+        const bool complete = cut >= text.size() - 2;  // only the last line end is missing
+        EXPECT_EQ(load.loaded(), complete) << "cut at " << cut << " of " << text.size();
+        accepted += load.loaded() ? 1 : 0;
+    }
+    EXPECT_EQ(accepted, 2);
+}
 
 TEST(WeightReader, AMissingFileFailsSilentlyWithAReason) {
     const auto load = ReadWeightFile("/nonexistent/net.hvs", kPoint, GroupingSymbol::Comma);

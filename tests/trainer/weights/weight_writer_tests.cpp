@@ -42,13 +42,13 @@ TEST(HvsFile, CommaSymbolChangesOnlyTheValues) {
 TEST(HvsFile, WidthsAreSetPerLayerAndValuesRounded) {
     const auto network = networkOf(layerOf(1, 3, {0.5f, 1.23456f, 2}),           // all short: width 6
                                    layerOf(1, 2, {-0.25f, 123.0f}),              // 123.0000 widens only layer 2
-                                   layerOf(1, 2, {9.99996f, -0.00004f}));        // rounds up to 10; a rounded -0 has no sign
+                                   layerOf(1, 2, {9.99996f, -0.00004f}));        // rounds up to 10; a negative value keeps its sign
     EXPECT_EQ(CalcularMaxLenGrid(network, 1, kPoint), 6);
     EXPECT_EQ(CalcularMaxLenGrid(network, 2, kPoint), 8);
     EXPECT_EQ(CalcularMaxLenGrid(network, 3, kPoint), 7);
     EXPECT_EQ(hvsFileText(network, kPoint),
               lines({"// Start layer 1", "0.5000 1.2346 2.0000", "// End layer 1", "// Start layer 2",
-                     " -0.2500 123.0000", "// End layer 2", "// Start layer 3", "10.0000  0.0000", "// End layer 3"}));
+                     " -0.2500 123.0000", "// End layer 2", "// Start layer 3", "10.0000 -0.0000", "// End layer 3"}));
 }
 
 TEST(HvsFile, OneNegativeValueWidensItsWholeLayer) {

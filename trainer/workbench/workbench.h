@@ -1,0 +1,127 @@
+// The main window's state and rules in plain code: the training set with
+// its selection and strips, the current network with its kind and gains,
+// the test set and the last evaluation with its cutoffs.  Each operation
+// changes the panels' view as the window must show it; the window forwards
+// its events here and displays `view()`.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "build/engine_binding.h"
+#include "common/grid_texts.h"
+#include "common/number_format.h"
+#include "data/training_selection.h"
+#include "data/vector_set.h"
+#include "evaluation/evaluation_run.h"
+#include "weights/layer_gains.h"
+#include "weights/network_weights.h"
+#include "workbench/panel_view.h"
+
+namespace lumora {
+
+class Workbench {
+public:
+    Workbench(DecimalSymbol decimal, GroupingSymbol grouping);
+
+    const PanelView& view() const { return view_; }
+
+    // ---- Data panel ----
+    // Before the file dialog: the panel's inside hides.
+    const PanelView& beginOpenTraining();
+    // The dialog was cancelled: a loaded set shows again.
+    const PanelView& cancelOpenTraining();
+    // Reads a vpo file as the training set.  A file that cannot be read
+    // leaves the previous set, its selection and its names in force.
+    const PanelView& openTraining(const std::filesystem::path& path);
+    // A move of a count bar; the other kind gives way when needed.
+    const PanelView& selectOnes(int value);
+    const PanelView& selectZeros(int value);
+    // A move of a strip bar, in thousandths.
+    const PanelView& setStrip1(int thousandths);
+    const PanelView& setStrip0(int thousandths);
+    // What Build hands to the engine.
+    BuildRequest buildRequest() const;
+
+    // ---- Build panel ----
+    // The wait state, shown while the engine works.
+    const PanelView& beginBuild();
+    // The engine's result, or why the engine could not be loaded.
+    const PanelView& finishBuild(const BuildOutcome& outcome, const std::string& libraryProblem = {});
+    const PanelView& setAdjust(int value);
+    // Writes the current network; a failure says so and keeps the old file.
+    const PanelView& saveNetwork(const std::filesystem::path& path);
+    const PanelView& saveAdjustedNetwork(const std::filesystem::path& path);
+    const PanelView& openNetwork(const std::filesystem::path& path, NetworkKind kind);
+    // The names the save dialogs start from.
+    std::string networkCaption() const { return view_.build.fileCaption; }
+    std::string proposedSgmName() const;
+    std::string proposedEvaName() const;
+
+    // ---- Test panel ----
+    const PanelView& openTest(const std::filesystem::path& path);
+    const PanelView& evaluatePnn();
+    const PanelView& evaluateSnn();
+    // A user's move of a cutoff bar (SNN runs only).
+    const PanelView& moveCutoff1(int value);
+    const PanelView& moveCutoff0(int value);
+    const PanelView& saveEvaluation(const std::filesystem::path& path, const GridTexts& grid);
+
+    // A message of a step that the window does itself (its dialogs).
+    const PanelView& notify(std::string text, bool warning);
+
+    // ---- State ----
+    const VectorSet& trainingSet() const { return training_; }
+    bool trainingSetLoaded() const { return trainingLoaded_; }
+    const Selection& selection() const { return selection_; }
+    const NetworkWeights& network() const { return network_; }
+    const LayerGains& layerGains() const { return gains_; }
+    NetworkKind networkKind() const { return kind_; }
+    std::int16_t inputDimension() const;
+    bool networkOnDisk() const { return networkOnDisk_; }
+    const VectorSet& testSet() const { return test_; }
+    bool testSetLoaded() const { return testLoaded_; }
+    const std::optional<EvaluationRun>& evaluation() const { return evaluation_; }
+    // The cutoffs of the last SNN run as the user moved them; the start
+    // values before any.
+    float cutoff1() const;
+    float cutoff0() const;
+    // The files behind the three file-name captions; empty for none.
+    const std::string& trainingFile() const { return trainingFile_; }
+    const std::string& networkFile() const { return networkFile_; }
+    const std::string& testFile() const { return testFile_; }
+
+private:
+    void beginStep();
+    void invalidateNetwork();
+    void showSelection();
+    void showNetworkLoaded(const std::string& path, NetworkKind kind);
+    void showTestLoaded(const std::string& path);
+    void showEvaluation(bool fresh);
+    void setNetworkFile(const std::string& name, bool shownWithBlank);
+
+    DecimalSymbol decimal_;
+    GroupingSymbol grouping_;
+    PanelView view_;
+
+    VectorSet training_;
+    bool trainingLoaded_ = false;
+    SelectionLimits limits_;
+    Selection selection_;
+    std::string trainingFile_;
+
+    NetworkWeights network_;
+    LayerGains gains_;
+    NetworkKind kind_ = NetworkKind::PNN;
+    bool networkOnDisk_ = false;
+    std::string networkFile_;
+
+    VectorSet test_;
+    bool testLoaded_ = false;
+    std::optional<EvaluationRun> evaluation_;
+    std::string testFile_;
+};
+
+}  // namespace lumora

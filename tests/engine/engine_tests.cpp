@@ -300,12 +300,24 @@ Problem wideVectors() {
     return p;
 }
 
+Problem farFromTheOrigin() {
+    // Random labels on vectors within a unit square at (1000, 1000): the
+    // 32-bit tables lose the distances between them, so that a cut stops
+    // excluding any 0-vec; the build must stop there, not add the same cut
+    // up to the largest layer.
+    Problem p = randomProblem(7, 2, 20, 20);
+    for (float& x : p.ones) x += 1000.0f;
+    for (float& x : p.zeros) x += 1000.0f;
+    return p;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, StoppedBuilds,
     ::testing::Values(StopCase{"NoCutWithNaNStrips", withStrips(xorProblem(3), NAN, NAN), LUMORA_NO_PROGRESS},
                       StopCase{"NoCutWithStripsBeyondOne", withStrips(xorProblem(3), 3.0f, 3.0f),
                                LUMORA_NO_PROGRESS},
                       StopCase{"NoVectors", Problem{2, {}, {}}, LUMORA_NO_PROGRESS},
+                      StopCase{"CutsThatKeepEveryZeroVec", farFromTheOrigin(), LUMORA_NO_PROGRESS},
                       StopCase{"ShapeBeyondSixteenBits", wideVectors(), LUMORA_TOO_LARGE}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -92,7 +92,7 @@ std::string buildFailureText(std::int32_t result, const std::optional<RepeatedVe
         }
         case LUMORA_NO_PROGRESS:
             return prefix + "the construction could not go on; no hyperplane separates the remaining vectors" + code +
-                   ". Narrower strips may help.";
+                   ". Narrower strips, or components scaled to a small range (lumora-cli scale), may help.";
         case LUMORA_OUT_OF_MEMORY:
             return prefix + "not enough memory to build this network" + code + ". Select fewer vectors.";
         case LUMORA_TOO_LARGE:

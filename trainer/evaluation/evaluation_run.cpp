@@ -84,12 +84,12 @@ std::string cutoffText(std::int16_t a, DecimalSymbol decimal) {
 }
 
 void classifyOneVec(EvaluationRun& run, std::int16_t row, bool succeeds) {
-    run.cells[static_cast<std::size_t>(row)].colour = succeeds ? CellColour::Success1 : CellColour::Failure;
+    run.cells[static_cast<std::size_t>(row)].colour = succeeds ? ColourRole::OneVec : ColourRole::Failure;
     ++(succeeds ? run.counters.n1a1 : run.counters.n1a0);
 }
 
 void classifyZeroVec(EvaluationRun& run, std::int16_t row, bool succeeds) {
-    run.cells[static_cast<std::size_t>(row)].colour = succeeds ? CellColour::Success0 : CellColour::Failure;
+    run.cells[static_cast<std::size_t>(row)].colour = succeeds ? ColourRole::ZeroVec : ColourRole::Failure;
     ++(succeeds ? run.counters.n0a0 : run.counters.n0a1);
 }
 
@@ -107,16 +107,6 @@ EvaluationRun emptyRun(NetworkKind kind, const VectorSet& test) {
 }
 
 }  // namespace
-
-std::optional<Rgb> fixedRgb(CellColour colour) {
-    switch (colour) {
-        case CellColour::Success1: return kGreen;
-        case CellColour::Success0: return kBlue;
-        case CellColour::Failure: return kOrange;
-        case CellColour::Normal: break;
-    }
-    return std::nullopt;
-}
 
 CutoffLabels ShowCutoff1(std::int16_t a, DecimalSymbol decimal) {
     const std::string c1 = cutoffText(a, decimal);

@@ -23,7 +23,7 @@ VectorSet twoVectors(std::vector<float> ex, std::vector<float> xx) {
 
 EvaluationRun runWithTexts(std::vector<std::string> texts) {
     EvaluationRun run;
-    for (auto& text : texts) run.cells.push_back({std::move(text), CellColour::Normal});
+    for (auto& text : texts) run.cells.push_back({std::move(text), ColourRole::Normal});
     return run;
 }
 

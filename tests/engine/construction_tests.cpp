@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  withStrips(testing::randomProblem(23, 2, 40, 70), 0.01f, 0.02f)},
                       SearchCase{"LargeShiftedComponents", scaled(testing::randomProblem(24, 4, 50, 50), 1e6f, -3e6f)},
                       SearchCase{"TinyComponents", scaled(testing::randomProblem(25, 6, 50, 50), 1e-7f, 0.0f)},
-                      SearchCase{"Sonar", testing::sonarProblem(LUMORA_SOURCE_DIR "/generator/data/sonar_table.txt")}),
+                      SearchCase{"Sonar", testing::sonarProblem()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The networks are identical, bit for bit, for any number of threads: each
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"Xor9Partial", testing::xorProblem(9, 150, 150)},
                       SearchCase{"Random10d", testing::randomProblem(31, 10, 200, 150)},
                       SearchCase{"Random3dNarrowStrips", withStrips(testing::randomProblem(32, 3, 120, 160), 0.02f, 0.05f)},
-                      SearchCase{"Sonar", testing::sonarProblem(LUMORA_SOURCE_DIR "/generator/data/sonar_table.txt")}),
+                      SearchCase{"Sonar", testing::sonarProblem()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The data checks shared out over threads find what the sequential order

@@ -1,6 +1,7 @@
 #include "build/built_network.h"
 
 #include "common/replace_text.h"
+#include "common/trim_text.h"
 
 namespace lumora {
 
@@ -33,10 +34,7 @@ std::string buildErrorMessage(std::int32_t result) {
 }
 
 std::string proposedNetworkName(std::string_view inputCaption) {
-    const auto first = inputCaption.find_first_not_of(' ');
-    std::string name;
-    if (first != std::string_view::npos)
-        name = inputCaption.substr(first, inputCaption.find_last_not_of(' ') - first + 1);
+    std::string name(trimSpaces(inputCaption));
     ReplaceExtension(name, ".vpo", ".hvs");
     return name;
 }

@@ -23,16 +23,6 @@ std::string buildTimeText(const BuildOutcome& outcome) {
            std::to_string(outcome.seconds + 1) + "s";
 }
 
-std::string buildErrorMessage(std::int32_t result) {
-    switch (result) {
-        case LUMORA_OUT_OF_MEMORY: return "Not enough memory to build this network.";
-        case LUMORA_TOO_LARGE: return "The network is too large to be shown: a layer has more than 32767 neurons.";
-        default:
-            return "Error in network construction. Possible cause: Almost identical vectors appear as 1-vec and as "
-                   "0-vec.";
-    }
-}
-
 std::string proposedNetworkName(std::string_view inputCaption) {
     std::string name(trimSpaces(inputCaption));
     ReplaceExtension(name, ".vpo", ".hvs");

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "build/build_failure.h"
 #include "build/built_network.h"
 #include "common/number_text.h"
 #include "common/replace_text.h"

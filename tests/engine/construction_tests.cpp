@@ -1,4 +1,4 @@
-// Internal operations of the construction whose results the examples fix.
+// Internal operations of the construction, tested below the C interface.
 #include <algorithm>
 #include <cmath>
 

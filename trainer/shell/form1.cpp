@@ -65,7 +65,7 @@ Form1::Form1(const Form1Services& services)
     BuildTopBand();
     BuildEntryLabels();
     BuildTextViewer();
-    SetDesignToolTips();
+    SetControlToolTips();
     // Lays every control out at the window's zoom, and with it the window.
     zoom_ = new WindowZoom(*this, settings_, [this] {
         ImageLogo->setPixmap(lumoraLogo(ImageLogo->size(), devicePixelRatioF()));
@@ -283,8 +283,8 @@ void Form1::BuildTextViewer() {
     }
 }
 
-void Form1::SetDesignToolTips() {
-    for (const auto& tip : designToolTips()) {
+void Form1::SetControlToolTips() {
+    for (const auto& tip : controlToolTips()) {
         if (auto* control = findChild<QWidget*>(qtext(tip.control))) control->setToolTip(qtext(tip.text));
     }
 }

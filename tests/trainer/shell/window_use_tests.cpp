@@ -116,8 +116,10 @@ TEST_F(WindowInUse, KeysOnACountBarChangeTheSelectionAsAClickWould) {
         // The first `value` 1-vecs are marked in the grid, as after a click.
         const VectorSet set = *readTrainingSet(file, DecimalSymbol::Point, GroupingSymbol::Comma).set;
         const int designated = designatedOutputColumn(set.dimension);
-        EXPECT_EQ(dataGrid().ink(oneVecRow(set, value), designated), Ink::OneVec) << key;
-        if (value < set.numEx) EXPECT_EQ(dataGrid().ink(oneVecRow(set, value + 1), designated), Ink::Normal) << key;
+        EXPECT_EQ(dataGrid().ink(oneVecRow(set, value), designated), ColourRole::OneVec) << key;
+        if (value < set.numEx) {
+            EXPECT_EQ(dataGrid().ink(oneVecRow(set, value + 1), designated), ColourRole::Normal) << key;
+        }
     }
     EXPECT_TRUE(control("CommandBuild")->isVisible());
 }

@@ -29,8 +29,7 @@ struct CliContext {
 
 // Runs one command line (without the program name): results to `out`,
 // messages to `err`.  Returns the exit status.
+// A failed write to `out` makes the status 1, with a message on `err`.
 int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err, const CliContext& context);
-
-std::string usageText();
 
 }  // namespace lumora::cli

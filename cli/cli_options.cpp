@@ -1,169 +1,381 @@
 #include "cli/cli_options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <functional>
 #include <map>
-#include <vector>
+#include <memory>
 
 namespace lumora::cli {
 namespace {
+
+constexpr std::string_view kProgramName = "lumora-cli";
 
 bool isDigits(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-std::optional<std::int16_t> parseCount(std::string_view text) {
-    if (!isDigits(text)) return std::nullopt;
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > INT16_MAX)
-        return std::nullopt;
-    return static_cast<std::int16_t>(value);
+std::optional<long> parseWhole(std::string_view text) {
+    if (!isDigits(text) || text.size() > 9) return std::nullopt;
+    long value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
 }
 
-std::optional<std::int16_t> parseUnitsIn(std::string_view text, int decimals, int least, int most) {
-    const auto units = parseFixedUnits(text, decimals);
-    if (!units || *units < least || *units > most) return std::nullopt;
-    return static_cast<std::int16_t>(*units);
+std::string badValue(std::string_view option, std::string_view value, std::string_view expected) {
+    return std::string(option) + " takes " + std::string(expected) + ", not '" + std::string(value) + "'";
 }
 
-UsageError badValue(std::string_view option, std::string_view value, std::string_view expected) {
-    return {std::string(option) + " takes " + std::string(expected) + ", not '" + std::string(value) + "'"};
-}
-
-// Walks the arguments of one command: options with or without a value
-// ("--ones 5" or "--ones=5") and positional arguments.
-class ArgumentWalker {
+// Collects the first problem that an option's own check finds; CLI11's own
+// errors come in as exceptions.
+class Problems {
 public:
-    using ValueHandler = std::function<std::optional<UsageError>(std::string_view)>;
-    using FlagHandler = std::function<void()>;
-
-    void flag(std::string name, FlagHandler handler) { flags_[std::move(name)] = std::move(handler); }
-    void valued(std::string name, ValueHandler handler) { valued_[std::move(name)] = std::move(handler); }
-
-    // Positional arguments in order, or the first usage error.
-    std::variant<std::vector<std::string>, UsageError> walk(std::span<const std::string> args) const {
-        std::vector<std::string> positional;
-        bool optionsEnded = false;
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            const std::string& arg = args[i];
-            if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
-                positional.push_back(arg);
-                continue;
-            }
-            if (arg == "--") {
-                optionsEnded = true;
-                continue;
-            }
-            const auto equals = arg.find('=');
-            const std::string name = arg.substr(0, equals);
-            if (const auto f = flags_.find(name); f != flags_.end() && equals == std::string::npos) {
-                f->second();
-                continue;
-            }
-            const auto v = valued_.find(name);
-            if (v == valued_.end()) return UsageError{"unknown option '" + arg + "'"};
-            std::string value;
-            if (equals != std::string::npos) {
-                value = arg.substr(equals + 1);
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                return UsageError{name + " needs a value"};
-            }
-            if (auto error = v->second(value)) return *error;
-        }
-        return positional;
+    void note(std::string message) {
+        if (!first_) first_ = std::move(message);
     }
+    const std::optional<std::string>& first() const { return first_; }
 
 private:
-    std::map<std::string, FlagHandler> flags_;
-    std::map<std::string, ValueHandler> valued_;
+    std::optional<std::string> first_;
 };
 
-ArgumentWalker::ValueHandler pathInto(std::optional<std::filesystem::path>& target) {
-    return [&target](std::string_view value) -> std::optional<UsageError> {
-        if (value.empty()) return UsageError{"a file name must not be empty"};
-        target = std::filesystem::path(std::string(value));
+using Check = std::function<std::optional<std::string>(const std::string&)>;
+
+// An option with one value, checked and stored by `check` (which returns
+// the problem, if any).
+CLI::Option* valued(CLI::App& app, Problems& problems, const std::string& names, const std::string& description,
+                    Check check) {
+    return app.add_option_function<std::string>(
+        names,
+        [&problems, check = std::move(check)](const std::string& value) {
+            if (auto problem = check(value)) problems.note(std::move(*problem));
+        },
+        description);
+}
+
+Check countInto(std::string option, int least, int most, std::optional<std::int16_t>& target) {
+    return [=, &target](const std::string& value) -> std::optional<std::string> {
+        const auto whole = parseWhole(value);
+        if (!whole || *whole < least || *whole > most)
+            return badValue(option, value, "a whole number from " + std::to_string(least) + " to " + std::to_string(most));
+        target = static_cast<std::int16_t>(*whole);
         return std::nullopt;
     };
 }
 
-ArgumentWalker::ValueHandler countInto(std::string option, std::optional<std::int16_t>& target) {
-    return [option = std::move(option), &target](std::string_view value) -> std::optional<UsageError> {
-        target = parseCount(value);
-        if (!target) return badValue(option, value, "a whole number from 1 on");
+Check intInto(std::string option, int least, int most, std::optional<int>& target) {
+    return [=, &target](const std::string& value) -> std::optional<std::string> {
+        const auto whole = parseWhole(value);
+        if (!whole || *whole < least || *whole > most)
+            return badValue(option, value, "a whole number from " + std::to_string(least) + " to " + std::to_string(most));
+        target = static_cast<int>(*whole);
         return std::nullopt;
     };
 }
 
 template <typename Target>
-ArgumentWalker::ValueHandler unitsInto(std::string option, int decimals, int least, int most, std::string expected,
-                                       Target& target) {
-    return [=, &target](std::string_view value) -> std::optional<UsageError> {
-        const auto units = parseUnitsIn(value, decimals, least, most);
-        if (!units) return badValue(option, value, expected);
-        target = *units;
+Check unitsInto(std::string option, int decimals, int least, int most, std::string expected, Target& target) {
+    return [=, &target](const std::string& value) -> std::optional<std::string> {
+        const auto units = parseFixedUnits(value, decimals);
+        if (!units || *units < least || *units > most) return badValue(option, value, expected);
+        target = static_cast<std::int16_t>(*units);
         return std::nullopt;
     };
 }
 
-ParsedCommandLine parseBuild(std::span<const std::string> args) {
-    BuildOptions options;
-    ArgumentWalker walker;
-    walker.flag("--all", [&] { options.all = true; });
-    walker.flag("--json", [&] { options.json = true; });
-    walker.valued("--ones", countInto("--ones", options.ones));
-    walker.valued("--zeros", countInto("--zeros", options.zeros));
-    const std::string stripRange = "a width from 0.001 to 0.999 in steps of 0.001";
-    walker.valued("--strip1", unitsInto("--strip1", 3, 1, 999, stripRange, options.strip1));
-    walker.valued("--strip0", unitsInto("--strip0", 3, 1, 999, stripRange, options.strip0));
-    walker.valued("-o", pathInto(options.hvs));
-    walker.valued("--sgm", pathInto(options.sgm));
-    walker.valued("--error", unitsInto("--error", 2, 1, 49, "an error from 0.01 to 0.49 in steps of 0.01",
-                                       options.error));
-    auto walked = walker.walk(args);
-    if (auto* error = std::get_if<UsageError>(&walked)) return *error;
-    const auto& positional = std::get<std::vector<std::string>>(walked);
-    if (positional.size() != 1) return UsageError{"build takes one training file (TRAIN.vpo)"};
-    options.training = std::filesystem::path(positional[0]);
-    return options;
+Check pathInto(std::filesystem::path& target) {
+    return [&target](const std::string& value) -> std::optional<std::string> {
+        if (value.empty()) return "a file name must not be empty";
+        target = std::filesystem::path(value);
+        return std::nullopt;
+    };
 }
 
-ParsedCommandLine parseEvaluate(std::span<const std::string> args) {
-    EvaluateOptions options;
-    int kindFlags = 0;
-    ArgumentWalker walker;
-    walker.flag("--pnn", [&] {
-        options.kind = KindChoice::Pnn;
-        ++kindFlags;
-    });
-    walker.flag("--snn", [&] {
-        options.kind = KindChoice::Snn;
-        ++kindFlags;
-    });
-    walker.flag("--json", [&] { options.json = true; });
-    walker.valued("--cutoff1", unitsInto("--cutoff1", 2, 50, 99, "a cutoff from 0.50 to 0.99 in steps of 0.01",
-                                         options.cutoff1));
-    walker.valued("--cutoff0", unitsInto("--cutoff0", 2, 1, 49, "a cutoff from 0.01 to 0.49 in steps of 0.01",
-                                         options.cutoff0));
-    walker.valued("-o", pathInto(options.eva));
-    auto walked = walker.walk(args);
-    if (auto* error = std::get_if<UsageError>(&walked)) return *error;
-    const auto& positional = std::get<std::vector<std::string>>(walked);
-    if (positional.size() != 2) return UsageError{"evaluate takes a network file and a test file (NET TEST.vpo)"};
-    if (kindFlags > 1) return UsageError{"give at most one of --pnn and --snn"};
-    options.network = std::filesystem::path(positional[0]);
-    options.test = std::filesystem::path(positional[1]);
-    return options;
+Check optionalPathInto(std::optional<std::filesystem::path>& target) {
+    return [&target](const std::string& value) -> std::optional<std::string> {
+        if (value.empty()) return "a file name must not be empty";
+        target = std::filesystem::path(value);
+        return std::nullopt;
+    };
 }
 
-bool asksForHelp(std::span<const std::string> args) {
+const std::string kStripRange = "a width from 0.001 to 0.999 in steps of 0.001";
+
+void addKindFlags(CLI::App& command, KindChoice& kind) {
+    auto* pnn = command.add_flag_callback("--pnn", [&kind] { kind = KindChoice::Pnn; }, "Heaviside transfers (PNN)");
+    auto* snn = command.add_flag_callback("--snn", [&kind] { kind = KindChoice::Snn; }, "sigmoid transfers (SNN)");
+    pnn->excludes(snn);
+}
+
+void addPositional(CLI::App& command, const std::string& name, std::filesystem::path& target,
+                   const std::string& description) {
+    command.add_option(name, target, description)->required();
+}
+
+void addBuildCommand(CLI::App& app, Problems& problems, BuildOptions& o) {
+    auto* c = app.add_subcommand("build", "build a network from the first 1-vecs and 0-vecs of a vpo file");
+    addPositional(*c, "TRAIN", o.training, "the training vpo file, - for standard input");
+    valued(*c, problems, "--ones", "1-vecs used (default: the main window's selection, at most 299 of each kind "
+                                   "and 300 together)", countInto("--ones", 1, 32767, o.ones));
+    valued(*c, problems, "--zeros", "0-vecs used", countInto("--zeros", 1, 32767, o.zeros));
+    c->add_flag("--all", o.all, "every vector of the file, without those limits");
+    valued(*c, problems, "--strip1", "Strip1, 0.001 to 0.999 (default 0.311)",
+           unitsInto("--strip1", 3, 1, 999, kStripRange, o.strip1));
+    valued(*c, problems, "--strip0", "Strip0, 0.001 to 0.999 (default 0.301)",
+           unitsInto("--strip0", 3, 1, 999, kStripRange, o.strip0));
+    valued(*c, problems, "-o", "save the network as an hvs file", optionalPathInto(o.hvs));
+    valued(*c, problems, "--sgm", "save it as an sgm file, each layer scaled by its gain", optionalPathInto(o.sgm));
+    valued(*c, problems, "--error", "adjustment error E of the sgm file, 0.01 to 0.49; sets g3",
+           unitsInto("--error", 2, 1, 49, "an error from 0.01 to 0.49 in steps of 0.01", o.error));
+    valued(*c, problems, "--threads", "threads of the engine (default: every allowed core)",
+           intInto("--threads", 1, kMostThreads, o.threads));
+    c->add_flag("--json", o.json, "print one JSON object instead");
+}
+
+void addEvaluateCommand(CLI::App& app, Problems& problems, EvaluateOptions& o) {
+    auto* c = app.add_subcommand("evaluate", "evaluate a network on the vectors of a vpo file");
+    addPositional(*c, "NET", o.network, "the network, an hvs or sgm file");
+    addPositional(*c, "TEST", o.test, "the test vpo file, - for standard input");
+    addKindFlags(*c, o.kind);
+    valued(*c, problems, "--cutoff1", "SNN 1-vec cutoff, 0.50 to 0.99 (default 0.90)",
+           unitsInto("--cutoff1", 2, 50, 99, "a cutoff from 0.50 to 0.99 in steps of 0.01", o.cutoff1));
+    valued(*c, problems, "--cutoff0", "SNN 0-vec cutoff, 0.01 to 0.49 (default 0.10)",
+           unitsInto("--cutoff0", 2, 1, 49, "a cutoff from 0.01 to 0.49 in steps of 0.01", o.cutoff0));
+    valued(*c, problems, "-o", "save the evaluation table as an eva file", optionalPathInto(o.eva));
+    c->add_flag("--json", o.json, "print one JSON object instead, with accuracy, precision, recall, F1, the "
+                                  "confusion matrix and, for an SNN, the ROC area");
+}
+
+Check formatInto(InputFormat& target) {
+    return [&target](const std::string& value) -> std::optional<std::string> {
+        if (value == "csv") target = InputFormat::Csv;
+        else if (value == "libsvm") target = InputFormat::Libsvm;
+        else if (value == "table") target = InputFormat::Table;
+        else return badValue("--format", value, "csv, libsvm or table");
+        return std::nullopt;
+    };
+}
+
+Check labelColumnInto(InputChoice& choice) {
+    return [&choice](const std::string& value) -> std::optional<std::string> {
+        if (value == "first") {
+            choice.labelFirst = true;
+            choice.labelColumn.reset();
+        } else if (value == "last") {
+            choice.labelFirst = false;
+            choice.labelColumn.reset();
+        } else if (const auto whole = parseWhole(value); whole && *whole >= 1 && *whole <= 32768) {
+            choice.labelFirst = false;
+            choice.labelColumn = static_cast<int>(*whole);
+        } else {
+            return badValue("--label-column", value, "a column number from 1 on, first or last");
+        }
+        return std::nullopt;
+    };
+}
+
+void addInputChoice(CLI::App& c, Problems& problems, InputChoice& choice) {
+    valued(c, problems, "--format", "csv, libsvm or table (default: from the extension and the first line)",
+           formatInto(choice.format));
+    valued(c, problems, "--label-column", "N (from 1), first or last (default last; libsvm: first)",
+           labelColumnInto(choice));
+    valued(c, problems, "--positive", "the label that becomes 1 (default 1, or the only label not 0 or -1)",
+           [&choice](const std::string& value) -> std::optional<std::string> {
+               choice.positive = value;
+               return std::nullopt;
+           });
+    auto* header = c.add_flag_callback("--header", [&choice] { choice.header = true; }, "the first row names the columns");
+    auto* noHeader = c.add_flag_callback("--no-header", [&choice] { choice.header = false; }, "the first row is data");
+    header->excludes(noHeader);
+}
+
+void addConvertCommand(CLI::App& app, Problems& problems, ConvertOptions& o) {
+    auto* c = app.add_subcommand("convert", "turn a CSV, libsvm or whitespace table file into a vpo file");
+    addPositional(*c, "INPUT", o.input, "the file to read, - for standard input");
+    valued(*c, problems, "-o", "the vpo file to write (default: standard output)", pathInto(o.output));
+    addInputChoice(*c, problems, o.choice);
+}
+
+void addPredictCommand(CLI::App& app, Problems& problems, PredictOptions& o) {
+    auto* c = app.add_subcommand("predict", "the network's output for each row of a file");
+    addPositional(*c, "NET", o.network, "the network, an hvs or sgm file");
+    addPositional(*c, "INPUT", o.input, "rows of the network's input dimension (vpo, CSV, libsvm or table)");
+    addKindFlags(*c, o.kind);
+    valued(*c, problems, "-o", "where the outputs go (default: standard output)", pathInto(o.output));
+    addInputChoice(*c, problems, o.choice);
+    c->add_flag("--json", o.json, "print {\"outputs\": [...]} instead");
+}
+
+void addScaleCommand(CLI::App& app, Problems& problems, ScaleOptions& o) {
+    auto* c = app.add_subcommand("scale", "min-max scaling of each component");
+    addPositional(*c, "INPUT", o.input, "the rows to scale (vpo, CSV, libsvm or table)");
+    valued(*c, problems, "-o", "the vpo file to write (default: standard output)", pathInto(o.output));
+    addInputChoice(*c, problems, o.choice);
+    valued(*c, problems, "--range", "0:1 (default) or -1:1", [&o](const std::string& value) -> std::optional<std::string> {
+        if (value == "0:1") o.range = ScaleRange::ZeroToOne;
+        else if (value == "-1:1") o.range = ScaleRange::MinusOneToOne;
+        else return badValue("--range", value, "0:1 or -1:1");
+        return std::nullopt;
+    });
+    auto* save = valued(*c, problems, "--save", "write the scaling parameters to this file", optionalPathInto(o.save));
+    auto* restore = valued(*c, problems, "--restore", "scale with the parameters of this file instead",
+                           optionalPathInto(o.restore));
+    save->excludes(restore);
+}
+
+std::optional<std::string> parseStripPairs(const std::string& value, std::vector<StripPair>& pairs) {
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        const auto end = std::min(value.find(',', start), value.size());
+        const std::string pair = value.substr(start, end - start);
+        const auto colon = pair.find(':');
+        const auto s1 = colon == std::string::npos ? std::nullopt : parseFixedUnits(pair.substr(0, colon), 3);
+        const auto s0 = colon == std::string::npos ? std::nullopt : parseFixedUnits(pair.substr(colon + 1), 3);
+        if (!s1 || !s0 || *s1 < 1 || *s1 > 999 || *s0 < 1 || *s0 > 999)
+            return badValue("--strips", value, "pairs S1:S0 of widths from 0.001 to 0.999, separated by commas");
+        pairs.emplace_back(static_cast<std::int16_t>(*s1), static_cast<std::int16_t>(*s0));
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+void addCvCommand(CLI::App& app, Problems& problems, CvOptions& o) {
+    auto* c = app.add_subcommand("cv", "stratified K-fold cross-validation over strip pairs");
+    addPositional(*c, "TRAIN", o.training, "the labelled vectors (vpo, CSV, libsvm or table)");
+    addInputChoice(*c, problems, o.choice);
+    std::optional<int> folds;
+    valued(*c, problems, "--folds", "number of folds, 2 to 100 (default 5)",
+           [&o](const std::string& value) -> std::optional<std::string> {
+               std::optional<int> k;
+               if (auto problem = intInto("--folds", 2, 100, k)(value)) return problem;
+               o.folds = *k;
+               return std::nullopt;
+           });
+    valued(*c, problems, "--seed", "seed of the shuffle (default 0)",
+           [&o](const std::string& value) -> std::optional<std::string> {
+               const auto whole = isDigits(value) && value.size() <= 10 ? std::optional<unsigned long long>(std::stoull(value))
+                                                                        : std::nullopt;
+               if (!whole || *whole > UINT32_MAX) return badValue("--seed", value, "a whole number from 0 to 4294967295");
+               o.seed = static_cast<std::uint32_t>(*whole);
+               return std::nullopt;
+           });
+    auto* strips = valued(*c, problems, "--strips", "strip pairs S1:S0,S1:S0,... (default 0.311:0.301)",
+                          [&o](const std::string& value) { return parseStripPairs(value, o.strips); });
+    auto* grid = c->add_flag("--grid", o.grid, "a fixed grid of 25 pairs from 0.05 to 0.95");
+    strips->excludes(grid);
+    valued(*c, problems, "--threads", "threads of the engine (default: every allowed core)",
+           intInto("--threads", 1, kMostThreads, o.threads));
+    c->add_flag("--json", o.json, "print one JSON object instead");
+}
+
+void addCommonOptions(CLI::App& app, Problems& problems, CommonOptions& common) {
+    app.add_flag("-q,--quiet", common.quiet, "only errors on standard error");
+    valued(app, problems, "--decimal", "decimal symbol of vpo files read and written, . or , (default: the locale's)",
+           [&common](const std::string& value) -> std::optional<std::string> {
+               if (value == ".") common.decimal = DecimalSymbol::Point;
+               else if (value == ",") common.decimal = DecimalSymbol::Comma;
+               else return badValue("--decimal", value, ". or ,");
+               return std::nullopt;
+           });
+}
+
+// Every command's options, bound to one CLI11 application.
+struct CommandLine {
+    CLI::App app{"lumora-cli: builds, evaluates and applies networks of threshold neurons", std::string(kProgramName)};
+    Problems problems;
+    CommonOptions common;
+    BuildOptions build;
+    EvaluateOptions evaluate;
+    ConvertOptions convert;
+    PredictOptions predict;
+    ScaleOptions scale;
+    CvOptions cv;
+
+    CommandLine() {
+        app.require_subcommand(1);
+        app.fallthrough();  // -q and --decimal also after the command
+        app.footer("Every command also takes -q/--quiet and --decimal .|, (see lumora-cli --help); - names standard\n"
+                   "input or output.  Exit status: 0 success, 1 an input was rejected or a build or save failed,\n"
+                   "2 a usage error.\n"
+                   "lumora-cli COMMAND --help shows the options of one command; lumora-cli plot --help those of the\n"
+                   "pictures of a network and of its outputs.");
+        addCommonOptions(app, problems, common);
+        addBuildCommand(app, problems, build);
+        addEvaluateCommand(app, problems, evaluate);
+        addConvertCommand(app, problems, convert);
+        addPredictCommand(app, problems, predict);
+        addScaleCommand(app, problems, scale);
+        addCvCommand(app, problems, cv);
+        nameValues(app);
+        for (auto* command : app.get_subcommands({})) nameValues(*command);
+    }
+
+    // The help's placeholders for option values (CLI11 says TEXT).
+    static void nameValues(CLI::App& command) {
+        static const std::map<std::string, std::string> names = {
+            {"--ones", "N"}, {"--zeros", "N"}, {"--strip1", "S"}, {"--strip0", "S"}, {"-o", "FILE"},
+            {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
+            {"--format", "csv|libsvm|table"}, {"--label-column", "N|first|last"}, {"--positive", "VALUE"},
+            {"--range", "0:1|-1:1"}, {"--save", "PARAMS"}, {"--restore", "PARAMS"}, {"--folds", "K"},
+            {"--seed", "S"}, {"--strips", "S1:S0,..."}, {"--decimal", ".|,"}};
+        for (auto* option : command.get_options()) {
+            for (const auto& name : option->get_lnames())
+                if (const auto at = names.find("--" + name); at != names.end()) option->type_name(at->second);
+            for (const auto& name : option->get_snames())
+                if (const auto at = names.find("-" + name); at != names.end()) option->type_name(at->second);
+            if (option->get_positional()) option->type_name("");
+        }
+    }
+
+    template <typename Options>
+    ParsedCommandLine with(Options options) const {
+        static_cast<CommonOptions&>(options) = common;
+        return options;
+    }
+
+    ParsedCommandLine chosen() const {
+        const auto* command = app.get_subcommands().front();
+        const std::string& name = command->get_name();
+        if (name == "build") return with(build);
+        if (name == "evaluate") return with(evaluate);
+        if (name == "convert") return with(convert);
+        if (name == "predict") return with(predict);
+        if (name == "scale") return with(scale);
+        return with(cv);
+    }
+};
+
+// The first argument that is no option, when it names no command.
+std::optional<std::string> unknownCommand(std::span<const std::string> args) {
+    static const char* const commands[] = {"build", "evaluate", "convert", "predict", "scale", "cv"};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--decimal") {
+            ++i;  // its value
+            continue;
+        }
+        if (arg.starts_with("-")) continue;
+        for (const char* command : commands)
+            if (arg == command) return std::nullopt;
+        return arg;
+    }
+    return std::nullopt;
+}
+
+bool asksForVersion(std::span<const std::string> args) {
     for (const auto& arg : args) {
         if (arg == "--") return false;
-        if (arg == "--help" || arg == "-h") return true;
+        if (arg == "--version") return true;
     }
     return false;
+}
+
+// CLI11's texts start with the error's kind; the first line is what counts.
+std::string cliErrorText(const CLI::ParseError& error) {
+    std::string text = error.what();
+    if (const auto end = text.find('\n'); end != std::string::npos) text.resize(end);
+    return text;
 }
 
 }  // namespace
@@ -189,17 +401,34 @@ std::optional<int> parseFixedUnits(std::string_view text, int decimals) {
     return static_cast<int>(units);
 }
 
+std::vector<StripPair> stripGrid() {
+    constexpr std::int16_t widths[] = {50, 275, 500, 725, 950};
+    std::vector<StripPair> grid;
+    for (const auto s1 : widths)
+        for (const auto s0 : widths) grid.emplace_back(s1, s0);
+    return grid;
+}
+
+std::string usageText() { return CommandLine().app.help(); }
+
 ParsedCommandLine parseCommandLine(std::span<const std::string> args) {
+    if (asksForVersion(args)) return ShowVersion{};
     if (args.empty()) return UsageError{"no command given"};
-    const std::string& command = args[0];
-    const auto rest = args.subspan(1);
-    if (command == "--help" || command == "-h" || command == "help") return ShowHelp{};
-    if (command == "--version") return ShowVersion{};
-    if (command == "build" || command == "evaluate") {
-        if (asksForHelp(rest)) return ShowHelp{};
-        return command == "build" ? parseBuild(rest) : parseEvaluate(rest);
+    if (const auto unknown = unknownCommand(args)) return UsageError{"unknown command '" + *unknown + "'"};
+    const auto line = std::make_unique<CommandLine>();
+    // CLI11 takes the arguments in reverse order.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        line->app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        const auto selected = line->app.get_subcommands();
+        return ShowHelp{selected.empty() ? line->app.help() : selected.front()->help(std::string(kProgramName))};
+    } catch (const CLI::ParseError& error) {
+        if (line->problems.first()) return UsageError{*line->problems.first()};
+        return UsageError{cliErrorText(error)};
     }
-    return UsageError{"unknown command '" + command + "'"};
+    if (line->problems.first()) return UsageError{*line->problems.first()};
+    return line->chosen();
 }
 
 }  // namespace lumora::cli

@@ -1,5 +1,9 @@
 // The command line of lumora-cli, parsed into plain values.  Nothing here
 // reads a file: ranges that depend on a file are checked by the commands.
+//
+// Adding a command: a struct of its options below (deriving from
+// CommonOptions), an alternative in ParsedCommandLine, and one add...Command
+// function in cli_options.cpp that declares its options.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +11,21 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
+
+#include "common/number_format.h"
 
 namespace lumora::cli {
 
-struct BuildOptions {
+// Options every command takes, before or after the command's name.
+struct CommonOptions {
+    bool quiet = false;                    // only errors on standard error
+    std::optional<DecimalSymbol> decimal;  // number format of vpo files, over the locale's
+};
+
+struct BuildOptions : CommonOptions {
     std::filesystem::path training;
     std::optional<std::int16_t> ones;
     std::optional<std::int16_t> zeros;
@@ -21,12 +35,13 @@ struct BuildOptions {
     std::optional<std::filesystem::path> hvs;
     std::optional<std::filesystem::path> sgm;
     std::optional<std::int16_t> error;  // hundredths, the E control's value
+    std::optional<int> threads;
     bool json = false;
 };
 
 enum class KindChoice { FromExtension, Pnn, Snn };
 
-struct EvaluateOptions {
+struct EvaluateOptions : CommonOptions {
     std::filesystem::path network;
     std::filesystem::path test;
     KindChoice kind = KindChoice::FromExtension;
@@ -36,7 +51,60 @@ struct EvaluateOptions {
     bool json = false;
 };
 
-struct ShowHelp {};
+enum class InputFormat { Guess, Csv, Libsvm, Table };
+
+// How a foreign file is read: its format and where its labels are.
+struct InputChoice {
+    InputFormat format = InputFormat::Guess;
+    std::optional<int> labelColumn;  // 1-based; empty: the last
+    bool labelFirst = false;
+    std::optional<std::string> positive;
+    std::optional<bool> header;  // empty: guessed from the first row
+};
+
+struct ConvertOptions : CommonOptions {
+    std::filesystem::path input;
+    std::filesystem::path output = "-";
+    InputChoice choice;
+};
+
+struct PredictOptions : CommonOptions {
+    std::filesystem::path network;
+    std::filesystem::path input;
+    InputChoice choice;
+    KindChoice kind = KindChoice::FromExtension;
+    std::filesystem::path output = "-";
+    bool json = false;
+};
+
+enum class ScaleRange { ZeroToOne, MinusOneToOne };
+
+struct ScaleOptions : CommonOptions {
+    std::filesystem::path input;
+    InputChoice choice;
+    std::filesystem::path output = "-";
+    ScaleRange range = ScaleRange::ZeroToOne;
+    std::optional<std::filesystem::path> save;
+    std::optional<std::filesystem::path> restore;
+};
+
+// Strip1 and Strip0 in thousandths.
+using StripPair = std::pair<std::int16_t, std::int16_t>;
+
+struct CvOptions : CommonOptions {
+    std::filesystem::path training;
+    InputChoice choice;
+    int folds = 5;
+    std::uint32_t seed = 0;
+    std::vector<StripPair> strips;  // empty: the default pair
+    bool grid = false;
+    std::optional<int> threads;
+    bool json = false;
+};
+
+struct ShowHelp {
+    std::string text;
+};
 struct ShowVersion {};
 
 // A command line that cannot be run, and why.
@@ -44,14 +112,24 @@ struct UsageError {
     std::string message;
 };
 
-using ParsedCommandLine = std::variant<ShowHelp, ShowVersion, BuildOptions, EvaluateOptions, UsageError>;
+using ParsedCommandLine = std::variant<ShowHelp, ShowVersion, BuildOptions, EvaluateOptions, ConvertOptions,
+                                       PredictOptions, ScaleOptions, CvOptions, UsageError>;
 
 // `args` without the program name.
 ParsedCommandLine parseCommandLine(std::span<const std::string> args);
+
+// The help of the whole program.
+std::string usageText();
 
 // A decimal text with "." or "," as the multiple of 10^-decimals it names
 // exactly ("0.311" with 3 decimals is 311; ".5" with 2 is 50); empty for
 // anything else.
 std::optional<int> parseFixedUnits(std::string_view text, int decimals);
+
+// The fixed grid of strip pairs that `cv --grid` tries.
+std::vector<StripPair> stripGrid();
+
+// Most threads --threads takes.
+inline constexpr int kMostThreads = 1024;
 
 }  // namespace lumora::cli

@@ -1,5 +1,6 @@
 // lumora-cli: the batch front end.  Everything but the locale probe and the
 // standard streams is in runCli.
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,5 +22,11 @@ int main(int argc, char* argv[]) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const lumora::cli::CliContext context{lumora::NumberFormatProbe(), lumora::applicationFolder(),
                                           LUMORA_ISATTY(2) != 0, lumora::availableMemoryBytes};
-    return lumora::cli::runCli(args, std::cout, std::cerr, context);
+    const int status = lumora::cli::runCli(args, std::cout, std::cerr, context);
+    // What the C library still holds for standard output must reach it too.
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && status == lumora::cli::kSuccess) {
+        std::cerr << "lumora-cli: could not write to standard output\n";
+        return lumora::cli::kFailure;
+    }
+    return status;
 }

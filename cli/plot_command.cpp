@@ -280,7 +280,7 @@ int runPlotCommand(std::span<const std::string> args, std::ostream& out, std::os
                    const CliContext& context) {
     for (const auto& arg : args) {
         if (arg == "--help" || arg == "-h") {
-            out << usageText();
+            out << plotUsageText();
             return kSuccess;
         }
     }

@@ -24,10 +24,21 @@ namespace lumora::cli {
 namespace {
 constexpr int kStandardOutput = 1;
 constexpr int kStandardError = 2;
+
+bool isOpen(int descriptor) {
+#if defined(_WIN32)
+    return _get_osfhandle(descriptor) != -1;
+#else
+    return fcntl(descriptor, F_GETFD) != -1;
+#endif
+}
 }  // namespace
 
 StandardOutputRedirect::StandardOutputRedirect(Target target) {
     std::fflush(stdout);
+    // With standard error closed its descriptor may be free, or reused by
+    // the copy of standard output below: the text then goes nowhere.
+    if (target == Target::StandardError && !isOpen(kStandardError)) target = Target::Discard;
     const int destination = target == Target::StandardError ? kStandardError : LUMORA_OPEN(LUMORA_NULL_DEVICE, O_WRONLY);
     if (destination < 0) return;
     saved_ = LUMORA_DUP(kStandardOutput);

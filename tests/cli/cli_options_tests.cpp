@@ -66,31 +66,85 @@ TEST(CommandLine, EvaluateOptions) {
     EXPECT_EQ(evaluate->eva, std::filesystem::path("out.eva"));
 }
 
-TEST(CommandLine, HelpAndVersion) {
+TEST(CommandLine, HelpOfEachCommandAndVersionAnywhere) {
     for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"build", "--help"},
-                                                                   {"evaluate", "x", "-h"}})
-        EXPECT_TRUE(std::holds_alternative<ShowHelp>(parse(args))) << args.front();
-    EXPECT_TRUE(std::holds_alternative<ShowVersion>(parse({"--version"})));
+                                                                   {"evaluate", "x", "-h"}, {"cv", "--help"}}) {
+        const auto parsed = parse(args);
+        const auto* help = std::get_if<ShowHelp>(&parsed);
+        ASSERT_NE(help, nullptr) << args.front();
+        if (args.size() > 1)
+            EXPECT_NE(help->text.find("Usage: lumora-cli " + args.front()), std::string::npos) << help->text;
+    }
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--version"}, {"cv", "x.vpo", "--version"},
+                                                                   {"--quiet", "--version"}})
+        EXPECT_TRUE(std::holds_alternative<ShowVersion>(parse(args))) << args.back();
+}
+
+TEST(CommandLine, CommonOptionsBeforeOrAfterTheCommand) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"-q", "--decimal", ",", "build", "t.vpo"},
+                                                                   {"build", "t.vpo", "--quiet", "--decimal=,"}}) {
+        const auto parsed = parse(args);
+        const auto* build = std::get_if<BuildOptions>(&parsed);
+        ASSERT_NE(build, nullptr) << usageMessage(args);
+        EXPECT_TRUE(build->quiet);
+        EXPECT_EQ(build->decimal, DecimalSymbol::Comma);
+    }
+    const auto dash = parse({"evaluate", "n.hvs", "-"});
+    ASSERT_TRUE(std::holds_alternative<EvaluateOptions>(dash)) << usageMessage({"evaluate", "n.hvs", "-"});
+    EXPECT_EQ(std::get<EvaluateOptions>(dash).test, "-");
+}
+
+TEST(CommandLine, NewCommands) {
+    const auto cv = parse({"cv", "t.csv", "--folds", "10", "--seed", "7", "--strips", "0.2:0.3,0.5:0.05", "--json"});
+    ASSERT_TRUE(std::holds_alternative<CvOptions>(cv)) << usageMessage({"cv", "t.csv", "--strips", "0.2:0.3"});
+    const auto& c = std::get<CvOptions>(cv);
+    EXPECT_EQ(c.folds, 10);
+    EXPECT_EQ(c.seed, 7u);
+    EXPECT_EQ(c.strips, (std::vector<StripPair>{{200, 300}, {500, 50}}));
+    EXPECT_EQ(stripGrid().size(), 25u);
+
+    const auto scale = parse({"scale", "a.csv", "--range=-1:1", "--save", "p.txt"});
+    ASSERT_TRUE(std::holds_alternative<ScaleOptions>(scale)) << usageMessage({"scale", "a.csv", "--range=-1:1"});
+    EXPECT_EQ(std::get<ScaleOptions>(scale).range, ScaleRange::MinusOneToOne);
+
+    const auto convert = parse({"convert", "a.csv", "--label-column", "first", "--positive", "M", "--no-header"});
+    ASSERT_TRUE(std::holds_alternative<ConvertOptions>(convert));
+    const auto& choice = std::get<ConvertOptions>(convert).choice;
+    EXPECT_TRUE(choice.labelFirst);
+    EXPECT_EQ(choice.positive, "M");
+    EXPECT_EQ(choice.header, false);
 }
 
 TEST(CommandLine, UsageErrors) {
-    EXPECT_EQ(usageMessage({}), "no command given");
-    EXPECT_EQ(usageMessage({"train"}), "unknown command 'train'");
-    EXPECT_EQ(usageMessage({"build", "a.vpo", "--bogus"}), "unknown option '--bogus'");
-    EXPECT_EQ(usageMessage({"build", "a.vpo", "--ones"}), "--ones needs a value");
-    EXPECT_EQ(usageMessage({"build", "a.vpo", "--ones", "0"}), "--ones takes a whole number from 1 on, not '0'");
-    EXPECT_EQ(usageMessage({"build", "a.vpo", "--strip1", "1.0"}),
-              "--strip1 takes a width from 0.001 to 0.999 in steps of 0.001, not '1.0'");
-    EXPECT_EQ(usageMessage({"build", "a.vpo", "--error", "0.5"}),
-              "--error takes an error from 0.01 to 0.49 in steps of 0.01, not '0.5'");
-    EXPECT_EQ(usageMessage({"build"}), "build takes one training file (TRAIN.vpo)");
-    EXPECT_EQ(usageMessage({"build", "a.vpo", "b.vpo"}), "build takes one training file (TRAIN.vpo)");
-    EXPECT_EQ(usageMessage({"evaluate", "net.hvs"}), "evaluate takes a network file and a test file (NET TEST.vpo)");
-    EXPECT_EQ(usageMessage({"evaluate", "n", "t", "--pnn", "--snn"}), "give at most one of --pnn and --snn");
-    EXPECT_EQ(usageMessage({"evaluate", "n", "t", "--cutoff1", "0.49"}),
-              "--cutoff1 takes a cutoff from 0.50 to 0.99 in steps of 0.01, not '0.49'");
-    EXPECT_EQ(usageMessage({"evaluate", "n", "t", "--cutoff0", "0.50"}),
-              "--cutoff0 takes a cutoff from 0.01 to 0.49 in steps of 0.01, not '0.50'");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{}, "no command given"},
+        {{"train"}, "unknown command 'train'"},
+        {{"build", "a.vpo", "--ones", "0"}, "--ones takes a whole number from 1 to 32767, not '0'"},
+        {{"build", "a.vpo", "--ones", "99999"}, "--ones takes a whole number from 1 to 32767, not '99999'"},
+        {{"build", "a.vpo", "--threads", "0"}, "--threads takes a whole number from 1 to 1024, not '0'"},
+        {{"build", "a.vpo", "--strip1", "1.0"}, "--strip1 takes a width from 0.001 to 0.999 in steps of 0.001, not '1.0'"},
+        {{"build", "a.vpo", "--error", "0.5"}, "--error takes an error from 0.01 to 0.49 in steps of 0.01, not '0.5'"},
+        {{"evaluate", "n", "t", "--cutoff1", "0.49"}, "--cutoff1 takes a cutoff from 0.50 to 0.99 in steps of 0.01, not '0.49'"},
+        {{"evaluate", "n", "t", "--cutoff0", "0.50"}, "--cutoff0 takes a cutoff from 0.01 to 0.49 in steps of 0.01, not '0.50'"},
+        {{"cv", "t", "--folds", "1"}, "--folds takes a whole number from 2 to 100, not '1'"},
+        {{"cv", "t", "--strips", "0.3"}, "--strips takes pairs S1:S0 of widths from 0.001 to 0.999, separated by commas, not '0.3'"},
+        {{"scale", "t", "--range", "0:2"}, "--range takes 0:1 or -1:1, not '0:2'"},
+        {{"build", "a.vpo", "--decimal", ";"}, "--decimal takes . or ,, not ';'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(usageMessage(c.args), c.message);
+    // CLI11's own findings: only that there is one.
+    for (const auto& args : std::vector<std::vector<std::string>>{{"build", "a.vpo", "--bogus"},
+                                                                   {"build", "a.vpo", "--ones"},
+                                                                   {"build"},
+                                                                   {"build", "a.vpo", "b.vpo"},
+                                                                   {"evaluate", "net.hvs"},
+                                                                   {"evaluate", "n", "t", "--pnn", "--snn"},
+                                                                   {"cv", "t", "--grid", "--strips", "0.1:0.1"}})
+        EXPECT_NE(usageMessage(args), "(no usage error)") << args.back();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "generator/vpo_forge.h"
 #include "support/temp_folder.h"
@@ -46,6 +47,31 @@ protected:
                                     "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::readFile(out), testing::readFile(err)};
+    }
+
+    // Runs the program with `arguments` and the shell redirections in
+    // `streams`, which replace the usual ones; output of a stream that is
+    // not redirected there is lost.
+    static CliRun runWithStreams(const std::string& arguments, const std::string& streams,
+                                 const std::string& before = "") {
+        const auto out = folder_->path() / "stdout.txt";
+        const auto err = folder_->path() / "stderr.txt";
+        std::filesystem::remove(out);
+        std::filesystem::remove(err);
+        const std::string command = before + "env LANG=C.UTF-8 '" + kProgram.string() + "' " + arguments + " " +
+                                    [&] {
+                                        std::string s = streams;
+                                        for (const auto& [from, to] : {std::pair{std::string("OUT"), out.string()},
+                                                                       std::pair{std::string("ERR"), err.string()}})
+                                            for (auto at = s.find(from); at != std::string::npos; at = s.find(from))
+                                                s.replace(at, from.size(), "'" + to + "'");
+                                        return s;
+                                    }();
+        const int status = std::system(command.c_str());
+        const auto text = [](const std::filesystem::path& p) {
+            return std::filesystem::exists(p) ? testing::readFile(p) : std::string();
+        };
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
     }
 
     static testing::TempFolder* folder_;
@@ -93,7 +119,8 @@ TEST_F(CliProgram, ExitStatusAndMessagesOfFailures) {
     const auto badOption = runProgram("build '" + file("sonar_train.vpo") + "' --strips 0.3");
     EXPECT_EQ(badOption.exitStatus, 2);
     EXPECT_EQ(badOption.out, "");
-    EXPECT_EQ(badOption.err, "lumora-cli: unknown option '--strips'\nTry 'lumora-cli --help'.\n");
+    EXPECT_THAT(badOption.err, StartsWith("lumora-cli: "));
+    EXPECT_THAT(badOption.err, HasSubstr("--strips"));
 
     const auto broken = folder_->write("broken.vpo", "0.1 0.2 1\r\n0.3 0.4 2\r\n");
     const auto badFile = runProgram("build '" + broken.string() + "' --json");
@@ -107,9 +134,70 @@ TEST_F(CliProgram, ExitStatusAndMessagesOfFailures) {
 
     const auto help = runProgram("--help");
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_THAT(help.out, StartsWith("Usage: lumora-cli"));
+    EXPECT_THAT(help.out, HasSubstr("Usage: lumora-cli"));
     const auto nothing = runProgram("");
     EXPECT_EQ(nothing.exitStatus, 2);
+}
+
+TEST_F(CliProgram, StandardStreamsThatFailOrAreClosed) {
+    const std::string train = "'" + file("sonar_train.vpo") + "'";
+    const std::string net = "'" + (folder_->path() / "streams.hvs").string() + "'";
+    ASSERT_EQ(runProgram("build " + train + " -o " + net).exitStatus, 0);
+    const std::string evaluate = "evaluate " + net + " '" + file("sonar_test.vpo") + "' --json";
+
+    // A result that could not be written is a failure, said on standard error.
+    for (const std::string streams : {">/dev/full 2>ERR", ">&- 2>ERR"}) {
+        const auto run = runWithStreams(evaluate, streams);
+        EXPECT_EQ(run.exitStatus, 1) << streams;
+        EXPECT_EQ(run.err, "lumora-cli: could not write to standard output\n") << streams;
+    }
+    // With standard error closed the engine's text still stays off standard output.
+    const auto noErrors = runWithStreams("build " + train + " --json", ">OUT 2>&-");
+    EXPECT_EQ(noErrors.exitStatus, 0);
+    EXPECT_THAT(noErrors.out, StartsWith("{\"training\":"));
+    EXPECT_EQ(noErrors.out.find('\n'), noErrors.out.size() - 1) << noErrors.out;
+}
+
+#if !defined(LUMORA_SANITIZED)  // the sanitizers reserve more address space than any limit below
+TEST_F(CliProgram, RunningOutOfMemoryIsAMessageAndNothingHalfWritten) {
+    // 10001 test rows: their grid texts and the eva text take tens of MB.
+    std::string rows;
+    for (int i = 0; i < 10001; ++i) {
+        for (int k = 0; k < 60; ++k) rows += "0." + std::to_string(1000 + (i * 61 + k * 17) % 9000) + " ";
+        rows += i % 2 ? "1\r\n" : "0\r\n";
+    }
+    const auto big = folder_->write("big.vpo", rows);
+    const auto net = folder_->path() / "memory.hvs";
+    ASSERT_EQ(runProgram("build '" + file("sonar_train.vpo") + "' -o '" + net.string() + "'").exitStatus, 0);
+    const auto eva = folder_->path() / "memory.eva";
+    bool saidMemory = false;
+    // Under each limit the program either starts and ends with 0 or 1, or
+    // cannot even be loaded (127); it never aborts.
+    for (int megabytes = 40; megabytes <= 200; megabytes += 8) {
+        std::filesystem::remove(eva);
+        const auto run = runWithStreams("evaluate '" + net.string() + "' '" + big.string() + "' -o '" + eva.string() + "'",
+                                        ">OUT 2>ERR", "ulimit -v " + std::to_string(megabytes * 1024) + "; ");
+        EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 1 || run.exitStatus == 127)
+            << megabytes << " MB: " << run.exitStatus << " " << run.err;
+        if (run.exitStatus == 1) {
+            EXPECT_FALSE(std::filesystem::exists(eva)) << megabytes << " MB";
+            EXPECT_EQ(run.out, "") << megabytes << " MB";
+            saidMemory = saidMemory || run.err.find("emory") != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(saidMemory);
+}
+#endif
+
+TEST_F(CliProgram, DashReadsStandardInput) {
+    const auto built = runWithStreams("build - --json", "<'" + file("sonar_train.vpo") + "' >OUT 2>ERR");
+    EXPECT_EQ(built.exitStatus, 0) << built.err;
+    EXPECT_THAT(built.out, StartsWith("{\"training\":\"-\""));
+    const std::string net = "'" + (folder_->path() / "dash.hvs").string() + "'";
+    ASSERT_EQ(runProgram("build '" + file("sonar_train.vpo") + "' -o " + net).exitStatus, 0);
+    const auto evaluated = runWithStreams("evaluate " + net + " - --json", "<'" + file("sonar_test.vpo") + "' >OUT 2>ERR");
+    EXPECT_EQ(evaluated.exitStatus, 0) << evaluated.err;
+    EXPECT_THAT(evaluated.out, HasSubstr("\"test\":\"-\""));
 }
 
 }  // namespace

@@ -3,13 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "build/built_network.h"
 #include "cli/cli.h"
 #include "cli/elapsed_display.h"
 #include "data/vpo_reader.h"
 #include "evaluation/eva_file.h"
+#include "evaluation/evaluation_run.h"
+#include "evaluation/roc.h"
+#include "data/row_vectors.h"
 #include "generator/vpo_forge.h"
 #include "support/temp_folder.h"
 #include "weights/weight_reader.h"
@@ -208,14 +214,131 @@ TEST_F(CliCommands, RejectedFilesGiveTheReadersMessages) {
     EXPECT_THAT(missing.err, StartsWith("Could not open " + path("missing.hvs") + ": "));
 }
 
-TEST_F(CliCommands, AFailedBuildReportsTheEnginesResult) {
-    const auto repeated = folder_->write("repeated.vpo", "0 0 1\r\n1 1 1\r\n1 1 0\r\n");
-    const auto result = run({"build", repeated.string(), "-o", path("never.hvs")});
+TEST_F(CliCommands, BuildRefusalsNameWhatRepeatsAndWhere) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"0 0 1\r\n1 1 1\r\n1 1 0\r\n", "the same vector is a 1-vec and a 0-vec, on line 2 and line 3 of "},
+        {"// header\r\n0 0 1\r\n\r\n2 2 0\r\n1 1 0\r\n// more\r\n2 2 0\r\n",
+         "0-vecs repeat: line 4 and line 7 of "},
+        {"0 0 1\n1 1 0\n0 0 1\n", "1-vecs repeat: line 1 and line 3 of "},
+        {"0 0 1\r\n-0 0 0\r\n", "the same vector is a 1-vec and a 0-vec, on line 1 and line 2 of "},
+    };
+    for (const auto& c : cases) {
+        const auto repeated = folder_->write("repeated.vpo", c.text);
+        const auto result = run({"build", repeated.string(), "-o", path("never.hvs"), "--all"});
+        EXPECT_EQ(result.status, kFailure);
+        EXPECT_EQ(result.err, "Error in network construction: " + c.expected + repeated.string() +
+                                  (c.expected.starts_with("the same") ? "" : " hold the same vector") +
+                                  " (engine result 1).\n");
+        EXPECT_FALSE(std::filesystem::exists(path("never.hvs")));
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST_F(CliCommands, ADimensionThatCanNeverBeBuiltIsSaidBeforeBuilding) {
+    std::string row;
+    for (int i = 0; i < 32767; ++i) row += "1 ";
+    const auto wide = folder_->write("wide.vpo", row + "1\r\n" + row + "0\r\n");
+    const auto result = run({"build", wide.string()});
     EXPECT_EQ(result.status, kFailure);
-    EXPECT_THAT(result.err, StartsWith("Error in network construction. Possible cause: Almost identical vectors "
-                                       "appear as 1-vec and as 0-vec.\n(engine result 1, LUMORA_INCONSISTENT)"));
-    EXPECT_FALSE(std::filesystem::exists(path("never.hvs")));
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "A network of dimension 32767 cannot be built: its first layer would need 32768 columns, "
+                          "and at most 32766 inputs fit.\n");
+}
+
+TEST_F(CliCommands, AnOutputThatIsAlsoAnInputIsAUsageError) {
+    ASSERT_EQ(run({"build", path("sonar_train.vpo"), "-o", path("own.hvs")}).status, kSuccess);
+    const auto training = folder_->write("own.vpo", testing::readFile(path("sonar_train.vpo")));
+    std::filesystem::create_hard_link(training, path("own_link.vpo"));
+    const auto network = testing::readFile(path("own.hvs"));
+    const std::vector<std::vector<std::string>> cases = {
+        {"build", training.string(), "-o", training.string()},
+        {"build", training.string(), "--sgm", path("own_link.vpo")},  // another name, the same file
+        {"build", training.string(), "-o", path("fresh.hvs"), "--sgm", path("fresh.hvs")},
+        {"build", training.string(), "-o", path("own.hvs"), "--sgm", path("own.hvs")},
+        {"evaluate", path("own.hvs"), path("sonar_test.vpo"), "-o", path("own.hvs")},
+        {"evaluate", path("own.hvs"), training.string(), "-o", path("own_link.vpo")},
+    };
+    for (const auto& args : cases) {
+        const auto result = run(args);
+        EXPECT_EQ(result.status, kUsageError) << args.back();
+        EXPECT_THAT(result.err, StartsWith("lumora-cli: the output")) << args.back();
+    }
+    EXPECT_EQ(testing::readFile(training), testing::readFile(path("sonar_train.vpo")));
+    EXPECT_EQ(testing::readFile(path("own.hvs")), network);
+    EXPECT_FALSE(std::filesystem::exists(path("fresh.hvs")));
+}
+
+TEST_F(CliCommands, AHalfDoneSaveSaysWhatWasSaved) {
+    const auto result = run({"build", path("sonar_train.vpo"), "-o", path("half.hvs"), "--sgm",
+                             path("no/such/folder/half.sgm")});
+    EXPECT_EQ(result.status, kFailure);
+    EXPECT_THAT(result.err, StartsWith("Could not write " + path("no/such/folder/half.sgm") + ": "));
+    EXPECT_THAT(result.err, HasSubstr("\nThe PNN weights were saved to " + path("half.hvs") + ".\n"));
+    EXPECT_TRUE(std::filesystem::exists(path("half.hvs")));
+}
+
+TEST_F(CliCommands, DashWritesFilesToStandardOutputAndTheReportToStandardError) {
+    ASSERT_EQ(run({"build", path("sonar_train.vpo"), "-o", path("dash.hvs"), "-q"}).status, kSuccess);
+    const auto built = run({"build", path("sonar_train.vpo"), "-o", "-"});
+    ASSERT_EQ(built.status, kSuccess) << built.err;
+    EXPECT_EQ(built.out, testing::readFile(path("dash.hvs")));
+    EXPECT_THAT(built.err, HasSubstr("Network built from "));
+    EXPECT_FALSE(std::filesystem::exists("-"));
+
+    ASSERT_EQ(run({"evaluate", path("dash.hvs"), path("sonar_test.vpo"), "-o", path("dash.eva")}).status, kSuccess);
+    const auto evaluated = run({"evaluate", path("dash.hvs"), path("sonar_test.vpo"), "-o", "-", "-q"});
+    ASSERT_EQ(evaluated.status, kSuccess) << evaluated.err;
+    EXPECT_EQ(evaluated.out, testing::readFile(path("dash.eva")));
+    EXPECT_EQ(evaluated.err, "");
+
+    const auto both = run({"build", path("sonar_train.vpo"), "-o", "-", "--sgm", "-"});
+    EXPECT_EQ(both.status, kUsageError);
+    EXPECT_THAT(both.err, HasSubstr("only one output can go to standard output (-)"));
+}
+
+TEST_F(CliCommands, ThreadsReachTheEngineAndChangeNoResult) {
+    ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "-o", path("t_all.hvs"), "-q"}).status, kSuccess);
+    ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "-o", path("t_one.hvs"), "--threads", "1", "-q"}).status, kSuccess);
+    EXPECT_STREQ(std::getenv("LUMORA_THREADS"), "1");
+    ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "-o", path("t_three.hvs"), "--threads", "3", "-q"}).status, kSuccess);
+    EXPECT_STREQ(std::getenv("LUMORA_THREADS"), "3");
+    ::unsetenv("LUMORA_THREADS");
+    EXPECT_EQ(testing::readFile(path("t_one.hvs")), testing::readFile(path("t_all.hvs")));
+    EXPECT_EQ(testing::readFile(path("t_three.hvs")), testing::readFile(path("t_all.hvs")));
+}
+
+TEST_F(CliCommands, RowsPast10001AreSaidToBeLeftOut) {
+    std::string rows;
+    for (int i = 0; i < 10003; ++i) rows += std::to_string(i) + " " + std::to_string(i % 7) + (i % 2 ? " 1\r\n" : " 0\r\n");
+    const auto many = folder_->write("many.vpo", rows);
+    const auto notice = "Only the first 10001 data rows of " + many.string() + " were read; the rest of the file was not.\n";
+    const auto built = run({"build", many.string(), "--ones", "3", "--zeros", "3", "--json"});
+    ASSERT_EQ(built.status, kSuccess) << built.err;
+    EXPECT_THAT(built.err, HasSubstr(notice));
+    EXPECT_EQ(nlohmann::json::parse(built.out)["rows_not_read"], true);
+    EXPECT_EQ(run({"build", many.string(), "--ones", "3", "--zeros", "3", "-q"}).err, "");
+    const auto few = run({"build", path("sonar_train.vpo"), "--json"});
+    EXPECT_EQ(nlohmann::json::parse(few.out)["rows_not_read"], false);
+}
+
+TEST_F(CliCommands, TheDefaultSelectionSaysWhatItLeftOut) {
+    const auto xor9 = path("xor_dim_09.vpo");  // 256 1-vecs and 256 0-vecs
+    const auto result = run({"build", xor9, "--json"});
+    EXPECT_THAT(result.err, HasSubstr("used 150 of 256 1-vecs and 150 of 256 0-vecs; --all uses every vector\n"));
+    EXPECT_EQ(run({"build", xor9, "--json", "-q"}).err, "");
+    EXPECT_EQ(run({"build", xor9, "--ones", "20", "--json"}).err, "");
+}
+
+TEST(Cli, AResultThatCannotBeWrittenIsAFailure) {
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);
+    std::ostringstream err;
+    const int status = runCli(std::vector<std::string>{"--version"}, out, err, {});
+    EXPECT_EQ(status, kFailure);
+    EXPECT_EQ(err.str(), "lumora-cli: could not write to standard output\n");
 }
 
 TEST_F(CliCommands, ABuildThatCannotFitInMemoryStopsBeforeTheEngine) {
@@ -274,7 +397,7 @@ TEST(Cli, ANumberFormatConflictStopsEveryCommand) {
 TEST(Cli, HelpVersionAndUsageErrors) {
     const auto help = run({"-h"});
     EXPECT_EQ(help.status, kSuccess);
-    EXPECT_THAT(help.out, StartsWith("Usage: lumora-cli build TRAIN.vpo [options]\n"));
+    EXPECT_THAT(help.out, HasSubstr("Usage: lumora-cli [OPTIONS] SUBCOMMAND\n"));
     EXPECT_EQ(help.err, "");
     EXPECT_THAT(run({"--version"}).out, StartsWith("lumora-cli "));
     const auto bad = run({"build", "a.vpo", "--strip1", "0"});
@@ -282,6 +405,164 @@ TEST(Cli, HelpVersionAndUsageErrors) {
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err, "lumora-cli: --strip1 takes a width from 0.001 to 0.999 in steps of 0.001, not '0'\n"
                        "Try 'lumora-cli --help'.\n");
+}
+
+// The rows of a vector set as CSV text: a quoted header, then the
+// components and the label (`one` or `zero`), in file order.
+std::string csvText(const VectorSet& set, const std::string& one, const std::string& zero, bool withLabels = true) {
+    const auto rows = rowsInFileOrder(set);
+    std::string text;
+    for (int k = 0; k < rows.dimension; ++k) text += "\"f " + std::to_string(k) + "\",";
+    text += "\"class\"\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (const float v : rows.row(i)) text += exactComponentText(v, DecimalSymbol::Point) + ",";
+        if (withLabels) text += *rows.outputs[i] ? one : zero;
+        else text.pop_back();
+        text += "\n";
+    }
+    return text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+TEST_F(CliCommands, ConvertReadsCsvAndWritesEveryValueExactly) {
+    const auto set = *readTestSet(path("sonar_test.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma, 60).set;
+    const auto csv = folder_->write("sonar.csv", csvText(set, "\"Mine\"", "Rock") + "1,2\n");
+    const auto ambiguous = run({"convert", csv.string(), "-o", path("sonar_csv.vpo")});
+    EXPECT_EQ(ambiguous.status, kUsageError);
+    EXPECT_THAT(ambiguous.err, HasSubstr("the labels are: Mine, Rock"));
+
+    for (const auto decimal : {DecimalSymbol::Point, DecimalSymbol::Comma}) {
+        const auto result = run({"convert", csv.string(), "--positive", "Mine", "-o", path("sonar_csv.vpo")}, decimal);
+        ASSERT_EQ(result.status, kSuccess) << result.err;
+        EXPECT_THAT(result.err, HasSubstr("skipped 1 rows: line " + std::to_string(set.numEx + set.numXx + 2) +
+                                          " wrong field count"));
+        EXPECT_THAT(result.err, HasSubstr(std::to_string(set.numEx) + " 1-vecs (label Mine), " +
+                                          std::to_string(set.numXx) + " 0-vecs"));
+        const auto back = readTrainingSet(path("sonar_csv.vpo"), decimal,
+                                          decimal == DecimalSymbol::Point ? GroupingSymbol::Comma : GroupingSymbol::Point);
+        ASSERT_TRUE(back.loaded());
+        EXPECT_EQ(back.set->ex, set.ex);
+        EXPECT_EQ(back.set->xx, set.xx);
+        EXPECT_EQ(back.set->exRows, set.exRows);
+    }
+}
+
+TEST_F(CliCommands, ConvertDropsCopiesAndRefusesAVectorWithTwoLabels) {
+    const auto copies = folder_->write("copies.txt", "1 2 1\n3 4 0\n1 2 1.0\n5 6 0\n");
+    const auto dropped = run({"convert", copies.string(), "--format", "table"});
+    ASSERT_EQ(dropped.status, kSuccess) << dropped.err;
+    EXPECT_EQ(dropped.out, "1 2 1\r\n3 4 0\r\n5 6 0\r\n");
+    EXPECT_THAT(dropped.err, HasSubstr("dropped 1 exact duplicates (same vector, same label)"));
+
+    const auto conflict = folder_->write("conflict.svm", "1 1:1 2:2\n0 1:3\n0 1:1 2:2\n");
+    const auto refused = run({"convert", conflict.string(), "-o", path("conflict.vpo")});
+    EXPECT_EQ(refused.status, kFailure);
+    EXPECT_THAT(refused.err, StartsWith("lines 1 and 3 hold the same vector with different labels\n"));
+    EXPECT_FALSE(std::filesystem::exists(path("conflict.vpo")));
+}
+
+TEST_F(CliCommands, PredictAgreesWithEvaluateRowByRow) {
+    ASSERT_EQ(run({"build", path("sonar_train.vpo"), "-o", path("p.hvs"), "--sgm", path("p.sgm")}).status, kSuccess);
+    const auto test = *readTestSet(path("sonar_test.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma, 60).set;
+    const auto unlabelled = folder_->write("unlabelled.csv", csvText(test, "", "", false));
+    for (const std::string net : {"p.hvs", "p.sgm"}) {
+        const auto network = *ReadWeightFile(path(net), DecimalSymbol::Point, GroupingSymbol::Comma).network;
+        const auto evaluation = net == "p.hvs" ? runPnnEvaluation(network, test, DecimalSymbol::Point)
+                                               : runSnnEvaluation(network, test, DecimalSymbol::Point);
+        std::vector<std::string> expected;
+        for (const auto& cell : evaluation->cells) expected.push_back(cell.text);
+        for (const auto& input : {path("sonar_test.vpo"), unlabelled.string()}) {
+            const auto predicted = run({"predict", path(net), input});
+            ASSERT_EQ(predicted.status, kSuccess) << predicted.err;
+            EXPECT_EQ(lines(predicted.out), expected) << net << " " << input;
+        }
+        const auto json = nlohmann::json::parse(run({"predict", path(net), path("sonar_test.vpo"), "--json"}).out);
+        EXPECT_EQ(json["outputs"].size(), expected.size());
+    }
+    const auto wrongWidth = run({"predict", path("p.hvs"), path("xor_dim_09.vpo")});
+    EXPECT_EQ(wrongWidth.status, kFailure);
+    EXPECT_THAT(wrongWidth.err, HasSubstr("expected 60 components, with or without the output"));
+}
+
+TEST_F(CliCommands, EvaluateJsonScoresAndTheRocAreaOfTheSnnOutputs) {
+    ASSERT_EQ(run({"build", path("sonar_train.vpo"), "--sgm", path("m.sgm")}).status, kSuccess);
+    const auto result = run({"evaluate", path("m.sgm"), path("sonar_test.vpo"), "--json"});
+    ASSERT_EQ(result.status, kSuccess) << result.err;
+    const auto json = nlohmann::json::parse(result.out);
+    const int n1a1 = json["n1a1"], n1a0 = json["n1a0"], n0a1 = json["n0a1"], n0a0 = json["n0a0"];
+    EXPECT_EQ(json["confusion"], nlohmann::json::parse("[[" + std::to_string(n1a1) + "," + std::to_string(n1a0) +
+                                                       "],[" + std::to_string(n0a1) + "," + std::to_string(n0a0) + "]]"));
+    EXPECT_DOUBLE_EQ(json["accuracy"].get<double>(), double(n1a1 + n0a0) / (n1a1 + n1a0 + n0a1 + n0a0));
+    EXPECT_DOUBLE_EQ(json["recall"].get<double>(), double(n1a1) / (n1a1 + n1a0));
+
+    // The area over the outputs that predict gives, class by class.
+    const auto test = *readTestSet(path("sonar_test.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma, 60).set;
+    const auto outputs = lines(run({"predict", path("m.sgm"), path("sonar_test.vpo")}).out);
+    std::vector<double> ones, zeros;
+    for (const auto row : test.exRows) ones.push_back(std::stod(outputs[static_cast<std::size_t>(row)]));
+    for (const auto row : test.xxRows) zeros.push_back(std::stod(outputs[static_cast<std::size_t>(row)]));
+    EXPECT_DOUBLE_EQ(json["auc"].get<double>(), rocArea(ones, zeros));
+    EXPECT_FALSE(nlohmann::json::parse(run({"evaluate", path("m.sgm"), path("sonar_test.vpo"), "--pnn", "--json"}).out)
+                     .contains("auc"));
+}
+
+TEST_F(CliCommands, ScaleRestoresTheTrainingParameters) {
+    const auto params = path("scale.txt");
+    const auto first = run({"scale", path("sonar_train.vpo"), "--range", "-1:1", "--save", params, "-o", path("s1.vpo")});
+    ASSERT_EQ(first.status, kSuccess) << first.err;
+    const auto again = run({"scale", path("sonar_train.vpo"), "--restore", params});
+    ASSERT_EQ(again.status, kSuccess) << again.err;
+    EXPECT_EQ(again.out, testing::readFile(path("s1.vpo")));
+    const auto scaled = *readTrainingSet(path("s1.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma).set;
+    const auto [low, high] = std::minmax_element(scaled.ex.begin(), scaled.ex.end());
+    EXPECT_GE(*low, -1.0f);
+    EXPECT_LE(*high, 1.0f);
+    // The test set takes the training set's parameters, rows with or without outputs.
+    const auto test = *readTestSet(path("sonar_test.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma, 60).set;
+    const auto unlabelled = folder_->write("scale_in.csv", csvText(test, "", "", false));
+    const auto withOutputs = run({"scale", path("sonar_test.vpo"), "--restore", params});
+    const auto without = run({"scale", unlabelled.string(), "--restore", params, "--no-header"});
+    ASSERT_EQ(withOutputs.status, kSuccess) << withOutputs.err;
+    ASSERT_EQ(without.status, kSuccess) << without.err;  // the header is skipped as no numbers
+    const auto a = lines(withOutputs.out);
+    const auto b = lines(without.out);
+    ASSERT_EQ(a.size(), b.size() + 0);
+    EXPECT_EQ(a[0].substr(0, a[0].size() - 3), b[0].substr(0, b[0].size() - 1));  // without " 1\r" / "\r"
+}
+
+TEST_F(CliCommands, CvIsFixedByItsSeedAndNamesTheBestPair) {
+    const std::vector<std::string> args = {"cv", path("sonar_train.vpo"), "--folds", "4", "--seed", "5",
+                                           "--strips", "0.311:0.301,0.7:0.5", "--json"};
+    const auto first = run(args);
+    ASSERT_EQ(first.status, kSuccess) << first.err;
+    auto a = nlohmann::json::parse(first.out);
+    auto b = nlohmann::json::parse(run(args).out);
+    EXPECT_EQ(a["folds"], 4);
+    EXPECT_EQ(a["seed"], 5);
+    ASSERT_EQ(a["results"].size(), 2u);
+    for (auto* json : {&a, &b})
+        for (auto& r : (*json)["results"]) r.erase("seconds");
+    EXPECT_EQ(a["results"], b["results"]);
+    for (const char* key : {"strip1", "strip0", "accuracy", "accuracy_std", "H", "C"})
+        EXPECT_TRUE(a["results"][0].contains(key)) << key;
+    const double best = a["best"]["accuracy"];
+    for (const auto& r : a["results"]) EXPECT_LE(r["accuracy"].get<double>(), best);
+    EXPECT_EQ(a["results"][1]["strip1"], 0.7);
+}
+
+TEST_F(CliCommands, DecimalOverridesTheLocale) {
+    const auto comma = run({"build", path("sonar_train_comma.vpo"), "--decimal", ",", "--json"});
+    EXPECT_EQ(comma.status, kSuccess) << comma.err;
+    EXPECT_EQ(run({"build", path("sonar_train_comma.vpo"), "--json"}).status, kFailure);
+    NumberFormatProbeResult conflict;
+    conflict.detected = {",", " "};
+    EXPECT_EQ(runWith(conflict, {"build", path("sonar_train.vpo"), "--decimal", ".", "-q"}).status, kSuccess);
 }
 
 }  // namespace

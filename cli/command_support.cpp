@@ -1,0 +1,94 @@
+#include "cli/command_support.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+
+namespace lumora::cli {
+
+void CommandRun::note(std::string_view text) const {
+    if (!quiet) printMessage(err, text);
+}
+
+std::string pathText(const std::filesystem::path& path) {
+    const auto utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
+void printMessage(std::ostream& err, std::string_view text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        plain += text[i];
+    }
+    err << plain << '\n';
+}
+
+int usageError(std::ostream& err, std::string_view message) {
+    err << kProgram << ": " << message << "\nTry '" << kProgram << " --help'.\n";
+    return kUsageError;
+}
+
+int failure(std::ostream& err, std::string_view message) {
+    printMessage(err, message);
+    return kFailure;
+}
+
+bool isStandardStream(const std::filesystem::path& path) { return path == "-"; }
+
+namespace {
+
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of an existing file, through links; empty for "-" and for a
+// file that does not exist yet (which no input can be).
+std::optional<FileIdentity> identity(const std::filesystem::path& path) {
+    if (isStandardStream(path)) return std::nullopt;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
+}  // namespace
+
+std::string sameFileProblem(const std::vector<std::filesystem::path>& inputs,
+                            const std::vector<std::filesystem::path>& outputs) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j)
+            if (isStandardStream(outputs[i]) && isStandardStream(outputs[j]))
+                return "only one output can go to standard output (-)";
+        const auto output = identity(outputs[i]);
+        if (!output) {
+            // Two outputs of one name that does not exist yet are still one file.
+            for (std::size_t j = 0; j < i; ++j)
+                if (!isStandardStream(outputs[i]) && std::filesystem::weakly_canonical(outputs[i]) ==
+                                                         std::filesystem::weakly_canonical(outputs[j]))
+                    return "the outputs " + pathText(outputs[j]) + " and " + pathText(outputs[i]) + " are one file";
+            continue;
+        }
+        for (const auto& input : inputs)
+            if (identity(input) == output)
+                return "the output " + pathText(outputs[i]) + " is the input " + pathText(input) +
+                       "; it would be overwritten";
+        for (std::size_t j = 0; j < i; ++j)
+            if (identity(outputs[j]) == output)
+                return "the outputs " + pathText(outputs[j]) + " and " + pathText(outputs[i]) + " are one file";
+    }
+    return {};
+}
+
+WriteOutcome writeOutput(const std::filesystem::path& path, std::string_view content, std::ostream& out) {
+    if (!isStandardStream(path)) return replaceFileContents(path, content);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    return {static_cast<bool>(out), out ? std::string() : std::string("write error")};
+}
+
+std::string saveFailure(const std::filesystem::path& path, const WriteOutcome& outcome) {
+    return "Could not write " + pathText(path) + ": " + outcome.reason;
+}
+
+}  // namespace lumora::cli

@@ -1,0 +1,64 @@
+// What every command of lumora-cli shares: the streams, the number format,
+// messages and exit statuses, "-" for the standard streams, and the check
+// that an output is not one of the inputs.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli/cli_options.h"
+#include "common/number_format.h"
+#include "common/replace_file.h"
+
+namespace lumora::cli {
+
+inline constexpr std::string_view kProgram = "lumora-cli";
+
+struct Symbols {
+    DecimalSymbol decimal = DecimalSymbol::Point;
+    GroupingSymbol grouping = GroupingSymbol::Comma;
+};
+
+// One command's run: where results and messages go, and the number format.
+struct CommandRun {
+    std::ostream& out;
+    std::ostream& err;
+    const CliContext& context;
+    Symbols symbols;
+    bool quiet = false;
+
+    // A message that -q silences.
+    void note(std::string_view text) const;
+};
+
+std::string pathText(const std::filesystem::path& path);
+
+// The system's messages end their lines with CR LF; a terminal wants LF.
+void printMessage(std::ostream& err, std::string_view text);
+
+int usageError(std::ostream& err, std::string_view message);
+int failure(std::ostream& err, std::string_view message);
+
+// "-" names the standard input or output.
+bool isStandardStream(const std::filesystem::path& path);
+
+// The message when some output names the same file (device and inode, not
+// the name) as an input or as another output; empty when none does.
+std::string sameFileProblem(const std::vector<std::filesystem::path>& inputs,
+                            const std::vector<std::filesystem::path>& outputs);
+
+// Writes `content` to the file (replaced whole, as every save) or, for "-",
+// to `out`.
+WriteOutcome writeOutput(const std::filesystem::path& path, std::string_view content, std::ostream& out);
+
+std::string saveFailure(const std::filesystem::path& path, const WriteOutcome& outcome);
+
+// The message when an allocation by the input's size failed.
+inline constexpr std::string_view kOutOfMemory = "Not enough memory for this input.";
+
+}  // namespace lumora::cli

@@ -1,0 +1,146 @@
+// lumora-cli evaluate: the window's Evaluate PNN / SNN and Save eva file.
+#include <iomanip>
+#include <string>
+#include <vector>
+
+#include "evaluation/classification_metrics.h"
+#include "cli/commands.h"
+#include "evaluation/eva_file.h"
+#include "evaluation/evaluation_run.h"
+#include "cli/input_files.h"
+#include "cli/json_output.h"
+#include "weights/network_file_name.h"
+#include "cli/network_kind_choice.h"
+#include "evaluation/roc.h"
+#include "data/vector_grid.h"
+#include "weights/weight_reader.h"
+
+namespace lumora::cli {
+namespace {
+
+struct CounterLine {
+    std::string caption;
+    std::string count;
+    std::string percentage;
+};
+
+std::vector<CounterLine> counterLines(const EvaluationRun& run) {
+    const auto& l = run.labels;
+    const bool pnn = run.kind == NetworkKind::PNN;
+    return {
+        {pnn ? std::string(kPnnCaption1a1) : run.cutoff1Labels.successCaption, l.label1a1, l.porc1a1},
+        {pnn ? std::string(kPnnCaption0a0) : run.cutoff0Labels.successCaption, l.label0a0, l.porc0a0},
+        {"succeed", l.num1a1o0a0, l.porc0a0o1a1},
+        {pnn ? std::string(kPnnCaption1a0) : run.cutoff1Labels.failureCaption, l.label1a0, l.porc1a0},
+        {pnn ? std::string(kPnnCaption0a1) : run.cutoff0Labels.failureCaption, l.label0a1, l.porc0a1},
+        {"fail", l.num1a0o0a1, l.porc1a0o0a1},
+    };
+}
+
+void printEvaluationText(std::ostream& out, const EvaluateOptions& options, const EvaluationRun& run,
+                         const VectorSet& test) {
+    out << "Evaluated " << networkKindText(run.kind) << " " << pathText(options.network) << " on "
+        << pathText(options.test) << ": " << test.numEx + test.numXx << " vectors, " << test.numEx << " 1-vecs, "
+        << test.numXx << " 0-vecs\n";
+    for (const auto& line : counterLines(run)) {
+        out << "  " << std::left << std::setw(18) << line.caption << std::right << std::setw(13) << line.count
+            << std::setw(9) << line.percentage << "\n";
+    }
+    if (options.eva) out << "Saved evaluation table to " << pathText(*options.eva) << "\n";
+}
+
+// The area under the ROC curve of an SNN run's outputs.
+double snnRocArea(const EvaluationRun& run, const VectorSet& test) {
+    std::vector<double> ones;
+    std::vector<double> zeros;
+    for (const auto row : test.exRows) ones.push_back(run.actualOutputs[static_cast<std::size_t>(row)]);
+    for (const auto row : test.xxRows) zeros.push_back(run.actualOutputs[static_cast<std::size_t>(row)]);
+    return rocArea(ones, zeros);
+}
+
+void printEvaluationJson(std::ostream& out, const EvaluateOptions& options, const EvaluationRun& run,
+                         const VectorSet& test, bool notRead) {
+    const auto& c = run.counters;
+    const Confusion confusion{c.n1a1, c.n1a0, c.n0a1, c.n0a0};
+    const auto scores = scoresOf(confusion);
+    Json json{{"kind", networkKindText(run.kind)},
+              {"network", pathText(options.network)},
+              {"test", pathText(options.test)},
+              {"ones", test.numEx},
+              {"zeros", test.numXx},
+              {"n1a1", c.n1a1},
+              {"n1a0", c.n1a0},
+              {"n0a0", c.n0a0},
+              {"n0a1", c.n0a1}};
+    if (run.kind == NetworkKind::SNN) {
+        json["cutoff1"] = fixedJson(run.cutoff1, 2);
+        json["cutoff0"] = fixedJson(run.cutoff0, 2);
+    }
+    json["accuracy"] = scores.accuracy;
+    json["precision"] = scores.precision;
+    json["recall"] = scores.recall;
+    json["f1"] = scores.f1;
+    json["confusion"] = Json::array({Json::array({c.n1a1, c.n1a0}), Json::array({c.n0a1, c.n0a0})});
+    if (run.kind == NetworkKind::SNN) json["auc"] = snnRocArea(run, test);
+    if (options.eva) json["eva"] = pathText(*options.eva);
+    json["rows_not_read"] = notRead;
+    out << jsonLine(json);
+}
+
+}  // namespace
+
+int runEvaluate(const EvaluateOptions& options, const CommandRun& run) {
+    const auto decision = decideKind(options.kind, options.network);
+    if (!decision.error.empty()) return usageError(run.err, decision.error);
+    if (decision.kind == NetworkKind::PNN && (options.cutoff1 || options.cutoff0))
+        return usageError(run.err, "--cutoff1 and --cutoff0 apply to an SNN evaluation only");
+    if (options.eva) {
+        if (const auto problem = sameFileProblem({options.network, options.test}, {*options.eva}); !problem.empty())
+            return usageError(run.err, problem);
+    }
+
+    const auto weights = ReadWeightFile(options.network, run.symbols.decimal, run.symbols.grouping);
+    if (!weights.loaded()) {
+        return failure(run.err, !weights.message.empty()
+                                    ? weights.message
+                                    : "Could not open " + pathText(options.network) + ": " + weights.silentReason);
+    }
+    const auto load = readTestInput(options.test, run.symbols, weights.inputDimension);
+    if (!load.loaded()) {
+        for (const auto& message : load.messages) printMessage(run.err, message.text);
+        return kFailure;
+    }
+    const bool notRead = rowsNotRead(load);
+    if (notRead) run.note(rowsNotReadText(options.test));
+    const VectorSet& test = *load.set;
+    const auto d = run.symbols.decimal;
+    auto evaluation = decision.kind == NetworkKind::PNN ? runPnnEvaluation(*weights.network, test, d)
+                                                        : runSnnEvaluation(*weights.network, test, d);
+    if (!evaluation) return failure(run.err, "The network of " + pathText(options.network) + " cannot be evaluated.");
+    if (options.cutoff1) moveCutoff1(*evaluation, test, *options.cutoff1, d);
+    if (options.cutoff0) moveCutoff0(*evaluation, test, *options.cutoff0, d);
+
+    if (options.eva) {
+        WriteOutcome saved;
+        if (isStandardStream(*options.eva)) {
+            GridTexts grid = testGridTexts(test, d);
+            setActualOutputs(grid, *evaluation);
+            saved = writeOutput(*options.eva, evaFileText(grid), run.out);
+        } else {
+            saved = WriteEvaFile(*options.eva, test, *evaluation, d);
+        }
+        if (!saved) return failure(run.err, saveFailure(*options.eva, saved));
+    }
+    // An eva table on standard output takes it: the report goes to standard error.
+    const bool toStandardOutput = options.eva && isStandardStream(*options.eva);
+    if (toStandardOutput && run.quiet) return kSuccess;
+    std::ostream& reportStream = toStandardOutput ? run.err : run.out;
+    if (options.json) {
+        printEvaluationJson(reportStream, options, *evaluation, test, notRead);
+    } else {
+        printEvaluationText(reportStream, options, *evaluation, test);
+    }
+    return kSuccess;
+}
+
+}  // namespace lumora::cli

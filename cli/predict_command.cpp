@@ -1,0 +1,54 @@
+// lumora-cli predict: a network's output for each row, in input order.
+#include <algorithm>
+
+#include "cli/commands.h"
+#include "cli/json_output.h"
+#include "evaluation/network_evaluation.h"
+#include "cli/network_kind_choice.h"
+#include "common/number_text.h"
+#include "cli/row_input.h"
+#include "weights/weight_reader.h"
+
+namespace lumora::cli {
+
+int runPredict(const PredictOptions& options, const CommandRun& run) {
+    const auto decision = decideKind(options.kind, options.network);
+    if (!decision.error.empty()) return usageError(run.err, decision.error);
+    if (const auto problem = sameFileProblem({options.network, options.input}, {options.output}); !problem.empty())
+        return usageError(run.err, problem);
+    const auto weights = ReadWeightFile(options.network, run.symbols.decimal, run.symbols.grouping);
+    if (!weights.loaded()) {
+        return failure(run.err, !weights.message.empty()
+                                    ? weights.message
+                                    : "Could not open " + pathText(options.network) + ": " + weights.silentReason);
+    }
+    const NetworkWeights& network = *weights.network;
+    const RowInput input = readRowsOfDimension(options.input, options.choice, run.symbols, weights.inputDimension);
+    if (!input.usage.empty()) return usageError(run.err, input.usage);
+    if (!input.failure.empty()) return failure(run.err, input.failure);
+    printNotes(input, run);
+    if (!canEvaluate(network, weights.inputDimension))
+        return failure(run.err, "The network of " + pathText(options.network) + " cannot be evaluated.");
+
+    Json outputs = Json::array();
+    std::string text;
+    for (std::size_t i = 0; i < input.rows.size(); ++i) {
+        if (decision.kind == NetworkKind::PNN) {
+            const int output = pnnOutput(network, input.rows.row(i));
+            outputs.push_back(output);
+            text += output ? "1\n" : "0\n";
+        } else {
+            // As the evaluation shows it: a sigmoid is never 0, so at least 0.0001.
+            const int tenThousandths = std::max<int>(snnOutputTenThousandths(network, input.rows.row(i)), 1);
+            const double output = tenThousandths / 10000.0;
+            outputs.push_back(fixedJson(output, 4));
+            text += formatFixed(output, 4, run.symbols.decimal) + "\n";
+        }
+    }
+    const std::string content = options.json ? jsonLine(Json{{"outputs", outputs}}) : text;
+    const auto written = writeOutput(options.output, content, run.out);
+    if (!written) return failure(run.err, saveFailure(options.output, written));
+    return kSuccess;
+}
+
+}  // namespace lumora::cli

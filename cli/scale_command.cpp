@@ -1,0 +1,68 @@
+// lumora-cli scale: min-max scaling, its parameters saved or restored.
+#include "cli/commands.h"
+#include "cli/input_files.h"
+#include "data/line_source.h"
+#include "data/min_max_scaling.h"
+#include "cli/row_input.h"
+
+namespace lumora::cli {
+namespace {
+
+std::optional<ScalingParameters> readParameters(const std::filesystem::path& path, std::string& error) {
+    const FileHandle file = openForReading(path, error);
+    if (!file) {
+        error = "Could not open " + pathText(path) + ": " + error;
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[1 << 14];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) text.append(buffer, n);
+    auto parameters = parseScalingFile(text, error);
+    if (!parameters) error = pathText(path) + ": " + error;
+    return parameters;
+}
+
+}  // namespace
+
+int runScale(const ScaleOptions& options, const CommandRun& run) {
+    std::vector<std::filesystem::path> inputs{options.input};
+    std::vector<std::filesystem::path> outputs{options.output};
+    if (options.restore) inputs.push_back(*options.restore);
+    if (options.save) outputs.push_back(*options.save);
+    if (const auto problem = sameFileProblem(inputs, outputs); !problem.empty()) return usageError(run.err, problem);
+
+    std::optional<ScalingParameters> parameters;
+    RowInput input;
+    if (options.restore) {
+        std::string error;
+        parameters = readParameters(*options.restore, error);
+        if (!parameters) return failure(run.err, error);
+        input = readRowsOfDimension(options.input, options.choice, run.symbols,
+                                    static_cast<int>(parameters->minimum.size()));
+    } else {
+        input = readLabelledRows(options.input, options.choice, run.symbols);
+    }
+    if (!input.usage.empty()) return usageError(run.err, input.usage);
+    if (!input.failure.empty()) return failure(run.err, input.failure);
+    printNotes(input, run);
+    RowVectors rows = input.rows;
+    if (!parameters) {
+        const bool symmetric = options.range == ScaleRange::MinusOneToOne;
+        parameters = fitScaling(rows, symmetric ? -1.0f : 0.0f, 1.0f);
+    }
+    applyScaling(rows, *parameters);
+
+    if (options.save) {
+        const auto saved = replaceFileContents(*options.save, scalingFileText(*parameters));
+        if (!saved) return failure(run.err, saveFailure(*options.save, saved));
+    }
+    const auto written = writeOutput(options.output, vpoFileText(rows, run.symbols.decimal), run.out);
+    if (!written) {
+        std::string message = saveFailure(options.output, written);
+        if (options.save) message += "\nThe parameters were saved to " + pathText(*options.save) + ".";
+        return failure(run.err, message);
+    }
+    return kSuccess;
+}
+
+}  // namespace lumora::cli

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+
+#include "data/foreign_table.h"
+#include "data/min_max_scaling.h"
+#include "data/row_vectors.h"
+#include "common/number_text.h"
+
+namespace lumora {
+namespace {
+
+struct MemoryFile {
+    explicit MemoryFile(const std::string& text) : text_(text) {
+        file_ = fmemopen(text_.data(), text_.size(), "rb");
+    }
+    ~MemoryFile() {
+        if (file_) std::fclose(file_);
+    }
+    std::FILE* get() const { return file_; }
+
+private:
+    std::string text_;
+    std::FILE* file_ = nullptr;
+};
+
+ForeignTable read(const std::string& text, TableReadOptions options = {}) {
+    const MemoryFile file(text);
+    return readForeignTable(file.get(), options);
+}
+
+std::vector<std::string> labels(const ForeignTable& table) {
+    std::vector<std::string> result;
+    for (const auto& row : table.rows) result.push_back(row.label.value_or("(none)"));
+    return result;
+}
+
+TEST(ForeignTable, CsvWithHeaderQuotesMissingValuesAndTextClasses) {
+    const auto table = read("\"x, first\",y,class\r\n"
+                            "1.5,-2e-1,\"M\"\r\n"
+                            "3,,R\r\n"          // missing value
+                            "4,5\r\n"           // wrong field count
+                            "NA,1,R\r\n"        // missing value
+                            "+6,7.25E+2,\"R\"\"x\"\n"
+                            "\n"
+                            "8,nine,M\n");      // not a number
+    ASSERT_TRUE(table.ok()) << table.error;
+    EXPECT_TRUE(table.hadHeader);
+    EXPECT_EQ(table.dimension, 2);
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[0].values, (std::vector<float>{1.5f, -0.2f}));
+    EXPECT_EQ(table.rows[1].values, (std::vector<float>{6.0f, 725.0f}));
+    EXPECT_EQ(labels(table), (std::vector<std::string>{"M", "R\"x"}));
+    EXPECT_EQ(table.rows[1].line, 6);
+    ASSERT_EQ(table.skipped.size(), 4u);
+    EXPECT_EQ(table.skipped[0].line, 3);
+    EXPECT_EQ(table.skipped[0].reason, "missing value");
+    EXPECT_EQ(table.skipped[1].reason, "wrong field count");
+    EXPECT_EQ(table.skipped[2].reason, "missing value");
+    EXPECT_EQ(table.skipped[3].reason, "not a number in field 2");
+}
+
+TEST(ForeignTable, SeparatorsLabelColumnsAndHeaderChoice) {
+    const auto semicolons = read("0;1.0;2\n1;3;4\n", {TableFormat::Csv, std::nullopt, true, std::nullopt, {}});
+    EXPECT_FALSE(semicolons.hadHeader);
+    EXPECT_EQ(labels(semicolons), (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(semicolons.rows[1].values, (std::vector<float>{3, 4}));
+
+    const auto tabs = read("1\t2\t1\t3\n", {TableFormat::Csv, 3, false, std::nullopt, {}});
+    EXPECT_EQ(labels(tabs), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(tabs.rows[0].values, (std::vector<float>{1, 2, 3}));
+
+    // An all-number first row is data unless --header says otherwise.
+    EXPECT_EQ(read("1,2,1\n3,4,0\n").rows.size(), 2u);
+    EXPECT_EQ(read("1,2,1\n3,4,0\n", {TableFormat::Csv, std::nullopt, false, true, {}}).rows.size(), 1u);
+}
+
+TEST(ForeignTable, SparseAndWhitespaceTables) {
+    const auto sparse = read("+1 1:0.5 3:-1e0 # comment\n-1 2:2\n1\n", {TableFormat::Libsvm, {}, false, {}, {}});
+    ASSERT_TRUE(sparse.ok());
+    EXPECT_EQ(sparse.dimension, 3);
+    EXPECT_EQ(sparse.rows[0].values, (std::vector<float>{0.5f, 0, -1}));
+    EXPECT_EQ(sparse.rows[1].values, (std::vector<float>{0, 2, 0}));
+    EXPECT_EQ(sparse.rows[2].values, (std::vector<float>{0, 0, 0}));
+    EXPECT_EQ(labels(sparse), (std::vector<std::string>{"+1", "-1", "1"}));
+    const auto badIndex = read("1 2:1 1:3\n", {TableFormat::Libsvm, {}, false, {}, {}});
+    ASSERT_EQ(badIndex.skipped.size(), 1u);
+    EXPECT_EQ(badIndex.skipped[0].reason, "indices must rise from 1");
+
+    const auto table = read("# numpy.savetxt\n 1.0e+00   2  1.0\n3\t4 0.0 // vpo-like comment\n",
+                            {TableFormat::Table, {}, false, {}, {}});
+    EXPECT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(labels(table), (std::vector<std::string>{"1.0", "0.0"}));
+}
+
+TEST(ForeignTable, RowsWithAndWithoutALabelOfAKnownDimension) {
+    TableReadOptions options{TableFormat::Csv, {}, false, false, 2};
+    const auto table = read("1,2\n3,4,1\n5,6,7,8\n", options);
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_FALSE(table.rows[0].label);
+    EXPECT_EQ(table.rows[1].label, "1");
+    EXPECT_EQ(table.skipped.size(), 1u);
+}
+
+TEST(ForeignTable, FormatGuesses) {
+    EXPECT_EQ(guessTableFormat("a.CSV", "1 2 3"), TableFormat::Csv);
+    EXPECT_EQ(guessTableFormat("a.svm", "1,2"), TableFormat::Libsvm);
+    EXPECT_EQ(guessTableFormat("a.txt", "1 1:0.5 2:3"), TableFormat::Libsvm);
+    EXPECT_EQ(guessTableFormat("a.txt", "1;2;0"), TableFormat::Csv);
+    EXPECT_EQ(guessTableFormat("a.dat", "1 2 0"), TableFormat::Table);
+}
+
+TEST(ForeignNumbers, DotExponentsAndNothingElse) {
+    EXPECT_EQ(parseForeignNumber("1.0e+00"), 1.0f);
+    EXPECT_EQ(parseForeignNumber("-.5"), -0.5f);
+    EXPECT_EQ(parseForeignNumber("+2"), 2.0f);
+    EXPECT_EQ(parseForeignNumber("1e-60"), 0.0f);
+    for (const char* bad : {"", "1,5", "inf", "nan", "0x10", "1e39", "--1", "++1", "1.2.3", "e5", "1 2"})
+        EXPECT_EQ(parseForeignNumber(bad), std::nullopt) << bad;
+}
+
+TEST(BinaryLabels, WhichLabelBecomesOne) {
+    struct Case {
+        std::string labels;  // one label per row
+        std::optional<std::string> positive;
+        std::string expected;  // the positive label, or the error
+    };
+    const std::vector<Case> cases = {
+        {"1.0 0 1", std::nullopt, "1.0"},     // "1.0" and "1" are one class
+        {"-1 +1 -1", std::nullopt, "+1"},
+        {"0 7 0", std::nullopt, "7"},          // the only label other than 0 and -1
+        {"M R M", "R", "R"},
+        {"M R M", std::nullopt, "give --positive to name the label that becomes 1; the labels are: M, R"},
+        {"a b c", std::nullopt, "give --positive to name the label that becomes 1; the labels are: a, b, c"},
+        {"a b c", "c", "c"},                   // one against the rest
+        {"a b", "z", "no row has the label 'z'; the labels are: a, b"},
+        {"0 1 2", std::nullopt, "give --positive to name the label that becomes 1; the labels are: 0, 1, 2"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        int i = 0;
+        for (std::size_t at = 0; at < c.labels.size();) {
+            const auto end = std::min(c.labels.find(' ', at), c.labels.size());
+            text += std::to_string(i++) + ",0," + c.labels.substr(at, end - at) + "\n";
+            at = end + 1;
+        }
+        const auto binary = binaryLabels(read(text), c.positive);
+        EXPECT_EQ(binary.error.empty() ? binary.positive : binary.error, c.expected) << c.labels;
+    }
+    const auto binary = binaryLabels(read("1,1,M\n2,2,R\n3,3,M\n"), std::string("M"));
+    EXPECT_EQ(binary.ones, (std::vector<bool>{true, false, true}));
+}
+
+TEST(BinaryLabels, DuplicatesAreDroppedOrListed) {
+    const auto table = read("1,2,1\n3,4,0\n1,2,1.0\n-0,4,0\n3,4,1\n0,4,1\n");
+    const auto report = findDuplicates(binaryLabels(table, std::nullopt));
+    EXPECT_EQ(report.kept, (std::vector<std::size_t>{0, 1, 3}));
+    EXPECT_EQ(report.dropped, 1);
+    EXPECT_EQ(report.conflicts, (std::vector<std::pair<int, int>>{{2, 5}, {4, 6}}));
+}
+
+TEST(VpoText, EveryValueReadsBackExactly) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<std::uint32_t> bits;
+    std::vector<float> values = {0.1f, -0.0f, 1e-30f, 3.4e38f, -123456.789f, 1.0f / 3, std::numeric_limits<float>::min()};
+    while (values.size() < 2000) {
+        const std::uint32_t b = bits(random);
+        float v;
+        std::memcpy(&v, &b, sizeof v);
+        if (std::isfinite(v) && std::fpclassify(v) != FP_SUBNORMAL) values.push_back(v);
+    }
+    for (const auto decimal : {DecimalSymbol::Point, DecimalSymbol::Comma}) {
+        for (const float v : values) {
+            const auto text = exactComponentText(v, decimal);
+            ASSERT_EQ(parseComponent(text, decimal), v == 0 ? 0.0f : v) << text;
+        }
+    }
+    EXPECT_EQ(exactComponentText(0.1f, DecimalSymbol::Comma), "0,1");
+    EXPECT_EQ(exactComponentText(-0.0f, DecimalSymbol::Point), "0");
+    RowVectors rows;
+    rows.dimension = 2;
+    rows.add(std::vector<float>{0.5f, -2}, 1);
+    rows.add(std::vector<float>{0.25f, 3}, std::nullopt);
+    EXPECT_EQ(vpoFileText(rows, DecimalSymbol::Point), "0.5 -2 1\r\n0.25 3\r\n");
+}
+
+TEST(MinMaxScaling, RangesConstantComponentsAndTheParameterFile) {
+    RowVectors rows;
+    rows.dimension = 3;
+    rows.add(std::vector<float>{1, 5, -2}, 1);
+    rows.add(std::vector<float>{3, 5, 2}, 0);
+    rows.add(std::vector<float>{2, 5, 0}, 0);
+    const auto parameters = fitScaling(rows, -1, 1);
+    RowVectors scaled = rows;
+    applyScaling(scaled, parameters);
+    EXPECT_EQ(scaled.values, (std::vector<float>{-1, -1, -1, 1, -1, 1, 0, -1, 0}));
+
+    std::string error;
+    const auto restored = parseScalingFile(scalingFileText(parameters), error);
+    ASSERT_TRUE(restored) << error;
+    EXPECT_EQ(restored->minimum, parameters.minimum);
+    EXPECT_EQ(restored->maximum, parameters.maximum);
+    EXPECT_EQ(restored->low, -1.0f);
+    for (const char* bad : {"", "range 0 1\n1 2\n", "lumora-cli scale parameters\nrange 0 1\n", 
+                            "lumora-cli scale parameters\nrange 0 1\n3 2\n"})
+        EXPECT_FALSE(parseScalingFile(bad, error)) << bad;
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,348 @@
+#include "data/foreign_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "data/line_source.h"
+
+namespace lumora {
+namespace {
+
+std::string_view trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool endsWith(std::string_view name, std::string_view suffix) {
+    if (name.size() < suffix.size()) return false;
+    return std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+bool isMissing(std::string_view field) {
+    static const std::string_view missing[] = {"", "?", "NA", "N/A", "na", "nan", "NaN", "NAN", "null", "NULL", "None"};
+    return std::find(std::begin(missing), std::end(missing), field) != std::end(missing);
+}
+
+// The CSV separator of a line: the most frequent of comma, semicolon and
+// tab outside quotes.
+char csvSeparator(std::string_view line) {
+    int commas = 0, semicolons = 0, tabs = 0;
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') quoted = !quoted;
+        else if (!quoted && c == ',') ++commas;
+        else if (!quoted && c == ';') ++semicolons;
+        else if (!quoted && c == '\t') ++tabs;
+    }
+    if (semicolons > commas && semicolons >= tabs) return ';';
+    if (tabs > commas && tabs > semicolons) return '\t';
+    return ',';
+}
+
+// Splits a CSV line; quoted fields may hold separators and doubled quotes.
+std::vector<std::string> splitCsv(std::string_view line, char separator) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == separator) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    for (auto& field : fields) field = std::string(trim(field));
+    return fields;
+}
+
+std::vector<std::string> splitBlanks(std::string_view line) {
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    while (true) {
+        at = line.find_first_not_of(" \t", at);
+        if (at == std::string_view::npos) break;
+        const auto end = std::min(line.find_first_of(" \t", at), line.size());
+        fields.emplace_back(line.substr(at, end - at));
+        at = end;
+    }
+    return fields;
+}
+
+// A line without its comment: "#" in the sparse format and tables, "//"
+// in tables as in vpo files.
+std::string_view withoutComment(std::string_view line, TableFormat format) {
+    if (format == TableFormat::Csv) return line;
+    line = line.substr(0, line.find('#'));
+    if (format == TableFormat::Table) line = line.substr(0, line.find("//"));
+    return line;
+}
+
+struct ParsedFields {
+    std::vector<float> values;
+    std::optional<std::string> label;
+    std::string problem;  // why the row is skipped
+};
+
+ParsedFields parseDenseFields(const std::vector<std::string>& fields, const TableReadOptions& options,
+                              bool labelled) {
+    ParsedFields parsed;
+    const int count = static_cast<int>(fields.size());
+    int labelIndex = -1;
+    if (labelled) {
+        labelIndex = options.labelFirst ? 0 : options.labelColumn ? *options.labelColumn - 1 : count - 1;
+        if (labelIndex >= count) {
+            parsed.problem = "wrong field count";
+            return parsed;
+        }
+        if (isMissing(fields[static_cast<std::size_t>(labelIndex)])) {
+            parsed.problem = "missing value";
+            return parsed;
+        }
+        parsed.label = fields[static_cast<std::size_t>(labelIndex)];
+    }
+    for (int i = 0; i < count; ++i) {
+        if (i == labelIndex) continue;
+        const auto& field = fields[static_cast<std::size_t>(i)];
+        if (isMissing(field)) {
+            parsed.problem = "missing value";
+            return parsed;
+        }
+        const auto value = parseForeignNumber(field);
+        if (!value) {
+            parsed.problem = "not a number in field " + std::to_string(i + 1);
+            return parsed;
+        }
+        parsed.values.push_back(*value);
+    }
+    return parsed;
+}
+
+// "label index:value ...", or without the label when the first field is a
+// pair.  Indices count from 1; those not given are 0.
+ParsedFields parseSparseFields(const std::vector<std::string>& fields) {
+    ParsedFields parsed;
+    std::size_t first = 0;
+    if (!fields.empty() && fields[0].find(':') == std::string::npos) {
+        parsed.label = fields[0];
+        first = 1;
+    }
+    int previous = 0;
+    for (std::size_t i = first; i < fields.size(); ++i) {
+        const auto colon = fields[i].find(':');
+        if (colon == std::string::npos) {
+            parsed.problem = "not an index:value pair";
+            return parsed;
+        }
+        const std::string_view index = std::string_view(fields[i]).substr(0, colon);
+        int k = 0;
+        const auto [end, error] = std::from_chars(index.data(), index.data() + index.size(), k);
+        if (error != std::errc{} || end != index.data() + index.size() || k <= previous || k > 32767) {
+            parsed.problem = "indices must rise from 1";
+            return parsed;
+        }
+        const auto value = parseForeignNumber(std::string_view(fields[i]).substr(colon + 1));
+        if (!value) {
+            parsed.problem = "not a number in field " + std::to_string(i + 1);
+            return parsed;
+        }
+        parsed.values.resize(static_cast<std::size_t>(k), 0.0f);
+        parsed.values.back() = *value;
+        previous = k;
+    }
+    return parsed;
+}
+
+bool allNumbers(const std::vector<std::string>& fields) {
+    return std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return parseForeignNumber(f).has_value(); });
+}
+
+// The key under which labels are the same class: a number's value, or the
+// text itself.
+std::string classKey(std::string_view label) {
+    if (const auto number = parseForeignNumber(label)) {
+        char text[32];
+        const auto [end, error] = std::to_chars(text, text + sizeof text, *number == 0.0f ? 0.0f : *number);
+        return "#" + std::string(text, end);
+    }
+    return "\"" + std::string(label);
+}
+
+}  // namespace
+
+std::optional<float> parseForeignNumber(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty() || text.starts_with('+')) return std::nullopt;
+    // Only digits, one ".", and an exponent: no "inf", "nan" or hex.
+    if (text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) {
+        // An underflow reads as zero; anything else is no number.
+        if (error == std::errc::result_out_of_range && end == text.data() + text.size() && std::abs(value) < 1)
+            return 0.0f;
+        return std::nullopt;
+    }
+    if (std::abs(value) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
+    const auto single = static_cast<float>(value);
+    // Values too small for a normal float read as zero, as in vpo files.
+    if (std::abs(single) < std::numeric_limits<float>::min()) return 0.0f;
+    return single;
+}
+
+TableFormat guessTableFormat(std::string_view name, std::string_view firstLine) {
+    if (endsWith(name, ".csv") || endsWith(name, ".tsv")) return TableFormat::Csv;
+    if (endsWith(name, ".libsvm") || endsWith(name, ".svm")) return TableFormat::Libsvm;
+    const auto fields = splitBlanks(firstLine);
+    if (fields.size() >= 2 && fields[1].find(':') != std::string::npos) return TableFormat::Libsvm;
+    if (firstLine.find_first_of(",;\t") != std::string_view::npos) return TableFormat::Csv;
+    return TableFormat::Table;
+}
+
+ForeignTable readForeignTable(std::FILE* file, const TableReadOptions& options) {
+    ForeignTable table;
+    LineSource source(file);
+    std::string line;
+    std::optional<char> separator;
+    std::optional<std::size_t> fieldCount;  // of labelled rows
+    bool firstRow = true;
+    for (int number = 1; source.next(line); ++number) {
+        if (line.size() > kMaxForeignLineLength) {
+            table.error = "line " + std::to_string(number) + " is longer than any row can be";
+            return table;
+        }
+        const std::string_view content = trim(withoutComment(line, options.format));
+        if (content.empty()) continue;
+        if (options.format == TableFormat::Csv && !separator) separator = csvSeparator(content);
+        const auto fields = options.format == TableFormat::Csv ? splitCsv(content, *separator) : splitBlanks(content);
+
+        if (firstRow && options.format != TableFormat::Libsvm) {
+            firstRow = false;
+            const bool header = options.header ? *options.header : !allNumbers(fields) && [&] {
+                // A first row whose label alone is text is data.
+                const auto data = parseDenseFields(fields, options, !options.unlabelledDimension);
+                return data.problem.starts_with("not a number");
+            }();
+            if (header) {
+                table.hadHeader = true;
+                continue;
+            }
+        }
+
+        ParsedFields parsed;
+        if (options.format == TableFormat::Libsvm) {
+            parsed = parseSparseFields(fields);
+            if (parsed.problem.empty() && !parsed.label && !options.unlabelledDimension)
+                parsed.problem = "missing value";
+        } else {
+            bool labelled = true;
+            if (options.unlabelledDimension) {
+                const auto n = static_cast<std::size_t>(*options.unlabelledDimension);
+                if (fields.size() == n) labelled = false;
+                else if (fields.size() != n + 1) parsed.problem = "wrong field count";
+            } else if (!fieldCount) {
+                fieldCount = fields.size();
+            } else if (fields.size() != *fieldCount) {
+                parsed.problem = "wrong field count";
+            }
+            if (parsed.problem.empty()) parsed = parseDenseFields(fields, options, labelled);
+        }
+        if (!parsed.problem.empty()) {
+            table.skipped.push_back({number, parsed.problem});
+            continue;
+        }
+        table.rows.push_back({std::move(parsed.values), std::move(parsed.label), number});
+    }
+    if (source.failed()) {
+        table.error = source.errorDescription();
+        return table;
+    }
+    // Sparse rows end at their last given index: all take the widest.
+    for (const auto& row : table.rows) table.dimension = std::max(table.dimension, static_cast<int>(row.values.size()));
+    if (options.unlabelledDimension) table.dimension = std::max(table.dimension, *options.unlabelledDimension);
+    for (auto& row : table.rows) row.values.resize(static_cast<std::size_t>(table.dimension), 0.0f);
+    return table;
+}
+
+BinaryRows binaryLabels(const ForeignTable& table, const std::optional<std::string>& positive) {
+    BinaryRows result;
+    std::map<std::string, std::string> classes;  // key -> first label text
+    std::vector<std::string> keys;
+    for (const auto& row : table.rows) {
+        if (!row.label) continue;
+        const auto key = classKey(*row.label);
+        if (classes.emplace(key, *row.label).second) {
+            keys.push_back(key);
+            result.classes.push_back(*row.label);
+        }
+    }
+    const auto listing = [&] {
+        std::string text;
+        for (const auto& c : result.classes) text += (text.empty() ? "" : ", ") + c;
+        return text;
+    };
+    std::string positiveKey;
+    if (positive) {
+        positiveKey = classKey(*positive);
+        if (!classes.count(positiveKey)) {
+            result.error = "no row has the label '" + *positive + "'; the labels are: " + listing();
+            return result;
+        }
+    } else if (classes.count(classKey("1")) && keys.size() <= 2) {
+        positiveKey = classKey("1");
+    } else if (keys.size() == 2) {
+        const auto negative = [](const std::string& key) { return key == classKey("0") || key == classKey("-1"); };
+        if (negative(keys[0]) != negative(keys[1])) positiveKey = negative(keys[0]) ? keys[1] : keys[0];
+    }
+    if (positiveKey.empty()) {
+        result.error = "give --positive to name the label that becomes 1; the labels are: " + listing();
+        return result;
+    }
+    result.positive = classes[positiveKey];
+    for (const auto& row : table.rows) {
+        if (!row.label) continue;
+        result.rows.push_back(&row);
+        result.ones.push_back(classKey(*row.label) == positiveKey);
+    }
+    return result;
+}
+
+DuplicateReport findDuplicates(const BinaryRows& rows) {
+    DuplicateReport report;
+    // -0 and 0 are one value, as they are to the engine's distances.
+    const auto key = [](const TableRow& row) {
+        std::vector<float> values = row.values;
+        for (auto& v : values)
+            if (v == 0.0f) v = 0.0f;
+        return values;
+    };
+    std::map<std::vector<float>, std::size_t> first;  // vector -> index of its first row
+    for (std::size_t i = 0; i < rows.rows.size(); ++i) {
+        const auto [at, inserted] = first.emplace(key(*rows.rows[i]), i);
+        if (inserted) {
+            report.kept.push_back(i);
+        } else if (rows.ones[at->second] == rows.ones[i]) {
+            ++report.dropped;
+        } else {
+            report.conflicts.emplace_back(rows.rows[at->second]->line, rows.rows[i]->line);
+        }
+    }
+    return report;
+}
+
+}  // namespace lumora

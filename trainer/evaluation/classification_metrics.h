@@ -1,0 +1,43 @@
+// Scores of a two-class evaluation for the 1-vecs, and the stratified folds
+// of a cross-validation.  Plain code over counts and labels.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace lumora {
+
+// The confusion counts: 1-vecs read as 1 and as 0, 0-vecs read as 1 and as 0.
+struct Confusion {
+    int n1a1 = 0;
+    int n1a0 = 0;
+    int n0a1 = 0;
+    int n0a0 = 0;
+};
+
+// Fractions; precision, recall or F1 is NaN where its denominator is 0.
+struct ClassificationScores {
+    double accuracy = 0;
+    double precision = 0;
+    double recall = 0;
+    double f1 = 0;
+};
+
+ClassificationScores scoresOf(const Confusion& confusion);
+
+// The fold (0 to folds - 1) of each of the vectors labelled by `ones` (true:
+// a 1-vec): each class is shuffled by `seed` on its own and dealt out in
+// turn, so that every fold holds its share of both classes, the sizes of a
+// class in two folds differing by at most one.  The same seed gives the same
+// folds.
+std::vector<int> stratifiedFolds(const std::vector<bool>& ones, int folds, std::uint32_t seed);
+
+// Mean and (sample) standard deviation; the deviation of one value is 0.
+struct MeanAndDeviation {
+    double mean = 0;
+    double deviation = 0;
+};
+MeanAndDeviation meanAndDeviation(std::span<const double> values);
+
+}  // namespace lumora

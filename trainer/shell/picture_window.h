@@ -17,6 +17,8 @@ namespace lumora {
 class Platform;
 
 class PictureWindow final : public QWidget {
+    Q_OBJECT  // so that tests find it by its type
+
 public:
     // A top-level window of `owner`'s, closed with it; hidden until shown.
     PictureWindow(QWidget& owner, Platform& platform, const QString& name, const QString& caption,

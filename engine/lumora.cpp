@@ -1,9 +1,12 @@
 // The two exported entry points and the result held between them.
 #include "lumora.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -26,7 +29,7 @@ struct Resultado {
 constinit Resultado* resultado_retenido = nullptr;
 
 void liberar_resultado() {
-    std::unique_ptr<Resultado> released(resultado_retenido);
+    std::unique_ptr<Resultado> liberado(resultado_retenido);
     resultado_retenido = nullptr;
 }
 
@@ -51,64 +54,92 @@ struct Salidas {
     float* g3;
 };
 
-void escribir_ganancias(const Construccion& s, const Salidas& out) {
+// Whether every output pointer is given: a missing one is refused before the
+// build, since it could only be found out by writing through it at the end.
+bool salidas_completas(const Salidas& salidas) {
+    const void* const punteros[] = {salidas.capa1Cols, salidas.capa1Rows, salidas.capa2Cols, salidas.capa2Rows, salidas.capa3Cols,
+                                    salidas.capa3Rows, salidas.hours,     salidas.minutes,   salidas.seconds,   salidas.dmin,
+                                    salidas.g1,        salidas.g2,        salidas.g3};
+    for (const void* p : punteros)
+        if (p == nullptr) return false;
+    return true;
+}
+
+// The cap on the helper threads from LUMORA_THREADS, read at every call (the
+// callers set it per build); 0, meaning no cap, when it is unset or not a
+// whole number from 1 on.
+int tope_de_hilos() {
+    const char* texto = std::getenv("LUMORA_THREADS");
+    if (texto == nullptr || *texto == '\0') return 0;
+    const char* fin = texto + std::strlen(texto);
+    int valor = 0;
+    const auto [resto, error] = std::from_chars(texto, fin, valor);
+    // A number too large for an int caps nothing either.
+    if (error != std::errc() || resto != fin || valor < 1) return 0;
+    return valor;
+}
+
+void escribir_ganancias(const Construccion& s, const Salidas& salidas) {
     const double H = s.H;
     const double m = std::fmin(s.strip1, s.strip0);
-    *out.g1 = static_cast<float>(2.0 / (m * static_cast<double>(s.dmin)) * std::log(4.0 * H - 1.0));
-    *out.g2 = static_cast<float>(8.0 * H * std::log(8.0 * H - 1.0));
-    *out.g3 = static_cast<float>(36.0 * std::sqrt(H + 1.0));
+    *salidas.g1 = static_cast<float>(2.0 / (m * static_cast<double>(s.dmin)) * std::log(4.0 * H - 1.0));
+    *salidas.g2 = static_cast<float>(8.0 * H * std::log(8.0 * H - 1.0));
+    *salidas.g3 = static_cast<float>(36.0 * std::sqrt(H + 1.0));
 }
 
 int32_t calcular_red(int16_t n, int16_t numEx, int16_t numXx, float strip1, float strip0, const float* ex,
-                     const float* xx, const Salidas& out) {
+                     const float* xx, const Salidas& salidas) {
     liberar_resultado();  // a result nobody collected
-    if (n < 1 || numEx < 1 || numXx < 1 || ex == nullptr || xx == nullptr) return LUMORA_NO_PROGRESS;
+    if (n < 1 || numEx < 1 || numXx < 1 || ex == nullptr || xx == nullptr || !salidas_completas(salidas))
+        return LUMORA_NO_PROGRESS;
 
     const int64_t t0 = reloj_ms();
     int64_t t1 = t0;
-    int32_t result = LUMORA_OK;
-    std::unique_ptr<Resultado> held;
+    int32_t resultado = LUMORA_OK;
+    std::unique_ptr<Resultado> retenido;
     float dmin = 0;
     int H = 0;
     int C = 0;
     {
         Construccion s;
+        const int tope = tope_de_hilos();
+        s.hilos = tope > 0 ? std::min(tope, hilos_disponibles()) : 0;
         try {
-            result = construir_red(s, n, numEx, numXx, strip1, strip0, ex, xx);
+            resultado = construir_red(s, n, numEx, numXx, strip1, strip0, ex, xx);
             t1 = reloj_ms();
-            if (result == LUMORA_OK) {
-                held = std::make_unique<Resultado>(
+            if (resultado == LUMORA_OK) {
+                retenido = std::make_unique<Resultado>(
                     Resultado{std::move(s.capa1), std::move(s.capa2), std::move(s.capa3)});
                 dmin = s.dmin;
                 H = s.H;
                 C = s.C();
-                escribir_ganancias(s, out);
+                escribir_ganancias(s, salidas);
             }
-        } catch (const MemoryOverflow& overflow) {
-            std::printf("Memory overflow. %d\n", overflow.code);
-            result = LUMORA_OUT_OF_MEMORY;
-        } catch (const ConstructionStopped& stopped) {
-            result = stopped.result;
+        } catch (const DesbordeDeMemoria& desborde) {
+            std::printf("Memory overflow. %d\n", desborde.codigo);
+            resultado = LUMORA_OUT_OF_MEMORY;
+        } catch (const ConstruccionDetenida& detenida) {
+            resultado = detenida.resultado;
         } catch (const std::bad_alloc&) {
-            std::printf("Memory overflow. %d\n", kRealTable);
-            result = LUMORA_OUT_OF_MEMORY;
+            std::printf("Memory overflow. %d\n", kTablaDeReales);
+            resultado = LUMORA_OUT_OF_MEMORY;
         }
-    }  // the working state is released here, whatever happened
+    }  // the working state is liberado here, whatever happened
     std::fflush(stdout);
-    if (result != LUMORA_OK) return result;
+    if (resultado != LUMORA_OK) return resultado;
 
-    const int64_t delta = t1 - t0;
-    resultado_retenido = held.release();
-    *out.hours = static_cast<int16_t>(delta / 3600000);
-    *out.minutes = static_cast<int16_t>((delta % 3600000) / 60000);
-    *out.seconds = static_cast<int16_t>((delta % 60000) / 1000);
-    *out.capa1Cols = static_cast<int16_t>(n + 1);
-    *out.capa1Rows = static_cast<int16_t>(H);
-    *out.capa2Cols = static_cast<int16_t>(H + 1);
-    *out.capa2Rows = static_cast<int16_t>(C);
-    *out.capa3Cols = static_cast<int16_t>(C + 1);
-    *out.capa3Rows = 1;
-    *out.dmin = dmin;
+    const int64_t transcurrido = t1 - t0;
+    resultado_retenido = retenido.release();
+    *salidas.hours = static_cast<int16_t>(transcurrido / 3600000);
+    *salidas.minutes = static_cast<int16_t>((transcurrido % 3600000) / 60000);
+    *salidas.seconds = static_cast<int16_t>((transcurrido % 60000) / 1000);
+    *salidas.capa1Cols = static_cast<int16_t>(n + 1);
+    *salidas.capa1Rows = static_cast<int16_t>(H);
+    *salidas.capa2Cols = static_cast<int16_t>(H + 1);
+    *salidas.capa2Rows = static_cast<int16_t>(C);
+    *salidas.capa3Cols = static_cast<int16_t>(C + 1);
+    *salidas.capa3Rows = 1;
+    *salidas.dmin = dmin;
     return LUMORA_OK;
 }
 
@@ -129,7 +160,7 @@ extern "C" LUMORA_API int32_t CalcularRed(int16_t n, int16_t numEx, int16_t numX
                                     minutes, seconds, dmin, g1, g2, g3});
     } catch (...) {
         // Nothing may unwind into the caller: only an allocation can throw here.
-        std::printf("Memory overflow. %d\n", kRealTable);
+        std::printf("Memory overflow. %d\n", kTablaDeReales);
         std::fflush(stdout);
         return LUMORA_OUT_OF_MEMORY;
     }
@@ -138,6 +169,8 @@ extern "C" LUMORA_API int32_t CalcularRed(int16_t n, int16_t numEx, int16_t numX
 extern "C" LUMORA_API int32_t ObtenerCapas(float* capa1, float* capa2, float* capa3) {
     using namespace lumora::engine;
     if (resultado_retenido == nullptr) return LUMORA_INCONSISTENT;
+    // The result stays held, so that the caller may try again with its buffers.
+    if (capa1 == nullptr || capa2 == nullptr || capa3 == nullptr) return LUMORA_NO_PROGRESS;
     const Resultado& r = *resultado_retenido;
     std::memcpy(capa1, r.capa1.data(), r.capa1.size() * sizeof(float));
     std::memcpy(capa2, r.capa2.data(), r.capa2.size() * sizeof(float));

@@ -20,6 +20,11 @@
  * The engine writes its progress ("Please wait", one "." per first-layer
  * neuron) and its diagnostics to standard output.  One build at a time per
  * process: the engine is not re-entrant.
+ *
+ * A build uses as many threads as the process may run on (its CPU affinity);
+ * the environment variable LUMORA_THREADS, read at every CalcularRed, caps
+ * them.  A value that is not a whole number from 1 on is ignored.  The
+ * network is the same whatever the number of threads.
  */
 #ifndef LUMORA_H
 #define LUMORA_H
@@ -48,7 +53,8 @@ enum {
     LUMORA_INCONSISTENT = 1,    /* CalcularRed: a vector repeated within or across the sets;
                                    ObtenerCapas: no result is held */
     LUMORA_NO_PROGRESS = 2,     /* the construction could not go on (no cut found), or
-                                   the counts, dimension or vectors were missing */
+                                   the counts, dimension, vectors or an output pointer
+                                   were missing; ObtenerCapas: a buffer was NULL */
     LUMORA_OUT_OF_MEMORY = 3,   /* an allocation failed; everything was released */
     LUMORA_TOO_LARGE = 4        /* a layer would have more than 32767 neurons */
 };
@@ -57,7 +63,9 @@ enum {
  * Builds the network.  n: dimension (>= 2); numEx, numXx: number of 1-vecs
  * and 0-vecs (>= 1); strip1, strip0: strip widths in (0, 1); ex, xx: the
  * vectors, each vector's n components contiguous.  Outputs are written only
- * when the result is LUMORA_OK.  reserved1..3 are never read or written.
+ * when the result is LUMORA_OK.  Every output pointer (capa1Cols to g3) must
+ * be given: with any of them NULL the call builds nothing, writes nothing and
+ * returns LUMORA_NO_PROGRESS.  reserved1..3 are never read or written.
  */
 LUMORA_API int32_t CalcularRed(int16_t n, int16_t numEx, int16_t numXx, float strip1, float strip0,
                                const float *ex, const float *xx,
@@ -70,8 +78,9 @@ LUMORA_API int32_t CalcularRed(int16_t n, int16_t numEx, int16_t numXx, float st
 
 /*
  * Copies the held matrices into the caller's buffers (sized from the shapes
- * CalcularRed wrote) and releases them.  Returns LUMORA_OK, or
- * LUMORA_INCONSISTENT without writing anything when no result is held.
+ * CalcularRed wrote) and releases them.  Returns LUMORA_OK, or without
+ * writing anything: LUMORA_INCONSISTENT when no result is held,
+ * LUMORA_NO_PROGRESS when a buffer pointer is NULL (the result stays held).
  */
 LUMORA_API int32_t ObtenerCapas(float *capa1, float *capa2, float *capa3);
 

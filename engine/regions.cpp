@@ -10,8 +10,8 @@ namespace lumora::engine {
 namespace {
 
 // Smallest s * act(h, v) over the celda's pairs, in list order.
-template <typename Activation>
-float margen(const Celda& celda, Activation act) {
+template <typename Activacion>
+float margen(const Celda& celda, Activacion act) {
     float m = static_cast<float>(celda.signos[0]) * act(celda.indices[0]);
     for (int32_t p = 1; p < celda.K(); ++p) {
         const float v = static_cast<float>(celda.signos[p]) * act(celda.indices[p]);
@@ -20,12 +20,12 @@ float margen(const Celda& celda, Activation act) {
     return m;
 }
 
-// Multiplies a row by 1 / sqrt(sum of squares of its weights), bias included.
-void normalizar(float* row, std::size_t cols) {
-    double sum = 0.0;
-    for (std::size_t j = 1; j < cols; ++j) sum += static_cast<double>(row[j]) * static_cast<double>(row[j]);
-    const float f = static_cast<float>(1.0 / std::sqrt(sum));
-    for (std::size_t j = 0; j < cols; ++j) row[j] = row[j] * f;
+// Multiplies a fila by 1 / sqrt(suma of squares of its weights), bias included.
+void normalizar(float* fila, std::size_t columnas) {
+    double suma = 0.0;
+    for (std::size_t j = 1; j < columnas; ++j) suma += static_cast<double>(fila[j]) * static_cast<double>(fila[j]);
+    const float f = static_cast<float>(1.0 / std::sqrt(suma));
+    for (std::size_t j = 0; j < columnas; ++j) fila[j] = fila[j] * f;
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ void construir_region(Construccion& s) {
     Celda& actual = s.celda_actual;
     actual.indices.clear();
     actual.signos.clear();
-    allocating(kIntegerList, [&] {
+    reservando(kListaDeEnteros, [&] {
         actual.ejemplos.assign(s.restantes.begin(), s.restantes.end());
         actual.xjemplos.resize(static_cast<std::size_t>(s.N0));
     });
@@ -46,7 +46,7 @@ void construir_region(Construccion& s) {
     const std::size_t antes = s.restantes.size();
     quitar_cubiertos(s);
     // A region that covers no new 1-vec would repeat for ever.
-    if (s.restantes.size() == antes) throw ConstructionStopped{kNoProgress};
+    if (s.restantes.size() == antes) throw ConstruccionDetenida{LUMORA_NO_PROGRESS};
 }
 
 void asignar_semiespacios_y_signos_en_celda_rlv(Construccion& s) {
@@ -54,7 +54,7 @@ void asignar_semiespacios_y_signos_en_celda_rlv(Construccion& s) {
     const auto H = static_cast<std::size_t>(s.H);
     std::vector<int32_t> usado;
     std::vector<int32_t> lado;
-    allocating(kIntegerList, [&] {
+    reservando(kListaDeEnteros, [&] {
         usado.assign(H, 0);
         lado.assign(H, 0);
     });
@@ -77,7 +77,7 @@ void asignar_semiespacios_y_signos_en_celda_rlv(Construccion& s) {
     Celda& rlv = s.celda_rlv;
     rlv.indices.clear();
     rlv.signos.clear();
-    allocating(kIntegerList, [&] {
+    reservando(kListaDeEnteros, [&] {
         for (std::size_t h = 0; h < H; ++h)
             if (usado[h]) {
                 rlv.indices.push_back(static_cast<int32_t>(h));
@@ -94,7 +94,7 @@ void guardar_celda(Construccion& s) {
     Celda& rlv = s.celda_rlv;
     rlv.ejemplos.clear();
     rlv.xjemplos.clear();
-    allocating(kIntegerList, [&] {
+    reservando(kListaDeEnteros, [&] {
         for (const int32_t i : s.restantes)
             if (margen(rlv, [&](int32_t h) { return s.act_A(h, i); }) > s.T1) rlv.ejemplos.push_back(i);
         for (int32_t j = 0; j < s.N0; ++j)
@@ -105,52 +105,52 @@ void guardar_celda(Construccion& s) {
     // the cell the search ended with still covers its own, so store that one.
     if (rlv.num_ejemplos() > 0) celda_copiar(s, s.celda_actual, rlv);
 
-    allocating(kIntegerList, [&] { s.celdas.push_back(s.celda_actual); });
+    reservando(kListaDeEnteros, [&] { s.celdas.push_back(s.celda_actual); });
 }
 
 void quitar_cubiertos(Construccion& s) {
     const auto& cubiertos = s.celda_actual.ejemplos;
     std::size_t cursor = 0;
-    std::size_t kept = 0;
+    std::size_t conservados = 0;
     for (const int32_t i : s.restantes) {
         if (cursor < cubiertos.size() && i == cubiertos[cursor]) {
             if (cursor + 1 < cubiertos.size()) ++cursor;
             continue;
         }
-        s.restantes[kept++] = i;
+        s.restantes[conservados++] = i;
     }
-    s.restantes.resize(kept);
+    s.restantes.resize(conservados);
 }
 
 void armar_capa2(Construccion& s) {
-    const auto cols = static_cast<std::size_t>(s.H) + 1;
-    allocating(kRealTable, [&] { s.capa2.assign(static_cast<std::size_t>(s.C()) * cols, 0.0f); });
+    const auto columnas = static_cast<std::size_t>(s.H) + 1;
+    reservando(kTablaDeReales, [&] { s.capa2.assign(static_cast<std::size_t>(s.C()) * columnas, 0.0f); });
     for (int c = 0; c < s.C(); ++c) {
         const Celda& celda = s.celdas[c];
-        float* row = s.capa2.data() + static_cast<std::size_t>(c) * cols;
+        float* fila = s.capa2.data() + static_cast<std::size_t>(c) * columnas;
         for (int32_t p = 0; p < celda.K(); ++p) {
-            row[1 + celda.indices[p]] = static_cast<float>(celda.signos[p]);
-            if (celda.signos[p] == +1) row[0] += 1.0f;
+            fila[1 + celda.indices[p]] = static_cast<float>(celda.signos[p]);
+            if (celda.signos[p] == +1) fila[0] += 1.0f;
         }
-        row[0] = -(row[0] - 0.5f);
-        normalizar(row, cols);
+        fila[0] = -(fila[0] - 0.5f);
+        normalizar(fila, columnas);
     }
 }
 
 void armar_capa3(Construccion& s) {
-    const auto cols = static_cast<std::size_t>(s.C()) + 1;
-    allocating(kRealTable, [&] { s.capa3.assign(cols, 1.0f); });
+    const auto columnas = static_cast<std::size_t>(s.C()) + 1;
+    reservando(kTablaDeReales, [&] { s.capa3.assign(columnas, 1.0f); });
     s.capa3[0] = -0.5f;
-    normalizar(s.capa3.data(), cols);
+    normalizar(s.capa3.data(), columnas);
 }
 
 int32_t construir_red(Construccion& s, int n, int N1, int N0, float strip1, float strip0, const float* A,
                   const float* B) {
     calcular_tablas(s, n, N1, N0, strip1, strip0, A, B);
-    if (verificar_datos(s) != 0) return kInconsistent;
+    if (verificar_datos(s) != 0) return LUMORA_INCONSISTENT;
     calcular_zonas(s);
 
-    allocating(kIntegerList, [&] {
+    reservando(kListaDeEnteros, [&] {
         s.restantes.resize(static_cast<std::size_t>(N1));
         s.celdas.reserve(static_cast<std::size_t>(N1));
     });
@@ -160,10 +160,10 @@ int32_t construir_red(Construccion& s, int n, int N1, int N0, float strip1, floa
 
     while (!s.restantes.empty()) construir_region(s);
 
-    if (n + 1 > kMaxShape || s.C() + 1 > kMaxShape) return kTooLarge;
+    if (n + 1 > kMaxForma || s.C() + 1 > kMaxForma) return LUMORA_TOO_LARGE;
     armar_capa2(s);
     armar_capa3(s);
-    return kBuilt;
+    return LUMORA_OK;
 }
 
 }  // namespace lumora::engine

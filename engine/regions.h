@@ -6,9 +6,9 @@
 namespace lumora::engine {
 
 // The whole construction on the given vectors: tables, checks, regions and
-// the two output layers.  Returns kBuilt (capa1, capa2 and capa3 hold the
-// network), kInconsistent or kTooLarge; throws MemoryOverflow or
-// ConstructionStopped.
+// the two output layers.  Returns LUMORA_OK (capa1, capa2 and capa3 hold the
+// network), LUMORA_INCONSISTENT or LUMORA_TOO_LARGE; throws DesbordeDeMemoria or
+// ConstruccionDetenida.
 int32_t construir_red(Construccion& s, int n, int N1, int N0, float strip1, float strip0, const float* A,
                       const float* B);
 

@@ -7,52 +7,48 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
+#include "lumora.h"
 #include "workers.h"
 
 namespace lumora::engine {
 
 // An allocation failed.  The code is the one the engine reports:
 // 1 integer list, 3 table or list of reals, 8 a first-layer row.
-struct MemoryOverflow {
-    int code;
+struct DesbordeDeMemoria {
+    int codigo;
 };
 
-// The construction cannot go on; carries the result code of CalcularRed.
-struct ConstructionStopped {
-    int32_t result;
+// The construction cannot go on; carries the result code of CalcularRed
+// (one of the codes of lumora.h).
+struct ConstruccionDetenida {
+    int32_t resultado;
 };
 
-inline constexpr int kIntegerList = 1;
-inline constexpr int kRealTable = 3;
-inline constexpr int kLayer1Row = 8;
-
-// Result codes, as CalcularRed returns them.
-inline constexpr int32_t kBuilt = 0;
-inline constexpr int32_t kInconsistent = 1;
-inline constexpr int32_t kNoProgress = 2;
-inline constexpr int32_t kOutOfMemory = 3;
-inline constexpr int32_t kTooLarge = 4;
+inline constexpr int kListaDeEnteros = 1;
+inline constexpr int kTablaDeReales = 3;
+inline constexpr int kFilaDeCapa1 = 8;
 
 // Largest neuron count a 16-bit shape can report.
-inline constexpr int kMaxShape = 32767;
+inline constexpr int kMaxForma = 32767;
 
-// Runs an allocating action, turning std::bad_alloc into MemoryOverflow{code}.
-template <typename Action>
-decltype(auto) allocating(int code, Action&& action) {
+// Runs an allocating action, turning std::bad_alloc into DesbordeDeMemoria{codigo}.
+template <typename Accion>
+decltype(auto) reservando(int codigo, Accion&& accion) {
     try {
-        return action();
+        return accion();
     } catch (const std::bad_alloc&) {
-        throw MemoryOverflow{code};
+        throw DesbordeDeMemoria{codigo};
     } catch (const std::length_error&) {
-        throw MemoryOverflow{code};
+        throw DesbordeDeMemoria{codigo};
     }
 }
 
 // A table of reals, left uninitialised: every entry is written before use.
-using RealTable = std::unique_ptr<float[]>;
-RealTable tabla_real(std::size_t count);
+using TablaReal = std::unique_ptr<float[]>;
+TablaReal tabla_real(std::size_t cuenta);
 
 // A region of input space: one side of each of K first-layer hyperplanes,
 // with the 1-vecs inside it and the 0-vecs not yet excluded.
@@ -78,10 +74,10 @@ struct Construccion {
     const float* B = nullptr;  // 0-vecs
 
     // Pairwise tables, row after row.
-    RealTable AA;   // N1 x N1, A_i . A_j
-    RealTable AB;   // N1 x N0, A_i . B_j
-    RealTable BB;   // N0 x N0, B_i . B_j
-    RealTable dAB;  // N1 x N0, |A_i - B_j|
+    TablaReal AA;   // N1 x N1, A_i . A_j
+    TablaReal AB;   // N1 x N0, A_i . B_j
+    TablaReal BB;   // N0 x N0, B_i . B_j
+    TablaReal dAB;  // N1 x N0, |A_i - B_j|
 
     // Thresholds derived from dmin.
     float dmin = 0;
@@ -106,21 +102,19 @@ struct Construccion {
     Celda celda_mejor;
     Celda celda_rlv;
 
-    // Projection lists of the pair under evaluation (by list position).
-    std::vector<float> p1;
-    std::vector<float> p0;
-
     // Stored cells (one per second-layer neuron) and the 1-vecs not yet covered.
     std::vector<Celda> celdas;
     std::vector<int32_t> restantes;
 
-    // Threads for the pair search: 0 means every processor the process may
-    // run on.  The pool is started by the first step large enough to use it.
+    // Threads a construction may use: 0 means every processor the process
+    // may run on.  The pool is started by the first job large enough to use it.
     int hilos = 0;
     std::unique_ptr<Trabajadores> trabajadores;
-    // Smaller jobs (in operations) run on the calling thread alone: waking the
-    // helpers costs more than they would save.
+    // Each thread of a job gets at least this many operations: waking a
+    // helper for less costs more than it saves.
     double trabajo_paralelo = 2e5;
+    // Scratch space of each thread of the pair search, kept from step to step.
+    std::vector<std::vector<float>> copias_por_hilo;
 
     // Builds every candidate of a step in full instead of ranking them by
     // their counts: the same network, far slower; for checking the fast search.
@@ -136,10 +130,15 @@ struct Construccion {
     float act_B(int h, int j) const { return act0[static_cast<std::size_t>(h) * N0 + j]; }
 };
 
-// The helper threads for a job of about `work` operations, started on first
-// use; none when the job is small enough for the calling thread alone or the
-// process may run on one processor only.
-Trabajadores* trabajadores_para(Construccion& s, double work);
+// The threads for a job of about `trabajo` operations.
+struct Reparto {
+    Trabajadores* pool = nullptr;  // none: the calling thread does it alone
+    int hilos = 1;
+};
+
+// As many threads as keep each one busy with trabajo_paralelo operations, up
+// to the construction's threads; the pool is started on first use.
+Reparto reparto_para(Construccion& s, double trabajo);
 
 // Stores the inputs and computes AA, AB, BB and dAB.
 void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float strip0,

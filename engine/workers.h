@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,6 +17,14 @@ namespace lumora::engine {
 
 // Processors this process may run on (its CPU affinity), at least 1.
 int hilos_disponibles();
+
+// The cap that the text of LUMORA_THREADS sets: a whole number from 1 on, or
+// 0 (no cap) for anything else, a missing text included.
+int tope_de_hilos(const char* texto);
+
+// The threads a construction started now may use: its CPU affinity, capped
+// by LUMORA_THREADS as the environment holds it at this moment.
+int hilos_de_la_construccion();
 
 class Trabajadores {
 public:
@@ -27,43 +36,41 @@ public:
     Trabajadores& operator=(const Trabajadores&) = delete;
 
     // Threads taking part, the caller's included.
-    int total() const { return static_cast<int>(helpers_.size()) + 1; }
+    int total() const { return static_cast<int>(ayudantes_.size()) + 1; }
 
-    // Runs tarea(0) .. tarea(count - 1), each once, on all threads; returns
-    // when every one has finished.  Rethrows the first exception thrown.
-    void ejecutar(int count, const std::function<void(int)>& tarea);
+    // Runs tarea(0) on the calling thread and tarea(1) .. tarea(hilos - 1) on
+    // as many helpers, at once; returns when every one has returned.  The
+    // other helpers are not woken.  Rethrows the first exception thrown.
+    void en_hilos(int hilos, const std::function<void(int)>& tarea);
 
 private:
-    void bucle();
-    void trabajar();
-    bool esperar_trabajo(uint64_t visto);
+    struct Ayudante;
+    void bucle(Ayudante& yo, int indice);
+    void terminar_uno();
 
-    std::vector<std::thread> helpers_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
+    std::vector<std::unique_ptr<Ayudante>> ayudantes_;
     const std::function<void(int)>* tarea_ = nullptr;
-    int count_ = 0;
-    std::atomic<int> next_{0};
-    std::atomic<int> busy_{0};        // helpers still working on the current job
-    std::atomic<uint64_t> job_{0};    // increases with every job
-    std::atomic<bool> stopping_{false};
-    int sleeping_ = 0;                // helpers blocked on wake_, under mutex_
-    std::exception_ptr error_;
+    std::atomic<int> pendientes_{0};  // helpers still working on the current job
+    std::mutex mutex_;
+    std::condition_variable hecho_;
+    bool caller_esperando_ = false;   // under mutex_
+    std::exception_ptr error_;        // under mutex_
 };
 
-// Runs tarea(0 .. count - 1) on the pool, or in order on this thread.
-void repartir(Trabajadores* pool, int count, const std::function<void(int)>& tarea);
+// Runs tarea(0 .. cuenta - 1), each once, shared out over `hilos` threads of
+// the pool (taken one index at a time), or in order on this thread when there
+// is no pool.
+void repartir(Trabajadores* pool, int hilos, int cuenta, const std::function<void(int)>& tarea);
 
-// Splits [0, total) into `runs` consecutive ranges; range i is [inicio(i), inicio(i + 1)).
+// Splits [0, total) into `cuantos` consecutive ranges; range i is [inicio(i), inicio(i + 1)).
 struct Tramos {
     int64_t total;
-    int runs;
-    int64_t inicio(int i) const { return total * i / runs; }
+    int cuantos;
+    int64_t inicio(int i) const { return total * i / cuantos; }
 };
 
-// Many more runs than threads, so that runs of uneven cost even out; one run
-// without a pool.
-Tramos tramos(Trabajadores* pool, int64_t total);
+// Many more ranges than threads, so that ranges of uneven cost even out; one
+// range for one thread.
+Tramos tramos(int hilos, int64_t total);
 
 }  // namespace lumora::engine

@@ -1,14 +1,18 @@
 // Internal operations of the construction whose results the examples fix.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "pair_kernels.h"
 #include "regions.h"
 #include "state.h"
 #include "support/problems.h"
 #include "support/stdout_capture.h"
+#include "workers.h"
 
 namespace lumora::engine {
 namespace {
@@ -84,10 +88,10 @@ TEST_P(FastSearch, BuildsTheNetworkOfTheExhaustiveSearch) {
     exhaustive.busqueda_exhaustiva = true;
     testing::StdoutCapture quiet;
     ASSERT_EQ(construir_red(fast, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data()),
-              kBuilt);
+              LUMORA_OK);
     ASSERT_EQ(construir_red(exhaustive, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(),
                             p.zeros.data()),
-              kBuilt);
+              LUMORA_OK);
     EXPECT_EQ(fast.H, exhaustive.H);
     EXPECT_EQ(fast.capa1, exhaustive.capa1);
     EXPECT_EQ(fast.capa2, exhaustive.capa2);
@@ -108,6 +112,36 @@ testing::Problem scaled(testing::Problem p, float factor, float offset) {
     return p;
 }
 
+// Points of an integer lattice labelled by the parity of their coordinates'
+// sum: many pairs share their direction and distance, so counts tie often
+// and the search's order settles the step.
+testing::Problem latticeParity(int side, int dimension) {
+    testing::Problem p;
+    p.n = static_cast<int16_t>(dimension);
+    int points = 1;
+    for (int k = 0; k < dimension; ++k) points *= side;
+    for (int index = 0; index < points; ++index) {
+        std::vector<float> v;
+        int sum = 0;
+        for (int k = 0, rest = index; k < dimension; ++k, rest /= side) {
+            v.push_back(static_cast<float>(rest % side));
+            sum += rest % side;
+        }
+        auto& set = sum % 2 == 1 ? p.ones : p.zeros;
+        set.insert(set.end(), v.begin(), v.end());
+    }
+    return p;
+}
+
+// Each 0-vec is the mirror image of a 1-vec across the plane x0 = 0, so
+// every cut has a twin of the same counts.
+testing::Problem mirrored(unsigned seed, int16_t n, int count) {
+    testing::Problem p = testing::randomProblem(seed, n, count, 0);
+    p.zeros = p.ones;
+    for (int i = 0; i < count; ++i) p.zeros[static_cast<std::size_t>(i) * n] *= -1.0f;
+    return p;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, FastSearch,
     ::testing::Values(SearchCase{"Xor5", testing::xorProblem(5)},
@@ -118,7 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  withStrips(testing::randomProblem(23, 2, 40, 70), 0.01f, 0.02f)},
                       SearchCase{"LargeShiftedComponents", scaled(testing::randomProblem(24, 4, 50, 50), 1e6f, -3e6f)},
                       SearchCase{"TinyComponents", scaled(testing::randomProblem(25, 6, 50, 50), 1e-7f, 0.0f)},
-                      SearchCase{"Sonar", testing::sonarProblem(LUMORA_SOURCE_DIR "/generator/data/sonar_table.txt")}),
+                      SearchCase{"Sonar", testing::sonarProblem(LUMORA_SOURCE_DIR "/generator/data/sonar_table.txt")},
+                      SearchCase{"LatticeParity4x4x4", latticeParity(4, 3)},
+                      SearchCase{"LatticeParity7x7WideStrips", withStrips(latticeParity(7, 2), 0.9f, 0.9f)},
+                      SearchCase{"MirroredPairs", mirrored(26, 5, 60)},
+                      // Dimension high enough that most steps keep every 1-vec.
+                      SearchCase{"Random40dKeepsAllOnes", testing::randomProblem(27, 40, 70, 70)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The networks are identical, bit for bit, for any number of threads: each
@@ -134,7 +173,7 @@ TEST_P(ThreadCounts, GiveTheSameNetwork) {
         s.hilos = threads;
         s.trabajo_paralelo = 0;  // every step on every thread, however small
         ASSERT_EQ(construir_red(s, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data()),
-                  kBuilt);
+                  LUMORA_OK);
         if (threads == 1) {
             expected[0] = s.capa1;
             expected[1] = s.capa2;
@@ -153,6 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"Xor9Partial", testing::xorProblem(9, 150, 150)},
                       SearchCase{"Random10d", testing::randomProblem(31, 10, 200, 150)},
                       SearchCase{"Random3dNarrowStrips", withStrips(testing::randomProblem(32, 3, 120, 160), 0.02f, 0.05f)},
+                      SearchCase{"LatticeParity5x5x5", latticeParity(5, 3)},
                       SearchCase{"Sonar", testing::sonarProblem(LUMORA_SOURCE_DIR "/generator/data/sonar_table.txt")}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -187,6 +227,75 @@ TEST(DataChecks, SharedOutOverThreadsFindTheFirstRepeatInOrder) {
         dmin[threads == 1 ? 0 : 1] = s.dmin;
     }
     EXPECT_EQ(dmin[0], dmin[1]);
+}
+
+}  // namespace
+}  // namespace lumora::engine
+
+namespace lumora::engine {
+namespace {
+
+// The one-word rank orders candidates exactly as supera does, at the extremes
+// of every field too.
+TEST(CandidateRank, OrdersAsSupera) {
+    const int32_t H = 5;
+    auto candidate = [&](int32_t ones, int32_t zeros, int64_t orden) {
+        Candidato c;
+        c.num_ejemplos = ones;
+        c.num_xjemplos = zeros;
+        c.orden = orden;
+        return c;
+    };
+    const int64_t lastPair = int64_t{32767} * 32767 - 1;
+    const std::vector<Candidato> cases = {
+        candidate(1, 0, -H),          candidate(1, 0, 0),       candidate(1, 1, -H),
+        candidate(2, 32767, lastPair), candidate(32767, 0, -H), candidate(32767, 0, lastPair),
+        candidate(32767, 32767, -H),  candidate(0, 32767, lastPair), candidate(0, 0, 3),
+        candidate(7, 3, 12),          candidate(7, 3, 11),      candidate(7, 2, 900)};
+    for (const Candidato& a : cases) {
+        const uint64_t ra = rango(a.num_ejemplos, a.num_xjemplos, a.orden + H);
+        EXPECT_EQ(unos_del_rango(ra), a.num_ejemplos);
+        EXPECT_EQ(ceros_del_rango(ra), a.num_xjemplos);
+        EXPECT_EQ(posicion_del_rango(ra), a.orden + H);
+        for (const Candidato& b : cases) {
+            const uint64_t rb = rango(b.num_ejemplos, b.num_xjemplos, b.orden + H);
+            EXPECT_EQ(ra > rb, supera(a, b)) << a.num_ejemplos << "/" << a.num_xjemplos << "/" << a.orden << " vs "
+                                             << b.num_ejemplos << "/" << b.num_xjemplos << "/" << b.orden;
+        }
+    }
+}
+
+struct CapCase {
+    const char* text;
+    int cap;
+};
+
+class ThreadCap : public ::testing::TestWithParam<CapCase> {};
+
+TEST_P(ThreadCap, IsAWholeNumberFromOneOrNothing) {
+    EXPECT_EQ(tope_de_hilos(GetParam().text), GetParam().cap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, ThreadCap,
+                         ::testing::Values(CapCase{"1", 1}, CapCase{"4", 4}, CapCase{"64", 64}, CapCase{nullptr, 0},
+                                           CapCase{"", 0}, CapCase{"0", 0}, CapCase{"-2", 0}, CapCase{"abc", 0},
+                                           CapCase{"4x", 0}, CapCase{" 4", 0}, CapCase{"4 ", 0}, CapCase{"+4", 0},
+                                           CapCase{"2.5", 0}, CapCase{"99999999999999999999", 0}));
+
+// The variable is read at each construction, not once: callers set it per build.
+TEST(ThreadCap, IsReadFromTheEnvironmentEachTime) {
+    const char* saved = std::getenv("LUMORA_THREADS");
+    const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
+    const int all = hilos_disponibles();
+    setenv("LUMORA_THREADS", "1", 1);
+    EXPECT_EQ(hilos_de_la_construccion(), 1);
+    setenv("LUMORA_THREADS", "100000", 1);
+    EXPECT_EQ(hilos_de_la_construccion(), all);  // a cap, never more than the process may use
+    setenv("LUMORA_THREADS", "0", 1);
+    EXPECT_EQ(hilos_de_la_construccion(), all);
+    unsetenv("LUMORA_THREADS");
+    EXPECT_EQ(hilos_de_la_construccion(), all);
+    if (before) setenv("LUMORA_THREADS", before->c_str(), 1);
 }
 
 }  // namespace

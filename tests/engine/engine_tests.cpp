@@ -183,6 +183,62 @@ TEST(EngineResult, ObtenerCapasCopiesExactlyTheAnnouncedShapes) {
     EXPECT_EQ(engine().obtenerCapas()(l1.data(), l2.data(), l3.data()), LUMORA_INCONSISTENT);
 }
 
+// A missing output pointer is refused before any work: no text, no output
+// written, nothing held.
+class MissingOutput : public ::testing::TestWithParam<int> {};
+
+TEST_P(MissingOutput, IsRefusedBeforeTheBuildAndWritesNothing) {
+    const Problem p = xorProblem(3);
+    int16_t shapes[9];
+    float reals[4];
+    std::fill(std::begin(shapes), std::end(shapes), int16_t{-7});
+    std::fill(std::begin(reals), std::end(reals), -7.0f);
+    int16_t* s[9];
+    float* r[4];
+    for (int i = 0; i < 9; ++i) s[i] = &shapes[i];
+    for (int i = 0; i < 4; ++i) r[i] = &reals[i];
+    const int missing = GetParam();
+    if (missing < 9) s[missing] = nullptr;
+    else r[missing - 9] = nullptr;
+    StdoutCapture capture;
+    const int32_t result = engine().calcularRed()(p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(),
+                                                  p.zeros.data(), s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7],
+                                                  s[8], r[0], r[1], r[2], r[3], nullptr, nullptr, nullptr);
+    EXPECT_EQ(result, LUMORA_NO_PROGRESS);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_THAT(shapes, ::testing::Each(int16_t{-7}));
+    EXPECT_THAT(reals, ::testing::Each(-7.0f));
+    float untouched = -7.0f;
+    EXPECT_EQ(engine().obtenerCapas()(&untouched, &untouched, &untouched), LUMORA_INCONSISTENT);
+    EXPECT_EQ(untouched, -7.0f);
+}
+
+// capa1Cols .. capa3Rows, hours, minutes, seconds, dmin, g1, g2, g3.
+INSTANTIATE_TEST_SUITE_P(Engine, MissingOutput, ::testing::Range(0, 13));
+
+TEST(EngineResult, ObtenerCapasWithAMissingBufferKeepsTheResult) {
+    const Problem p{2, {1, 2}, {4, 6}};
+    StdoutCapture capture;
+    float l1[3], l2[2], l3[2];
+    int16_t sh[9];
+    float re[4];
+    ASSERT_EQ(engine().calcularRed()(p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data(),
+                                     &sh[0], &sh[1], &sh[2], &sh[3], &sh[4], &sh[5], &sh[6], &sh[7], &sh[8], &re[0],
+                                     &re[1], &re[2], &re[3], nullptr, nullptr, nullptr),
+              LUMORA_OK);
+    float* const buffers[3] = {l1, l2, l3};
+    for (int missing = 0; missing < 3; ++missing) {
+        float* b[3] = {buffers[0], buffers[1], buffers[2]};
+        b[missing] = nullptr;
+        std::fill(std::begin(l1), std::end(l1), -7.0f);
+        EXPECT_NE(engine().obtenerCapas()(b[0], b[1], b[2]), LUMORA_OK) << missing;
+        EXPECT_EQ(l1[0], -7.0f) << missing;  // nothing copied
+    }
+    EXPECT_EQ(engine().obtenerCapas()(nullptr, nullptr, nullptr), LUMORA_NO_PROGRESS);
+    EXPECT_EQ(engine().obtenerCapas()(l1, l2, l3), LUMORA_OK);  // still held
+    EXPECT_NEAR(l1[1], -0.6f, 1e-6f);
+}
+
 TEST(EngineResult, AnUncollectedResultIsReplacedByTheNextBuild) {
     StdoutCapture capture;
     int16_t shapes[9];

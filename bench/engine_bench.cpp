@@ -87,7 +87,7 @@ void BM_Xor9First150(benchmark::State& state) {
 }
 
 void BM_Sonar208(benchmark::State& state) {
-    static const Problem p = lumora::testing::sonarProblem(LUMORA_SONAR_TABLE);
+    static const Problem p = lumora::testing::sonarProblem();
     runBuilds(state, p);
 }
 

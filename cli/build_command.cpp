@@ -43,15 +43,13 @@ SelectionChoice chooseSelection(const VectorSet& set, const BuildOptions& option
     };
     if (options.ones && *options.ones > limits.maxOnes) return outOfRange("--ones", limits.maxOnes, "1-vecs");
     if (options.zeros && *options.zeros > limits.maxZeros) return outOfRange("--zeros", limits.maxZeros, "0-vecs");
-    if (options.ones) selection.ones = *options.ones;
-    if (options.zeros) selection.zeros = *options.zeros;
-    if (selection.ones + selection.zeros > limits.together) {
-        if (options.ones && options.zeros)
-            return {selection, "--ones and --zeros select at most " + std::to_string(limits.together) +
-                                   " vectors together for this file"};
-        if (options.ones) selection.zeros = static_cast<std::int16_t>(limits.together - selection.ones);
-        if (options.zeros) selection.ones = static_cast<std::int16_t>(limits.together - selection.zeros);
-    }
+    if (options.ones && options.zeros && *options.ones + *options.zeros > limits.together)
+        return {{*options.ones, *options.zeros},
+                "--ones and --zeros select at most " + std::to_string(limits.together) +
+                    " vectors together for this file"};
+    // One count given: the other kind gives way, as the window's count bars do.
+    if (options.ones) selection = SelectOnes(selection, limits, *options.ones);
+    if (options.zeros) selection = SelectZeros(selection, limits, *options.zeros);
     return {selection, {}};
 }
 

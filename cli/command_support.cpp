@@ -10,11 +10,6 @@ void CommandRun::note(std::string_view text) const {
     if (!quiet) printMessage(err, text);
 }
 
-std::string pathText(const std::filesystem::path& path) {
-    const auto utf8 = path.u8string();
-    return std::string(utf8.begin(), utf8.end());
-}
-
 void printMessage(std::ostream& err, std::string_view text) {
     std::string plain;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "cli/cli.h"
 #include "cli/cli_options.h"
 #include "common/number_format.h"
+#include "common/path_text.h"
 #include "common/replace_file.h"
 
 namespace lumora::cli {
@@ -35,8 +36,6 @@ struct CommandRun {
     // A message that -q silences.
     void note(std::string_view text) const;
 };
-
-std::string pathText(const std::filesystem::path& path);
 
 // The system's messages end their lines with CR LF; a terminal wants LF.
 void printMessage(std::ostream& err, std::string_view text);

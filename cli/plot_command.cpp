@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include "cli/cli_options.h"
+#include "cli/command_support.h"
 #include "evaluation/evaluation_run.h"
 #include "weights/network_file_name.h"
 #include "pictures/network_picture.h"
@@ -44,30 +45,6 @@ struct PlotOptions {
 
     bool buildDescribed() const { return strip1 || strip0 || ones || zeros || all; }
 };
-
-std::string pathText(const std::filesystem::path& path) {
-    const auto utf8 = path.u8string();
-    return std::string(utf8.begin(), utf8.end());
-}
-
-void printMessage(std::ostream& err, std::string_view text) {
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        plain += text[i];
-    }
-    err << plain << '\n';
-}
-
-int usageError(std::ostream& err, std::string_view message) {
-    err << "lumora-cli: " << message << "\nTry 'lumora-cli --help'.\n";
-    return kUsageError;
-}
-
-int failure(std::ostream& err, std::string_view message) {
-    printMessage(err, message);
-    return kFailure;
-}
 
 std::optional<QSize> parseSize(std::string_view text) {
     const auto x = text.find_first_of("xX");

@@ -50,7 +50,12 @@ void paso_de_separacion(Construccion& s) {
         lado = evaluar_hiperplano(s, mejor->h);
     }
     if (lado == 0) throw ConstruccionDetenida{LUMORA_NO_PROGRESS};
-    celda_copiar(s, s.celda_mejor, lado > 0 ? s.celda_pos : s.celda_neg);
+    const Celda& ganadora = lado > 0 ? s.celda_pos : s.celda_neg;
+    // Far from the origin the tables lose the digits that separate nearby
+    // vectors, and a cut can then keep every 0-vec of the cell; the same cut
+    // would win again at every step, up to the largest layer.
+    if (ganadora.num_xjemplos() >= s.celda_actual.num_xjemplos()) throw ConstruccionDetenida{LUMORA_NO_PROGRESS};
+    celda_copiar(s, s.celda_mejor, ganadora);
     celda_copiar(s, s.celda_actual, s.celda_mejor);
     if (mejor->nueva) anadir_hiperplano(s, mejor->r, mejor->c, theta);
 }

@@ -1,32 +1,14 @@
 // The engine through its C interface on small decoded problems.  Every
-// network it builds must give 1 on each 1-vec and 0 on each 0-vec with
-// threshold transfers (32-bit sums, bias first, as the program evaluates).
+// network it builds must give 1 on each 1-vec and 0 on each 0-vec as the
+// program evaluates it (Heaviside transfers).
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <vector>
 
+#include "evaluation/network_evaluation.h"
 #include "fuzz_input.h"
 #include "lumora.h"
-
-namespace {
-
-int heaviside_output(const std::vector<float> (&layers)[3], const int16_t (&rows)[3], const int16_t (&cols)[3],
-                     const float* input) {
-    std::vector<float> x(input, input + cols[0] - 1);
-    for (int layer = 0; layer < 3; ++layer) {
-        std::vector<float> y(static_cast<size_t>(rows[layer]));
-        for (int i = 0; i < rows[layer]; ++i) {
-            const float* w = layers[layer].data() + static_cast<size_t>(i) * cols[layer];
-            float sum = w[0];
-            for (int j = 1; j < cols[layer]; ++j) sum = w[j] * x[j - 1] + sum;
-            y[i] = sum >= 0.0f ? 1.0f : 0.0f;
-        }
-        x = std::move(y);
-    }
-    return x[0] >= 0.5f ? 1 : 0;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The engine's progress text would flood the fuzzer's output.
@@ -61,12 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (cols[0] != n + 1 || rows[2] != 1 || cols[1] != rows[0] + 1 || cols[2] != rows[1] + 1 || rows[0] < 1 ||
         rows[1] < 1)
         __builtin_trap();
-    std::vector<float> layers[3];
-    for (int l = 0; l < 3; ++l) layers[l].resize(static_cast<size_t>(rows[l]) * cols[l]);
-    if (ObtenerCapas(layers[0].data(), layers[1].data(), layers[2].data()) != LUMORA_OK) __builtin_trap();
+    lumora::NetworkWeights network;
+    for (int l = 0; l < 3; ++l) {
+        auto& layer = network.layers[static_cast<size_t>(l)];
+        layer.rows = rows[l];
+        layer.cols = cols[l];
+        layer.values.resize(static_cast<size_t>(rows[l]) * cols[l]);
+    }
+    auto& layers = network.layers;
+    if (ObtenerCapas(layers[0].values.data(), layers[1].values.data(), layers[2].values.data()) != LUMORA_OK)
+        __builtin_trap();
+    const auto un = static_cast<size_t>(n);
     for (int i = 0; i < numEx; ++i)
-        if (heaviside_output(layers, rows, cols, ex.data() + static_cast<size_t>(i) * n) != 1) __builtin_trap();
+        if (lumora::pnnOutput(network, std::span(ex).subspan(static_cast<size_t>(i) * un, un)) != 1) __builtin_trap();
     for (int j = 0; j < numXx; ++j)
-        if (heaviside_output(layers, rows, cols, xx.data() + static_cast<size_t>(j) * n) != 0) __builtin_trap();
+        if (lumora::pnnOutput(network, std::span(xx).subspan(static_cast<size_t>(j) * un, un)) != 0) __builtin_trap();
     return 0;
 }

@@ -6,19 +6,15 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/file_handle.h"
 #include "common/number_format.h"
 
 namespace lumora::fuzz {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 // The bytes as a read-only file (an empty one when there are none).
-inline File openBytes(const uint8_t* data, size_t size) {
-    if (size == 0) return File(std::tmpfile());
-    return File(fmemopen(const_cast<uint8_t*>(data), size, "rb"));
+inline FileHandle openBytes(const uint8_t* data, size_t size) {
+    if (size == 0) return FileHandle(std::tmpfile());
+    return FileHandle(fmemopen(const_cast<uint8_t*>(data), size, "rb"));
 }
 
 // One of the two number formats, from the low bit of a byte.

@@ -22,17 +22,15 @@ LUMORA_NO_PROGRESS = 2
 LUMORA_OUT_OF_MEMORY = 3
 LUMORA_TOO_LARGE = 4
 
-_BUILD_ERROR = (
-    "Error in network construction. Possible cause: Almost identical vectors appear as 1-vec and as 0-vec."
+# The texts of lumora-cli's build refusals, so that a notebook and a shell
+# say the same thing about the same data.
+_PREFIX = "Error in network construction: "
+_NO_PROGRESS = (
+    "the construction could not go on; no hyperplane separates the remaining vectors{code}. "
+    "Narrower strips, or components scaled to a small range, may help."
 )
-_OUT_OF_MEMORY = "Not enough memory to build this network."
-_TOO_LARGE = "The network is too large to be shown: a layer has more than 32767 neurons."
-_RESULT_NAMES = {
-    LUMORA_INCONSISTENT: "LUMORA_INCONSISTENT",
-    LUMORA_NO_PROGRESS: "LUMORA_NO_PROGRESS",
-    LUMORA_OUT_OF_MEMORY: "LUMORA_OUT_OF_MEMORY",
-    LUMORA_TOO_LARGE: "LUMORA_TOO_LARGE",
-}
+_OUT_OF_MEMORY = "not enough memory to build this network{code}. Select fewer vectors."
+_TOO_LARGE = "the network is too large: a layer would have more than 32767 neurons{code}."
 
 _INT16_MAX = 32767
 
@@ -208,20 +206,25 @@ def _first_repeat(ones, zeros):
     return None
 
 
+def _repeat_text(rows, code):
+    if rows is None:
+        return f"the selected vectors repeat{code}."
+    (kind_a, a), (kind_b, b) = rows
+    if kind_a != kind_b:
+        return f"the same vector is a 1-vec and a 0-vec, on {kind_a} {a} and {kind_b} {b}{code}."
+    return f"{kind_a}s repeat: {kind_a} {a} and {kind_b} {b} hold the same vector{code}."
+
+
 def _raise_for(result, ones, zeros, text):
-    suffix = f"\n(engine result {result}, {_RESULT_NAMES.get(result, 'unknown result')})"
+    code = f" (engine result {result})"
     if result == LUMORA_INCONSISTENT:
         rows = _first_repeat(ones, zeros)
-        detail = ""
-        if rows is not None:
-            (kind_a, a), (kind_b, b) = rows
-            detail = f"\n{kind_a} {a} and {kind_b} {b} are the same vector."
-        raise InconsistentData(_BUILD_ERROR + detail + suffix, rows=rows, engine_text=text)
+        raise InconsistentData(_PREFIX + _repeat_text(rows, code), rows=rows, engine_text=text)
     if result == LUMORA_OUT_OF_MEMORY:
-        raise MemoryError(_OUT_OF_MEMORY + suffix)
+        raise MemoryError(_PREFIX + _OUT_OF_MEMORY.format(code=code))
     if result == LUMORA_TOO_LARGE:
-        raise NetworkTooLarge(_TOO_LARGE + suffix)
-    raise NoProgress(_BUILD_ERROR + suffix)
+        raise NetworkTooLarge(_PREFIX + _TOO_LARGE.format(code=code))
+    raise NoProgress(_PREFIX + _NO_PROGRESS.format(code=code))
 
 
 def run_engine(ones, zeros, strip1, strip0, n_jobs=None):

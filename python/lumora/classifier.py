@@ -136,7 +136,7 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
             "requires_y": True,
             "_xfail_checks": {
                 "check_n_features_in": "random labels on data centred at 100: the engine loses the "
-                "small distances in its tables and gives up after about a minute",
+                "small distances in its tables and stops (NoProgress)",
             },
         }
 

@@ -1,4 +1,4 @@
-// Internal operations of the construction whose results the examples fix.
+// Internal operations of the construction, tested below the C interface.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  withStrips(testing::randomProblem(23, 2, 40, 70), 0.01f, 0.02f)},
                       SearchCase{"LargeShiftedComponents", scaled(testing::randomProblem(24, 4, 50, 50), 1e6f, -3e6f)},
                       SearchCase{"TinyComponents", scaled(testing::randomProblem(25, 6, 50, 50), 1e-7f, 0.0f)},
-                      SearchCase{"Sonar", testing::sonarProblem(LUMORA_SOURCE_DIR "/generator/data/sonar_table.txt")},
+                      SearchCase{"Sonar", testing::sonarProblem()},
                       SearchCase{"LatticeParity4x4x4", latticeParity(4, 3)},
                       SearchCase{"LatticeParity7x7WideStrips", withStrips(latticeParity(7, 2), 0.9f, 0.9f)},
                       SearchCase{"MirroredPairs", mirrored(26, 5, 60)},
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"Random10d", testing::randomProblem(31, 10, 200, 150)},
                       SearchCase{"Random3dNarrowStrips", withStrips(testing::randomProblem(32, 3, 120, 160), 0.02f, 0.05f)},
                       SearchCase{"LatticeParity5x5x5", latticeParity(5, 3)},
-                      SearchCase{"Sonar", testing::sonarProblem(LUMORA_SOURCE_DIR "/generator/data/sonar_table.txt")}),
+                      SearchCase{"Sonar", testing::sonarProblem()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The data checks shared out over threads find what the sequential order

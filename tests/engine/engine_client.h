@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "build/built_network.h"
 #include "build/engine_binding.h"
+#include "evaluation/network_evaluation.h"
 #include "support/problems.h"
 #include "support/stdout_capture.h"
 
@@ -35,21 +37,10 @@ inline Built build(const Problem& p) {
     return {std::move(outcome), capture.text()};
 }
 
-// Network output with Heaviside transfers and 32-bit accumulation, bias first.
+// The built network's output as the program evaluates it: Heaviside
+// transfers, 32-bit sums, bias first.
 inline int heavisideOutput(const BuildOutcome& net, std::span<const float> input) {
-    std::vector<float> x(input.begin(), input.end());
-    for (int layer = 0; layer < 3; ++layer) {
-        const auto [rows, cols] = net.shapes[layer];
-        std::vector<float> y(static_cast<size_t>(rows));
-        for (int i = 0; i < rows; ++i) {
-            const float* w = net.layers[layer].data() + static_cast<size_t>(i) * cols;
-            float sum = w[0];
-            for (int j = 1; j < cols; ++j) sum = w[j] * x[j - 1] + sum;
-            y[i] = sum >= 0.0f ? 1.0f : 0.0f;
-        }
-        x = std::move(y);
-    }
-    return x[0] >= 0.5f ? 1 : 0;
+    return pnnOutput(networkFromBuild(net), input);
 }
 
 }  // namespace lumora::testing

@@ -39,7 +39,7 @@ void expectShapes(const BuildOutcome& net, int n, int H, int C) {
     EXPECT_EQ(net.shapes[2].cols, C + 1);
 }
 
-TEST(EngineExamples, OnePairGivesOneHyperplaneBetweenThem) {
+TEST(EngineOnSmallProblems, OnePairGivesOneHyperplaneBetweenThem) {
     // a = (1, 2), b = (4, 6): distance 5, direction from b towards a (-0.6, -0.8).
     const Problem p{2, {1, 2}, {4, 6}};
     const auto [net, output] = build(p);
@@ -64,7 +64,7 @@ TEST(EngineExamples, OnePairGivesOneHyperplaneBetweenThem) {
     EXPECT_EQ(output, "\nPlease wait\n.");
 }
 
-TEST(EngineExamples, TwoRegionsOnALine) {
+TEST(EngineOnSmallProblems, TwoRegionsOnALine) {
     const Problem p{2, {-1, 0, 1, 0}, {0, 0}};
     const auto [net, output] = build(p);
     ASSERT_EQ(net.result, LUMORA_OK);
@@ -77,7 +77,7 @@ TEST(EngineExamples, TwoRegionsOnALine) {
     EXPECT_EQ(output, "\nPlease wait\n..");
 }
 
-TEST(EngineExamples, XorInTwoDimensions) {
+TEST(EngineOnSmallProblems, XorInTwoDimensions) {
     const Problem p = xorProblem(2);
     const auto [net, output] = build(p);
     ASSERT_EQ(net.result, LUMORA_OK);
@@ -93,7 +93,7 @@ TEST(EngineExamples, XorInTwoDimensions) {
     EXPECT_EQ(output, "\nPlease wait\n....");
 }
 
-TEST(EngineExamples, LaterCellsReuseNeuronsAndReductionDropsOthers) {
+TEST(EngineOnSmallProblems, LaterCellsReuseNeuronsAndReductionDropsOthers) {
     // On this data one first-layer neuron serves two cells and another is used
     // by no cell after reduction: it stays in layer 1 with an all-zero column.
     const Problem p = randomProblem(13, 2, 6, 6);
@@ -300,12 +300,24 @@ Problem wideVectors() {
     return p;
 }
 
+Problem farFromTheOrigin() {
+    // Random labels on vectors within a unit square at (1000, 1000): the
+    // 32-bit tables lose the distances between them, so that a cut stops
+    // excluding any 0-vec; the build must stop there, not add the same cut
+    // up to the largest layer.
+    Problem p = randomProblem(7, 2, 20, 20);
+    for (float& x : p.ones) x += 1000.0f;
+    for (float& x : p.zeros) x += 1000.0f;
+    return p;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, StoppedBuilds,
     ::testing::Values(StopCase{"NoCutWithNaNStrips", withStrips(xorProblem(3), NAN, NAN), LUMORA_NO_PROGRESS},
                       StopCase{"NoCutWithStripsBeyondOne", withStrips(xorProblem(3), 3.0f, 3.0f),
                                LUMORA_NO_PROGRESS},
                       StopCase{"NoVectors", Problem{2, {}, {}}, LUMORA_NO_PROGRESS},
+                      StopCase{"CutsThatKeepEveryZeroVec", farFromTheOrigin(), LUMORA_NO_PROGRESS},
                       StopCase{"ShapeBeyondSixteenBits", wideVectors(), LUMORA_TOO_LARGE}),
     [](const auto& info) { return std::string(info.param.name); });
 

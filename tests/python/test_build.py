@@ -38,7 +38,21 @@ def test_repeated_vectors_are_named(ones, zeros, rows):
     with pytest.raises(lumora.InconsistentData) as failure:
         lumora.build(ones, zeros)
     assert failure.value.rows == rows
-    assert str(failure.value).startswith("Error in network construction.")
+    (kind_a, a), (kind_b, b) = rows
+    assert str(failure.value).startswith("Error in network construction: ")
+    assert f"{kind_a} {a} and {kind_b} {b}" in str(failure.value)
+
+
+def test_vectors_far_from_the_origin_stop_at_once_and_build_when_centred():
+    # Random labels on points centred at 100: the engine's 32-bit tables lose
+    # the distances between them, and a cut stops separating anything.
+    rng = np.random.RandomState(0)
+    X = rng.normal(size=(100, 2)).astype(np.float32) + 100
+    y = rng.randint(0, 2, 100)
+    with pytest.raises(lumora.NoProgress, match="scaled"):
+        lumora.build(X[y == 1], X[y == 0])
+    centred = X - X.mean(axis=0)
+    assert lumora.build(centred[y == 1], centred[y == 0]).H > 0
 
 
 @pytest.mark.parametrize("ones, zeros, strip", [

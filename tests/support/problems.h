@@ -1,13 +1,13 @@
 // Problems for the engine: the parity problem, random sets and the sonar
-// benchmark, shared by the tests and the benchmarks.
+// benchmark, shared by the tests and the benchmarks (which link lumora_forge).
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <random>
-#include <sstream>
-#include <string>
 #include <vector>
+
+#include "generator/sonar_table.h"
+#include "generator/xor_table.h"
 
 namespace lumora::testing {
 
@@ -34,46 +34,33 @@ inline Problem randomProblem(unsigned seed, int16_t n, int ones, int zeros) {
     return p;
 }
 
-// The complete parity problem of dimension d, rows in binary counting order.
+// The complete parity problem of dimension d, rows in binary counting order,
+// as the generator writes it; at most maxOnes 1-vecs and maxZeros 0-vecs.
 inline Problem xorProblem(int d, int maxOnes = 1 << 15, int maxZeros = 1 << 15) {
+    const XorTable table(d);
     Problem p;
     p.n = static_cast<int16_t>(d);
     int ones = 0, zeros = 0;
-    for (int row = 0; row < (1 << d); ++row) {
-        int bits = 0;
-        std::vector<float> v;
-        for (int k = d - 1; k >= 0; --k) {
-            const int bit = (row >> k) & 1;
-            bits += bit;
-            v.push_back(static_cast<float>(bit));
-        }
-        if (bits % 2 == 1 && ones < maxOnes) {
-            p.ones.insert(p.ones.end(), v.begin(), v.end());
-            ++ones;
-        } else if (bits % 2 == 0 && zeros < maxZeros) {
-            p.zeros.insert(p.zeros.end(), v.begin(), v.end());
-            ++zeros;
-        }
+    for (int row = 0; row < table.rows(); ++row) {
+        const bool one = table.parity(row) == 1;
+        int& taken = one ? ones : zeros;
+        if (taken == (one ? maxOnes : maxZeros)) continue;
+        ++taken;
+        for (const auto digit : table.digits(row)) (one ? p.ones : p.zeros).push_back(static_cast<float>(digit));
     }
     return p;
 }
 
-// The sonar data set as the generator ships it: 60 values, then the class.
-inline Problem sonarProblem(const std::string& tablePath) {
+// The sonar data set as the generator ships it, training rows then test
+// rows; mines are the 1-vecs.
+inline Problem sonarProblem() {
     Problem p;
-    p.n = 60;
-    std::ifstream in(tablePath);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::vector<float> v(60);
-        for (float& x : v) fields >> x;
-        int label = 0;
-        fields >> label;
-        auto& set = label == 1 ? p.ones : p.zeros;
-        set.insert(set.end(), v.begin(), v.end());
-    }
+    p.n = kSonarDimension;
+    for (const auto rows : {sonarTrainingRows(), sonarTestRows()})
+        for (const auto& row : rows) {
+            auto& set = row.mine ? p.ones : p.zeros;
+            set.insert(set.end(), row.values.begin(), row.values.end());
+        }
     return p;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "lumora.h"
@@ -59,7 +60,19 @@ std::optional<RepeatedVectors> firstRepeat(const std::vector<Candidate>& sorted,
     return best;
 }
 
+constexpr std::string_view kConstructionError = "Error in network construction";
+
 }  // namespace
+
+std::string buildErrorMessage(std::int32_t result) {
+    switch (result) {
+        case LUMORA_OUT_OF_MEMORY: return "Not enough memory to build this network.";
+        case LUMORA_TOO_LARGE: return "The network is too large to be shown: a layer has more than 32767 neurons.";
+        default:
+            return std::string(kConstructionError) +
+                   ". Possible cause: Almost identical vectors appear as 1-vec and as 0-vec.";
+    }
+}
 
 std::optional<RepeatedVectors> findRepeatedVectors(const VectorSet& set, Selection selection) {
     if (auto both = firstRepeat(candidates(set, selection, true, true), RepeatedVectors::Kinds::OneAndZero))
@@ -70,7 +83,7 @@ std::optional<RepeatedVectors> findRepeatedVectors(const VectorSet& set, Selecti
 
 std::string buildFailureText(std::int32_t result, const std::optional<RepeatedVectors>& repeat,
                              const RowPlace& place, const std::string& fileName) {
-    const std::string prefix = "Error in network construction: ";
+    const std::string prefix = std::string(kConstructionError) + ": ";
     const std::string code = " (engine result " + std::to_string(result) + ")";
     switch (result) {
         case LUMORA_INCONSISTENT: {
@@ -92,7 +105,7 @@ std::string buildFailureText(std::int32_t result, const std::optional<RepeatedVe
         }
         case LUMORA_NO_PROGRESS:
             return prefix + "the construction could not go on; no hyperplane separates the remaining vectors" + code +
-                   ". Narrower strips may help.";
+                   ". Narrower strips, or components scaled to a small range (lumora-cli scale), may help.";
         case LUMORA_OUT_OF_MEMORY:
             return prefix + "not enough memory to build this network" + code + ". Select fewer vectors.";
         case LUMORA_TOO_LARGE:

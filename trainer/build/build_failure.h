@@ -1,6 +1,6 @@
-// What a refused build says outside the window (lumora-cli, the Python
-// binding): which vectors repeat and where, a lack of memory, or a network
-// too large.  The window keeps its own texts (built_network.h).
+// What a refused build says: in the window, one short message by the
+// engine's result; outside it (lumora-cli), which vectors repeat and where,
+// a lack of memory, or a network too large, with the engine's result.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,10 @@ struct RepeatedVectors {
 // order: a 1-vec equal to a 0-vec, then two 1-vecs, then two 0-vecs.
 std::optional<RepeatedVectors> findRepeatedVectors(const VectorSet& set, Selection selection);
 
+// The window's message for an engine result other than 0: inconsistent data
+// or no progress, memory, or a layer too large.
+std::string buildErrorMessage(std::int32_t result);
+
 // The largest dimension a network can have: layer 1 has one column more.
 inline constexpr int kLargestBuildableDimension = 32766;
 
@@ -33,7 +37,7 @@ inline constexpr int kLargestBuildableDimension = 32766;
 // zero-based data row to its 1-based file line) or "vector line 3".
 using RowPlace = std::function<std::string(int row)>;
 
-// The message for an engine result other than 0.
+// lumora-cli's message for an engine result other than 0.
 std::string buildFailureText(std::int32_t result, const std::optional<RepeatedVectors>& repeat,
                              const RowPlace& place, const std::string& fileName);
 

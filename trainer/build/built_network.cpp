@@ -1,6 +1,7 @@
 #include "build/built_network.h"
 
 #include "common/replace_text.h"
+#include "common/trim_text.h"
 
 namespace lumora {
 
@@ -22,21 +23,8 @@ std::string buildTimeText(const BuildOutcome& outcome) {
            std::to_string(outcome.seconds + 1) + "s";
 }
 
-std::string buildErrorMessage(std::int32_t result) {
-    switch (result) {
-        case LUMORA_OUT_OF_MEMORY: return "Not enough memory to build this network.";
-        case LUMORA_TOO_LARGE: return "The network is too large to be shown: a layer has more than 32767 neurons.";
-        default:
-            return "Error in network construction. Possible cause: Almost identical vectors appear as 1-vec and as "
-                   "0-vec.";
-    }
-}
-
 std::string proposedNetworkName(std::string_view inputCaption) {
-    const auto first = inputCaption.find_first_not_of(' ');
-    std::string name;
-    if (first != std::string_view::npos)
-        name = inputCaption.substr(first, inputCaption.find_last_not_of(' ') - first + 1);
+    std::string name(trimSpaces(inputCaption));
     ReplaceExtension(name, ".vpo", ".hvs");
     return name;
 }

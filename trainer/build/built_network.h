@@ -33,10 +33,6 @@ LayerGains gainsFromBuild(const BuildOutcome& outcome);
 // whole seconds plus one, so that no build shows 0 seconds.
 std::string buildTimeText(const BuildOutcome& outcome);
 
-// What a failed build says, by the engine's result: inconsistent data or no
-// progress, memory, or a layer too large.
-std::string buildErrorMessage(std::int32_t result);
-
 // The name a network built from the training file of this caption is saved
 // under: the caption without its leading and trailing blanks, every ".vpo"
 // in it (folders included, case-sensitively) replaced by ".hvs".

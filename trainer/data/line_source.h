@@ -10,12 +10,9 @@
 #include <optional>
 #include <string>
 
-namespace lumora {
+#include "common/file_handle.h"
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+namespace lumora {
 
 // Opens `path` for binary reading; on failure `error` holds the system's
 // description.  Only a regular file is opened: a directory, device or FIFO

@@ -7,10 +7,6 @@
 namespace lumora {
 namespace {
 
-constexpr int kRowNumberColumn = 0;
-constexpr int kOneVecOrdinalColumn = 1;
-constexpr int kZeroVecOrdinalColumn = 2;
-
 // The rows of one kind of vector: ordinals in their column, components, and
 // the designated output.
 void fillKind(GridTexts& grid, std::span<const float> values, std::span<const std::int16_t> dataRows, int dimension,

@@ -16,6 +16,9 @@ namespace lumora {
 
 // Columns: 0 the grid row number, 1 the ordinal of a 1-vec, 2 the ordinal of
 // a 0-vec, 3 to d + 2 the components, then the designated output.
+inline constexpr int kRowNumberColumn = 0;
+inline constexpr int kOneVecOrdinalColumn = 1;
+inline constexpr int kZeroVecOrdinalColumn = 2;
 inline constexpr int kFirstComponentColumn = 3;
 inline int designatedOutputColumn(int dimension) { return dimension + kFirstComponentColumn; }
 // The test grid's last column.

@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
+#include "common/trim_text.h"
+
 namespace lumora {
 namespace {
 
-void trimSpaces(std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        text.clear();
-        return;
-    }
-    text.erase(text.find_last_not_of(' ') + 1);
-    text.erase(0, first);
-}
+void trimInPlace(std::string& text) { text = std::string(trimSpaces(text)); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -21,11 +15,11 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 void StripComment(std::string& line) {
     std::replace(line.begin(), line.end(), '\t', ' ');
-    trimSpaces(line);
+    trimInPlace(line);
     const auto comment = line.find("//");
     if (comment == std::string::npos) return;
     line.erase(comment);
-    trimSpaces(line);
+    trimInPlace(line);
 }
 
 bool IsDigitString(std::string_view field) { return !field.empty() && std::all_of(field.begin(), field.end(), isDigit); }

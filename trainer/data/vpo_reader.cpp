@@ -6,6 +6,7 @@
 #include <span>
 
 #include "common/number_text.h"
+#include "common/path_text.h"
 #include "data/line_source.h"
 #include "data/vpo_lines.h"
 
@@ -19,11 +20,6 @@ const std::string kTrainingOpenFailure = "Could not open vpo datafile or Dim inc
 const std::string kRowFormatFailure = "Error in vpo datafile. Check file. Check format.";
 const std::string kTestOpenFailure = "Could not open file.";
 const std::string kTestError = "Error reading datafile for test. Check data. Check file format.";
-
-std::string pathText(const std::filesystem::path& path) {
-    const auto utf8 = path.u8string();
-    return std::string(utf8.begin(), utf8.end());
-}
 
 VectorSetLoad failure(std::vector<std::string> texts) {
     VectorSetLoad load;

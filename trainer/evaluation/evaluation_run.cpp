@@ -84,12 +84,12 @@ std::string cutoffText(std::int16_t a, DecimalSymbol decimal) {
 }
 
 void classifyOneVec(EvaluationRun& run, std::int16_t row, bool succeeds) {
-    run.cells[static_cast<std::size_t>(row)].colour = succeeds ? CellColour::Success1 : CellColour::Failure;
+    run.cells[static_cast<std::size_t>(row)].colour = succeeds ? ColourRole::OneVec : ColourRole::Failure;
     ++(succeeds ? run.counters.n1a1 : run.counters.n1a0);
 }
 
 void classifyZeroVec(EvaluationRun& run, std::int16_t row, bool succeeds) {
-    run.cells[static_cast<std::size_t>(row)].colour = succeeds ? CellColour::Success0 : CellColour::Failure;
+    run.cells[static_cast<std::size_t>(row)].colour = succeeds ? ColourRole::ZeroVec : ColourRole::Failure;
     ++(succeeds ? run.counters.n0a0 : run.counters.n0a1);
 }
 
@@ -106,17 +106,33 @@ EvaluationRun emptyRun(NetworkKind kind, const VectorSet& test) {
     return run;
 }
 
-}  // namespace
-
-std::optional<Rgb> fixedRgb(CellColour colour) {
-    switch (colour) {
-        case CellColour::Success1: return kGreen;
-        case CellColour::Success0: return kBlue;
-        case CellColour::Failure: return kOrange;
-        case CellColour::Normal: break;
+// One kind's colours, counters and labels at cutoff a (hundredths): a 1-vec
+// succeeds from cutoff 1 on, a 0-vec up to cutoff 0.
+void recountKind(EvaluationRun& run, const VectorSet& test, bool ones, std::int16_t a, DecimalSymbol decimal) {
+    if (!canRecount(run, test)) return;
+    float& cutoff = ones ? run.cutoff1 : run.cutoff0;
+    cutoff = cutoffValue(a);
+    auto& c = run.counters;
+    std::int16_t& succeed = ones ? c.n1a1 : c.n0a0;
+    std::int16_t& fail = ones ? c.n1a0 : c.n0a1;
+    succeed = fail = 0;
+    for (const auto row : ones ? test.exRows : test.xxRows) {
+        const float output = run.actualOutputs[static_cast<std::size_t>(row)];
+        if (ones)
+            classifyOneVec(run, row, output >= cutoff);
+        else
+            classifyZeroVec(run, row, !(output > cutoff));
     }
-    return std::nullopt;
+    const std::int16_t total = ones ? test.numEx : test.numXx;
+    auto& l = run.labels;
+    (ones ? l.label1a1 : l.label0a0) = countText(succeed, total);
+    (ones ? l.label1a0 : l.label0a1) = countText(fail, total);
+    (ones ? l.porc1a1 : l.porc0a0) = recountPercentText(succeed, total, decimal);
+    (ones ? l.porc1a0 : l.porc0a1) = recountPercentText(fail, total, decimal);
+    setAllRows(l, c, totalOf(test), decimal);
 }
+
+}  // namespace
 
 CutoffLabels ShowCutoff1(std::int16_t a, DecimalSymbol decimal) {
     const std::string c1 = cutoffText(a, decimal);
@@ -193,31 +209,11 @@ std::optional<EvaluationRun> runSnnEvaluation(const NetworkWeights& network, con
 }
 
 void RecountOneVecs(EvaluationRun& run, const VectorSet& test, std::int16_t a, DecimalSymbol decimal) {
-    if (!canRecount(run, test)) return;
-    run.cutoff1 = cutoffValue(a);
-    run.counters.n1a1 = run.counters.n1a0 = 0;
-    for (const auto row : test.exRows)
-        classifyOneVec(run, row, run.actualOutputs[static_cast<std::size_t>(row)] >= run.cutoff1);
-    const auto& c = run.counters;
-    run.labels.label1a1 = countText(c.n1a1, test.numEx);
-    run.labels.label1a0 = countText(c.n1a0, test.numEx);
-    run.labels.porc1a1 = recountPercentText(c.n1a1, test.numEx, decimal);
-    run.labels.porc1a0 = recountPercentText(c.n1a0, test.numEx, decimal);
-    setAllRows(run.labels, c, totalOf(test), decimal);
+    recountKind(run, test, true, a, decimal);
 }
 
 void RecountZeroVecs(EvaluationRun& run, const VectorSet& test, std::int16_t a, DecimalSymbol decimal) {
-    if (!canRecount(run, test)) return;
-    run.cutoff0 = cutoffValue(a);
-    run.counters.n0a0 = run.counters.n0a1 = 0;
-    for (const auto row : test.xxRows)
-        classifyZeroVec(run, row, !(run.actualOutputs[static_cast<std::size_t>(row)] > run.cutoff0));
-    const auto& c = run.counters;
-    run.labels.label0a0 = countText(c.n0a0, test.numXx);
-    run.labels.label0a1 = countText(c.n0a1, test.numXx);
-    run.labels.porc0a0 = recountPercentText(c.n0a0, test.numXx, decimal);
-    run.labels.porc0a1 = recountPercentText(c.n0a1, test.numXx, decimal);
-    setAllRows(run.labels, c, totalOf(test), decimal);
+    recountKind(run, test, false, a, decimal);
 }
 
 std::int16_t moveCutoff1(EvaluationRun& run, const VectorSet& test, int a, DecimalSymbol decimal) {

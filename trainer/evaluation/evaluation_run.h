@@ -10,38 +10,17 @@
 #include <string_view>
 #include <vector>
 
+#include "common/colour_role.h"
 #include "common/number_format.h"
 #include "data/vector_set.h"
 #include "weights/network_weights.h"
 
 namespace lumora {
 
-// Text colours of the actual-output cells and the counter labels.
-enum class CellColour {
-    Normal,   // the system's window-text colour
-    Success1, // a 1-vec that succeeds: green
-    Success0, // a 0-vec that succeeds: blue
-    Failure,  // any vector that fails: orange
-};
-
-struct Rgb {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    bool operator==(const Rgb&) const = default;
-};
-
-inline constexpr Rgb kGreen{0, 128, 0};
-inline constexpr Rgb kBlue{0, 0, 192};
-inline constexpr Rgb kOrange{255, 128, 0};
-
-// The fixed colour of a cell colour; Normal is the system's and has none.
-std::optional<Rgb> fixedRgb(CellColour colour);
-
 // The actual-output cell of one grid row.
 struct ActualOutputCell {
     std::string text;
-    CellColour colour = CellColour::Normal;
+    ColourRole colour = ColourRole::Normal;
 };
 
 struct EvaluationCounters {

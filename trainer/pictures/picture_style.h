@@ -4,14 +4,12 @@
 
 #include <QColor>
 
-#include "evaluation/evaluation_run.h"
+#include "common/role_colours.h"
 
 namespace lumora {
 
-inline QColor qColor(Rgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
-
-inline const QColor kPictureOneVec = qColor(kGreen);
-inline const QColor kPictureZeroVec = qColor(kBlue);
+inline const QColor kPictureOneVec = fixedColour(ColourRole::OneVec);
+inline const QColor kPictureZeroVec = fixedColour(ColourRole::ZeroVec);
 
 // Background of the plane where the PNN outputs 1 and 0: light enough that
 // the bands and vectors stay readable over them.
@@ -19,8 +17,12 @@ inline const QColor kOneRegionTint{222, 242, 222};
 inline const QColor kZeroRegionTint{226, 228, 248};
 
 // The strips beside each hyperplane, drawn translucent over the tints.
-inline const QColor kStrip1Band{0, 128, 0, 56};
-inline const QColor kStrip0Band{0, 0, 192, 48};
+inline QColor translucent(QColor colour, int alpha) {
+    colour.setAlpha(alpha);
+    return colour;
+}
+inline const QColor kStrip1Band = translucent(kPictureOneVec, 56);
+inline const QColor kStrip0Band = translucent(kPictureZeroVec, 48);
 
 inline const QColor kHyperplaneLine{40, 40, 40};
 inline const QColor kAxisText{30, 30, 30};

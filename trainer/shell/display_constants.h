@@ -4,16 +4,18 @@
 
 #include <QColor>
 
+#include "common/role_colours.h"
+
 class QPalette;
 
 namespace lumora {
 
+// The system's colours that the grids use beside the fixed ones.
 struct DisplayColors {
-    QColor oneVec{0, 128, 0};     // selected 1-vecs, 1-vecs that succeed
-    QColor zeroVec{0, 0, 192};    // selected 0-vecs, 0-vecs that succeed
-    QColor failure{255, 128, 0};  // a vector that fails
-    QColor testCellBackground;    // the system's inactive-border colour
-    QColor normalText;            // the system's window-text colour
+    QColor testCellBackground;  // the system's inactive-border colour
+    QColor normalText;          // the system's window-text colour
+
+    QColor of(ColourRole role) const { return roleColour(role, normalText); }
 };
 
 DisplayColors systemDisplayColors(const QPalette& palette);

@@ -74,7 +74,7 @@ Form1::Form1(const Form1Services& services)
     BuildTopBand();
     BuildEntryLabels();
     BuildTextViewer();
-    SetDesignToolTips();
+    SetControlToolTips();
 }
 
 Form1::~Form1() = default;
@@ -282,8 +282,8 @@ void Form1::BuildTextViewer() {
     }
 }
 
-void Form1::SetDesignToolTips() {
-    for (const auto& tip : designToolTips()) {
+void Form1::SetControlToolTips() {
+    for (const auto& tip : controlToolTips()) {
         if (auto* control = findChild<QWidget*>(qtext(tip.control))) control->setToolTip(qtext(tip.text));
     }
 }

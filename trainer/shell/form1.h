@@ -80,7 +80,7 @@ struct RegisteredToolTip {
 class Form1 final : public QWidget {
 public:
     // Creates the window hidden, with every control at its place and its
-    // design-time tool tip.
+    // own tool tip.
     explicit Form1(const Form1Services& services);
     ~Form1() override;
     Form1(const Form1&) = delete;
@@ -283,7 +283,7 @@ private:
     void BuildBuildPanel();
     void BuildTestPanel();
     void BuildPictureCommands();
-    void SetDesignToolTips();
+    void SetControlToolTips();
 
     // Helpers for the panels: a control at its place, named as designed.
     template <typename Control>

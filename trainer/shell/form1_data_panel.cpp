@@ -111,8 +111,8 @@ void Form1::BuildDataPanel() {
     LabelZonaB = makeLabel(FrameSelectStrips, "LabelZonaB", QString(), kStrip0ValuePlace);
     LabelStrip0 = makeLabel(FrameSelectStrips, "LabelStrip0", QStringLiteral("Strip0"), kStrip0CaptionPlace);
     // The counts in the colours that mark the selected vectors in the grid.
-    setTextColor(LabelNumEx, displayColors.oneVec);
-    setTextColor(LabelNumXx, displayColors.zeroVec);
+    setTextColor(LabelNumEx, fixedColour(ColourRole::OneVec));
+    setTextColor(LabelNumXx, fixedColour(ColourRole::ZeroVec));
     connect(HScrollZona1, &QScrollBar::valueChanged, this, [this](int value) { HScrollZona1_Change(value); });
     connect(HScrollZona0, &QScrollBar::valueChanged, this, [this](int value) { HScrollZona0_Change(value); });
 }

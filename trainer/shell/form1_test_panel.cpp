@@ -129,10 +129,9 @@ void Form1::BuildTestPanel() {
     fillWith(FrameFlat, kFlatYellow);
     LabelFlatCaption1 = makeLabel(FrameFlat, "LabelFlatCaption1", QStringLiteral("1-vecs"), kFlatCaption1Place);
     LabelFlatCaption0 = makeLabel(FrameFlat, "LabelFlatCaption0", QStringLiteral("0-vecs"), kFlatCaption0Place);
-    const DisplayColors colors;  // the fixed green, blue and orange
-    ShapeVerde1 = thinBar(FrameFlat, kGreenPlace, colors.oneVec);
-    ShapeRojo1 = thinBar(FrameFlat, {kCutoffLeft, kOrangeTop, 0, kThinBarHeight}, colors.failure);
-    ShapeAzul0 = thinBar(FrameFlat, {kCutoffLeft, kBlueTop, 0, kThinBarHeight}, colors.zeroVec);
+    ShapeVerde1 = thinBar(FrameFlat, kGreenPlace, fixedColour(ColourRole::OneVec));
+    ShapeRojo1 = thinBar(FrameFlat, {kCutoffLeft, kOrangeTop, 0, kThinBarHeight}, fixedColour(ColourRole::Failure));
+    ShapeAzul0 = thinBar(FrameFlat, {kCutoffLeft, kBlueTop, 0, kThinBarHeight}, fixedColour(ColourRole::ZeroVec));
     ShapeVerde1->setObjectName(QStringLiteral("ShapeVerde1"));
     ShapeRojo1->setObjectName(QStringLiteral("ShapeRojo1"));
     ShapeAzul0->setObjectName(QStringLiteral("ShapeAzul0"));
@@ -185,11 +184,11 @@ void Form1::BuildTestPanel() {
     LabelPorc1a0o0a1 = counter("LabelPorc1a0o0a1", kPercentLeft, kPercentWidth, 5);
     // The rows' colours: green and blue for the kinds that succeed, orange
     // for those that fail, the totals black.
-    for (QLabel* label : {Label_1_Flecha_1, LabelSigmCut1, Label1a1, LabelPorc1a1}) setTextColor(label, colors.oneVec);
-    for (QLabel* label : {Label_0_Flecha_0, LabelSigmCut0, Label0a0, LabelPorc0a0}) setTextColor(label, colors.zeroVec);
+    for (QLabel* label : {Label_1_Flecha_1, LabelSigmCut1, Label1a1, LabelPorc1a1}) setTextColor(label, fixedColour(ColourRole::OneVec));
+    for (QLabel* label : {Label_0_Flecha_0, LabelSigmCut0, Label0a0, LabelPorc0a0}) setTextColor(label, fixedColour(ColourRole::ZeroVec));
     for (QLabel* label : {Label_Flecha_0, Label_Flecha_1, LabelNotSigmCut1, LabelNotSigmCut0, Label1a0, Label0a1,
                           LabelPorc1a0, LabelPorc0a1})
-        setTextColor(label, colors.failure);
+        setTextColor(label, fixedColour(ColourRole::Failure));
     for (QLabel* label : {LabelNum1a1o0a0, LabelNum1a0o0a1, LabelPorc0a0o1a1, LabelPorc1a0o0a1, LabelSucceed[0],
                           LabelSucceed[1], LabelFail[0], LabelFail[1]})
         setTextColor(label, Qt::black);

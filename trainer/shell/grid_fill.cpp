@@ -9,10 +9,6 @@
 namespace lumora {
 namespace {
 
-constexpr int kRowNumberColumn = 0;
-constexpr int kOneVecOrdinalColumn = 1;
-constexpr int kZeroVecOrdinalColumn = 2;
-
 // Texts, widths, ordinal colours and alignment common to both grids.
 void fillVectors(GridView& view, GridTexts texts, const VectorSet& set, const DisplayColors& colors,
                  const GridColumnWidths& widths) {
@@ -27,31 +23,21 @@ void fillVectors(GridView& view, GridTexts texts, const VectorSet& set, const Di
         view.setColumnWidthTwips(column, widths.component);
     view.setColumnWidthTwips(designated, widths.designatedOutput);
     for (int column = designated; column < grid.columns(); ++column) grid.setColumnAlignment(column, Qt::AlignCenter);
-    for (const auto row : set.exRows) grid.setInk(row + 1, kOneVecOrdinalColumn, Ink::OneVec);
-    for (const auto row : set.xxRows) grid.setInk(row + 1, kZeroVecOrdinalColumn, Ink::ZeroVec);
+    for (const auto row : set.exRows) grid.setInk(row + 1, kOneVecOrdinalColumn, ColourRole::OneVec);
+    for (const auto row : set.xxRows) grid.setInk(row + 1, kZeroVecOrdinalColumn, ColourRole::ZeroVec);
 }
 
 // Designated outputs of the vectors with ordinals first + 1 to last.
 void inkDesignatedOutputs(GridModel& grid, std::span<const std::int16_t> rows, int column, int first, int last,
-                          Ink ink) {
+                          ColourRole ink) {
     for (int ordinal = first + 1; ordinal <= last; ++ordinal)
         grid.setInk(rows[static_cast<std::size_t>(ordinal - 1)] + 1, column, ink);
 }
 
 // One kind's part of a selection change.
-void markKind(GridModel& grid, std::span<const std::int16_t> rows, int column, int from, int to, Ink ink) {
+void markKind(GridModel& grid, std::span<const std::int16_t> rows, int column, int from, int to, ColourRole ink) {
     if (to > from) inkDesignatedOutputs(grid, rows, column, from, to, ink);
-    if (to < from) inkDesignatedOutputs(grid, rows, column, to, from, Ink::Normal);
-}
-
-Ink inkOf(CellColour colour) {
-    switch (colour) {
-        case CellColour::Success1: return Ink::OneVec;
-        case CellColour::Success0: return Ink::ZeroVec;
-        case CellColour::Failure: return Ink::Failure;
-        case CellColour::Normal: break;
-    }
-    return Ink::Normal;
+    if (to < from) inkDesignatedOutputs(grid, rows, column, to, from, ColourRole::Normal);
 }
 
 }  // namespace
@@ -68,8 +54,8 @@ void fillDataGrid(GridView& view, const VectorSet& set, Selection selection, con
 
 void markSelection(GridModel& grid, const VectorSet& set, Selection from, Selection to) {
     const int column = designatedOutputColumn(set.dimension);
-    markKind(grid, set.exRows, column, from.ones, to.ones, Ink::OneVec);
-    markKind(grid, set.xxRows, column, from.zeros, to.zeros, Ink::ZeroVec);
+    markKind(grid, set.exRows, column, from.ones, to.ones, ColourRole::OneVec);
+    markKind(grid, set.xxRows, column, from.zeros, to.zeros, ColourRole::ZeroVec);
     grid.changed(1, grid.rows() - 1, column, column);
 }
 
@@ -81,9 +67,9 @@ void fillTestGrid(GridView& view, const VectorSet& set, const DisplayColors& col
     const int designated = designatedOutputColumn(set.dimension);
     for (const auto row : set.exRows) {
         grid.setPaper(row + 1, kOneVecOrdinalColumn, Paper::TestCell);
-        grid.setInk(row + 1, designated, Ink::OneVec);
+        grid.setInk(row + 1, designated, ColourRole::OneVec);
     }
-    for (const auto row : set.xxRows) grid.setInk(row + 1, designated, Ink::ZeroVec);
+    for (const auto row : set.xxRows) grid.setInk(row + 1, designated, ColourRole::ZeroVec);
     view.setColumnWidthTwips(actualOutputColumn(set.dimension), widths.pnnActualOutput);
     view.setUpdatesEnabled(true);
     view.scrollToColumn(actualOutputColumn(set.dimension));
@@ -106,7 +92,7 @@ void showActualOutputs(GridModel& grid, const EvaluationRun& run, bool withTexts
     for (int index = 0; index < rows; ++index) {
         const ActualOutputCell& cell = run.cells[static_cast<std::size_t>(index)];
         if (withTexts) grid.setText(index + 1, column, cell.text);
-        grid.setInk(index + 1, column, inkOf(cell.colour));
+        grid.setInk(index + 1, column, cell.colour);
     }
     if (rows > 0) grid.changed(1, rows, column, column);
 }
@@ -116,7 +102,7 @@ void clearActualOutputs(GridModel& grid) {
     const int column = grid.columns() - 1;
     for (int row = 1; row < grid.rows(); ++row) {
         grid.setText(row, column, {});
-        grid.setInk(row, column, Ink::Normal);
+        grid.setInk(row, column, ColourRole::Normal);
     }
     grid.changed(1, grid.rows() - 1, column, column);
 }

@@ -17,16 +17,6 @@ constexpr Qt::Alignment kNumberAlignment = Qt::AlignRight | Qt::AlignVCenter;
 // Rows as tall as the designed grids' rows (240 twips).
 constexpr int kRowPixels = 16;
 
-QColor inkColor(Ink ink, const DisplayColors& colors) {
-    switch (ink) {
-        case Ink::OneVec: return colors.oneVec;
-        case Ink::ZeroVec: return colors.zeroVec;
-        case Ink::Failure: return colors.failure;
-        case Ink::Normal: break;
-    }
-    return colors.normalText;
-}
-
 // Fixed-height rows and header: row heights are never measured, which keeps
 // a grid of 10001 rows quick to fill, and both views line up row for row.
 void setFixedRows(QTableView& view) {
@@ -68,7 +58,7 @@ void GridModel::clear() { reset(GridTexts(), colors_); }
 
 void GridModel::setText(int row, int column, std::string text) { texts_.at(row, column) = std::move(text); }
 
-void GridModel::setInk(int row, int column, Ink ink) {
+void GridModel::setInk(int row, int column, ColourRole ink) {
     auto& style = styles_[cell(row, column)];
     style = static_cast<std::uint8_t>((style & ~kInkMask) | static_cast<std::uint8_t>(ink));
 }
@@ -92,7 +82,7 @@ void GridModel::changed(int firstRow, int lastRow, int firstColumn, int lastColu
     emit dataChanged(index(firstRow - 1, firstColumn), index(lastRow - 1, lastColumn));
 }
 
-Ink GridModel::ink(int row, int column) const { return static_cast<Ink>(styles_[cell(row, column)] & kInkMask); }
+ColourRole GridModel::ink(int row, int column) const { return static_cast<ColourRole>(styles_[cell(row, column)] & kInkMask); }
 
 Paper GridModel::paper(int row, int column) const {
     return static_cast<Paper>(styles_[cell(row, column)] >> kPaperShift);
@@ -100,7 +90,7 @@ Paper GridModel::paper(int row, int column) const {
 
 QString GridModel::text(int row, int column) const { return QString::fromStdString(texts_.at(row, column)); }
 
-QColor GridModel::textColor(int row, int column) const { return inkColor(ink(row, column), colors_); }
+QColor GridModel::textColor(int row, int column) const { return colors_.of(ink(row, column)); }
 
 QColor GridModel::background(int row, int column) const {
     return paper(row, column) == Paper::TestCell ? colors_.testCellBackground : QColor();

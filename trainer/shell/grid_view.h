@@ -17,9 +17,8 @@
 
 namespace lumora {
 
-// A cell's text colour and background, named by role; DisplayColors gives
-// the colours.
-enum class Ink : std::uint8_t { Normal, OneVec, ZeroVec, Failure };
+// A cell's background, named by role; DisplayColors gives the colours, as
+// it gives those of the text colour roles.
 enum class Paper : std::uint8_t { Plain, TestCell };
 
 class GridModel final : public QAbstractTableModel {
@@ -38,12 +37,12 @@ public:
     // Cell changes do not repaint by themselves: one changed() after a
     // batch, so that recolouring thousands of rows costs one repaint.
     void setText(int row, int column, std::string text);
-    void setInk(int row, int column, Ink ink);
+    void setInk(int row, int column, ColourRole ink);
     void setPaper(int row, int column, Paper paper);
     void setColumnAlignment(int column, Qt::Alignment alignment);
     void changed(int firstRow, int lastRow, int firstColumn, int lastColumn);
 
-    Ink ink(int row, int column) const;
+    ColourRole ink(int row, int column) const;
     Paper paper(int row, int column) const;
 
     // What the views show of a cell (header row included).

@@ -3,7 +3,7 @@
 namespace lumora {
 namespace {
 
-constexpr DesignToolTip kDesignToolTips[] = {
+constexpr ControlToolTip kControlToolTips[] = {
     {"Check1", "Check to see Show frame"},
     {"Check2", "Check to see Explain frame"},
     {"Check3", "Uncheck to disable tool tips"},
@@ -68,10 +68,10 @@ constexpr DesignToolTip kDesignToolTips[] = {
 
 }  // namespace
 
-std::span<const DesignToolTip> designToolTips() { return kDesignToolTips; }
+std::span<const ControlToolTip> controlToolTips() { return kControlToolTips; }
 
-std::string_view designToolTip(std::string_view control) {
-    for (const auto& tip : designToolTips()) {
+std::string_view controlToolTip(std::string_view control) {
+    for (const auto& tip : controlToolTips()) {
         if (tip.control == control) return tip.text;
     }
     return {};

@@ -1,4 +1,4 @@
-// The design-time tool tips of the window's controls and the check boxes'
+// The tool tips that the window's controls are made with, and the check boxes'
 // switching texts.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 namespace lumora {
 
-struct DesignToolTip {
+struct ControlToolTip {
     std::string_view control;  // object name; array elements as "GridNN(1)"
     std::string_view text;
 };
@@ -15,10 +15,10 @@ struct DesignToolTip {
 // Every control of the window that has a tool tip, with its text.  The
 // window gives each control found by name its text when it is made; the
 // tool-tip registry is then taken from the controls themselves.
-std::span<const DesignToolTip> designToolTips();
+std::span<const ControlToolTip> controlToolTips();
 
-// The design-time text of one control; empty when it has none.
-std::string_view designToolTip(std::string_view control);
+// The tool tip one control is made with; empty when it has none.
+std::string_view controlToolTip(std::string_view control);
 
 // Check1 and Check2 say what a click would do.
 std::string_view showFrameSwitchTip(bool checked);

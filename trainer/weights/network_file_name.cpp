@@ -1,16 +1,8 @@
 #include "weights/network_file_name.h"
 
+#include "common/trim_text.h"
+
 namespace lumora {
-namespace {
-
-std::string_view trimSpaces(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
-
 NetworkFileKindResult NetworkFileKind(std::string_view name) {
     const std::string_view trimmed = trimSpaces(name);
     const auto dot = trimmed.rfind('.');

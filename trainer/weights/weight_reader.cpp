@@ -7,6 +7,8 @@
 #include <new>
 
 #include "common/number_text.h"
+#include "common/path_text.h"
+#include "common/trim_text.h"
 #include "data/line_source.h"
 #include "data/vpo_lines.h"
 
@@ -15,11 +17,6 @@ namespace {
 
 constexpr int kMaxBlocks = 3;
 constexpr int kMaxColumns = std::numeric_limits<std::int16_t>::max();
-
-std::string pathText(const std::filesystem::path& path) {
-    const auto utf8 = path.u8string();
-    return std::string(utf8.begin(), utf8.end());
-}
 
 WeightFileLoad warning(std::string text) {
     WeightFileLoad load;
@@ -58,12 +55,6 @@ NetworkWeights threeLayers(LayerMatrix first, LayerMatrix second, LayerMatrix th
     NetworkWeights network;
     network.layers = {std::move(first), std::move(second), std::move(third)};
     return network;
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // A "// Start layer k" or "// End layer k" line as the writers write it.
@@ -152,7 +143,7 @@ WeightFileLoad readLines(LineSource& lines, const std::string& path, DecimalSymb
     std::size_t previousCount = 0;
     int dataLines = 0;
     while (dataLines < kMaxWeightLines && lines.next(line)) {
-        if (const auto marker = markerOf(trimBlanks(line))) markers.onMarker(*marker);
+        if (const auto marker = markerOf(trimSpaces(line, " \t"))) markers.onMarker(*marker);
         StripComment(line);
         if (line.empty()) continue;
         const auto fields = splitFields(line);

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "build/build_failure.h"
 #include "build/built_network.h"
 #include "common/number_text.h"
 #include "common/replace_text.h"
@@ -438,32 +439,20 @@ const PanelView& Workbench::evaluateSnn() {
     return view_;
 }
 
-const PanelView& Workbench::moveCutoff1(int value) {
-    beginStep();
-    if (!evaluation_ || evaluation_->kind != NetworkKind::SNN) return view_;
-    // Recounted on a copy, so that a failure leaves the shown run whole.
-    try {
-        EvaluationRun run = *evaluation_;
-        view_.test.cutoff1Bar = lumora::moveCutoff1(run, test_, value, decimal_);
-        *evaluation_ = std::move(run);
-    } catch (const std::bad_alloc&) {
-        view_.notices.push_back({kEvaluationMemory, true});
-        return view_;
-    }
-    view_.test.cutoff1Labels = evaluation_->cutoff1Labels;
-    view_.test.cutoff0Labels = evaluation_->cutoff0Labels;
-    showEvaluation(false);
-    view_.test.results = true;
-    return view_;
-}
+const PanelView& Workbench::moveCutoff1(int value) { return moveCutoff(true, value); }
 
-const PanelView& Workbench::moveCutoff0(int value) {
+const PanelView& Workbench::moveCutoff0(int value) { return moveCutoff(false, value); }
+
+const PanelView& Workbench::moveCutoff(bool cutoff1, int value) {
     beginStep();
     if (!evaluation_ || evaluation_->kind != NetworkKind::SNN) return view_;
     // Recounted on a copy, so that a failure leaves the shown run whole.
     try {
         EvaluationRun run = *evaluation_;
-        view_.test.cutoff0Bar = lumora::moveCutoff0(run, test_, value, decimal_);
+        if (cutoff1)
+            view_.test.cutoff1Bar = lumora::moveCutoff1(run, test_, value, decimal_);
+        else
+            view_.test.cutoff0Bar = lumora::moveCutoff0(run, test_, value, decimal_);
         *evaluation_ = std::move(run);
     } catch (const std::bad_alloc&) {
         view_.notices.push_back({kEvaluationMemory, true});

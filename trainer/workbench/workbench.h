@@ -120,6 +120,7 @@ private:
     void showNetworkLoaded(const std::string& path, NetworkKind kind);
     void showTestLoaded(const std::string& path);
     void showEvaluation(bool fresh);
+    const PanelView& moveCutoff(bool cutoff1, int value);
     void setNetworkFile(const std::string& name, bool shownWithBlank);
     void hideResults();
 

@@ -2,6 +2,7 @@
 // network is proposed under.
 #include <gtest/gtest.h>
 
+#include "build/build_failure.h"
 #include "build/built_network.h"
 
 namespace lumora {

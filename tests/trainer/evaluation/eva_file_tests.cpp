@@ -23,7 +23,7 @@ VectorSet twoVectors(std::vector<float> ex, std::vector<float> xx) {
 
 EvaluationRun runWithTexts(std::vector<std::string> texts) {
     EvaluationRun run;
-    for (auto& text : texts) run.cells.push_back({std::move(text), CellColour::Normal});
+    for (auto& text : texts) run.cells.push_back({std::move(text), ColourRole::Normal});
     return run;
 }
 
@@ -33,7 +33,7 @@ GridTexts evaluatedGrid(const VectorSet& set, std::vector<std::string> outputs) 
     return grid;
 }
 
-TEST(EvaFile, TheExampleAfterAnSnnRun) {
+TEST(EvaFile, TwoVectorsAfterAnSnnRunPaddedToTheWidestCell) {
     const auto grid = evaluatedGrid(twoVectors({0, 1}, {1, 1}), {"0.9985", "0.0312"});
     EXPECT_EQ(CalcularMaxLenGridEva(grid), 6);
     EXPECT_EQ(evaFileText(grid),

@@ -61,8 +61,8 @@ std::vector<std::string> cellTexts(const EvaluationRun& run) {
     return texts;
 }
 
-std::vector<CellColour> cellColours(const EvaluationRun& run) {
-    std::vector<CellColour> colours;
+std::vector<ColourRole> cellColours(const EvaluationRun& run) {
+    std::vector<ColourRole> colours;
     for (const auto& cell : run.cells) colours.push_back(cell.colour);
     return colours;
 }
@@ -72,9 +72,9 @@ std::vector<std::string> allLabels(const CounterLabels& l) {
             l.label1a0, l.porc1a0, l.label0a1,   l.porc0a1, l.num1a0o0a1, l.porc1a0o0a1};
 }
 
-constexpr auto kGreen = CellColour::Success1;
-constexpr auto kBlue = CellColour::Success0;
-constexpr auto kOrange = CellColour::Failure;
+constexpr auto kGreen = ColourRole::OneVec;
+constexpr auto kBlue = ColourRole::ZeroVec;
+constexpr auto kOrange = ColourRole::Failure;
 
 TEST(SnnRun, CutoffsAreInclusiveOnTheShownValues) {
     const auto test = cutoffEdges();
@@ -205,10 +205,6 @@ TEST(Cutoffs, LabelsAndSnaps) {
     EXPECT_EQ(effectiveCutoff0(50), 49);
     EXPECT_EQ(effectiveCutoff0(49), 49);
     EXPECT_EQ(effectiveCutoff0(1), 1);
-    EXPECT_EQ(fixedRgb(CellColour::Success1), (Rgb{0, 128, 0}));
-    EXPECT_EQ(fixedRgb(CellColour::Success0), (Rgb{0, 0, 192}));
-    EXPECT_EQ(fixedRgb(CellColour::Failure), (Rgb{255, 128, 0}));
-    EXPECT_FALSE(fixedRgb(CellColour::Normal));
 }
 
 }  // namespace

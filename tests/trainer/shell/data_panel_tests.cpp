@@ -73,14 +73,14 @@ TEST_F(DataPanel, OpenToBuildShowsTheVectorsOfTheFileInTheGrid) {
     EXPECT_THAT(rowTexts(grid, 1), ElementsAre("1", "1", "", "0.0100", "0.0200", "1"));
     EXPECT_THAT(rowTexts(grid, 2), ElementsAre("2", "", "1", "1.0100", "1.0200", "0"));
     EXPECT_THAT(rowTexts(grid, 12), ElementsAre("12", "", "7", "11.0100", "11.0200", "0"));
-    EXPECT_EQ(grid.textColor(1, 1), colors().oneVec);
-    EXPECT_EQ(grid.textColor(2, 2), colors().zeroVec);
+    EXPECT_EQ(grid.textColor(1, 1), fixedColour(ColourRole::OneVec));
+    EXPECT_EQ(grid.textColor(2, 2), fixedColour(ColourRole::ZeroVec));
     EXPECT_EQ(grid.textColor(1, 3), colors().normalText);
     EXPECT_EQ(grid.alignment(1, 5), Qt::AlignCenter);
     EXPECT_EQ(grid.alignment(0, 5), Qt::AlignCenter);
     // At most 300 vectors: every vector is selected.
-    EXPECT_TRUE(allDesignated(true, 1, 5, colors().oneVec));
-    EXPECT_TRUE(allDesignated(false, 1, 7, colors().zeroVec));
+    EXPECT_TRUE(allDesignated(true, 1, 5, fixedColour(ColourRole::OneVec)));
+    EXPECT_TRUE(allDesignated(false, 1, 7, fixedColour(ColourRole::ZeroVec)));
 
     EXPECT_TRUE(window->workbench().trainingSetLoaded());
     EXPECT_TRUE(windowControl<QFrame>(*window, "FrameDataInterno")->isVisible());
@@ -139,9 +139,9 @@ TEST_P(DataPanelSelection, DefaultSelectionAndBarMaximaFollowTheSet) {
     EXPECT_EQ(windowControl<QScrollBar>(*window, "HScrollNumEx")->pageStep(), 10);
     EXPECT_EQ(windowControl<QScrollBar>(*window, "HScrollNumEx")->singleStep(), 1);
     // The grid marks exactly the default selection.
-    EXPECT_TRUE(allDesignated(true, 1, c.defaultOnes, colors().oneVec));
+    EXPECT_TRUE(allDesignated(true, 1, c.defaultOnes, fixedColour(ColourRole::OneVec)));
     EXPECT_TRUE(allDesignated(true, c.defaultOnes + 1, c.ones, colors().normalText));
-    EXPECT_TRUE(allDesignated(false, 1, c.defaultZeros, colors().zeroVec));
+    EXPECT_TRUE(allDesignated(false, 1, c.defaultZeros, fixedColour(ColourRole::ZeroVec)));
     EXPECT_TRUE(allDesignated(false, c.defaultZeros + 1, c.zeros, colors().normalText));
     const BuildRequest request = window->SelectedBuildRequest();
     EXPECT_EQ(request.numEx, c.defaultOnes);
@@ -166,15 +166,15 @@ TEST_F(DataPanel, RaisingOneKindLowersTheOtherWithinTheCommonLimitAndTheGridFoll
     EXPECT_EQ(windowControl<QScrollBar>(*window, "HScrollNumXx")->value(), 100);
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelNumEx")->text(), QStringLiteral("200"));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelNumXx")->text(), QStringLiteral("100"));
-    EXPECT_TRUE(allDesignated(true, 1, 200, colors().oneVec));
+    EXPECT_TRUE(allDesignated(true, 1, 200, fixedColour(ColourRole::OneVec)));
     EXPECT_TRUE(allDesignated(true, 201, 400, colors().normalText));
-    EXPECT_TRUE(allDesignated(false, 1, 100, colors().zeroVec));
+    EXPECT_TRUE(allDesignated(false, 1, 100, fixedColour(ColourRole::ZeroVec)));
     EXPECT_TRUE(allDesignated(false, 101, 150, colors().normalText));
 
     // Lowering takes the colour off and lowers nothing else.
     windowControl<QScrollBar>(*window, "HScrollNumEx")->setValue(120);
     EXPECT_EQ(window->workbench().selection().zeros, 100);
-    EXPECT_TRUE(allDesignated(true, 1, 120, colors().oneVec));
+    EXPECT_TRUE(allDesignated(true, 1, 120, fixedColour(ColourRole::OneVec)));
     EXPECT_TRUE(allDesignated(true, 121, 200, colors().normalText));
 
     // The other bar the same way round.
@@ -183,7 +183,7 @@ TEST_F(DataPanel, RaisingOneKindLowersTheOtherWithinTheCommonLimitAndTheGridFoll
     EXPECT_EQ(windowControl<QScrollBar>(*window, "HScrollNumEx")->value(), 1);
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelNumEx")->text(), QStringLiteral("1"));
     EXPECT_TRUE(allDesignated(true, 2, 120, colors().normalText));
-    EXPECT_TRUE(allDesignated(false, 1, 299, colors().zeroVec));
+    EXPECT_TRUE(allDesignated(false, 1, 299, fixedColour(ColourRole::ZeroVec)));
     const BuildRequest request = window->SelectedBuildRequest();
     EXPECT_EQ(request.numEx, 1);
     EXPECT_EQ(request.numXx, 299);
@@ -251,7 +251,7 @@ TEST_F(DataPanel, ChangingTheSelectionOrAStripHidesABuiltNetworkAndOffersBuild) 
             built->show();
         windowControl<QPushButton>(*window, "CommandBuild")->hide();
         testGrid().setText(3, testGrid().columns() - 1, "1");
-        testGrid().setInk(3, testGrid().columns() - 1, Ink::OneVec);
+        testGrid().setInk(3, testGrid().columns() - 1, ColourRole::OneVec);
     };
     const auto expectStale = [&](const char* change) {
         for (QWidget* hidden : std::initializer_list<QWidget*>{windowControl<QFrame>(*window, "FrameBuildInterno"), windowControl<QPushButton>(*window, "CommandSaveHvs"),
@@ -436,15 +436,15 @@ TEST_F(VectorGridView, TestGridColoursEveryDesignatedOutputAndEndsInAnEmptyActua
     for (int row = 1; row <= 5; ++row) {
         const bool one = row == 1 || row == 3;
         EXPECT_EQ(grid.text(row, 6), QString()) << row;
-        EXPECT_EQ(grid.textColor(row, 5), one ? colors.oneVec : colors.zeroVec) << row;
+        EXPECT_EQ(grid.textColor(row, 5), one ? fixedColour(ColourRole::OneVec) : fixedColour(ColourRole::ZeroVec)) << row;
         EXPECT_EQ(grid.background(row, 1), one ? colors.testCellBackground : QColor()) << row;
         EXPECT_EQ(grid.background(row, 2), QColor()) << row;
     }
-    EXPECT_EQ(grid.textColor(3, 1), colors.oneVec);
+    EXPECT_EQ(grid.textColor(3, 1), fixedColour(ColourRole::OneVec));
     EXPECT_EQ(grid.text(3, 1), QStringLiteral("2"));
 
     view.grid().setText(4, 6, "0");
-    view.grid().setInk(4, 6, Ink::Failure);
+    view.grid().setInk(4, 6, ColourRole::Failure);
     clearActualOutputs(view.grid());
     EXPECT_EQ(grid.text(4, 6), QString());
     EXPECT_EQ(grid.textColor(4, 6), colors.normalText);

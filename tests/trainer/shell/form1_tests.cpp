@@ -63,7 +63,7 @@ protected:
     std::unique_ptr<Form1> window;
 };
 
-TEST_F(Window, ControlsSitAtTheirDesignedPlaces) {
+TEST_F(Window, ControlsSitAtTheirFixedPlaces) {
     EXPECT_EQ(window->size(), QSize(785, 585));
     for (const auto& placed : kTopBand) {
         QWidget* const widget = control(qtext(placed.name));
@@ -126,16 +126,16 @@ TEST_F(Window, FrameBoxesSwitchTheirFramesStoreTheirKeysAndSayWhatTheyDo) {
     EXPECT_TRUE(windowControl<QLabel>(*window, indexed("LabelSHOW", 5))->isVisible());
 }
 
-TEST_F(Window, ToolTipsOffThenOnRestoreEveryDesignTimeText) {
+TEST_F(Window, ToolTipsOffThenOnRestoreEachControlsTip) {
     ASSERT_FALSE(window->ToolTipRegistry.empty());
     std::set<QString> registered;
     for (const auto& entry : window->ToolTipRegistry) {
         registered.insert(entry.control->objectName());
-        EXPECT_EQ(entry.text, qtext(designToolTip(entry.control->objectName().toStdString())))
+        EXPECT_EQ(entry.text, qtext(controlToolTip(entry.control->objectName().toStdString())))
             << entry.control->objectName().toStdString();
     }
     // Every control of the design table that this window has is registered.
-    for (const auto& tip : designToolTips()) {
+    for (const auto& tip : controlToolTips()) {
         if (control(qtext(tip.control)) != nullptr) {
             EXPECT_TRUE(registered.count(qtext(tip.control))) << tip.control;
         }

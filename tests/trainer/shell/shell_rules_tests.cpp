@@ -99,44 +99,46 @@ TEST(HoverRules, BorderFollowsThePointerAcrossLabelsFramesAndOtherControls) {
     }
 }
 
-struct EntryCase {
-    HelpFrame frame;
-    int index;
-    const char* fileName;
-    bool isPdf;
-    const char* topic;
-};
+// Every entry of both frames, one line each: frame, index, kind, file name
+// and, for a text, its topic.
+std::string helpEntryList() {
+    std::string list;
+    for (const auto frame : {HelpFrame::Show, HelpFrame::Explain}) {
+        for (int index = 0; index < 20; ++index) {
+            const auto document = helpDocument(frame, index);
+            if (!document) continue;
+            list += frame == HelpFrame::Show ? "Show " : "Explain ";
+            list += std::to_string(index) + (document->isPdf ? " pdf " : " text ") + document->fileName;
+            if (!document->topic.empty()) list += " " + document->topic;
+            list += "\n";
+        }
+    }
+    return list;
+}
 
-TEST(HelpDocuments, EachEntryOpensItsDocument) {
-    const EntryCase cases[] = {
-        {HelpFrame::Show, 0, "Minitutorial.pdf", true, ""},
-        {HelpFrame::Show, 1, "SHOW_01.txt", false, "LIMITATIONS"},
-        {HelpFrame::Show, 3, "SHOW_03.txt", false, "PURPOSE"},
-        {HelpFrame::Show, 4, "SHOW_04.txt", false, "ACRONYMS"},
-        {HelpFrame::Show, 5, "SHOW_05.txt", false, "LICENSE"},
-        {HelpFrame::Show, 6, "Glossary.pdf", true, ""},
-        {HelpFrame::Show, 7, "PNN Primer.pdf", true, ""},
-        {HelpFrame::Explain, 0, "EXPL_00.txt", false, "vpo FILES"},
-        {HelpFrame::Explain, 1, "EXPL_01.txt", false, "hvs FILES"},
-        {HelpFrame::Explain, 2, "EXPL_02.txt", false, "sgm FILES"},
-        {HelpFrame::Explain, 3, "EXPL_03.txt", false, "eva FILES"},
-        {HelpFrame::Explain, 4, "EXPL_04.txt", false, "COUNTERS"},
-        {HelpFrame::Explain, 5, "EXPL_05.txt", false, "CUTOFF"},
-        {HelpFrame::Explain, 6, "EXPL_06.txt", false, "ADJUSTING"},
-        {HelpFrame::Explain, 7, "EXPL_07.txt", false, "STRIPS"},
-        {HelpFrame::Explain, 8, "EXPL_08.txt", false, "EVALUATION"},
-        {HelpFrame::Explain, 9, "EXPL_09.txt", false, "BUILD"},
-    };
-    for (const auto& c : cases) {
-        const auto document = helpDocument(c.frame, c.index);
-        ASSERT_TRUE(document) << c.fileName;
-        EXPECT_EQ(document->fileName, c.fileName);
-        EXPECT_EQ(document->isPdf, c.isPdf) << c.fileName;
-        EXPECT_EQ(document->topic, c.topic) << c.fileName;
+TEST(HelpDocuments, EntriesMatchTheShippedList) {
+    QFile golden(QStringLiteral(LUMORA_SOURCE_DIR "/tests/trainer/shell/data/help_entries.txt"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(helpEntryList(), golden.readAll().toStdString());
+}
+
+TEST(HelpDocuments, TextEntriesAreNamedByIndexAndPdfsHaveNoTopic) {
+    for (const auto frame : {HelpFrame::Show, HelpFrame::Explain}) {
+        for (int index = 0; index < 20; ++index) {
+            const auto document = helpDocument(frame, index);
+            if (!document) continue;
+            if (document->isPdf) {
+                EXPECT_TRUE(document->fileName.ends_with(".pdf")) << document->fileName;
+                EXPECT_EQ(document->topic, "") << document->fileName;
+            } else {
+                EXPECT_EQ(document->fileName, textDocumentName(frame, index));
+                EXPECT_NE(document->topic, "") << document->fileName;
+            }
+        }
     }
     EXPECT_FALSE(helpDocument(HelpFrame::Show, 2));
-    EXPECT_FALSE(helpDocument(HelpFrame::Show, 8));
-    EXPECT_FALSE(helpDocument(HelpFrame::Explain, 10));
+    EXPECT_FALSE(helpDocument(HelpFrame::Explain, -1));
+    EXPECT_EQ(textDocumentName(HelpFrame::Show, 3), "SHOW_03.txt");
     EXPECT_EQ(textDocumentName(HelpFrame::Show, 12), "SHOW_12.txt");
     EXPECT_EQ(textDocumentName(HelpFrame::Explain, 10), "EXPL_10.txt");
     EXPECT_EQ(pdfNotFoundMessage("Glossary.pdf"), QStringLiteral("Glossary.pdf not found or Adobe Acrobat not available"));
@@ -195,16 +197,16 @@ TEST(FileDialogArguments, FilterPairsAndInitialNames) {
     EXPECT_EQ(file.offeredName, QStringLiteral("sonar_train.hvs"));
 }
 
-TEST(DesignToolTips, NamesAreUniqueAndTextsKeepTheirExactSpacing) {
+TEST(ControlToolTips, NamesAreUniqueAndTextsKeepTheirExactSpacing) {
     std::set<std::string_view> names;
-    for (const auto& tip : designToolTips()) {
+    for (const auto& tip : controlToolTips()) {
         EXPECT_TRUE(names.insert(tip.control).second) << tip.control;
         EXPECT_FALSE(tip.text.empty()) << tip.control;
     }
-    EXPECT_EQ(designToolTip("LabelSigmCut1"), "1-vecs with value in interval  succeed");
-    EXPECT_EQ(designToolTip("LabelNotSigmCut0"), "0-vecs with value in interval fail");
-    EXPECT_EQ(designToolTip("GridNN(2)"), "Layer 2 Grid. Contains weight matrix");
-    EXPECT_EQ(designToolTip("NoSuchControl"), "");
+    EXPECT_EQ(controlToolTip("LabelSigmCut1"), "1-vecs with value in interval  succeed");
+    EXPECT_EQ(controlToolTip("LabelNotSigmCut0"), "0-vecs with value in interval fail");
+    EXPECT_EQ(controlToolTip("GridNN(2)"), "Layer 2 Grid. Contains weight matrix");
+    EXPECT_EQ(controlToolTip("NoSuchControl"), "");
 }
 
 }  // namespace

@@ -98,9 +98,9 @@ TEST_F(Startup, BothFlagsSetStartQuietlyWithEverythingInitialised) {
     EXPECT_TRUE(windowControl<QGroupBox>(*window, "FrameExplain")->isVisible());
     EXPECT_FLOAT_EQ(window->workbench().cutoff1(), 0.90f);
     EXPECT_FLOAT_EQ(window->workbench().cutoff0(), 0.10f);
-    EXPECT_EQ(window->displayColors.oneVec, QColor(0, 128, 0));
-    EXPECT_EQ(window->displayColors.zeroVec, QColor(0, 0, 192));
-    EXPECT_EQ(window->displayColors.failure, QColor(255, 128, 0));
+    EXPECT_EQ(fixedColour(ColourRole::OneVec), QColor(0, 128, 0));
+    EXPECT_EQ(fixedColour(ColourRole::ZeroVec), QColor(0, 0, 192));
+    EXPECT_EQ(fixedColour(ColourRole::Failure), QColor(255, 128, 0));
     EXPECT_EQ(window->columnWidths.snnActualOutput, 750);
     EXPECT_FALSE(window->windowIcon().isNull());
     // Nothing stored by setting the boxes at start.

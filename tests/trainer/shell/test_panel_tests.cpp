@@ -210,7 +210,7 @@ TEST_F(TestPanel, PnnEvaluationWritesEveryActualOutputAndTheCounters) {
     EXPECT_TRUE(window->isEnabled());
     EXPECT_EQ(actualOutputTexts(), QStringList({"1", "0", "0", "1"}));
     EXPECT_EQ(actualOutputColors(),
-              (std::vector<QColor>{colors().oneVec, colors().failure, colors().zeroVec, colors().failure}));
+              (std::vector<QColor>{fixedColour(ColourRole::OneVec), fixedColour(ColourRole::Failure), fixedColour(ColourRole::ZeroVec), fixedColour(ColourRole::Failure)}));
     EXPECT_EQ(counterTexts(), QStringList({"1/2", "50.00%", "1/2", "50.00%", "2/4", "50.00%", "1/2", "50.00%",
                                            "1/2", "50.00%", "2/4", "50.00%"}));
     EXPECT_EQ(windowControl<QLabel>(*window, "Label_1_Flecha_1")->text(), QStringLiteral(" 1 --> 1"));
@@ -220,8 +220,8 @@ TEST_F(TestPanel, PnnEvaluationWritesEveryActualOutputAndTheCounters) {
         EXPECT_TRUE(visible(shown)) << shown->objectName().toStdString();
     for (QWidget* hidden : std::initializer_list<QWidget*>{windowControl<QFrame>(*window, "FrameS"), windowControl<QFrame>(*window, "FrameFlat"), windowControl<QPushButton>(*window, "CommandEvaluatePNN")})
         EXPECT_FALSE(visible(hidden)) << hidden->objectName().toStdString();
-    EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc1a1")->palette().color(QPalette::WindowText), colors().oneVec);
-    EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc0a1")->palette().color(QPalette::WindowText), colors().failure);
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc1a1")->palette().color(QPalette::WindowText), fixedColour(ColourRole::OneVec));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc0a1")->palette().color(QPalette::WindowText), fixedColour(ColourRole::Failure));
 }
 
 TEST_F(TestPanel, ATestSetOfOnlyZeroVecsCountsNoOneVecsInBothRuns) {
@@ -269,7 +269,7 @@ TEST_F(TestPanel, SnnCutoffsAreInclusiveAndTheBarsRecountWithoutEvaluatingAgain)
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc1a0")->text(), QStringLiteral("100.00%"));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelNum1a0o0a1")->text(), QStringLiteral("4/4"));
     EXPECT_EQ(actualOutputColors(),
-              (std::vector<QColor>{colors().failure, colors().failure, colors().failure, colors().failure}));
+              (std::vector<QColor>{fixedColour(ColourRole::Failure), fixedColour(ColourRole::Failure), fixedColour(ColourRole::Failure), fixedColour(ColourRole::Failure)}));
     // Below 50 the 1-vec bar snaps to 50.
     windowControl<QScrollBar>(*window, "FlatScrollBar1")->setValue(20);
     EXPECT_EQ(windowControl<QScrollBar>(*window, "FlatScrollBar1")->value(), 50);

@@ -30,7 +30,7 @@ const std::string kXorHvs = lines({"// Start layer 1", "-0.5000  1.0000  1.0000"
                                    "// End layer 1", "// Start layer 2", "-1.5000  1.0000  1.0000", "// End layer 2",
                                    "// Start layer 3", "-0.5000  1.0000", "// End layer 3"});
 
-TEST(HvsFile, TheExampleNetworkByteForByte) { EXPECT_EQ(hvsFileText(xorNetwork(), kPoint), kXorHvs); }
+TEST(HvsFile, XorNetworkByteForByte) { EXPECT_EQ(hvsFileText(xorNetwork(), kPoint), kXorHvs); }
 
 TEST(HvsFile, CommaSymbolChangesOnlyTheValues) {
     std::string expected = kXorHvs;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "common/path_text.h"
 #include "pictures/network_picture.h"
 #include "pictures/outputs_picture.h"
 #include "shell/form1.h"
@@ -113,7 +114,7 @@ void Form1::showOutputsPicture() {
     OutputsPictureInput input = outputsOfRun(*run, workbench_.testSet(), decimalSymbol);
     const std::filesystem::path network(workbench_.networkFile());
     const std::filesystem::path test(workbench_.testFile());
-    input.title = "SNN outputs of " + network.filename().string() + " on " + test.filename().string();
+    input.title = "SNN outputs of " + pathText(network.filename()) + " on " + pathText(test.filename());
     const QString title = qtext(input.title);
     outputsPicture_->showPicture([input = std::move(input)](QPainter& painter,
                                                             QSize size) { paintOutputsPicture(painter, size, input); },

@@ -6,6 +6,7 @@
 #include "build/build_failure.h"
 #include "build/built_network.h"
 #include "common/number_text.h"
+#include "common/path_text.h"
 #include "common/replace_text.h"
 #include "data/vpo_reader.h"
 #include "evaluation/eva_file.h"
@@ -477,10 +478,10 @@ std::optional<NetworkPictureSubject> Workbench::networkPictureSubject() const {
     if (!view_.build.picture) return std::nullopt;
     NetworkPictureSubject subject;
     subject.network = &network_;
-    subject.networkName = std::filesystem::path(networkFile_).filename().string();
+    subject.networkName = pathText(std::filesystem::path(networkFile_).filename());
     const auto drawOver = [&subject](const VectorSet& set, const std::string& file) {
         subject.vectors = &set;
-        subject.vectorsName = std::filesystem::path(file).filename().string();
+        subject.vectorsName = pathText(std::filesystem::path(file).filename());
     };
     if (build_) {
         subject.build = build_;

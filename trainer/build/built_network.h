@@ -7,10 +7,20 @@
 #include <string_view>
 
 #include "build/engine_binding.h"
+#include "data/training_selection.h"
 #include "weights/layer_gains.h"
 #include "weights/network_weights.h"
 
 namespace lumora {
+
+// What is known of the build of a network built in this session: which
+// vectors it used and the strips it was given.  An opened network has none.
+struct BuildOfNetwork {
+    Selection selection;
+    float strip1 = 0;
+    float strip0 = 0;
+    float dmin = 0;
+};
 
 // The three layers of a successful build (result 0), shaped as returned.
 NetworkWeights networkFromBuild(const BuildOutcome& outcome);

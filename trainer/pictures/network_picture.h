@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QSize>
 
+#include "build/built_network.h"
 #include "weights/network_weights.h"
 #include "common/number_format.h"
 #include "data/training_selection.h"
@@ -33,15 +34,6 @@ StripThresholds stripThresholds(float dmin, float strip1, float strip0);
 // The smallest distance between one of the first `selection.ones` 1-vecs and
 // one of the first `selection.zeros` 0-vecs: the engine's dmin of that build.
 float smallestDistance(const VectorSet& vectors, Selection selection);
-
-// What is known of the build of a network built in this session: which
-// vectors it used and the strips it was given.  An opened network has none.
-struct BuildOfNetwork {
-    Selection selection;
-    float strip1 = 0;
-    float strip0 = 0;
-    float dmin = 0;
-};
 
 struct NetworkPictureInput {
     const NetworkWeights& network;  // input dimension 2

@@ -62,6 +62,7 @@ Form1::Form1(const Form1Services& services)
     BuildDataPanel();
     BuildBuildPanel();
     BuildTestPanel();
+    BuildPictureCommands();
     BuildTopBand();
     BuildEntryLabels();
     BuildTextViewer();
@@ -165,6 +166,7 @@ void Form1::renderPanels(const PanelView& view) {
     renderDataPanel(view.data);
     renderBuildPanel(view.build);
     renderTestPanel(view.test);
+    renderPictures(view);
 }
 
 void Form1::showNotices(const std::vector<Notice>& notices) {

@@ -47,6 +47,7 @@ class QScrollBar;
 namespace lumora {
 
 class GridView;
+class PictureWindow;
 class SettingsStore;
 class WindowZoom;
 
@@ -150,6 +151,10 @@ public:
     void FlatScrollBar1_Change(int value);
     void FlatScrollBar0_Change(int value);
     void CommandSaveEval_Click();
+
+    // ---- Picture windows: the network over its plane, the SNN outputs ----
+    void CommandPicture_Click();
+    void CommandOutputsPicture_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -266,6 +271,13 @@ private:
     QLabel* LabelPorc1a0o0a1 = nullptr;
     QPushButton* CommandSaveEval = nullptr;
 
+    // ---- Pictures: the commands beside Save and Save eva file, and their
+    // windows, made at the first click ----
+    QPushButton* CommandPicture = nullptr;
+    QPushButton* CommandOutputsPicture = nullptr;
+    PictureWindow* networkPicture_ = nullptr;
+    PictureWindow* outputsPicture_ = nullptr;
+
     // Construction, by area.
     void BuildTopBand();
     void BuildEntryLabels();
@@ -274,6 +286,7 @@ private:
     void BuildDataPanel();
     void BuildBuildPanel();
     void BuildTestPanel();
+    void BuildPictureCommands();
     void SetControlToolTips();
 
     // Helpers for the panels: a control at its place, named as designed.
@@ -323,6 +336,9 @@ private:
     void renderDataPanel(const DataPanelView& view);
     void renderBuildPanel(const BuildPanelView& view);
     void renderTestPanel(const TestPanelView& view);
+    void renderPictures(const PanelView& view);
+    void showNetworkPicture();
+    void showOutputsPicture();
     void renderGrids(const GridUpdates& updates);
     void renderGridsOrSayWhy(const GridUpdates& updates);
     void OpenNetworkFile(NetworkKind kind);

@@ -58,6 +58,12 @@ constexpr ControlToolTip kControlToolTips[] = {
     {"LabelPorc0a0o1a1", "Percentage of vectors that succeed"},
     {"LabelPorc1a0o0a1", "Percentage of data vectors that fail"},
     {"CommandSaveEval", "Saves evaluation results"},
+    {"CommandPicture",
+     "Opens a picture of the network over its 2-D vectors: hyperplanes, strips and the regions of outputs 1 and 0. "
+     "Can be saved as PNG or SVG."},
+    {"CommandOutputsPicture",
+     "Opens a histogram of the SNN outputs of the test vectors with the cutoffs, and their ROC curve. Can be saved "
+     "as PNG or SVG."},
 };
 
 }  // namespace

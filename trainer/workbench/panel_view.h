@@ -48,6 +48,7 @@ struct BuildPanelView {
     bool wait = false;
     bool duration = false;
     bool saveHvs = false;
+    bool picture = false;  // "Picture", for a network of input dimension 2
     bool adjust = false;
     bool saveSgm = false;
     bool fileName = false;
@@ -71,6 +72,7 @@ struct TestPanelView {
     bool cutoffBars = false;   // the yellow frame of the cutoff bars (SNN)
     bool pnnCaptions = false;  // the row captions of a PNN run
     bool snnCaptions = false;  // the row captions of an SNN run
+    bool outputsPicture = false;  // "Outputs picture", after an SNN run
     std::string fileCaption;
     std::string rowsText;
     std::string dimensionText;

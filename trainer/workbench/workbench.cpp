@@ -6,6 +6,7 @@
 #include "build/build_failure.h"
 #include "build/built_network.h"
 #include "common/number_text.h"
+#include "common/path_text.h"
 #include "common/replace_text.h"
 #include "data/vpo_reader.h"
 #include "evaluation/eva_file.h"
@@ -92,10 +93,11 @@ const PanelView& Workbench::openTraining(const std::filesystem::path& path) {
     TestPanelView& test = view_.test;
     setNetworkFile(proposedNetworkName(name), false);
     view_.data.fileCaption = name + ' ';
-    build.inner = build.saveHvs = build.saveSgm = build.adjust = false;
+    build.inner = build.saveHvs = build.picture = build.saveSgm = build.adjust = false;
     test.openTest = false;
     if (testLoaded_) {
-        test.results = test.evaluatePnn = test.evaluateSnn = false;
+        hideResults();
+        test.evaluatePnn = test.evaluateSnn = false;
         if (test_.dimension != training_.dimension) {
             // The test set stays loaded for a network of its own dimension.
             test.inner = false;
@@ -169,10 +171,15 @@ const PanelView& Workbench::setStrip0(int thousandths) {
 void Workbench::invalidateNetwork() {
     BuildPanelView& build = view_.build;
     view_.test.evaluatePnn = false;
-    build.duration = build.wait = build.inner = build.saveSgm = build.adjust = build.saveHvs = false;
-    view_.test.results = false;
+    build.duration = build.wait = build.inner = build.saveSgm = build.adjust = build.saveHvs = build.picture = false;
+    hideResults();
     build.build = true;
     if (testLoaded_) view_.grids.clearActualOutputs = true;
+}
+
+void Workbench::hideResults() {
+    view_.test.results = false;
+    view_.test.outputsPicture = false;
 }
 
 BuildRequest Workbench::buildRequest() const {
@@ -190,7 +197,7 @@ BuildRequest Workbench::buildRequest() const {
 const PanelView& Workbench::beginBuild() {
     beginStep();
     BuildPanelView& build = view_.build;
-    build.inner = build.build = false;
+    build.inner = build.build = build.picture = false;
     build.waitText = kWaitText;
     build.wait = true;
     build.duration = false;
@@ -225,6 +232,10 @@ const PanelView& Workbench::finishBuild(const BuildOutcome& outcome, const std::
     }
     networkOnDisk_ = false;
     kind_ = NetworkKind::PNN;
+    // The window stays disabled while the engine works: the selection and
+    // strips are still those it was given.
+    build_ = BuildOfNetwork{selection_, stripWidth(view_.data.strip1), stripWidth(view_.data.strip0), outcome.dmin};
+    build.picture = inputDimension() == 2;
     view_.grids.fillLayers = true;
     for (int k = 1; k <= 3; ++k)
         build.layerRowsTexts[static_cast<std::size_t>(k - 1)] = std::to_string(network_.layer(k).rows);
@@ -300,6 +311,7 @@ const PanelView& Workbench::openNetwork(const std::filesystem::path& path, Netwo
         return view_;
     }
     network_ = std::move(*load.network);
+    build_.reset();
     view_.grids.fillLayers = true;
     for (int k = 1; k <= 3; ++k)
         view_.build.layerRowsTexts[static_cast<std::size_t>(k - 1)] = std::to_string(network_.layer(k).rows);
@@ -316,7 +328,9 @@ void Workbench::showNetworkLoaded(const std::string& path, NetworkKind kind) {
     TestPanelView& test = view_.test;
     // No build context remains: no sgm can be written from an opened network.
     build.inner = build.saveHvs = test.openTest = true;
-    build.saveSgm = build.adjust = test.results = build.build = view_.data.inner = build.wait = build.duration = false;
+    build.saveSgm = build.adjust = build.build = view_.data.inner = build.wait = build.duration = false;
+    hideResults();
+    build.picture = inputDimension() == 2;
     trainingLoaded_ = false;
     build.durationText.clear();
     setNetworkFile(path, true);
@@ -367,7 +381,7 @@ void Workbench::showTestLoaded(const std::string& path) {
     }
     view_.grids.outputColumn = pnn ? OutputColumn::Pnn : OutputColumn::Snn;
     view_.grids.scroll = TestGridScroll::LastColumn;
-    test.results = false;
+    hideResults();
     testFile_ = path;
     test.fileCaption = path + ' ';
     test.rowsText = std::to_string(test_.numEx + test_.numXx);
@@ -397,7 +411,7 @@ const PanelView& Workbench::evaluatePnn() {
     }
     test.evaluatePnn = false;
     test.openTest = test.pnnCaptions = test.inner = true;
-    test.cutoffBars = test.snnCaptions = false;
+    test.cutoffBars = test.snnCaptions = test.outputsPicture = false;
     return view_;
 }
 
@@ -417,6 +431,7 @@ const PanelView& Workbench::evaluateSnn() {
         test.cutoff0Labels = evaluation_->cutoff0Labels;
         showEvaluation(true);
     }
+    test.outputsPicture = evaluation_.has_value();
     view_.grids.outputColumn = OutputColumn::Snn;
     view_.grids.scroll = TestGridScroll::BeforeLastColumn;
     test.evaluateSnn = false;
@@ -457,6 +472,26 @@ float Workbench::cutoff1() const {
 
 float Workbench::cutoff0() const {
     return evaluation_ && evaluation_->kind == NetworkKind::SNN ? evaluation_->cutoff0 : kStartCutoff0;
+}
+
+std::optional<NetworkPictureSubject> Workbench::networkPictureSubject() const {
+    if (!view_.build.picture) return std::nullopt;
+    NetworkPictureSubject subject;
+    subject.network = &network_;
+    subject.networkName = pathText(std::filesystem::path(networkFile_).filename());
+    const auto drawOver = [&subject](const VectorSet& set, const std::string& file) {
+        subject.vectors = &set;
+        subject.vectorsName = pathText(std::filesystem::path(file).filename());
+    };
+    if (build_) {
+        subject.build = build_;
+        drawOver(training_, trainingFile_);
+    } else if (testLoaded_ && test_.dimension == 2) {
+        drawOver(test_, testFile_);
+    } else if (training_.dimension == 2) {
+        drawOver(training_, trainingFile_);
+    }
+    return subject;
 }
 
 const PanelView& Workbench::saveEvaluation(const std::filesystem::path& path, const GridTexts& grid) {

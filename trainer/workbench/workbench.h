@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "build/built_network.h"
 #include "build/engine_binding.h"
 #include "common/grid_texts.h"
 #include "common/number_format.h"
@@ -21,6 +22,18 @@
 #include "workbench/panel_view.h"
 
 namespace lumora {
+
+// What the network picture is drawn from: the current network over the
+// 1-vecs and 0-vecs of its plane.
+struct NetworkPictureSubject {
+    const NetworkWeights* network = nullptr;
+    // Null when no vectors of dimension 2 are loaded: the picture then has
+    // nothing to be drawn over.
+    const VectorSet* vectors = nullptr;
+    std::optional<BuildOfNetwork> build;  // for a network built in this session
+    std::string networkName;              // the files' names, without folders
+    std::string vectorsName;
+};
 
 class Workbench {
 public:
@@ -69,6 +82,13 @@ public:
     const PanelView& moveCutoff0(int value);
     const PanelView& saveEvaluation(const std::filesystem::path& path, const GridTexts& grid);
 
+    // ---- Pictures ----
+    // While "Picture" shows: the current network and what to draw it over.
+    // A built network is drawn over its training set, an opened one over
+    // the test set, or else over the training set read last, when either
+    // has dimension 2.
+    std::optional<NetworkPictureSubject> networkPictureSubject() const;
+
     // A message of a step that the window does itself (its dialogs).
     const PanelView& notify(std::string text, bool warning);
 
@@ -102,6 +122,7 @@ private:
     void showEvaluation(bool fresh);
     const PanelView& moveCutoff(bool cutoff1, int value);
     void setNetworkFile(const std::string& name, bool shownWithBlank);
+    void hideResults();
 
     DecimalSymbol decimal_;
     GroupingSymbol grouping_;
@@ -118,6 +139,9 @@ private:
     NetworkKind kind_ = NetworkKind::PNN;
     bool networkOnDisk_ = false;
     std::string networkFile_;
+    // The selection, strips and dmin of the built network; none for an
+    // opened one.
+    std::optional<BuildOfNetwork> build_;
 
     VectorSet test_;
     bool testLoaded_ = false;

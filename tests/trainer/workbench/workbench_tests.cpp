@@ -38,6 +38,7 @@ std::set<std::string> shown(const PanelView& view) {
     add(b.wait, "build.wait");
     add(b.duration, "build.duration");
     add(b.saveHvs, "build.saveHvs");
+    add(b.picture, "build.picture");
     add(b.adjust, "build.adjust");
     add(b.saveSgm, "build.saveSgm");
     add(b.fileName, "build.fileName");
@@ -53,6 +54,7 @@ std::set<std::string> shown(const PanelView& view) {
     add(t.cutoffBars, "test.cutoffBars");
     add(t.pnnCaptions, "test.pnnCaptions");
     add(t.snnCaptions, "test.snnCaptions");
+    add(t.outputsPicture, "test.outputsPicture");
     return names;
 }
 
@@ -112,8 +114,12 @@ TEST_P(WorkbenchVisibility, ShowsWhatTheStepsLeave) {
 using S = std::set<std::string>;
 const S kTraining{"data.inner", "data.fileName", "data.fileNotepad", "data.counts", "build.build"};
 const S kBuilt{"data.inner",   "data.fileName", "data.fileNotepad", "data.counts",  "build.inner",  "build.duration",
-               "build.saveHvs", "build.adjust",  "build.saveSgm",    "build.fileName", "test.openTest"};
-const S kHvsOpened{"build.inner", "build.saveHvs", "build.fileName", "build.fileNotepad", "test.openTest"};
+               "build.saveHvs", "build.picture", "build.adjust",  "build.saveSgm", "build.fileName",
+               "test.openTest"};
+// The XOR network has input dimension 2: its picture can be drawn.
+const S kHvsOpened{"build.inner", "build.saveHvs", "build.picture", "build.fileName", "build.fileNotepad",
+                   "test.openTest"};
+const S kSnnRun{"test.results", "test.snnCaptions", "test.cutoffBars", "test.outputsPicture"};
 const S kTestShown{"test.inner", "test.fileName", "test.fileNotepad"};
 
 S with(S base, const S& more) {
@@ -213,14 +219,42 @@ INSTANTIATE_TEST_SUITE_P(
                      w.openTest(f.test);
                      w.evaluateSnn();
                  },
-                 with(kHvsOpened, with(kTestShown, {"test.results", "test.snnCaptions", "test.cutoffBars"}))},
+                 with(kHvsOpened, with(kTestShown, kSnnRun))},
+        Sequence{"CutoffMovedKeepsTheOutputsPicture",
+                 [](Workbench& w, const Files& f) {
+                     w.openNetwork(f.sgm, NetworkKind::SNN);
+                     w.openTest(f.test);
+                     w.evaluateSnn();
+                     w.moveCutoff1(50);
+                 },
+                 with(kHvsOpened, with(kTestShown, kSnnRun))},
+        Sequence{"NewTestSetHidesTheOutputsPicture",
+                 [](Workbench& w, const Files& f) {
+                     w.openNetwork(f.sgm, NetworkKind::SNN);
+                     w.openTest(f.test);
+                     w.evaluateSnn();
+                     w.openTest(f.test);
+                 },
+                 // The counters' frame hides, and the SNN captions in it with it.
+                 with(kHvsOpened, with(kTestShown, {"test.evaluateSnn", "test.snnCaptions", "test.cutoffBars"}))},
+        Sequence{"NetworkOpenedAfterAnSnnRunHidesTheOutputsPicture",
+                 [](Workbench& w, const Files& f) {
+                     w.openNetwork(f.sgm, NetworkKind::SNN);
+                     w.openTest(f.test);
+                     w.evaluateSnn();
+                     w.openNetwork(f.hvs, NetworkKind::PNN);
+                 },
+                 with(kHvsOpened, with(kTestShown, {"test.evaluatePnn", "test.snnCaptions", "test.cutoffBars"}))},
+        Sequence{"NetworkOfThreeInputsHasNoPicture",
+                 [](Workbench& w, const Files& f) { w.openNetwork(f.hvs3, NetworkKind::PNN); },
+                 without(kHvsOpened, {"build.picture"})},
         Sequence{"NetworkOfAnotherDimensionHidesTheTestSet",
                  [](Workbench& w, const Files& f) {
                      w.openNetwork(f.hvs, NetworkKind::PNN);
                      w.openTest(f.test);
                      w.openNetwork(f.hvs3, NetworkKind::PNN);
                  },
-                 with(kHvsOpened, {"test.fileName", "test.fileNotepad"})},
+                 with(without(kHvsOpened, {"build.picture"}), {"test.fileName", "test.fileNotepad"})},
         Sequence{"TrainingOfAnotherDimensionHidesTheTestSet",
                  [](Workbench& w, const Files& f) {
                      w.openNetwork(f.hvs, NetworkKind::PNN);
@@ -237,6 +271,53 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  with(kTraining, with(kTestShown, {"build.fileName", "build.fileNotepad", "test.pnnCaptions"}))}),
     [](const ::testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
+
+// A built network is drawn over its training set with its build; an opened
+// one over the test set, else the training set read last, else over nothing.
+TEST_F(WorkbenchTest, NetworkPictureSubjectFollowsTheNetwork) {
+    EXPECT_FALSE(bench.networkPictureSubject());
+
+    bench.openTraining(files.training);
+    bench.selectOnes(1);
+    bench.setStrip1(400);
+    BuildOutcome built = xorBuild();
+    built.dmin = 0.75f;
+    bench.beginBuild();
+    bench.finishBuild(built);
+    auto subject = bench.networkPictureSubject();
+    ASSERT_TRUE(subject);
+    EXPECT_EQ(subject->network, &bench.network());
+    EXPECT_EQ(subject->vectors, &bench.trainingSet());
+    EXPECT_EQ(subject->networkName, "xor.hvs");
+    EXPECT_EQ(subject->vectorsName, "xor.vpo");
+    ASSERT_TRUE(subject->build);
+    EXPECT_EQ(subject->build->selection.ones, 1);
+    EXPECT_EQ(subject->build->selection.zeros, bench.selection().zeros);
+    EXPECT_FLOAT_EQ(subject->build->strip1, stripWidth(400));
+    EXPECT_FLOAT_EQ(subject->build->strip0, stripWidth(kDefaultStrip0Thousandths));
+    EXPECT_FLOAT_EQ(subject->build->dmin, 0.75f);
+
+    bench.setStrip0(250);  // the built network is out of date
+    EXPECT_FALSE(bench.networkPictureSubject());
+
+    bench.openNetwork(files.hvs, NetworkKind::PNN);
+    subject = bench.networkPictureSubject();
+    ASSERT_TRUE(subject);
+    EXPECT_FALSE(subject->build);
+    EXPECT_EQ(subject->vectors, &bench.trainingSet());
+
+    bench.openTest(files.test);
+    subject = bench.networkPictureSubject();
+    ASSERT_TRUE(subject);
+    EXPECT_EQ(subject->vectors, &bench.testSet());
+    EXPECT_EQ(subject->vectorsName, "test.vpo");
+
+    Workbench fresh{DecimalSymbol::Point, GroupingSymbol::Comma};
+    fresh.openNetwork(files.hvs, NetworkKind::PNN);
+    subject = fresh.networkPictureSubject();
+    ASSERT_TRUE(subject);
+    EXPECT_EQ(subject->vectors, nullptr);
+}
 
 TEST_F(WorkbenchTest, CaptionsNameTheFilesAndTheProposedNetwork) {
     bench.openTraining(files.training);

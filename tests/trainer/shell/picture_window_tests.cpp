@@ -1,0 +1,178 @@
+// The picture windows: "Picture" after a build of a 2-D problem and
+// "Outputs picture" after an SNN run open one window each, which follows
+// the window's steps and saves through the platform's save dialog.
+#include <gmock/gmock.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "generator/vpo_forge.h"
+#include "panel_fixture.h"
+#include "pictures/network_picture.h"
+#include "pictures/outputs_picture.h"
+#include "pictures/picture_layout.h"
+#include "shell/picture_window.h"
+#include "support/network_fixtures.h"
+#include "support/vpo_text.h"
+#include "weights/weight_writer.h"
+
+namespace lumora {
+namespace {
+
+using lumora::testing::layerOf;
+using lumora::testing::networkOf;
+using lumora::testing::PanelTest;
+using lumora::testing::qpath;
+using lumora::testing::vpoText;
+
+class PictureWindows : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        std::filesystem::copy_file(std::filesystem::path(LUMORA_APP_DIR) / engineLibraryFileName(),
+                                   app.path() / engineLibraryFileName());
+    }
+
+    std::filesystem::path xorFile(const std::string& name, std::uint32_t seed) const {
+        UniformSource random(seed);
+        return dataFile(name, xorFileText(XorTable(2), 1, DecimalSymbol::Point, random));
+    }
+
+    void click(const char* name) { windowControl<QPushButton>(*window, name)->click(); }
+
+    PictureWindow* pictureWindow(const char* name) const { return window->findChild<PictureWindow*>(name); }
+
+    // The network picture of the window's current network and training
+    // set, as lumora-cli draws it.
+    QImage expectedNetworkPicture(QSize size) const {
+        const auto subject = window->workbench().networkPictureSubject();
+        EXPECT_TRUE(subject && subject->vectors);
+        const NetworkPictureInput input{*subject->network, *subject->vectors, subject->build, DecimalSymbol::Point,
+                                        "Network " + subject->networkName + " over " + subject->vectorsName};
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintNetworkPicture(painter, size, input);
+        return image;
+    }
+};
+
+TEST_F(PictureWindows, NetworkPictureOpensOnceAndFollowsTheBuilds) {
+    openTraining(xorFile("first.vpo", 1));
+    click("CommandBuild");
+    ASSERT_TRUE(windowControl<QPushButton>(*window, "CommandPicture")->isVisible());
+    click("CommandPicture");
+    PictureWindow* picture = pictureWindow("NetworkPictureWindow");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_FALSE(picture->isModal());
+    ASSERT_TRUE(picture->showsPicture());
+    const QImage first = picture->shownImage();
+    EXPECT_EQ(first, expectedNetworkPicture(first.size()));
+
+    // A moved bar puts the network out of date: the window says so.
+    windowControl<QScrollBar>(*window, "HScrollNumEx")->setValue(1);
+    EXPECT_FALSE(picture->showsPicture());
+    EXPECT_THAT(picture->note().toStdString(), ::testing::HasSubstr("no network of input dimension 2"));
+    EXPECT_FALSE(windowControl<QPushButton>(*picture, "CommandSavePicture")->isEnabled());
+
+    // Another training set and a new build: the open window redraws.
+    openTraining(xorFile("second.vpo", 7));
+    click("CommandBuild");
+    ASSERT_TRUE(picture->showsPicture());
+    const QImage second = picture->shownImage();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second, expectedNetworkPicture(second.size()));
+
+    // A second click raises the same window.
+    click("CommandPicture");
+    EXPECT_EQ(window->findChildren<PictureWindow*>().size(), 1);
+
+    // A network of three inputs has no picture.
+    const NetworkWeights three = networkOf(layerOf(1, 4, {-1, 1, 1, 1}), layerOf(1, 2, {-0.5f, 1}),
+                                           layerOf(1, 2, {-0.5f, 1}));
+    answerDialog(dataFile("three.hvs", hvsFileText(three, DecimalSymbol::Point)));
+    click("CommandOpenWeights");
+    EXPECT_FALSE(windowControl<QPushButton>(*window, "CommandPicture")->isVisible());
+    EXPECT_FALSE(picture->showsPicture());
+}
+
+TEST_F(PictureWindows, NetworkPictureSavesPngOrSvgByTheChosenName) {
+    openTraining(xorFile("xor.vpo", 1));
+    click("CommandBuild");
+    click("CommandPicture");
+    PictureWindow* picture = pictureWindow("NetworkPictureWindow");
+    ASSERT_NE(picture, nullptr);
+    const QSize shown = picture->shownImage().size();
+    const auto save = [&](const std::filesystem::path& file) {
+        answerDialog(file);
+        windowControl<QPushButton>(*picture, "CommandSavePicture")->click();
+    };
+
+    save(app.path() / "DATA" / "net.png");
+    EXPECT_EQ(platform.dialogRequests.back().fileName, qpath(app.path() / "DATA" / "xor.png"));
+    EXPECT_EQ(platform.dialogRequests.back().mode, FileDialogMode::Save);
+    const QImage png(qpath(app.path() / "DATA" / "net.png"));
+    EXPECT_EQ(png.size(), shown);
+
+    save(app.path() / "DATA" / "net.svg");
+    EXPECT_THAT(lumora::testing::readFile(app.path() / "DATA" / "net.svg"), ::testing::HasSubstr("<svg"));
+
+    // A name without an extension is saved as PNG; another extension is refused.
+    save(app.path() / "DATA" / "plain");
+    EXPECT_FALSE(QImage(qpath(app.path() / "DATA" / "plain.png")).isNull());
+    EXPECT_TRUE(platform.messages.empty());
+    save(app.path() / "DATA" / "net.bmp");
+    EXPECT_FALSE(std::filesystem::exists(app.path() / "DATA" / "net.bmp"));
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
+}
+
+// The dark pixels down the histogram at an SNN output, below the rows of
+// the cutoffs' labels.
+int darkPixelsAt(const QImage& image, double output) {
+    const QSize size = image.size();
+    const HistogramFrame frame = outputsHistogramFrame(size, outputHistogram({}, {}));
+    const int x = static_cast<int>(frame.plot.left() + output * frame.plot.width());
+    int dark = 0;
+    for (int y = static_cast<int>(frame.plot.top() + 3.5 * pictureEm(size)); y < frame.plot.bottom() - 1; ++y) {
+        const QColor color = image.pixelColor(x, y);
+        dark += color.red() < 120 && color.green() < 120 && color.blue() < 120 ? 1 : 0;
+    }
+    return dark;
+}
+
+TEST_F(PictureWindows, OutputsPictureCutoffFollowsTheBar) {
+    // Every output is 0.5, so nothing but a cutoff line is drawn at 0.7 or 0.9.
+    const NetworkWeights half = networkOf(layerOf(1, 3, {0, 1, 1}), layerOf(1, 2, {0, 1}), layerOf(1, 2, {0, 0}));
+    answerDialog(dataFile("half.sgm", hvsFileText(half, DecimalSymbol::Point)));
+    click("CommandOpenSgm");
+    answerDialog(dataFile("test.vpo", vpoText(3, 3)));
+    click("CommandOpenTest");
+    EXPECT_FALSE(windowControl<QPushButton>(*window, "CommandOutputsPicture")->isVisible());
+    click("CommandEvaluateSNN");
+    ASSERT_TRUE(windowControl<QPushButton>(*window, "CommandOutputsPicture")->isVisible());
+    click("CommandOutputsPicture");
+    PictureWindow* picture = pictureWindow("OutputsPictureWindow");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(picture->showsPicture());
+
+    const QImage before = picture->shownImage();
+    const int lineLength = darkPixelsAt(before, 0.9);
+    EXPECT_GT(lineLength, 20);
+    EXPECT_EQ(darkPixelsAt(before, 0.7), 0);
+    windowControl<QScrollBar>(*window, "FlatScrollBar1")->setValue(70);
+    const QImage after = picture->shownImage();
+    EXPECT_EQ(darkPixelsAt(after, 0.9), 0);
+    EXPECT_GE(darkPixelsAt(after, 0.7), lineLength - 2);
+
+    // A new test set ends the run the picture showed.
+    answerDialog(dataFile("test.vpo", vpoText(3, 3)));
+    click("CommandOpenTest");
+    EXPECT_FALSE(picture->showsPicture());
+    EXPECT_FALSE(windowControl<QPushButton>(*window, "CommandOutputsPicture")->isVisible());
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,124 @@
+// Form1: the picture commands and their windows.  "Picture" stands beside
+// Save in the build panel for a network of input dimension 2, "Outputs
+// picture" beside Save eva file after an SNN run; each opens one window
+// that follows the workbench after every step.
+#include <QFrame>
+#include <QGroupBox>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "common/path_text.h"
+#include "pictures/network_picture.h"
+#include "pictures/outputs_picture.h"
+#include "shell/form1.h"
+#include "shell/picture_window.h"
+
+namespace lumora {
+namespace {
+
+// In FrameBuildInterno, right of Save; in FrameResults, right of Save eva file.
+constexpr TwipRect kNetworkPicturePlace{1215, 4620, 1095, 270};
+constexpr TwipRect kOutputsPicturePlace{1320, 2490, 1320, 270};
+
+// The pictures' sizes when their windows first open.
+constexpr QSize kNetworkWindowPicture{760, 560};
+constexpr QSize kOutputsWindowPicture{900, 440};
+
+constexpr char kNoNetworkNote[] =
+    "There is no network of input dimension 2 in the build panel. Build one or open one to see its picture.";
+constexpr char kNoVectorsNote[] =
+    "The network has input dimension 2, but no vectors of dimension 2 are loaded. Open a training or test set "
+    "of dimension 2 to see the network over them.";
+constexpr char kNoSnnRunNote[] =
+    "There is no SNN evaluation to show. Evaluate an SNN on a test set to see its outputs.";
+
+// The network's or test file's name with the picture's extension, where it is.
+QString pictureNameBeside(const std::string& file, const char* suffix) {
+    std::filesystem::path name(file);
+    if (name.empty()) return {};
+    name.replace_extension();
+    name += suffix;
+    return qtPath(name);
+}
+
+void raiseWindow(QWidget& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+}  // namespace
+
+void Form1::BuildPictureCommands() {
+    CommandPicture =
+        place(new QPushButton(QStringLiteral("Picture"), FrameBuildInterno), "CommandPicture", kNetworkPicturePlace);
+    CommandOutputsPicture = place(new QPushButton(QStringLiteral("Outputs picture"), FrameResults),
+                                  "CommandOutputsPicture", kOutputsPicturePlace);
+    CommandPicture->hide();
+    CommandOutputsPicture->hide();
+    connect(CommandPicture, &QPushButton::clicked, this, [this] { CommandPicture_Click(); });
+    connect(CommandOutputsPicture, &QPushButton::clicked, this, [this] { CommandOutputsPicture_Click(); });
+}
+
+void Form1::CommandPicture_Click() {
+    if (!networkPicture_) {
+        networkPicture_ = new PictureWindow(*this, platform_, QStringLiteral("NetworkPictureWindow"),
+                                            QStringLiteral("Network picture"), kNetworkWindowPicture);
+    }
+    showNetworkPicture();
+    raiseWindow(*networkPicture_);
+}
+
+void Form1::CommandOutputsPicture_Click() {
+    if (!outputsPicture_) {
+        outputsPicture_ = new PictureWindow(*this, platform_, QStringLiteral("OutputsPictureWindow"),
+                                            QStringLiteral("Outputs picture"), kOutputsWindowPicture);
+    }
+    showOutputsPicture();
+    raiseWindow(*outputsPicture_);
+}
+
+void Form1::renderPictures(const PanelView& view) {
+    CommandPicture->setVisible(view.build.picture);
+    CommandOutputsPicture->setVisible(view.test.outputsPicture);
+    // An open window follows every step; a closed one catches up when shown.
+    if (networkPicture_ && networkPicture_->isVisible()) showNetworkPicture();
+    if (outputsPicture_ && outputsPicture_->isVisible()) showOutputsPicture();
+}
+
+void Form1::showNetworkPicture() {
+    const std::optional<NetworkPictureSubject> subject = workbench_.networkPictureSubject();
+    if (!subject) {
+        networkPicture_->showNote(QString::fromLatin1(kNoNetworkNote));
+        return;
+    }
+    if (!subject->vectors) {
+        networkPicture_->showNote(QString::fromLatin1(kNoVectorsNote));
+        return;
+    }
+    // The workbench keeps the network and the vectors where they are until
+    // its next step, after which this runs again.
+    const NetworkPictureInput input{*subject->network, *subject->vectors, subject->build, decimalSymbol,
+                                    "Network " + subject->networkName + " over " + subject->vectorsName};
+    networkPicture_->showPicture([input](QPainter& painter, QSize size) { paintNetworkPicture(painter, size, input); },
+                                 qtext(input.title), pictureNameBeside(workbench_.networkFile(), ".png"));
+}
+
+void Form1::showOutputsPicture() {
+    const auto& run = workbench_.evaluation();
+    if (!workbench_.view().test.outputsPicture || !run) {
+        outputsPicture_->showNote(QString::fromLatin1(kNoSnnRunNote));
+        return;
+    }
+    OutputsPictureInput input = outputsOfRun(*run, workbench_.testSet(), decimalSymbol);
+    const std::filesystem::path network(workbench_.networkFile());
+    const std::filesystem::path test(workbench_.testFile());
+    input.title = "SNN outputs of " + pathText(network.filename()) + " on " + pathText(test.filename());
+    const QString title = qtext(input.title);
+    outputsPicture_->showPicture([input = std::move(input)](QPainter& painter,
+                                                            QSize size) { paintOutputsPicture(painter, size, input); },
+                                 title, pictureNameBeside(workbench_.testFile(), "_outputs.png"));
+}
+
+}  // namespace lumora

@@ -1,0 +1,52 @@
+// A separate, non-modal window that shows one picture at its own size and
+// saves it as PNG or SVG.  Its owner tells it what to show after each step:
+// a picture, or a plain note where there is nothing to draw.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include "pictures/picture_file.h"
+
+class QPushButton;
+
+namespace lumora {
+
+class Platform;
+
+class PictureWindow final : public QWidget {
+    Q_OBJECT  // so that tests find it by its type
+
+public:
+    // A top-level window of `owner`'s, closed with it; hidden until shown.
+    PictureWindow(QWidget& owner, Platform& platform, const QString& name, const QString& caption,
+                  QSize pictureSize);
+
+    // `paint` draws the picture at the size it is given; `title` goes into
+    // an SVG file and `proposedFile` is the name the save dialog offers.
+    void showPicture(PicturePainter paint, const QString& title, const QString& proposedFile);
+    void showNote(const QString& note);
+
+    bool showsPicture() const { return static_cast<bool>(paint_); }
+    const QString& note() const { return note_; }
+    // What the window shows now, painted as its canvas paints it.
+    QImage shownImage() const;
+
+    // Asks for a .png or .svg file and writes the picture at its shown size.
+    void SavePicture_Click();
+
+private:
+    class Canvas;
+
+    Platform& platform_;
+    Canvas* canvas_ = nullptr;
+    QPushButton* save_ = nullptr;
+    PicturePainter paint_;
+    QString title_;
+    QString proposedFile_;
+    QString note_;
+};
+
+}  // namespace lumora

@@ -99,6 +99,15 @@ public:
     void CheckAllBoxes();
     void InitDisplayConstants();
 
+    // The work panels' state: the training set, the network, the test set
+    // and the last evaluation.
+    const Workbench& workbench() const { return workbench_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
     // ---- Event handlers: what a click does ----
     void Check1_Click();
     void Check2_Click();
@@ -119,10 +128,6 @@ public:
     std::vector<QLabel*> HoverLabels;
     std::vector<RegisteredToolTip> ToolTipRegistry;
 
-    // The work panels' state: the training set, the network, the test set
-    // and the last evaluation.
-    const Workbench& workbench() const { return workbench_; }
-
     // ---- Data panel: open a vpo file, select vectors and strips ----
     void CommandOpenData_Click();
     // The bars' change handling, for a drag and a click alike.
@@ -130,9 +135,6 @@ public:
     void HScrollNumXx_Change(int value);
     void HScrollZona1_Change(int value);
     void HScrollZona0_Change(int value);
-    // What Build hands to the engine: the training set's dimension, s1, s0,
-    // Strip1, Strip0 and the first 1-vec and 0-vec.
-    BuildRequest SelectedBuildRequest() const { return workbench_.buildRequest(); }
 
     // ---- Build panel: build, layer grids, open and save weights ----
     void CommandBuild_Click();
@@ -156,11 +158,6 @@ public:
     void CommandPicture_Click();
     void CommandOutputsPicture_Click();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     // ---- Top band ----
     QGroupBox* FrameShow = nullptr;
     QGroupBox* FrameExplain = nullptr;

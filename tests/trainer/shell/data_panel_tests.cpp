@@ -48,7 +48,8 @@ protected:
         return std::all_of(colors.begin(), colors.end(), [&](const QColor& c) { return c == color; });
     }
 
-    const DisplayColors& colors() const { return window->displayColors; }
+    // The colours the window took from its palette at start-up.
+    DisplayColors colors() const { return systemDisplayColors(window->palette()); }
 };
 
 TEST_F(DataPanel, OpenToBuildShowsTheVectorsOfTheFileInTheGrid) {
@@ -164,7 +165,7 @@ TEST_P(DataPanelSelection, DefaultSelectionAndBarMaximaFollowTheSet) {
     EXPECT_TRUE(allDesignated(true, c.defaultOnes + 1, c.ones, colors().normalText));
     EXPECT_TRUE(allDesignated(false, 1, c.defaultZeros, fixedColour(ColourRole::ZeroVec)));
     EXPECT_TRUE(allDesignated(false, c.defaultZeros + 1, c.zeros, colors().normalText));
-    const BuildRequest request = window->SelectedBuildRequest();
+    const BuildRequest request = window->workbench().buildRequest();
     EXPECT_EQ(request.numEx, c.defaultOnes);
     EXPECT_EQ(request.numXx, c.defaultZeros);
 }
@@ -205,7 +206,7 @@ TEST_F(DataPanel, RaisingOneKindLowersTheOtherWithinTheCommonLimitAndTheGridFoll
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelNumEx")->text(), QStringLiteral("1"));
     EXPECT_TRUE(allDesignated(true, 2, 120, colors().normalText));
     EXPECT_TRUE(allDesignated(false, 1, 299, fixedColour(ColourRole::ZeroVec)));
-    const BuildRequest request = window->SelectedBuildRequest();
+    const BuildRequest request = window->workbench().buildRequest();
     EXPECT_EQ(request.numEx, 1);
     EXPECT_EQ(request.numXx, 299);
 }
@@ -224,14 +225,14 @@ TEST_F(DataPanel, ClicksAndDragsOnTheBarsRunTheirChangeHandling) {
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaA")->text(), QStringLiteral("0.312"));
     windowControl<QScrollBar>(*window, "HScrollZona0")->triggerAction(QAbstractSlider::SliderPageStepSub);
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaB")->text(), QStringLiteral("0.291"));
-    EXPECT_EQ(window->SelectedBuildRequest().strip1, 0.312f);
-    EXPECT_EQ(window->SelectedBuildRequest().strip0, 0.291f);
+    EXPECT_EQ(window->workbench().buildRequest().strip1, 0.312f);
+    EXPECT_EQ(window->workbench().buildRequest().strip0, 0.291f);
     windowControl<QScrollBar>(*window, "HScrollZona1")->setValue(0);  // the bar stops at its ends
     windowControl<QScrollBar>(*window, "HScrollZona0")->setValue(1000);
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaA")->text(), QStringLiteral("0.001"));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaB")->text(), QStringLiteral("0.999"));
-    EXPECT_EQ(window->SelectedBuildRequest().strip1, 0.001f);
-    EXPECT_EQ(window->SelectedBuildRequest().strip0, 0.999f);
+    EXPECT_EQ(window->workbench().buildRequest().strip1, 0.001f);
+    EXPECT_EQ(window->workbench().buildRequest().strip0, 0.999f);
 
     // A new load puts both strips back.
     openTraining(dataFile("twelve.vpo", vpoText(5, 7)));
@@ -250,12 +251,12 @@ TEST_F(DataPanelComma, StripLabelsShowTheCommaAndBuildStillGetsThousandths) {
     EXPECT_EQ(dataGrid().text(1, 3), QStringLiteral("0,0100"));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaA")->text(), QStringLiteral("0,311"));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaB")->text(), QStringLiteral("0,301"));
-    BuildRequest request = window->SelectedBuildRequest();
+    BuildRequest request = window->workbench().buildRequest();
     EXPECT_EQ(request.strip1, 0.311f);
     EXPECT_EQ(request.strip0, 0.301f);
     windowControl<QScrollBar>(*window, "HScrollZona1")->setValue(5);
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelZonaA")->text(), QStringLiteral("0,005"));
-    EXPECT_EQ(window->SelectedBuildRequest().strip1, 0.005f);
+    EXPECT_EQ(window->workbench().buildRequest().strip1, 0.005f);
 }
 
 TEST_F(DataPanel, ChangingTheSelectionOrAStripHidesABuiltNetworkAndOffersBuild) {
@@ -362,7 +363,7 @@ TEST_P(DataPanelFailure, KeepsThePreviousSetItsSelectionAndItsNames) {
     EXPECT_TRUE(windowControl<QPushButton>(*window, "CommandBuild")->isVisible());
 
     // Build then uses the previous set and selection.
-    const BuildRequest request = window->SelectedBuildRequest();
+    const BuildRequest request = window->workbench().buildRequest();
     EXPECT_EQ(request.dimension, 2);
     EXPECT_EQ(request.numEx, 3);
     EXPECT_EQ(request.numXx, 7);

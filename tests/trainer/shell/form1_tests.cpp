@@ -10,6 +10,8 @@
 #include <QPushButton>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "shell/tool_tips.h"
 #include "shell_fixture.h"
@@ -47,13 +49,38 @@ protected:
         QApplication::sendEvent(widget, &release);
     }
 
+    // The labels that take a border under the pointer, as this window has them.
+    std::vector<QLabel*> hoverLabels() const {
+        std::vector<QLabel*> labels;
+        for (const auto& name : hoverLabelNames()) {
+            if (auto* hover = window->findChild<QLabel*>(QString::fromStdString(name))) labels.push_back(hover);
+        }
+        return labels;
+    }
+
     // Object names of the hover labels that have a border now.
     QStringList borderedLabels() const {
         QStringList names;
-        for (QLabel* hover : window->HoverLabels) {
+        for (QLabel* hover : hoverLabels()) {
             if (hover->frameShape() != QFrame::NoFrame) names << hover->objectName();
         }
         return names;
+    }
+
+    // The controls that had a tool tip once the window was ready, with it.
+    std::vector<std::pair<QWidget*, QString>> startingToolTips() const {
+        std::vector<std::pair<QWidget*, QString>> tips;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!widget->toolTip().isEmpty()) tips.emplace_back(widget, widget->toolTip());
+        }
+        return tips;
+    }
+
+    // Opens the shown topic in the text editor and returns the file it went to.
+    QString topicFileOpened() {
+        platform.editedFiles.clear();
+        clickOn(windowControl<QLabel>(*window, "LabelNotepad"));
+        return platform.editedFiles.isEmpty() ? QString() : platform.editedFiles.back();
     }
 
     bool textBoxShown() const {
@@ -127,12 +154,13 @@ TEST_F(Window, FrameBoxesSwitchTheirFramesStoreTheirKeysAndSayWhatTheyDo) {
 }
 
 TEST_F(Window, ToolTipsOffThenOnRestoreEachControlsTip) {
-    ASSERT_FALSE(window->ToolTipRegistry.empty());
+    const auto registry = startingToolTips();
+    ASSERT_FALSE(registry.empty());
     std::set<QString> registered;
-    for (const auto& entry : window->ToolTipRegistry) {
-        registered.insert(entry.control->objectName());
-        EXPECT_EQ(entry.text, qtext(controlToolTip(entry.control->objectName().toStdString())))
-            << entry.control->objectName().toStdString();
+    for (const auto& [control, text] : registry) {
+        registered.insert(control->objectName());
+        EXPECT_EQ(text, qtext(controlToolTip(control->objectName().toStdString())))
+            << control->objectName().toStdString();
     }
     // Every control of the design table that this window has is registered.
     for (const auto& tip : controlToolTips()) {
@@ -143,9 +171,9 @@ TEST_F(Window, ToolTipsOffThenOnRestoreEachControlsTip) {
 
     windowControl<QCheckBox>(*window, "Check3")->click();
     EXPECT_EQ(stored(kCheck3Key), QStringLiteral("0"));
-    for (const auto& entry : window->ToolTipRegistry) {
-        if (entry.control != windowControl<QCheckBox>(*window, "Check3")) {
-            EXPECT_TRUE(entry.control->toolTip().isEmpty());
+    for (const auto& [control, text] : registry) {
+        if (control != windowControl<QCheckBox>(*window, "Check3")) {
+            EXPECT_TRUE(control->toolTip().isEmpty());
         }
     }
     EXPECT_EQ(windowControl<QCheckBox>(*window, "Check3")->toolTip(), QStringLiteral("Check to enable tool tips"));
@@ -156,9 +184,9 @@ TEST_F(Window, ToolTipsOffThenOnRestoreEachControlsTip) {
 
     windowControl<QCheckBox>(*window, "Check3")->click();
     EXPECT_EQ(stored(kCheck3Key), QStringLiteral("1"));
-    for (const auto& entry : window->ToolTipRegistry) {
-        if (entry.control != windowControl<QCheckBox>(*window, "Check3")) {
-            EXPECT_EQ(entry.control->toolTip(), entry.text);
+    for (const auto& [control, text] : registry) {
+        if (control != windowControl<QCheckBox>(*window, "Check3")) {
+            EXPECT_EQ(control->toolTip(), text);
         }
     }
     EXPECT_EQ(windowControl<QCheckBox>(*window, "Check3")->toolTip(), QStringLiteral("Uncheck to disable tool tips"));
@@ -166,7 +194,7 @@ TEST_F(Window, ToolTipsOffThenOnRestoreEachControlsTip) {
 }
 
 TEST_F(Window, HoverBorderMovesBetweenLabelsAndLeavesOnFramesAndTheBackground) {
-    ASSERT_EQ(window->HoverLabels.size(), 23u);
+    ASSERT_EQ(hoverLabels().size(), 23u);
     movePointerOver(windowControl<QLabel>(*window, indexed("LabelSHOW", 5)));
     EXPECT_EQ(borderedLabels(), QStringList{QStringLiteral("LabelSHOW(5)")});
     movePointerOver(windowControl<QLabel>(*window, indexed("LabelEXPLAIN", 7)));
@@ -191,7 +219,7 @@ TEST_F(Window, HoverBorderMovesBetweenLabelsAndLeavesOnFramesAndTheBackground) {
     EXPECT_TRUE(borderedLabels().isEmpty());
 
     movePointerOver(windowControl<QLabel>(*window, indexed("LabelSHOW", 1)));
-    window->LabelSHOW_Click(1);
+    clickOn(windowControl<QLabel>(*window, indexed("LabelSHOW", 1)));
     movePointerOver(windowControl<QPlainTextEdit>(*window, "Text1")->viewport());
     EXPECT_TRUE(borderedLabels().isEmpty());
 }
@@ -208,13 +236,13 @@ protected:
 TEST_F(HelpEntries, ShowAndExplainEntriesFillTheTextBox) {
     clickOn(windowControl<QLabel>(*window, indexed("LabelSHOW", 1)));
     EXPECT_TRUE(textBoxShown());
-    EXPECT_EQ(window->TopicName, QStringLiteral("LIMITATIONS"));
     EXPECT_EQ(windowControl<QPlainTextEdit>(*window, "Text1")->toPlainText(), QStringLiteral("LIMITATIONS\nAt most 10001 rows.\n"));
     EXPECT_EQ(windowControl<QPlainTextEdit>(*window, "Text1")->geometry(), pixelRect(kTextBoxPlace));
     EXPECT_TRUE(windowControl<QPlainTextEdit>(*window, "Text1")->isReadOnly());
+    // The topic names the file the text editor opens.
+    EXPECT_EQ(topicFileOpened(), qpath(app.path() / "LIMITATIONS.txt"));
 
     clickOn(windowControl<QLabel>(*window, indexed("LabelEXPLAIN", 7)));
-    EXPECT_EQ(window->TopicName, QStringLiteral("STRIPS"));
     EXPECT_TRUE(windowControl<QPlainTextEdit>(*window, "Text1")->toPlainText().startsWith(QStringLiteral("STRIPS\nStrip1")));
 
     clickOn(windowControl<QLabel>(*window, "LabelClose"));
@@ -225,13 +253,13 @@ TEST_F(HelpEntries, ShowAndExplainEntriesFillTheTextBox) {
     // No document there: an empty box, no message.
     clickOn(windowControl<QLabel>(*window, indexed("LabelEXPLAIN", 2)));
     EXPECT_TRUE(textBoxShown());
-    EXPECT_EQ(window->TopicName, QStringLiteral("sgm FILES"));
     EXPECT_TRUE(windowControl<QPlainTextEdit>(*window, "Text1")->toPlainText().isEmpty());
     EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(topicFileOpened(), qpath(app.path() / "sgm FILES.txt"));
 }
 
 TEST_F(HelpEntries, PdfEntriesGoToTheViewerAndSayWhenItFails) {
-    window->LabelSHOW_Click(1);
+    clickOn(windowControl<QLabel>(*window, indexed("LabelSHOW", 1)));
     clickOn(windowControl<QLabel>(*window, indexed("LabelSHOW", 7)));
     EXPECT_EQ(platform.documents, QStringList{qpath(app.path() / "PNN Primer.pdf")});
     EXPECT_TRUE(platform.messages.empty());
@@ -243,11 +271,11 @@ TEST_F(HelpEntries, PdfEntriesGoToTheViewerAndSayWhenItFails) {
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::None);
     // The shown text stays.
     EXPECT_TRUE(textBoxShown());
-    EXPECT_EQ(window->TopicName, QStringLiteral("LIMITATIONS"));
+    EXPECT_EQ(topicFileOpened(), qpath(app.path() / "LIMITATIONS.txt"));
 }
 
 TEST_F(HelpEntries, OpenWithNotepadWritesTheTopicFileOnceAndStartsTheEditor) {
-    window->LabelEXPLAIN_Click(7);
+    clickOn(windowControl<QLabel>(*window, indexed("LabelEXPLAIN", 7)));
     clickOn(windowControl<QLabel>(*window, "LabelNotepad"));
     const auto topicFile = app.path() / "STRIPS.txt";
     EXPECT_EQ(readFile(topicFile), "STRIPS\r\nStrip1 and Strip0.\r\n\r\n");
@@ -256,8 +284,8 @@ TEST_F(HelpEntries, OpenWithNotepadWritesTheTopicFileOnceAndStartsTheEditor) {
 
     // Edited in the editor, then opened again: the edit is what opens.
     app.write("STRIPS.txt", "my notes\r\n");
-    window->LabelEXPLAIN_Click(7);
-    window->LabelNotepad_Click();
+    clickOn(windowControl<QLabel>(*window, indexed("LabelEXPLAIN", 7)));
+    clickOn(windowControl<QLabel>(*window, "LabelNotepad"));
     EXPECT_EQ(readFile(topicFile), "my notes\r\n");
     EXPECT_EQ(platform.editedFiles.size(), 2);
     EXPECT_TRUE(platform.messages.empty());
@@ -270,15 +298,15 @@ TEST_F(HelpEntries, WithAWorkFolderOfTheirOwnTopicFilesAndDialogsGoThere) {
     const auto installed = std::make_unique<Form1>(
         Form1Services{platform, settings, folders, DecimalSymbol::Point, GroupingSymbol::Comma});
     installed->PrepareWindowLists();
-    installed->LabelEXPLAIN_Click(7);
+    clickOn(windowControl<QLabel>(*installed, indexed("LabelEXPLAIN", 7)));
     EXPECT_EQ(windowControl<QPlainTextEdit>(*installed, "Text1")->toPlainText(), QStringLiteral("STRIPS\nStrip1 and Strip0.\n"));
-    installed->LabelNotepad_Click();
+    clickOn(windowControl<QLabel>(*installed, "LabelNotepad"));
     EXPECT_EQ(readFile(folders.work / "STRIPS.txt"), "STRIPS\r\nStrip1 and Strip0.\r\n\r\n");
     EXPECT_FALSE(std::filesystem::exists(app.path() / "STRIPS.txt"));
     EXPECT_EQ(platform.editedFiles, QStringList{qpath(folders.work / "STRIPS.txt")});
 
     platform.dialogAnswers.push_back({FileDialogOutcome::Cancelled, {}});
-    installed->CommandOpenData_Click();
+    windowControl<QPushButton>(*installed, "CommandOpenData")->click();
     ASSERT_EQ(platform.dialogRequests.size(), 1u);
     EXPECT_EQ(platform.dialogRequests[0].fileName, qpath(folders.work / "DATA" / "*.vpo"));
 }
@@ -291,8 +319,8 @@ TEST_F(HelpEntries, TopicFileThatCannotBeWrittenIsReportedAndNoEditorStarts) {
     const auto moved = std::make_unique<Form1>(
         Form1Services{platform, settings, folders, DecimalSymbol::Point, GroupingSymbol::Comma});
     moved->PrepareWindowLists();
-    moved->LabelSHOW_Click(3);
-    moved->LabelNotepad_Click();
+    clickOn(windowControl<QLabel>(*moved, indexed("LabelSHOW", 3)));
+    clickOn(windowControl<QLabel>(*moved, "LabelNotepad"));
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text,
               QStringLiteral("Could not write ") + qpath(folders.work / "PURPOSE.txt"));

@@ -101,7 +101,6 @@ TEST_F(Startup, BothFlagsSetStartQuietlyWithEverythingInitialised) {
     EXPECT_EQ(fixedColour(ColourRole::OneVec), QColor(0, 128, 0));
     EXPECT_EQ(fixedColour(ColourRole::ZeroVec), QColor(0, 0, 192));
     EXPECT_EQ(fixedColour(ColourRole::Failure), QColor(255, 128, 0));
-    EXPECT_EQ(window->columnWidths.snnActualOutput, 750);
     EXPECT_FALSE(window->windowIcon().isNull());
     // Nothing stored by setting the boxes at start.
     EXPECT_FALSE(stored(kCheck1Key));

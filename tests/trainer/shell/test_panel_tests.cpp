@@ -85,7 +85,8 @@ protected:
         return texts;
     }
 
-    const DisplayColors& colors() const { return window->displayColors; }
+    // The colours the window took from its palette at start-up.
+    DisplayColors colors() const { return systemDisplayColors(window->palette()); }
     bool visible(QWidget* widget) const { return widget->isVisible(); }
 };
 

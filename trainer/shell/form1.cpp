@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <new>
 
@@ -177,6 +178,10 @@ void Form1::showNotices(const std::vector<Notice>& notices) {
 void Form1::setFileCaption(QLabel* label, const QString& caption) {
     // A path too long for its label shows an ellipsis where it is cut.
     label->setText(caption);
+}
+
+void Form1::wireBar(QScrollBar* bar, const PanelView& (Workbench::*step)(int)) {
+    connect(bar, &QScrollBar::valueChanged, this, [this, step](int value) { render((workbench_.*step)(value)); });
 }
 
 void Form1::setHoverTarget(QWidget* widget, HoverKind kind) {

@@ -130,11 +130,6 @@ private:
 
     // ---- Data panel: open a vpo file, select vectors and strips ----
     void CommandOpenData_Click();
-    // The bars' change handling, for a drag and a click alike.
-    void HScrollNumEx_Change(int value);
-    void HScrollNumXx_Change(int value);
-    void HScrollZona1_Change(int value);
-    void HScrollZona0_Change(int value);
 
     // ---- Build panel: build, layer grids, open and save weights ----
     void CommandBuild_Click();
@@ -142,16 +137,11 @@ private:
     void CommandSaveSgm_Click();
     void CommandOpenWeights_Click();
     void CommandOpenSgm_Click();
-    // Both value notifications of the E bar (a change and a drag).
-    void FlatScrollBarAdjust_Change(int value);
 
     // ---- Test panel: open test vectors, evaluate, counters ----
     void CommandOpenTest_Click();
     void CommandEvaluatePNN_Click();
     void CommandEvaluateSNN_Click();
-    // A user's move of a cutoff bar (a change or a drag).
-    void FlatScrollBar1_Change(int value);
-    void FlatScrollBar0_Change(int value);
     void CommandSaveEval_Click();
 
     // ---- Picture windows: the network over its plane, the SNN outputs ----
@@ -300,6 +290,10 @@ private:
     // A label that acts on a left click.
     QLabel* makeClickLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where,
                            std::function<void()> handler);
+    // Every value the bar takes goes to the workbench's `step` and its view
+    // is shown.  Tracking is on: a drag reports each value it passes, a
+    // click its one; values the program sets are sent with signals blocked.
+    void wireBar(QScrollBar* bar, const PanelView& (Workbench::*step)(int));
     // The pointer over `widget` moves the border as `target` says.
     void setHoverTarget(QWidget* widget, HoverKind kind);
 

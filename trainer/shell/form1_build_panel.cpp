@@ -125,9 +125,7 @@ void Form1::BuildBuildPanel() {
     FlatScrollBarAdjust->setValue(kInitialAdjustValue);
     LabelAdjustE = makeLabel(FrameAdjust, "LabelAdjustE", QString::fromLatin1(kInitialAdjustLabel), kAdjustLabelPlace);
     LabelAdjustE->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // Tracking is on: a drag reports every value it passes.
-    connect(FlatScrollBarAdjust, &QScrollBar::valueChanged, this,
-            [this](int value) { FlatScrollBarAdjust_Change(value); });
+    wireBar(FlatScrollBarAdjust, &Workbench::setAdjust);
     CommandSaveSgm =
         place(new QPushButton(QStringLiteral("Save With Adjusting"), FrameAdjust), "CommandSaveSgm", kSaveSgmPlace);
     CommandSaveSgm->hide();
@@ -180,8 +178,6 @@ BuildOutcome Form1::RunEngineAside(const BuildRequest& request) {
     LabelElapsed->hide();
     return outcome;
 }
-
-void Form1::FlatScrollBarAdjust_Change(int value) { render(workbench_.setAdjust(value)); }
 
 void Form1::CommandSaveHvs_Click() {
     QString fileName = qtext(workbench_.networkCaption());

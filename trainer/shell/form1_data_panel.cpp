@@ -96,9 +96,8 @@ void Form1::BuildDataPanel() {
     LabelXjemplos = makeLabel(FrameSelectNum, "LabelXjemplos", QStringLiteral("0-vecs"), kZerosCaptionPlace);
     HScrollNumXx = place(makeBar(FrameSelectNum, 1, 1), "HScrollNumXx", kZerosBarPlace);
     LabelNumXx = makeLabel(FrameSelectNum, "LabelNumXx", QString(), kZerosCountPlace);
-    // Tracking is on: a drag reports every value it passes, a click its one.
-    connect(HScrollNumEx, &QScrollBar::valueChanged, this, [this](int value) { HScrollNumEx_Change(value); });
-    connect(HScrollNumXx, &QScrollBar::valueChanged, this, [this](int value) { HScrollNumXx_Change(value); });
+    wireBar(HScrollNumEx, &Workbench::selectOnes);
+    wireBar(HScrollNumXx, &Workbench::selectZeros);
 
     FrameSelectStrips =
         place(new QGroupBox(QStringLiteral("Select strip widths"), inner), "FrameSelectStrips", kSelectStripsPlace);
@@ -113,8 +112,8 @@ void Form1::BuildDataPanel() {
     // The counts in the colours that mark the selected vectors in the grid.
     setTextColor(LabelNumEx, fixedColour(ColourRole::OneVec));
     setTextColor(LabelNumXx, fixedColour(ColourRole::ZeroVec));
-    connect(HScrollZona1, &QScrollBar::valueChanged, this, [this](int value) { HScrollZona1_Change(value); });
-    connect(HScrollZona0, &QScrollBar::valueChanged, this, [this](int value) { HScrollZona0_Change(value); });
+    wireBar(HScrollZona1, &Workbench::setStrip1);
+    wireBar(HScrollZona0, &Workbench::setStrip0);
 }
 
 void Form1::CommandOpenData_Click() {
@@ -136,14 +135,6 @@ void Form1::CommandOpenData_Click() {
     }
     showNotices(workbench_.view().notices);
 }
-
-void Form1::HScrollNumEx_Change(int value) { render(workbench_.selectOnes(value)); }
-
-void Form1::HScrollNumXx_Change(int value) { render(workbench_.selectZeros(value)); }
-
-void Form1::HScrollZona1_Change(int value) { render(workbench_.setStrip1(value)); }
-
-void Form1::HScrollZona0_Change(int value) { render(workbench_.setStrip0(value)); }
 
 void Form1::renderDataPanel(const DataPanelView& view) {
     FrameDataInterno->setVisible(view.inner);

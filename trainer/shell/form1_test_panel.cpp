@@ -139,8 +139,8 @@ void Form1::BuildTestPanel() {
     FlatScrollBar0 = place(cutoffBar(FrameFlat), "FlatScrollBar0", kCutoffBar0Place);
     FlatScrollBar1->setValue(kInitialCutoff1);
     FlatScrollBar0->setValue(kInitialCutoff0);
-    connect(FlatScrollBar1, &QScrollBar::valueChanged, this, [this](int value) { FlatScrollBar1_Change(value); });
-    connect(FlatScrollBar0, &QScrollBar::valueChanged, this, [this](int value) { FlatScrollBar0_Change(value); });
+    wireBar(FlatScrollBar1, &Workbench::moveCutoff1);
+    wireBar(FlatScrollBar0, &Workbench::moveCutoff0);
 
     FrameP = place(new QFrame(FrameResults), "FrameP", kCaptionFramePlace);
     FrameS = place(new QFrame(FrameResults), "FrameS", kCaptionFramePlace);
@@ -233,10 +233,6 @@ void Form1::CommandEvaluateSNN_Click() {
     }
     showNotices(workbench_.view().notices);
 }
-
-void Form1::FlatScrollBar1_Change(int value) { render(workbench_.moveCutoff1(value)); }
-
-void Form1::FlatScrollBar0_Change(int value) { render(workbench_.moveCutoff0(value)); }
 
 void Form1::CommandSaveEval_Click() {
     QString fileName = qtext(workbench_.proposedEvaName());

@@ -130,22 +130,15 @@ void Workbench::showSelection() {
     view_.data.zerosText = std::to_string(selection_.zeros);
 }
 
-const PanelView& Workbench::selectOnes(int value) {
-    beginStep();
-    if (!trainingLoaded_) return view_;
-    view_.grids.selectionBefore = selection_;
-    selection_ = SelectOnes(selection_, limits_, static_cast<std::int16_t>(value));
-    view_.grids.markSelection = true;
-    showSelection();
-    invalidateNetwork();
-    return view_;
-}
+const PanelView& Workbench::selectOnes(int value) { return moveCountBar(SelectOnes, value); }
 
-const PanelView& Workbench::selectZeros(int value) {
+const PanelView& Workbench::selectZeros(int value) { return moveCountBar(SelectZeros, value); }
+
+const PanelView& Workbench::moveCountBar(SelectionRule rule, int value) {
     beginStep();
     if (!trainingLoaded_) return view_;
     view_.grids.selectionBefore = selection_;
-    selection_ = SelectZeros(selection_, limits_, static_cast<std::int16_t>(value));
+    selection_ = rule(selection_, limits_, static_cast<std::int16_t>(value));
     view_.grids.markSelection = true;
     showSelection();
     invalidateNetwork();
@@ -153,17 +146,17 @@ const PanelView& Workbench::selectZeros(int value) {
 }
 
 const PanelView& Workbench::setStrip1(int thousandths) {
-    beginStep();
-    view_.data.strip1 = static_cast<std::int16_t>(thousandths);
-    view_.data.strip1Text = stripText(thousandths, decimal_);
-    invalidateNetwork();
-    return view_;
+    return moveStripBar(view_.data.strip1, view_.data.strip1Text, thousandths);
 }
 
 const PanelView& Workbench::setStrip0(int thousandths) {
+    return moveStripBar(view_.data.strip0, view_.data.strip0Text, thousandths);
+}
+
+const PanelView& Workbench::moveStripBar(std::int16_t& strip, std::string& text, int thousandths) {
     beginStep();
-    view_.data.strip0 = static_cast<std::int16_t>(thousandths);
-    view_.data.strip0Text = stripText(thousandths, decimal_);
+    strip = static_cast<std::int16_t>(thousandths);
+    text = stripText(thousandths, decimal_);
     invalidateNetwork();
     return view_;
 }

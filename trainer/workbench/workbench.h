@@ -117,6 +117,11 @@ private:
     void beginStep();
     void invalidateNetwork();
     void showSelection();
+    // A count bar's move, by the rule of that bar's kind.
+    using SelectionRule = Selection (*)(Selection, SelectionLimits, std::int16_t);
+    const PanelView& moveCountBar(SelectionRule rule, int value);
+    // A strip bar's move: its value and the text beside the bar.
+    const PanelView& moveStripBar(std::int16_t& strip, std::string& text, int thousandths);
     void showNetworkLoaded(const std::string& path, NetworkKind kind);
     void showTestLoaded(const std::string& path);
     void showEvaluation(bool fresh);

@@ -103,6 +103,25 @@ void appendComponent(std::string& out, float value, DecimalSymbol decimal) {
     out += ' ';
 }
 
+// The header lines of a perturbed case: what was added to the coordinates,
+// over which range, and what comes of it.
+void appendPerturbationNote(std::string& out, std::string_view suffix, std::string_view coordinates,
+                            std::string_view size, std::string_view range, std::string_view result) {
+    appendLine(out, "//");
+    appendLine(out, "//Data perturbation for this file:");
+    out += "//Case ";
+    out += suffix;
+    out += ": Original ";
+    out += coordinates;
+    appendLine(out, " coordinates perturbed by addition of");
+    appendLine(out, size);
+    out += "//";
+    appendLine(out, range);
+    appendLine(out, "//");
+    appendLine(out, result);
+    appendLine(out, kNoteLine);
+}
+
 void appendXorHeader(std::string& out, const XorTable& table, int caseNumber) {
     const int dimension = table.dimension();
     const auto& info = perturbationCase(caseNumber);
@@ -119,17 +138,8 @@ void appendXorHeader(std::string& out, const XorTable& table, int caseNumber) {
     } else {
         out += "//";
         appendLine(out, kSelectedAtRuntime);
-        appendLine(out, "//");
-        appendLine(out, "//Data perturbation for this file:");
-        out += "//Case ";
-        out += info.suffix;
-        appendLine(out, ": Original binary coordinates perturbed by addition of");
-        appendLine(out, info.xorSize);
-        out += "//";
-        appendLine(out, info.xorRange);
-        appendLine(out, "//");
-        appendLine(out, info.xorResult, dimension);
-        appendLine(out, kNoteLine);
+        appendPerturbationNote(out, info.suffix, "binary", info.xorSize, info.xorRange,
+                               std::string(info.xorResult) + std::to_string(dimension));
     }
     appendLine(out, "//");
 }
@@ -153,17 +163,8 @@ void appendSonarHeader(std::string& out, SonarSet set, int caseNumber, long long
     appendLine(out, "//");
     appendLine(out, sonarSetInfo(set).setLine);
     if (caseNumber == 1) return;
-    appendLine(out, "//");
-    appendLine(out, "//Data perturbation for this file:");
-    out += "//Case ";
-    out += info.suffix;
-    appendLine(out, ": Original sonar benchmark problem coordinates perturbed by addition of");
-    appendLine(out, info.sonarSize);
-    out += "//";
-    appendLine(out, info.sonarRange);
-    appendLine(out, "//");
-    appendLine(out, info.sonarResult);
-    appendLine(out, kNoteLine);
+    appendPerturbationNote(out, info.suffix, "sonar benchmark problem", info.sonarSize, info.sonarRange,
+                           info.sonarResult);
 }
 
 void appendSonarSection(std::string& out, std::string_view marker, std::span<const SonarRow> rows,

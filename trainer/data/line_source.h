@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -61,6 +62,28 @@ private:
     bool lineTooLong_ = false;
     std::string error_;
 };
+
+// Opens `path` and answers `read(file)`, or `openFailed(error)` with the
+// system's description when it cannot be opened.
+template <typename Read, typename OpenFailed>
+auto readFileAt(const std::filesystem::path& path, Read&& read, OpenFailed&& openFailed) {
+    std::string error;
+    const FileHandle file = openForReading(path, error);
+    if (!file) return openFailed(error);
+    return read(file.get());
+}
+
+// Answers `read(lines)` over the lines of `file`, or `outOfMemory()` when
+// reading runs out of memory.
+template <typename Read, typename OutOfMemory>
+auto readFileLines(std::FILE* file, Read&& read, OutOfMemory&& outOfMemory) {
+    try {
+        LineSource lines(file);
+        return read(lines);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
 
 // The description of a file that changed while it was read.
 inline constexpr char kFileChangedWhileRead[] = "the file changed while it was read";

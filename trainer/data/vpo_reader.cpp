@@ -190,38 +190,29 @@ VectorSetLoad readTestLines(LineSource& lines, DecimalSymbol decimal, GroupingSy
 }  // namespace
 
 VectorSetLoad readTrainingSet(const std::filesystem::path& path, DecimalSymbol decimal, GroupingSymbol grouping) {
-    std::string error;
-    const auto file = openForReading(path, error);
-    if (!file) return failure({kTrainingOpenFailure + error});
-    return readTrainingSet(file.get(), pathText(path), decimal, grouping);
+    return readFileAt(
+        path, [&](std::FILE* file) { return readTrainingSet(file, pathText(path), decimal, grouping); },
+        [](const std::string& error) { return failure({kTrainingOpenFailure + error}); });
 }
 
 VectorSetLoad readTrainingSet(std::FILE* file, const std::string& path, DecimalSymbol decimal,
                               GroupingSymbol grouping) {
-    try {
-        LineSource lines(file);
-        return readTrainingLines(lines, path, decimal, grouping);
-    } catch (const std::bad_alloc&) {
-        return memoryFailure();
-    }
+    return readFileLines(
+        file, [&](LineSource& lines) { return readTrainingLines(lines, path, decimal, grouping); }, memoryFailure);
 }
 
 VectorSetLoad readTestSet(const std::filesystem::path& path, DecimalSymbol decimal, GroupingSymbol grouping,
                           std::int16_t inputDimension) {
-    std::string error;
-    const auto file = openForReading(path, error);
-    if (!file) return failure({testOpenFailure(error)});
-    return readTestSet(file.get(), decimal, grouping, inputDimension);
+    return readFileAt(
+        path, [&](std::FILE* file) { return readTestSet(file, decimal, grouping, inputDimension); },
+        [](const std::string& error) { return failure({testOpenFailure(error)}); });
 }
 
 VectorSetLoad readTestSet(std::FILE* file, DecimalSymbol decimal, GroupingSymbol grouping,
                           std::int16_t inputDimension) {
-    try {
-        LineSource lines(file);
-        return readTestLines(lines, decimal, grouping, inputDimension);
-    } catch (const std::bad_alloc&) {
-        return memoryFailure();
-    }
+    return readFileLines(
+        file, [&](LineSource& lines) { return readTestLines(lines, decimal, grouping, inputDimension); },
+        memoryFailure);
 }
 
 }  // namespace lumora

@@ -231,22 +231,20 @@ std::optional<NetworkWeights> SplitLayers(std::span<const WeightBlock> blocks) {
 }
 
 WeightFileLoad ReadWeightFile(const std::filesystem::path& path, DecimalSymbol decimal, GroupingSymbol grouping) {
-    std::string error;
-    const auto file = openForReading(path, error);
-    if (!file) return silentFailure(error);
-    return ReadWeightFile(file.get(), pathText(path), decimal, grouping);
+    return readFileAt(
+        path, [&](std::FILE* file) { return ReadWeightFile(file, pathText(path), decimal, grouping); },
+        [](const std::string& error) { return silentFailure(error); });
 }
 
 WeightFileLoad ReadWeightFile(std::FILE* file, const std::string& path, DecimalSymbol decimal,
                               GroupingSymbol grouping) {
-    try {
-        LineSource lines(file);
-        return readLines(lines, path, decimal, grouping);
-    } catch (const std::bad_alloc&) {
-        WeightFileLoad load = silentFailure("not enough memory");
-        load.outOfMemory = true;
-        return load;
-    }
+    return readFileLines(
+        file, [&](LineSource& lines) { return readLines(lines, path, decimal, grouping); },
+        [] {
+            WeightFileLoad load = silentFailure("not enough memory");
+            load.outOfMemory = true;
+            return load;
+        });
 }
 
 }  // namespace lumora

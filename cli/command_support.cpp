@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "weights/weight_reader.h"
+
 namespace lumora::cli {
 
 void CommandRun::note(std::string_view text) const {
@@ -84,6 +86,14 @@ WriteOutcome writeOutput(const std::filesystem::path& path, std::string_view con
 
 std::string saveFailure(const std::filesystem::path& path, const WriteOutcome& outcome) {
     return "Could not write " + pathText(path) + ": " + outcome.reason;
+}
+
+std::string networkLoadFailure(const std::filesystem::path& path, const WeightFileLoad& load) {
+    return !load.message.empty() ? load.message : "Could not open " + pathText(path) + ": " + load.silentReason;
+}
+
+std::string networkNotEvaluable(const std::filesystem::path& path) {
+    return "The network of " + pathText(path) + " cannot be evaluated.";
 }
 
 }  // namespace lumora::cli

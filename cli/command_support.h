@@ -16,6 +16,10 @@
 #include "common/path_text.h"
 #include "common/replace_file.h"
 
+namespace lumora {
+struct WeightFileLoad;
+}
+
 namespace lumora::cli {
 
 inline constexpr std::string_view kProgram = "lumora-cli";
@@ -56,6 +60,13 @@ std::string sameFileProblem(const std::vector<std::filesystem::path>& inputs,
 WriteOutcome writeOutput(const std::filesystem::path& path, std::string_view content, std::ostream& out);
 
 std::string saveFailure(const std::filesystem::path& path, const WriteOutcome& outcome);
+
+// Why the network file at `path` did not load: the reader's own warning, or
+// the system's reason it could not be opened.
+std::string networkLoadFailure(const std::filesystem::path& path, const WeightFileLoad& load);
+
+// The message when the network of `path` cannot be run on its inputs.
+std::string networkNotEvaluable(const std::filesystem::path& path);
 
 // The message when an allocation by the input's size failed.
 inline constexpr std::string_view kOutOfMemory = "Not enough memory for this input.";

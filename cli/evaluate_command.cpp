@@ -100,11 +100,7 @@ int runEvaluate(const EvaluateOptions& options, const CommandRun& run) {
     }
 
     const auto weights = ReadWeightFile(options.network, run.symbols.decimal, run.symbols.grouping);
-    if (!weights.loaded()) {
-        return failure(run.err, !weights.message.empty()
-                                    ? weights.message
-                                    : "Could not open " + pathText(options.network) + ": " + weights.silentReason);
-    }
+    if (!weights.loaded()) return failure(run.err, networkLoadFailure(options.network, weights));
     const auto load = readTestInput(options.test, run.symbols, weights.inputDimension);
     if (!load.loaded()) {
         for (const auto& message : load.messages) printMessage(run.err, message.text);
@@ -116,7 +112,7 @@ int runEvaluate(const EvaluateOptions& options, const CommandRun& run) {
     const auto d = run.symbols.decimal;
     auto evaluation = decision.kind == NetworkKind::PNN ? runPnnEvaluation(*weights.network, test, d)
                                                         : runSnnEvaluation(*weights.network, test, d);
-    if (!evaluation) return failure(run.err, "The network of " + pathText(options.network) + " cannot be evaluated.");
+    if (!evaluation) return failure(run.err, networkNotEvaluable(options.network));
     if (options.cutoff1) moveCutoff1(*evaluation, test, *options.cutoff1, d);
     if (options.cutoff0) moveCutoff0(*evaluation, test, *options.cutoff0, d);
 

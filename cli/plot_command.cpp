@@ -224,7 +224,7 @@ int plotOutputs(const PlotOptions& o, const NetworkWeights& network, std::int16_
     }
     const VectorSet& test = *load.set;
     auto run = runSnnEvaluation(network, test, decimal);
-    if (!run) return failure(err, "The network of " + pathText(o.network) + " cannot be evaluated.");
+    if (!run) return failure(err, networkNotEvaluable(o.network));
     if (o.cutoff1) moveCutoff1(*run, test, *o.cutoff1, decimal);
     if (o.cutoff0) moveCutoff0(*run, test, *o.cutoff0, decimal);
     OutputsPictureInput input = outputsOfRun(*run, test, decimal);
@@ -269,11 +269,7 @@ int runPlotCommand(std::span<const std::string> args, std::ostream& out, std::os
     const PlotOptions& o = parsed.options;
 
     const auto weights = ReadWeightFile(o.network, decimal, grouping);
-    if (!weights.loaded()) {
-        return failure(err, !weights.message.empty() ? weights.message
-                                                     : "Could not open " + pathText(o.network) + ": " +
-                                                           weights.silentReason);
-    }
+    if (!weights.loaded()) return failure(err, networkLoadFailure(o.network, weights));
     return o.outputs ? plotOutputs(o, *weights.network, weights.inputDimension, out, err, decimal, grouping)
                      : plotNetwork(o, *weights.network, out, err, decimal, grouping);
 }

@@ -17,18 +17,14 @@ int runPredict(const PredictOptions& options, const CommandRun& run) {
     if (const auto problem = sameFileProblem({options.network, options.input}, {options.output}); !problem.empty())
         return usageError(run.err, problem);
     const auto weights = ReadWeightFile(options.network, run.symbols.decimal, run.symbols.grouping);
-    if (!weights.loaded()) {
-        return failure(run.err, !weights.message.empty()
-                                    ? weights.message
-                                    : "Could not open " + pathText(options.network) + ": " + weights.silentReason);
-    }
+    if (!weights.loaded()) return failure(run.err, networkLoadFailure(options.network, weights));
     const NetworkWeights& network = *weights.network;
     const RowInput input = readRowsOfDimension(options.input, options.choice, run.symbols, weights.inputDimension);
     if (!input.usage.empty()) return usageError(run.err, input.usage);
     if (!input.failure.empty()) return failure(run.err, input.failure);
     printNotes(input, run);
     if (!canEvaluate(network, weights.inputDimension))
-        return failure(run.err, "The network of " + pathText(options.network) + " cannot be evaluated.");
+        return failure(run.err, networkNotEvaluable(options.network));
 
     Json outputs = Json::array();
     std::string text;

@@ -14,6 +14,7 @@
 #include "pictures/picture_axes.h"
 #include "pictures/picture_layout.h"
 #include "pictures/picture_style.h"
+#include "pictures/plot_frame.h"
 
 namespace lumora {
 
@@ -216,37 +217,19 @@ void paintVectors(QPainter& painter, const PlaneFrame& frame, const VectorSet& v
 void paintPlaneAxes(QPainter& painter, const PlaneFrame& frame, DecimalSymbol decimal, double em) {
     const QRectF plot = frame.plot();
     const QRectF plane = frame.plane();
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kFrameLine, 1));
-    painter.drawRect(plot);
+    drawPlotFrame(painter, plot);
     painter.setFont(pictureFont(em));
-    const double tick = 0.4 * em;
     const AxisTicks xs = axisTicks(plane.left(), plane.right(), std::max(2, static_cast<int>(plot.width() / (4 * em))));
     for (const double x : xs.values) {
-        const double px = frame.toPixel(x, 0).x();
-        painter.setPen(QPen(kFrameLine, 1));
-        painter.drawLine(QPointF(px, plot.bottom()), QPointF(px, plot.bottom() + tick));
-        painter.setPen(kAxisText);
-        painter.drawText(QRectF(px - 4 * em, plot.bottom() + tick, 8 * em, 1.3 * em), Qt::AlignHCenter | Qt::AlignTop,
-                         QString::fromStdString(tickText(x, xs.decimals, decimal)));
+        drawBottomTick(painter, plot, frame.toPixel(x, 0).x(),
+                       QString::fromStdString(tickText(x, xs.decimals, decimal)), em, 8 * em);
     }
     const AxisTicks ys = axisTicks(plane.top(), plane.bottom(), std::max(2, static_cast<int>(plot.height() / (4 * em))));
     for (const double y : ys.values) {
-        const double py = frame.toPixel(0, y).y();
-        painter.setPen(QPen(kFrameLine, 1));
-        painter.drawLine(QPointF(plot.left() - tick, py), QPointF(plot.left(), py));
-        painter.setPen(kAxisText);
-        painter.drawText(QRectF(0, py - 0.7 * em, plot.left() - tick - 0.2 * em, 1.4 * em),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(tickText(y, ys.decimals, decimal)));
+        drawLeftTick(painter, plot, frame.toPixel(0, y).y(), QString::fromStdString(tickText(y, ys.decimals, decimal)),
+                     em);
     }
-    painter.drawText(QRectF(plot.left(), plot.bottom() + 1.6 * em, plot.width(), 1.3 * em), Qt::AlignHCenter,
-                     QStringLiteral("component 1"));
-    painter.save();
-    painter.translate(0.6 * em, plot.center().y());
-    painter.rotate(-90);
-    painter.drawText(QRectF(-plot.height() / 2, -0.6 * em, plot.height(), 1.3 * em), Qt::AlignHCenter,
-                     QStringLiteral("component 2"));
-    painter.restore();
+    drawAxisTitles(painter, plot, em, QStringLiteral("component 1"), QStringLiteral("component 2"), 0.6 * em);
 }
 
 // One legend line: a swatch drawn by `swatch` in a square of one em, then the text.

@@ -11,6 +11,7 @@
 #include "pictures/picture_axes.h"
 #include "pictures/picture_layout.h"
 #include "pictures/picture_style.h"
+#include "pictures/plot_frame.h"
 #include "evaluation/roc.h"
 
 namespace lumora {
@@ -93,9 +94,7 @@ void paintHistogram(QPainter& painter, const OutputsLayout& layout, const Output
                     const OutputHistogram& histogram, const HistogramFrame& frame) {
     const double em = layout.em;
     const QRectF plot = frame.plot;
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kFrameLine, 1));
-    painter.drawRect(plot);
+    drawPlotFrame(painter, plot);
     // Bars over the frame, with sharp edges: their heights are the counts.
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(Qt::NoPen);
@@ -108,34 +107,16 @@ void paintHistogram(QPainter& painter, const OutputsLayout& layout, const Output
     painter.setRenderHint(QPainter::Antialiasing, true);
 
     painter.setFont(pictureFont(em));
-    const double tick = 0.4 * em;
     for (int k = 0; k <= 10; ++k) {
         const double value = k / 10.0;
-        const double x = plot.left() + value * plot.width();
-        painter.setPen(QPen(kFrameLine, 1));
-        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + tick));
-        painter.setPen(kAxisText);
-        painter.drawText(QRectF(x - 3 * em, plot.bottom() + tick, 6 * em, 1.3 * em), Qt::AlignHCenter,
-                         text(value, 1, input.decimal));
+        drawBottomTick(painter, plot, plot.left() + value * plot.width(), text(value, 1, input.decimal), em, 6 * em);
     }
     const AxisTicks counts = axisTicks(0, plot.height() / frame.pixelsPerVector, 5);
     for (const double count : counts.values) {
         if (count != std::floor(count)) continue;  // whole vectors only
-        const double y = plot.bottom() - count * frame.pixelsPerVector;
-        painter.setPen(QPen(kFrameLine, 1));
-        painter.drawLine(QPointF(plot.left() - tick, y), QPointF(plot.left(), y));
-        painter.setPen(kAxisText);
-        painter.drawText(QRectF(0, y - 0.7 * em, plot.left() - tick - 0.2 * em, 1.4 * em),
-                         Qt::AlignRight | Qt::AlignVCenter, text(count, 0, input.decimal));
+        drawLeftTick(painter, plot, plot.bottom() - count * frame.pixelsPerVector, text(count, 0, input.decimal), em);
     }
-    painter.drawText(QRectF(plot.left(), plot.bottom() + 1.6 * em, plot.width(), 1.3 * em), Qt::AlignHCenter,
-                     QStringLiteral("SNN output"));
-    painter.save();
-    painter.translate(0.6 * em, plot.center().y());
-    painter.rotate(-90);
-    painter.drawText(QRectF(-plot.height() / 2, -0.6 * em, plot.height(), 1.3 * em), Qt::AlignHCenter,
-                     QStringLiteral("vectors per bin"));
-    painter.restore();
+    drawAxisTitles(painter, plot, em, QStringLiteral("SNN output"), QStringLiteral("vectors per bin"), 0.6 * em);
 
     // The cutoffs: a 1-vec succeeds at or above the first, a 0-vec at or below the second.
     // Each label on its own row, outwards from the middle where there is room.
@@ -179,9 +160,7 @@ void paintRoc(QPainter& painter, const OutputsLayout& layout, const OutputsPictu
         painter.setPen(QPen(QColor(200, 90, 0), std::max(2.0, em * 0.16)));
         painter.drawPolyline(line);
     }
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kFrameLine, 1));
-    painter.drawRect(square);
+    drawPlotFrame(painter, square);
 
     painter.setFont(pictureFont(em));
     const double tick = 0.4 * em;
@@ -196,14 +175,8 @@ void paintRoc(QPainter& painter, const OutputsLayout& layout, const OutputsPictu
         painter.drawText(QRectF(square.left() - 4.4 * em, at(0, value).y() - 0.7 * em, 4 * em - tick, 1.4 * em),
                          Qt::AlignRight | Qt::AlignVCenter, text(value, 1, input.decimal));
     }
-    painter.drawText(QRectF(square.left(), square.bottom() + 1.6 * em, square.width(), 1.3 * em), Qt::AlignHCenter,
-                     QStringLiteral("0-vecs at or above (FPR)"));
-    painter.save();
-    painter.translate(square.left() - 4.6 * em, square.center().y());
-    painter.rotate(-90);
-    painter.drawText(QRectF(-square.height() / 2, -0.6 * em, square.height(), 1.3 * em), Qt::AlignHCenter,
-                     QStringLiteral("1-vecs at or above (TPR)"));
-    painter.restore();
+    drawAxisTitles(painter, square, em, QStringLiteral("0-vecs at or above (FPR)"),
+                   QStringLiteral("1-vecs at or above (TPR)"), square.left() - 4.6 * em);
 
     const double area = rocArea(input.ones, input.zeros);
     const QString caption = std::isnan(area) ? QStringLiteral("ROC curve: needs 1-vecs and 0-vecs")

@@ -311,6 +311,17 @@ private:
         bool disabled_;
     };
 
+    // Runs the workbench's `step` under the hourglass, shows its view, then
+    // its notices once the pointer is back.
+    template <typename Step>
+    void renderBusy(bool disableWindow, Step&& step) {
+        {
+            const BusyScope busy(*this, disableWindow);
+            renderView(step());
+        }
+        showNotices(workbench_.view().notices);
+    }
+
     // The file dialog: `fileName` in as the initial name or folder pattern,
     // out as the chosen file when accepted.
     FileDialogOutcome ShowFileDialog(QString& fileName, const QString& filter, FileDialogMode mode,

@@ -224,11 +224,7 @@ void Form1::OpenNetworkFile(NetworkKind kind) {
                        pnn ? QStringLiteral("Open hvs PNN datafile to evaluate on data vectors.")
                            : QStringLiteral("Open sgm SNN datafile to evaluate on data vectors."));
     if (outcome != FileDialogOutcome::Accepted || fileName == pattern) return;
-    {
-        const BusyScope busy(*this, true);
-        renderView(workbench_.openNetwork(fsPath(fileName), kind));
-    }
-    showNotices(workbench_.view().notices);
+    renderBusy(true, [&]() -> const PanelView& { return workbench_.openNetwork(fsPath(fileName), kind); });
 }
 
 void Form1::renderBuildPanel(const BuildPanelView& view) {

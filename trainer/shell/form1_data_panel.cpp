@@ -129,11 +129,7 @@ void Form1::CommandOpenData_Click() {
         render(workbench_.cancelOpenTraining());
         return;
     }
-    {
-        const BusyScope busy(*this, true);
-        renderView(workbench_.openTraining(fsPath(fileName)));
-    }
-    showNotices(workbench_.view().notices);
+    renderBusy(true, [&]() -> const PanelView& { return workbench_.openTraining(fsPath(fileName)); });
 }
 
 void Form1::renderDataPanel(const DataPanelView& view) {

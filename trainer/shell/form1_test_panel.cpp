@@ -211,27 +211,15 @@ void Form1::CommandOpenTest_Click() {
         return;
     }
     if (outcome == FileDialogOutcome::Cancelled) return;
-    {
-        const BusyScope busy(*this, true);
-        renderView(workbench_.openTest(fsPath(fileName)));
-    }
-    showNotices(workbench_.view().notices);
+    renderBusy(true, [&]() -> const PanelView& { return workbench_.openTest(fsPath(fileName)); });
 }
 
 void Form1::CommandEvaluatePNN_Click() {
-    {
-        const BusyScope busy(*this, true);
-        renderView(workbench_.evaluatePnn());
-    }
-    showNotices(workbench_.view().notices);
+    renderBusy(true, [this]() -> const PanelView& { return workbench_.evaluatePnn(); });
 }
 
 void Form1::CommandEvaluateSNN_Click() {
-    {
-        const BusyScope busy(*this, false);
-        renderView(workbench_.evaluateSnn());
-    }
-    showNotices(workbench_.view().notices);
+    renderBusy(false, [this]() -> const PanelView& { return workbench_.evaluateSnn(); });
 }
 
 void Form1::CommandSaveEval_Click() {

@@ -15,6 +15,7 @@
 #include "shell/form1.h"
 #include "shell/grid_fill.h"
 #include "shell/grid_view.h"
+#include "shell/panel_layout.h"
 
 namespace lumora {
 namespace {
@@ -22,10 +23,6 @@ namespace {
 constexpr TwipRect kOpenDataPlace{120, 195, 1455, 255};
 
 // In FrameDataInterno.
-constexpr TwipRect kRowsCaptionPlace{60, 0, 480, 240};
-constexpr TwipRect kRowsPlace{540, 0, 660, 240};
-constexpr TwipRect kDimensionCaptionPlace{1260, 0, 780, 240};
-constexpr TwipRect kDimensionPlace{2040, 0, 480, 240};
 constexpr TwipRect kGridPlace{60, 270, 3615, 3750};
 constexpr TwipRect kSelectNumPlace{60, 4080, 3615, 1140};
 constexpr TwipRect kSelectStripsPlace{60, 5280, 3615, 900};
@@ -48,7 +45,6 @@ constexpr TwipRect kStrip0ValuePlace{3090, 270, 450, 240};
 constexpr TwipRect kStrip0CaptionPlace{1920, 540, 1140, 240};
 
 constexpr int kBarLargeStep = 10;
-constexpr char kVpoFilter[] = "Vector Precedes Output .vpo vector datafiles|*.vpo";
 
 QScrollBar* makeBar(QWidget* parent, int minimum, int maximum) {
     auto* bar = new QScrollBar(Qt::Horizontal, parent);
@@ -56,12 +52,6 @@ QScrollBar* makeBar(QWidget* parent, int minimum, int maximum) {
     bar->setSingleStep(1);
     bar->setPageStep(kBarLargeStep);
     return bar;
-}
-
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "shell/form1.h"
 #include "shell/grid_fill.h"
 #include "shell/grid_view.h"
+#include "shell/panel_layout.h"
 #include "weights/network_file_name.h"
 
 namespace lumora {
@@ -23,10 +24,6 @@ namespace {
 constexpr TwipRect kOpenTestPlace{120, 195, 1095, 255};
 
 // In FrameTestInterno.
-constexpr TwipRect kRowsCaptionPlace{60, 0, 480, 240};
-constexpr TwipRect kRowsPlace{540, 0, 660, 240};
-constexpr TwipRect kDimensionCaptionPlace{1260, 0, 780, 240};
-constexpr TwipRect kDimensionPlace{2040, 0, 480, 240};
 constexpr TwipRect kGridPlace{60, 270, 3615, 2700};
 constexpr TwipRect kEvaluatePlace{60, 3030, 1275, 270};
 constexpr TwipRect kResultsPlace{60, 3360, 3615, 2820};
@@ -61,15 +58,8 @@ constexpr TwipRect kCutoffBar0Place{kCutoffLeft, 480, 2400, 240};
 constexpr int kCutoffLargeStep = 10;
 const QColor kFlatYellow{255, 255, 192};
 
-constexpr char kVpoFilter[] = "Vector Precedes Output .vpo vector datafiles|*.vpo";
 
 TwipRect rowPlace(int left, int width, int row) { return {left, kFirstRowTop + row * kRowHeight, width, kRowHeight}; }
-
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 
 void fillWith(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();

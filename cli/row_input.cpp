@@ -50,8 +50,13 @@ TableReadOptions readOptions(const InputChoice& choice, TableFormat format) {
     return options;
 }
 
+// "1 row", "2 rows".
+std::string countOf(std::size_t count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string skippedText(const ForeignTable& table) {
-    std::string text = "skipped " + std::to_string(table.skipped.size()) + " rows:";
+    std::string text = "skipped " + countOf(table.skipped.size(), "row") + ":";
     const std::size_t shown = std::min<std::size_t>(table.skipped.size(), 10);
     for (std::size_t i = 0; i < shown; ++i)
         text += (i ? ", line " : " line ") + std::to_string(table.skipped[i].line) + " " + table.skipped[i].reason;
@@ -137,7 +142,7 @@ RowInput readLabelledRows(const std::filesystem::path& path, const InputChoice& 
         input.failure = "Could not read " + pathText(path) + ": " + table.error;
         return input;
     }
-    input.notes.push_back("read " + std::to_string(table.rows.size() + table.skipped.size()) + " rows from " +
+    input.notes.push_back("read " + countOf(table.rows.size() + table.skipped.size(), "row") + " from " +
                           pathText(path) + (table.hadHeader ? " after its header" : ""));
     if (!table.skipped.empty()) input.notes.push_back(skippedText(table));
     const BinaryRows binary = binaryLabels(table, choice.positive);
@@ -157,8 +162,8 @@ RowInput readLabelledRows(const std::filesystem::path& path, const InputChoice& 
     }
     input.duplicatesDropped = duplicates.dropped;
     if (duplicates.dropped > 0)
-        input.notes.push_back("dropped " + std::to_string(duplicates.dropped) +
-                              " exact duplicates (same vector, same label)");
+        input.notes.push_back("dropped " + countOf(duplicates.dropped, "exact duplicate") +
+                              " (same vector, same label)");
     input.positive = binary.positive;
     input.rows.dimension = table.dimension;
     int ones = 0;

@@ -440,7 +440,7 @@ TEST_F(CliCommands, ConvertReadsCsvAndWritesEveryValueExactly) {
     for (const auto decimal : {DecimalSymbol::Point, DecimalSymbol::Comma}) {
         const auto result = run({"convert", csv.string(), "--positive", "Mine", "-o", path("sonar_csv.vpo")}, decimal);
         ASSERT_EQ(result.status, kSuccess) << result.err;
-        EXPECT_THAT(result.err, HasSubstr("skipped 1 rows: line " + std::to_string(set.numEx + set.numXx + 2) +
+        EXPECT_THAT(result.err, HasSubstr("skipped 1 row: line " + std::to_string(set.numEx + set.numXx + 2) +
                                           " wrong field count"));
         EXPECT_THAT(result.err, HasSubstr(std::to_string(set.numEx) + " 1-vecs (label Mine), " +
                                           std::to_string(set.numXx) + " 0-vecs"));
@@ -458,7 +458,7 @@ TEST_F(CliCommands, ConvertDropsCopiesAndRefusesAVectorWithTwoLabels) {
     const auto dropped = run({"convert", copies.string(), "--format", "table"});
     ASSERT_EQ(dropped.status, kSuccess) << dropped.err;
     EXPECT_EQ(dropped.out, "1 2 1\r\n3 4 0\r\n5 6 0\r\n");
-    EXPECT_THAT(dropped.err, HasSubstr("dropped 1 exact duplicates (same vector, same label)"));
+    EXPECT_THAT(dropped.err, HasSubstr("dropped 1 exact duplicate (same vector, same label)"));
 
     const auto conflict = folder_->write("conflict.svm", "1 1:1 2:2\n0 1:3\n0 1:1 2:2\n");
     const auto refused = run({"convert", conflict.string(), "-o", path("conflict.vpo")});

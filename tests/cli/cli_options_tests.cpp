@@ -72,8 +72,9 @@ TEST(CommandLine, HelpOfEachCommandAndVersionAnywhere) {
         const auto parsed = parse(args);
         const auto* help = std::get_if<ShowHelp>(&parsed);
         ASSERT_NE(help, nullptr) << args.front();
-        if (args.size() > 1)
+        if (args.size() > 1) {
             EXPECT_NE(help->text.find("Usage: lumora-cli " + args.front()), std::string::npos) << help->text;
+        }
     }
     for (const auto& args : std::vector<std::vector<std::string>>{{"--version"}, {"cv", "x.vpo", "--version"},
                                                                    {"--quiet", "--version"}})

@@ -178,9 +178,13 @@ std::string classKey(std::string_view label) {
     if (const auto number = parseForeignNumber(label)) {
         char text[32];
         const auto [end, error] = std::to_chars(text, text + sizeof text, *number == 0.0f ? 0.0f : *number);
-        return "#" + std::string(text, end);
+        std::string key(1, '#');
+        key.append(text, end);
+        return key;
     }
-    return "\"" + std::string(label);
+    std::string key(1, '"');
+    key.append(label);
+    return key;
 }
 
 }  // namespace

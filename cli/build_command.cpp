@@ -237,7 +237,8 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
             return failure(run.err, message);
         }
     }
-    if (toStandardOutput && run.quiet) return kSuccess;
+    // Quiet leaves only errors, and JSON the caller asked for on standard output.
+    if (run.quiet && (toStandardOutput || !options.json)) return kSuccess;
     std::ostream& reportStream = toStandardOutput ? run.err : run.out;
     if (options.json) {
         printBuildJson(reportStream, options, report, notRead);

@@ -270,7 +270,7 @@ void addCvCommand(CLI::App& app, Problems& problems, CvOptions& o) {
 }
 
 void addCommonOptions(CLI::App& app, Problems& problems, CommonOptions& common) {
-    app.add_flag("-q,--quiet", common.quiet, "only errors on standard error");
+    app.add_flag("-q,--quiet", common.quiet, "only errors on standard error, and no build report");
     valued(app, problems, "--decimal", "decimal symbol of vpo files read and written, . or , (default: the locale's)",
            [&common](const std::string& value) -> std::optional<std::string> {
                if (value == ".") common.decimal = DecimalSymbol::Point;

@@ -319,7 +319,9 @@ TEST_F(CliCommands, RowsPast10001AreSaidToBeLeftOut) {
     ASSERT_EQ(built.status, kSuccess) << built.err;
     EXPECT_THAT(built.err, HasSubstr(notice));
     EXPECT_EQ(nlohmann::json::parse(built.out)["rows_not_read"], true);
-    EXPECT_EQ(run({"build", many.string(), "--ones", "3", "--zeros", "3", "-q"}).err, "");
+    const auto quiet = run({"build", many.string(), "--ones", "3", "--zeros", "3", "-q"});
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, "");
     const auto few = run({"build", path("sonar_train.vpo"), "--json"});
     EXPECT_EQ(nlohmann::json::parse(few.out)["rows_not_read"], false);
 }

@@ -7,8 +7,10 @@
 #include <QTableView>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 
+#include "build/engine_binding.h"
 #include "data/vector_grid.h"
 #include "generator/vpo_forge.h"
 #include "panel_fixture.h"
@@ -202,6 +204,10 @@ TEST_F(BuildPanel, AFailedBuildSaysSoKeepsThePreviousNetworkAndBuildReturnsWithA
 class BuildPanelWithoutEngine : public PanelTest {};
 
 TEST_F(BuildPanelWithoutEngine, AMissingEngineIsNamedAndNothingIsShownAsBuilt) {
+    // The window falls back to the system's library path, where an installed
+    // package would provide the engine.
+    EngineLibrary elsewhere(std::filesystem::temp_directory_path() / "lumora-no-engine" / "bin");
+    if (elsewhere.load().empty()) GTEST_SKIP() << "an engine is installed on the system's library path";
     openTraining(dataFile("twelve.vpo", vpoText(5, 7)));
     windowControl<QPushButton>(*window, "CommandBuild")->click();
     ASSERT_EQ(platform.messages.size(), 1u);

@@ -8,12 +8,12 @@
 
 #include <array>
 
+#include "common/role_colours.h"
+
 namespace lumora {
 namespace {
 
 const QColor kInk{22, 45, 92};
-const QColor kOneGreen{0, 128, 0};
-const QColor kZeroBlue{0, 0, 192};
 const QColor kGlow{255, 190, 60};
 
 // Node centres of the network glyph in a unit square: three inputs, two
@@ -37,11 +37,11 @@ void drawNetwork(QPainter& painter, const QRectF& box, const QColor& wires) {
     const qreal radius = unit * 0.085;
     painter.setPen(Qt::NoPen);
     for (const auto input : kInputs) {
-        painter.setBrush(kZeroBlue.lighter(170));
+        painter.setBrush(fixedColour(ColourRole::ZeroVec).lighter(170));
         painter.drawEllipse(scaled(input, box), radius, radius);
     }
     for (const auto cell : kCells) {
-        painter.setBrush(kOneGreen.lighter(150));
+        painter.setBrush(fixedColour(ColourRole::OneVec).lighter(150));
         painter.drawEllipse(scaled(cell, box), radius, radius);
     }
     painter.setBrush(kGlow);

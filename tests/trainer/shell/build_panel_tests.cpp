@@ -35,9 +35,7 @@ class BuildPanel : public PanelTest {
 protected:
     void SetUp() override {
         PanelTest::SetUp();
-        // The engine beside the program, as in the application folder.
-        std::filesystem::copy_file(std::filesystem::path(LUMORA_APP_DIR) / engineLibraryFileName(),
-                                   app.path() / engineLibraryFileName());
+        placeEngine();
     }
 
     std::filesystem::path xorFile() const {

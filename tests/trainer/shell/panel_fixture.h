@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "build/engine_binding.h"
 #include "shell/click_label.h"
 #include "shell/grid_view.h"
 #include "support/network_fixtures.h"
@@ -64,6 +66,12 @@ protected:
         ASSERT_NE(window, nullptr);
         platform.messages.clear();
         std::filesystem::create_directories(app.path() / "DATA");
+    }
+
+    // The engine beside the program, as in the application folder.
+    void placeEngine() const {
+        std::filesystem::copy_file(std::filesystem::path(LUMORA_APP_DIR) / engineLibraryFileName(),
+                                   app.path() / engineLibraryFileName());
     }
 
     std::filesystem::path dataFile(const std::string& name, std::string_view text) const {

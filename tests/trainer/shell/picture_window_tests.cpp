@@ -30,8 +30,7 @@ class PictureWindows : public PanelTest {
 protected:
     void SetUp() override {
         PanelTest::SetUp();
-        std::filesystem::copy_file(std::filesystem::path(LUMORA_APP_DIR) / engineLibraryFileName(),
-                                   app.path() / engineLibraryFileName());
+        placeEngine();
     }
 
     std::filesystem::path xorFile(const std::string& name, std::uint32_t seed) const {

@@ -386,8 +386,7 @@ class SonarPath : public TestPanel {
 protected:
     void SetUp() override {
         TestPanel::SetUp();
-        std::filesystem::copy_file(std::filesystem::path(LUMORA_APP_DIR) / engineLibraryFileName(),
-                                   app.path() / engineLibraryFileName());
+        placeEngine();
         UniformSource random(1);
         train = dataFile("sonar_train.vpo", sonarFileText(SonarSet::Train, 1, DecimalSymbol::Point, random));
         test = dataFile("sonar_test.vpo", sonarFileText(SonarSet::Test, 1, DecimalSymbol::Point, random));

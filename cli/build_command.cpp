@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "build/build_failure.h"
-#include "build/built_network.h"
+#include "binding/build_failure.h"
+#include "binding/built_network.h"
 #include "cli/commands.h"
 #include "cli/elapsed_display.h"
 #include "cli/engine_run.h"
-#include "build/engine_binding.h"
+#include "binding/engine_binding.h"
 #include "cli/input_files.h"
 #include "cli/json_output.h"
 #include "weights/layer_gains.h"

@@ -3,8 +3,8 @@
 #include <new>
 #include <string>
 
-#include "build/build_failure.h"
-#include "build/built_network.h"
+#include "binding/build_failure.h"
+#include "binding/built_network.h"
 #include "common/number_text.h"
 #include "common/path_text.h"
 #include "common/replace_text.h"

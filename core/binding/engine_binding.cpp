@@ -1,4 +1,4 @@
-#include "build/engine_binding.h"
+#include "binding/engine_binding.h"
 
 #include <utility>
 

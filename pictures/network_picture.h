@@ -11,7 +11,7 @@
 #include <QRectF>
 #include <QSize>
 
-#include "build/built_network.h"
+#include "binding/built_network.h"
 #include "weights/network_weights.h"
 #include "common/number_format.h"
 #include "data/training_selection.h"

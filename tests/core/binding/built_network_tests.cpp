@@ -2,8 +2,8 @@
 // network is proposed under.
 #include <gtest/gtest.h>
 
-#include "build/build_failure.h"
-#include "build/built_network.h"
+#include "binding/build_failure.h"
+#include "binding/built_network.h"
 
 namespace lumora {
 namespace {

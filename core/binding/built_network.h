@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "build/engine_binding.h"
+#include "binding/engine_binding.h"
 #include "data/training_selection.h"
 #include "weights/layer_gains.h"
 #include "weights/network_weights.h"

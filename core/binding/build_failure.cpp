@@ -1,4 +1,4 @@
-#include "build/build_failure.h"
+#include "binding/build_failure.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "build/built_network.h"
+#include "binding/built_network.h"
 
 #include "common/replace_text.h"
 #include "common/trim_text.h"

@@ -1,0 +1,85 @@
+// A model: what a build produced together with what is needed to apply it to
+// new rows (the labels, the scaling, the feature count), and the evaluation
+// of a row by it.  Plain values the caller owns; model_file.h reads and
+// writes them.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "data/min_max_scaling.h"
+#include "weights/layer_gains.h"
+#include "weights/network_weights.h"
+
+namespace lumora {
+
+// A label as the data gave it: a text, or a number kept as a number so that
+// a reader in another language gets back what was fitted.  `text` is what is
+// printed; for a number it is its JSON text ("1", "2.5").
+struct ClassLabel {
+    std::string text;
+    bool number = false;
+
+    bool operator==(const ClassLabel&) const = default;
+};
+
+// A label text from a data file: a number when the whole text is one.
+ClassLabel labelFromText(std::string_view text);
+
+enum class MultiClass { Binary, OneVsOne, OneVsRest };
+
+// One built network and the classes it separates (indices into the
+// model's classes; `negative` empty for the rest of a one-vs-rest network).
+struct ModelNetwork {
+    int positive = 0;
+    std::optional<int> negative;
+    int ones = 0;
+    int zeros = 0;
+    float dmin = 0;
+    LayerGains gains;  // g3 after the adjustment error, when one was given
+    NetworkWeights weights;
+};
+
+struct Model {
+    std::string program;
+    int featureCount = 0;
+    std::optional<std::vector<std::string>> featureNames;
+    std::optional<ScalingParameters> scaling;
+    std::vector<ClassLabel> classes;
+    MultiClass multiClass = MultiClass::Binary;
+    double strip1 = 0;
+    double strip0 = 0;
+    std::optional<double> error;
+    std::vector<ModelNetwork> networks;
+};
+
+// The label and the probability of every class (in the order of
+// `classes`) for one row.
+struct ModelDecision {
+    int label = 0;
+    std::vector<double> probabilities;
+};
+
+// The decision for one row of featureCount() raw components: the model's
+// scaling is applied first.  The row must have featureCount components.
+ModelDecision decideRow(const Model& model, std::span<const float> row);
+
+// The networks' outputs of one (already scaled) row: Heaviside (0 or 1) and
+// sigmoid, the latter through the layers multiplied by their gains.
+float pnnValue(const NetworkWeights& network, std::span<const float> row);
+float snnValue(const NetworkWeights& network, const LayerGains& gains, std::span<const float> row);
+
+// The SNN layers: every value of layer k times gain k, a 32-bit product.
+NetworkWeights sigmoidLayers(const NetworkWeights& network, const LayerGains& gains);
+
+// The pairs of a one-vs-one model for `count` classes: for i < j, class j
+// is the positive (1-vecs) and class i the negative, in this order.
+std::vector<std::pair<int, int>> oneVsOnePairs(int count);
+
+// Why the model is not sound (an empty text when it is): shapes, classes of
+// each network, scaling width.  The reader and the writers both check it.
+std::string modelProblem(const Model& model);
+
+}  // namespace lumora

@@ -1,0 +1,328 @@
+#include "model/model_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "common/path_text.h"
+
+namespace lumora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The double whose shortest text is the float's own shortest text, so that
+// the file says 57.2307 and reads back to the same float.
+Json floatNumber(float value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    double exact = 0;
+    std::from_chars(text, end, exact);
+    return exact;
+}
+
+Json labelJson(const ClassLabel& label) {
+    if (!label.number) return label.text;
+    return Json::parse(label.text);
+}
+
+const char* multiClassText(MultiClass kind) {
+    switch (kind) {
+        case MultiClass::Binary: return "binary";
+        case MultiClass::OneVsOne: return "ovo";
+        case MultiClass::OneVsRest: break;
+    }
+    return "ovr";
+}
+
+Json layerRows(const LayerMatrix& layer) {
+    Json rows = Json::array();
+    for (int i = 0; i < layer.rows; ++i) {
+        Json row = Json::array();
+        for (const float v : layer.row(i)) row.push_back(floatNumber(v));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Json networkJson(const Model& model, const ModelNetwork& n) {
+    const auto& w = n.weights;
+    Json layers = Json::array();
+    for (const auto& layer : w.layers) layers.push_back(layerRows(layer));
+    return Json{{"positive", labelJson(model.classes[static_cast<std::size_t>(n.positive)])},
+                {"negative", n.negative ? labelJson(model.classes[static_cast<std::size_t>(*n.negative)]) : Json()},
+                {"ones", n.ones},
+                {"zeros", n.zeros},
+                {"H", w.layers[0].rows},
+                {"C", w.layers[1].rows},
+                {"dmin", floatNumber(n.dmin)},
+                {"g1", floatNumber(n.gains.g1)},
+                {"g2", floatNumber(n.gains.g2)},
+                {"g3", floatNumber(n.gains.g3)},
+                {"layers", std::move(layers)}};
+}
+
+Json modelJson(const Model& model) {
+    Json features{{"count", model.featureCount}, {"names", nullptr}};
+    if (model.featureNames) features["names"] = *model.featureNames;
+    Json scaling;
+    if (model.scaling) {
+        Json minimum = Json::array();
+        Json maximum = Json::array();
+        for (const float v : model.scaling->minimum) minimum.push_back(floatNumber(v));
+        for (const float v : model.scaling->maximum) maximum.push_back(floatNumber(v));
+        scaling = Json{{"method", "minmax"},
+                       {"low", floatNumber(model.scaling->low)},
+                       {"high", floatNumber(model.scaling->high)},
+                       {"minimum", std::move(minimum)},
+                       {"maximum", std::move(maximum)}};
+    }
+    Json classes = Json::array();
+    for (const auto& label : model.classes) classes.push_back(labelJson(label));
+    Json networks = Json::array();
+    for (const auto& n : model.networks) networks.push_back(networkJson(model, n));
+    return Json{{"format", kModelFormat},
+                {"format_version", kModelFormatVersion},
+                {"program", model.program},
+                {"features", std::move(features)},
+                {"scaling", std::move(scaling)},
+                {"classes", std::move(classes)},
+                {"multi_class", multiClassText(model.multiClass)},
+                {"build", {{"strip1", model.strip1}, {"strip0", model.strip0},
+                           {"error", model.error ? Json(*model.error) : Json()}}},
+                {"networks", std::move(networks)}};
+}
+
+std::string dumped(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// Why reading stopped; thrown inside the reader only.
+struct Unsound {
+    std::string why;
+};
+
+[[noreturn]] void refuse(std::string why) { throw Unsound{std::move(why)}; }
+
+const Json& member(const Json& object, const char* name) {
+    if (!object.is_object()) refuse("a member that should be an object is not one");
+    const auto at = object.find(name);
+    if (at == object.end()) refuse(std::string("\"") + name + "\" is missing");
+    return *at;
+}
+
+double numberOf(const Json& value, const char* what) {
+    if (!value.is_number()) refuse(std::string(what) + " is not a number");
+    return value.get<double>();
+}
+
+float floatOf(const Json& value, const char* what) {
+    const double v = numberOf(value, what);
+    const auto f = static_cast<float>(v);
+    if (!std::isfinite(f)) refuse(std::string(what) + " is beyond single precision");
+    return f;
+}
+
+int wholeOf(const Json& value, const char* what, int least) {
+    if (!value.is_number_integer()) refuse(std::string(what) + " is not a whole number");
+    const auto v = value.get<long long>();
+    if (v < least || v > 1'000'000'000) refuse(std::string(what) + " is out of range");
+    return static_cast<int>(v);
+}
+
+ClassLabel labelOf(const Json& value) {
+    if (value.is_string()) return {value.get<std::string>(), false};
+    if (value.is_number()) return {dumped(value), true};
+    refuse("a class is neither a text nor a number");
+}
+
+int classIndex(const std::vector<ClassLabel>& classes, const Json& value, const char* role) {
+    if (value.is_string() || value.is_number()) {
+        const ClassLabel label = labelOf(value);
+        for (std::size_t k = 0; k < classes.size(); ++k)
+            if (classes[k] == label) return static_cast<int>(k);
+        // 1 and 1.0 name one class.
+        if (label.number)
+            for (std::size_t k = 0; k < classes.size(); ++k)
+                if (classes[k].number && Json::parse(classes[k].text) == value) return static_cast<int>(k);
+    }
+    refuse(std::string("the ") + role + " class of a network is not one of the classes");
+}
+
+std::vector<float> floatsOf(const Json& value, const char* what) {
+    if (!value.is_array()) refuse(std::string(what) + " is not a list");
+    std::vector<float> values;
+    values.reserve(value.size());
+    for (const auto& v : value) values.push_back(floatOf(v, what));
+    return values;
+}
+
+LayerMatrix layerOf(const Json& rows) {
+    if (!rows.is_array() || rows.empty()) refuse("a layer is not a list of neurons");
+    LayerMatrix layer;
+    for (const auto& row : rows) {
+        const auto values = floatsOf(row, "a weight");
+        if (layer.cols == 0) {
+            if (values.size() > 32767) refuse("a layer is too wide");
+            layer.cols = static_cast<std::int16_t>(values.size());
+        }
+        if (values.size() != static_cast<std::size_t>(layer.cols)) refuse("the neurons of a layer differ in length");
+        if (layer.rows == 32767) refuse("a layer has too many neurons");
+        ++layer.rows;
+        layer.values.insert(layer.values.end(), values.begin(), values.end());
+    }
+    return layer;
+}
+
+ModelNetwork networkOf(const Json& entry, const Model& model) {
+    ModelNetwork n;
+    n.positive = classIndex(model.classes, member(entry, "positive"), "positive");
+    const Json& negative = member(entry, "negative");
+    if (!negative.is_null()) n.negative = classIndex(model.classes, negative, "negative");
+    n.ones = wholeOf(member(entry, "ones"), "\"ones\"", 0);
+    n.zeros = wholeOf(member(entry, "zeros"), "\"zeros\"", 0);
+    const Json& dmin = member(entry, "dmin");
+    n.dmin = dmin.is_null() ? 0.0f : floatOf(dmin, "\"dmin\"");
+    n.gains = {floatOf(member(entry, "g1"), "\"g1\""), floatOf(member(entry, "g2"), "\"g2\""),
+               floatOf(member(entry, "g3"), "\"g3\"")};
+    const Json& layers = member(entry, "layers");
+    if (!layers.is_array() || layers.size() != static_cast<std::size_t>(kLayerCount))
+        refuse("a network does not have three layers");
+    for (std::size_t k = 0; k < layers.size(); ++k) n.weights.layers[k] = layerOf(layers[k]);
+    if (wholeOf(member(entry, "H"), "\"H\"", 0) != n.weights.layers[0].rows ||
+        wholeOf(member(entry, "C"), "\"C\"", 0) != n.weights.layers[1].rows)
+        refuse("\"H\" or \"C\" do not match the layers");
+    return n;
+}
+
+std::optional<ScalingParameters> scalingOf(const Json& value) {
+    if (value.is_null()) return std::nullopt;
+    const Json& method = member(value, "method");
+    if (method != "minmax") refuse("its scaling method " + dumped(method) + " is unknown");
+    ScalingParameters p;
+    p.low = floatOf(member(value, "low"), "the scaling's \"low\"");
+    p.high = floatOf(member(value, "high"), "the scaling's \"high\"");
+    p.minimum = floatsOf(member(value, "minimum"), "the scaling's \"minimum\"");
+    p.maximum = floatsOf(member(value, "maximum"), "the scaling's \"maximum\"");
+    return p;
+}
+
+MultiClass multiClassOf(const Json& value) {
+    if (value == "binary") return MultiClass::Binary;
+    if (value == "ovo") return MultiClass::OneVsOne;
+    if (value == "ovr") return MultiClass::OneVsRest;
+    refuse("\"multi_class\" " + dumped(value) + " is none of \"binary\", \"ovo\", \"ovr\"");
+}
+
+Model modelOf(const Json& json) {
+    if (!json.is_object() || !json.contains("format") || json["format"] != kModelFormat)
+        refuse("its \"format\" is not \"lumora-model\"");
+    const Json& version = member(json, "format_version");
+    if (!version.is_number_integer() || version.get<long long>() < 1) refuse("it has no whole \"format_version\"");
+    if (version.get<long long>() > kModelFormatVersion)
+        refuse("it is of format version " + dumped(version) + ", and this program reads up to version " +
+               std::to_string(kModelFormatVersion));
+    Model model;
+    if (const auto at = json.find("program"); at != json.end() && at->is_string()) model.program = *at;
+    const Json& features = member(json, "features");
+    model.featureCount = wholeOf(member(features, "count"), "\"features.count\"", 1);
+    if (const Json& names = member(features, "names"); !names.is_null()) {
+        if (!names.is_array()) refuse("\"features.names\" is not a list");
+        std::vector<std::string> list;
+        for (const auto& name : names) {
+            if (!name.is_string()) refuse("a feature name is not a text");
+            list.push_back(name);
+        }
+        model.featureNames = std::move(list);
+    }
+    model.scaling = scalingOf(member(json, "scaling"));
+    const Json& classes = member(json, "classes");
+    if (!classes.is_array()) refuse("\"classes\" is not a list");
+    std::set<std::pair<bool, std::string>> names;
+    for (const auto& label : classes) {
+        model.classes.push_back(labelOf(label));
+        if (!names.emplace(model.classes.back().number, model.classes.back().text).second)
+            refuse("the class " + dumped(label) + " is named twice");
+    }
+    model.multiClass = multiClassOf(member(json, "multi_class"));
+    const Json& build = member(json, "build");
+    model.strip1 = numberOf(member(build, "strip1"), "the strip1");
+    model.strip0 = numberOf(member(build, "strip0"), "the strip0");
+    if (const Json& error = member(build, "error"); !error.is_null()) model.error = numberOf(error, "the error");
+    const Json& networks = member(json, "networks");
+    if (!networks.is_array()) refuse("\"networks\" is not a list");
+    for (const auto& entry : networks) model.networks.push_back(networkOf(entry, model));
+    if (auto problem = modelProblem(model); !problem.empty()) refuse(problem);
+    return model;
+}
+
+}  // namespace
+
+std::string modelFileText(const Model& model) {
+    // Pretty-printed, but each neuron's weights on one line: indenting every
+    // number would make a network of a thousand weights a thousand lines.
+    Json json = modelJson(model);
+    std::vector<std::string> rows;
+    for (auto& network : json["networks"])
+        for (auto& layer : network["layers"])
+            for (auto& row : layer) {
+                std::string line = "[";
+                for (const auto& v : row) line += (line.size() > 1 ? ", " : "") + dumped(v);
+                rows.push_back(line + "]");
+                row = "\x01row" + std::to_string(rows.size() - 1) + "\x01";
+            }
+    std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace);
+    std::string out;
+    out.reserve(text.size() + rows.size() * 16);
+    for (std::size_t at = 0; at < text.size();) {
+        const auto mark = text.find("\"\\u0001row", at);
+        if (mark == std::string::npos) {
+            out.append(text, at);
+            break;
+        }
+        out.append(text, at, mark - at);
+        const auto end = text.find("\\u0001\"", mark + 10);
+        out += rows[std::stoul(text.substr(mark + 10, end - mark - 10))];
+        at = end + 7;
+    }
+    return out + "\n";
+}
+
+ModelRead parseModelText(std::string_view text) {
+    const Json json = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (json.is_discarded()) return {std::nullopt, "it is not JSON"};
+    try {
+        return {modelOf(json), {}};
+    } catch (const Unsound& unsound) {
+        return {std::nullopt, unsound.why};
+    } catch (const Json::exception& e) {
+        return {std::nullopt, std::string("a member is of the wrong kind (") + e.what() + ")"};
+    }
+}
+
+ModelRead readModelFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return {std::nullopt, "Could not open the model file " + pathText(path) + "."};
+    std::ostringstream text;
+    text << file.rdbuf();
+    ModelRead read = parseModelText(text.str());
+    if (!read.model) read.problem = pathText(path) + " is no model file this program can read: " + read.problem + ".";
+    return read;
+}
+
+bool looksLikeModelFile(const std::filesystem::path& path) {
+    if (path.extension() == ".json") return true;
+    std::ifstream file(path, std::ios::binary);
+    char c = 0;
+    while (file.get(c))
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return c == '{';
+    return false;
+}
+
+WriteOutcome writeModelFile(const std::filesystem::path& path, const Model& model) {
+    return replaceFileContents(path, modelFileText(model));
+}
+
+}  // namespace lumora

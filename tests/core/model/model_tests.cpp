@@ -1,0 +1,103 @@
+// Decisions and probabilities of a model: binary, one-vs-one voting with its
+// tie rules, one-vs-rest, and the scaling applied before the networks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+#include "core/model/model_fixtures.h"
+
+namespace lumora {
+namespace {
+
+using testing::constantNetwork;
+using testing::modelNetwork;
+using testing::threeClassModel;
+
+double logistic(double v) { return static_cast<float>(1.0 / (1.0 + std::exp(-v))); }
+
+TEST(ModelDecisions, BinaryScalesTheRawRowBeforeTheNetworkSeesIt) {
+    Model m;
+    m.featureCount = 1;
+    m.classes = {{"rock", false}, {"mine", false}};
+    m.networks = {modelNetwork(1, 0, testing::thresholdNetwork(), {8, 1, 1})};
+    // Raw values 0..10 map to 0..1: the network fires from a raw 5 on.
+    m.scaling = ScalingParameters{0, 1, {0.0f}, {10.0f}};
+    const float raw6[] = {6.0f};
+    const float raw4[] = {4.0f};
+    EXPECT_EQ(decideRow(m, raw6).label, 1);
+    EXPECT_EQ(decideRow(m, raw4).label, 0);
+    // Without the scaling a raw 4 would fire: the model's scaling is what decides.
+    m.scaling.reset();
+    EXPECT_EQ(decideRow(m, raw4).label, 1);
+
+    m.scaling = ScalingParameters{0, 1, {0.0f}, {10.0f}};
+    const auto d = decideRow(m, raw6);
+    // The SNN's first layer sum is 8 * (0.6 - 0.5) = 0.8.
+    const double first = logistic(8.0f * (-0.5f) + 8.0f * 0.6f);
+    const double second = logistic(-0.5f + static_cast<float>(first));
+    const double out = logistic(-0.5f + static_cast<float>(second));
+    EXPECT_NEAR(d.probabilities[1], out, 1e-7);
+    EXPECT_NEAR(d.probabilities[0] + d.probabilities[1], 1.0, 1e-12);
+}
+
+struct VoteCase {
+    const char* name;
+    std::vector<float> biases;  // output sums of the networks (1,0), (2,0), (2,1)
+    int label;
+};
+
+class OneVsOneVotes : public ::testing::TestWithParam<VoteCase> {};
+
+TEST_P(OneVsOneVotes, MostVotesThenLargestConfidenceThenFirstClass) {
+    const auto& c = GetParam();
+    const Model m = threeClassModel(MultiClass::OneVsOne, c.biases);
+    const float row[] = {0.0f, 0.0f};
+    const auto d = decideRow(m, row);
+    EXPECT_EQ(d.label, c.label);
+    EXPECT_NEAR(std::accumulate(d.probabilities.begin(), d.probabilities.end(), 0.0), 1.0, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OneVsOneVotes,
+    ::testing::Values(
+        // 1 beats 0, 2 beats 0, 2 beats 1.
+        VoteCase{"TwoVotesWin", {1.0f, 1.0f, 1.0f}, 2},
+        // 0 beats 1 and 2; 2 beats 1, with a confidence that cannot outweigh votes.
+        VoteCase{"VotesOutweighConfidence", {-0.1f, -0.1f, 9.0f}, 0},
+        // One vote each (1 over 0, 0 over 2, 2 over 1): 2 has the largest summed confidence,
+        // though the first class would win a plain tie.
+        VoteCase{"TieGoesToConfidence", {0.5f, -0.1f, 2.0f}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ModelDecisions, OneVsOneProbabilityIsSummedConfidenceOverPairs) {
+    const Model m = threeClassModel(MultiClass::OneVsOne, {0.5f, -0.1f, 2.0f});
+    const float row[] = {0.0f, 0.0f};
+    const auto d = decideRow(m, row);
+    const double a = logistic(0.5), b = logistic(-0.1), c = logistic(2.0);
+    EXPECT_NEAR(d.probabilities[0], ((1 - a) + (1 - b)) / 3, 1e-12);
+    EXPECT_NEAR(d.probabilities[1], (a + (1 - c)) / 3, 1e-12);
+    EXPECT_NEAR(d.probabilities[2], (b + c) / 3, 1e-12);
+}
+
+TEST(ModelDecisions, OneVsRestTakesTheHighestOutputAndSharesBySum) {
+    const float row[] = {0.0f, 0.0f};
+    const auto d = decideRow(threeClassModel(MultiClass::OneVsRest, {-1.0f, 2.0f, 1.0f}), row);
+    EXPECT_EQ(d.label, 1);
+    const double total = logistic(-1) + logistic(2) + logistic(1);
+    EXPECT_NEAR(d.probabilities[1], logistic(2) / total, 1e-12);
+    EXPECT_EQ(decideRow(threeClassModel(MultiClass::OneVsRest, {0.0f, 3.0f, 3.0f}), row).label, 1);
+}
+
+TEST(ModelDecisions, LabelTextsOfDataBecomeNumbersOnlyWhenWhollyNumbers) {
+    EXPECT_EQ(labelFromText("2"), (ClassLabel{"2", true}));
+    EXPECT_EQ(labelFromText("2.0"), (ClassLabel{"2", true}));
+    EXPECT_EQ(labelFromText("-1.5"), (ClassLabel{"-1.5", true}));
+    EXPECT_EQ(labelFromText("Iris-setosa"), (ClassLabel{"Iris-setosa", false}));
+    EXPECT_EQ(labelFromText("1 "), (ClassLabel{"1 ", false}));
+    EXPECT_EQ(labelFromText("nan"), (ClassLabel{"nan", false}));
+    EXPECT_EQ(labelFromText(""), (ClassLabel{"", false}));
+}
+
+}  // namespace
+}  // namespace lumora

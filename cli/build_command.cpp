@@ -12,7 +12,7 @@
 #include "cli/elapsed_display.h"
 #include "cli/engine_run.h"
 #include "binding/engine_binding.h"
-#include "cli/input_files.h"
+#include "cli/row_input.h"
 #include "cli/json_output.h"
 #include "weights/layer_gains.h"
 #include "common/number_text.h"
@@ -116,8 +116,8 @@ std::string sizeText(std::uint64_t bytes) {
 }
 
 // Where a data row of the training file is, for the messages.
-RowPlace rowPlace(const std::filesystem::path& training) {
-    auto lines = std::make_shared<std::vector<int>>(dataRowLineNumbers(training));
+RowPlace rowPlace(std::vector<int> fileLines) {
+    auto lines = std::make_shared<std::vector<int>>(std::move(fileLines));
     return [lines](int row) {
         if (row >= 0 && static_cast<std::size_t>(row) < lines->size())
             return "line " + std::to_string((*lines)[static_cast<std::size_t>(row)]);
@@ -170,14 +170,20 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     if (const auto problem = sameFileProblem({options.training}, outputs); !problem.empty())
         return usageError(run.err, problem);
 
-    const auto load = readTrainingInput(options.training, run.symbols);
-    if (!load.loaded()) {
-        for (const auto& message : load.messages) printMessage(run.err, message.text);
-        return kFailure;
-    }
-    const VectorSet& set = *load.set;
-    const bool notRead = rowsNotRead(load);
-    if (notRead) run.note(rowsNotReadText(options.training));
+    const RowInput input = readLabelledRows(options.training, options.choice, run.symbols);
+    if (!input.usage.empty()) return usageError(run.err, input.usage);
+    if (!input.failure.empty()) return failure(run.err, input.failure);
+    printNotes(input, run);
+    std::string tooMany;
+    const auto loaded = vectorSetOf(input.rows, tooMany);
+    if (!loaded) return failure(run.err, pathText(options.training) + ": " + tooMany);
+    const VectorSet& set = *loaded;
+    if (set.dimension < 2 || set.numEx < 1 || set.numXx < 1)
+        return failure(run.err, "A build needs rows of at least 2 components, and 1-vecs and 0-vecs; " +
+                                    pathText(options.training) + " holds " + std::to_string(set.numEx) +
+                                    " 1-vecs and " + std::to_string(set.numXx) + " 0-vecs of " +
+                                    std::to_string(set.dimension) + " components.");
+    const bool notRead = false;
     const auto choice = chooseSelection(set, options);
     if (!choice.error.empty()) return usageError(run.err, choice.error);
     if (const auto problem = dimensionTooLarge(set); !problem.empty()) return failure(run.err, problem);
@@ -207,7 +213,7 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     if (outcome.result != LUMORA_OK) {
         const auto repeat = outcome.result == LUMORA_INCONSISTENT ? findRepeatedVectors(set, report.selection)
                                                                   : std::nullopt;
-        return failure(run.err, buildFailureText(outcome.result, repeat, rowPlace(options.training),
+        return failure(run.err, buildFailureText(outcome.result, repeat, rowPlace(input.lines),
                                                  pathText(options.training)));
     }
 

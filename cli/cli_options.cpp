@@ -113,46 +113,13 @@ void addPositional(CLI::App& command, const std::string& name, std::filesystem::
     command.add_option(name, target, description)->required();
 }
 
-void addBuildCommand(CLI::App& app, Problems& problems, BuildOptions& o) {
-    auto* c = app.add_subcommand("build", "build a network from the first 1-vecs and 0-vecs of a vpo file");
-    addPositional(*c, "TRAIN", o.training, "the training vpo file, - for standard input");
-    valued(*c, problems, "--ones", "1-vecs used (default: the main window's selection, at most 299 of each kind "
-                                   "and 300 together)", countInto("--ones", 1, 32767, o.ones));
-    valued(*c, problems, "--zeros", "0-vecs used", countInto("--zeros", 1, 32767, o.zeros));
-    c->add_flag("--all", o.all, "every vector of the file, without those limits");
-    valued(*c, problems, "--strip1", "Strip1, 0.001 to 0.999 (default 0.311)",
-           unitsInto("--strip1", 3, 1, 999, kStripRange, o.strip1));
-    valued(*c, problems, "--strip0", "Strip0, 0.001 to 0.999 (default 0.301)",
-           unitsInto("--strip0", 3, 1, 999, kStripRange, o.strip0));
-    valued(*c, problems, "-o", "save the network as an hvs file", optionalPathInto(o.hvs));
-    valued(*c, problems, "--sgm", "save it as an sgm file, each layer scaled by its gain", optionalPathInto(o.sgm));
-    valued(*c, problems, "--error", "adjustment error E of the sgm file, 0.01 to 0.49; sets g3",
-           unitsInto("--error", 2, 1, 49, "an error from 0.01 to 0.49 in steps of 0.01", o.error));
-    valued(*c, problems, "--threads", "threads of the engine (default: every allowed core)",
-           intInto("--threads", 1, kMostThreads, o.threads));
-    c->add_flag("--json", o.json, "print one JSON object instead");
-}
-
-void addEvaluateCommand(CLI::App& app, Problems& problems, EvaluateOptions& o) {
-    auto* c = app.add_subcommand("evaluate", "evaluate a network on the vectors of a vpo file");
-    addPositional(*c, "NET", o.network, "the network, an hvs or sgm file");
-    addPositional(*c, "TEST", o.test, "the test vpo file, - for standard input");
-    addKindFlags(*c, o.kind);
-    valued(*c, problems, "--cutoff1", "SNN 1-vec cutoff, 0.50 to 0.99 (default 0.90)",
-           unitsInto("--cutoff1", 2, 50, 99, "a cutoff from 0.50 to 0.99 in steps of 0.01", o.cutoff1));
-    valued(*c, problems, "--cutoff0", "SNN 0-vec cutoff, 0.01 to 0.49 (default 0.10)",
-           unitsInto("--cutoff0", 2, 1, 49, "a cutoff from 0.01 to 0.49 in steps of 0.01", o.cutoff0));
-    valued(*c, problems, "-o", "save the evaluation table as an eva file", optionalPathInto(o.eva));
-    c->add_flag("--json", o.json, "print one JSON object instead, with accuracy, precision, recall, F1, the "
-                                  "confusion matrix and, for an SNN, the ROC area");
-}
-
 Check formatInto(InputFormat& target) {
     return [&target](const std::string& value) -> std::optional<std::string> {
-        if (value == "csv") target = InputFormat::Csv;
+        if (value == "vpo") target = InputFormat::Vpo;
+        else if (value == "csv") target = InputFormat::Csv;
         else if (value == "libsvm") target = InputFormat::Libsvm;
         else if (value == "table") target = InputFormat::Table;
-        else return badValue("--format", value, "csv, libsvm or table");
+        else return badValue("--format", value, "vpo, csv, libsvm or table");
         return std::nullopt;
     };
 }
@@ -176,7 +143,7 @@ Check labelColumnInto(InputChoice& choice) {
 }
 
 void addInputChoice(CLI::App& c, Problems& problems, InputChoice& choice) {
-    valued(c, problems, "--format", "csv, libsvm or table (default: from the extension and the first line)",
+    valued(c, problems, "--format", "vpo, csv, libsvm or table (default: from the extension and the first line; vpo for -)",
            formatInto(choice.format));
     valued(c, problems, "--label-column", "N (from 1), first or last (default last; libsvm: first)",
            labelColumnInto(choice));
@@ -188,6 +155,42 @@ void addInputChoice(CLI::App& c, Problems& problems, InputChoice& choice) {
     auto* header = c.add_flag_callback("--header", [&choice] { choice.header = true; }, "the first row names the columns");
     auto* noHeader = c.add_flag_callback("--no-header", [&choice] { choice.header = false; }, "the first row is data");
     header->excludes(noHeader);
+}
+
+void addBuildCommand(CLI::App& app, Problems& problems, BuildOptions& o) {
+    auto* c = app.add_subcommand("build", "build a network from the first 1-vecs and 0-vecs of a vpo file");
+    addPositional(*c, "TRAIN", o.training, "the training rows (vpo, CSV, libsvm or table), - for standard input");
+    addInputChoice(*c, problems, o.choice);
+    valued(*c, problems, "--ones", "1-vecs used (default: the main window's selection, at most 299 of each kind "
+                                   "and 300 together)", countInto("--ones", 1, 32767, o.ones));
+    valued(*c, problems, "--zeros", "0-vecs used", countInto("--zeros", 1, 32767, o.zeros));
+    c->add_flag("--all", o.all, "every vector of the file, without those limits");
+    valued(*c, problems, "--strip1", "Strip1, 0.001 to 0.999 (default 0.311)",
+           unitsInto("--strip1", 3, 1, 999, kStripRange, o.strip1));
+    valued(*c, problems, "--strip0", "Strip0, 0.001 to 0.999 (default 0.301)",
+           unitsInto("--strip0", 3, 1, 999, kStripRange, o.strip0));
+    valued(*c, problems, "-o", "save the network as an hvs file", optionalPathInto(o.hvs));
+    valued(*c, problems, "--sgm", "save it as an sgm file, each layer scaled by its gain", optionalPathInto(o.sgm));
+    valued(*c, problems, "--error", "adjustment error E of the sgm file, 0.01 to 0.49; sets g3",
+           unitsInto("--error", 2, 1, 49, "an error from 0.01 to 0.49 in steps of 0.01", o.error));
+    valued(*c, problems, "--threads", "threads of the engine (default: every allowed core)",
+           intInto("--threads", 1, kMostThreads, o.threads));
+    c->add_flag("--json", o.json, "print one JSON object instead");
+}
+
+void addEvaluateCommand(CLI::App& app, Problems& problems, EvaluateOptions& o) {
+    auto* c = app.add_subcommand("evaluate", "evaluate a network on the vectors of a vpo file");
+    addPositional(*c, "NET", o.network, "the network, an hvs or sgm file");
+    addPositional(*c, "TEST", o.test, "the labelled test rows (vpo, CSV, libsvm or table), - for standard input");
+    addInputChoice(*c, problems, o.choice);
+    addKindFlags(*c, o.kind);
+    valued(*c, problems, "--cutoff1", "SNN 1-vec cutoff, 0.50 to 0.99 (default 0.90)",
+           unitsInto("--cutoff1", 2, 50, 99, "a cutoff from 0.50 to 0.99 in steps of 0.01", o.cutoff1));
+    valued(*c, problems, "--cutoff0", "SNN 0-vec cutoff, 0.01 to 0.49 (default 0.10)",
+           unitsInto("--cutoff0", 2, 1, 49, "a cutoff from 0.01 to 0.49 in steps of 0.01", o.cutoff0));
+    valued(*c, problems, "-o", "save the evaluation table as an eva file", optionalPathInto(o.eva));
+    c->add_flag("--json", o.json, "print one JSON object instead, with accuracy, precision, recall, F1, the "
+                                  "confusion matrix and, for an SNN, the ROC area");
 }
 
 void addConvertCommand(CLI::App& app, Problems& problems, ConvertOptions& o) {
@@ -204,7 +207,10 @@ void addPredictCommand(CLI::App& app, Problems& problems, PredictOptions& o) {
     addKindFlags(*c, o.kind);
     valued(*c, problems, "-o", "where the outputs go (default: standard output)", pathInto(o.output));
     addInputChoice(*c, problems, o.choice);
-    c->add_flag("--json", o.json, "print {\"outputs\": [...]} instead");
+    c->add_flag("--json", o.json, "print {\"outputs\": [...], \"lines\": [...]} instead");
+    c->add_flag("--empty-for-missing", o.emptyForMissing,
+                "a row with a missing value gets an empty output (null in JSON) in its place, so that the "
+                "outputs still line up with the rows (default: such a row is an error)");
 }
 
 void addScaleCommand(CLI::App& app, Problems& problems, ScaleOptions& o) {
@@ -316,7 +322,7 @@ struct CommandLine {
         static const std::map<std::string, std::string> names = {
             {"--ones", "N"}, {"--zeros", "N"}, {"--strip1", "S"}, {"--strip0", "S"}, {"-o", "FILE"},
             {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
-            {"--format", "csv|libsvm|table"}, {"--label-column", "N|first|last"}, {"--positive", "VALUE"},
+            {"--format", "vpo|csv|libsvm|table"}, {"--label-column", "N|first|last"}, {"--positive", "VALUE"},
             {"--range", "0:1|-1:1"}, {"--save", "PARAMS"}, {"--restore", "PARAMS"}, {"--folds", "K"},
             {"--seed", "S"}, {"--strips", "S1:S0,..."}, {"--decimal", ".|,"}};
         for (auto* option : command.get_options()) {

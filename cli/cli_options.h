@@ -25,8 +25,20 @@ struct CommonOptions {
     std::optional<DecimalSymbol> decimal;  // number format of vpo files, over the locale's
 };
 
+enum class InputFormat { Guess, Vpo, Csv, Libsvm, Table };
+
+// How a foreign file is read: its format and where its labels are.
+struct InputChoice {
+    InputFormat format = InputFormat::Guess;
+    std::optional<int> labelColumn;  // 1-based; empty: the last
+    bool labelFirst = false;
+    std::optional<std::string> positive;
+    std::optional<bool> header;  // empty: guessed from the first row
+};
+
 struct BuildOptions : CommonOptions {
     std::filesystem::path training;
+    InputChoice choice;
     std::optional<std::int16_t> ones;
     std::optional<std::int16_t> zeros;
     std::int16_t strip1 = 311;  // thousandths
@@ -44,22 +56,12 @@ enum class KindChoice { FromExtension, Pnn, Snn };
 struct EvaluateOptions : CommonOptions {
     std::filesystem::path network;
     std::filesystem::path test;
+    InputChoice choice;
     KindChoice kind = KindChoice::FromExtension;
     std::optional<std::int16_t> cutoff1;  // hundredths
     std::optional<std::int16_t> cutoff0;
     std::optional<std::filesystem::path> eva;
     bool json = false;
-};
-
-enum class InputFormat { Guess, Csv, Libsvm, Table };
-
-// How a foreign file is read: its format and where its labels are.
-struct InputChoice {
-    InputFormat format = InputFormat::Guess;
-    std::optional<int> labelColumn;  // 1-based; empty: the last
-    bool labelFirst = false;
-    std::optional<std::string> positive;
-    std::optional<bool> header;  // empty: guessed from the first row
 };
 
 struct ConvertOptions : CommonOptions {
@@ -75,6 +77,9 @@ struct PredictOptions : CommonOptions {
     KindChoice kind = KindChoice::FromExtension;
     std::filesystem::path output = "-";
     bool json = false;
+    // A row with a missing value gets an empty output line (JSON: null) in
+    // its place; without it such a row is an error naming its line.
+    bool emptyForMissing = false;
 };
 
 enum class ScaleRange { ZeroToOne, MinusOneToOne };

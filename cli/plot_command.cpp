@@ -17,7 +17,7 @@
 #include "pictures/outputs_picture.h"
 #include "pictures/picture_file.h"
 #include "data/training_selection.h"
-#include "data/vpo_reader.h"
+#include "cli/row_input.h"
 #include "weights/weight_reader.h"
 
 namespace lumora::cli {
@@ -42,6 +42,7 @@ struct PlotOptions {
     bool all = false;
     std::optional<std::int16_t> cutoff1;  // hundredths
     std::optional<std::int16_t> cutoff0;
+    InputChoice choice;  // how DATA is read
 
     bool buildDescribed() const { return strip1 || strip0 || ones || zeros || all; }
 };
@@ -191,12 +192,13 @@ int plotNetwork(const PlotOptions& o, const NetworkWeights& network, std::ostrea
     if (network.inputDimension() != 2)
         return failure(err, "The network picture needs a network of input dimension 2; " + pathText(o.network) +
                                 " has input dimension " + std::to_string(network.inputDimension()) + ".");
-    const auto load = readTrainingSet(o.data, decimal, grouping);
-    if (!load.loaded()) {
-        for (const auto& message : load.messages) printMessage(err, message.text);
-        return kFailure;
-    }
-    const VectorSet& set = *load.set;
+    const RowInput data = readLabelledRows(o.data, o.choice, {decimal, grouping});
+    if (!data.usage.empty()) return usageError(err, data.usage);
+    if (!data.failure.empty()) return failure(err, data.failure);
+    std::string tooMany;
+    const auto loaded = vectorSetOf(data.rows, tooMany);
+    if (!loaded) return failure(err, pathText(o.data) + ": " + tooMany);
+    const VectorSet& set = *loaded;
     if (const auto problem = networkPictureProblem(network, set); !problem.empty())
         return failure(err, problem + " (" + pathText(o.data) + ")");
     std::optional<BuildOfNetwork> build;
@@ -217,11 +219,9 @@ int plotNetwork(const PlotOptions& o, const NetworkWeights& network, std::ostrea
 
 int plotOutputs(const PlotOptions& o, const NetworkWeights& network, std::int16_t inputDimension, std::ostream& out,
                 std::ostream& err, DecimalSymbol decimal, GroupingSymbol grouping) {
-    const auto load = readTestSet(o.data, decimal, grouping, inputDimension);
-    if (!load.loaded()) {
-        for (const auto& message : load.messages) printMessage(err, message.text);
-        return kFailure;
-    }
+    const TestInput load = readTestVectors(o.data, o.choice, {decimal, grouping}, inputDimension);
+    if (!load.usage.empty()) return usageError(err, load.usage);
+    if (!load.failure.empty()) return failure(err, load.failure);
     const VectorSet& test = *load.set;
     auto run = runSnnEvaluation(network, test, decimal);
     if (!run) return failure(err, networkNotEvaluable(o.network));

@@ -1,6 +1,5 @@
 // lumora-cli scale: min-max scaling, its parameters saved or restored.
 #include "cli/commands.h"
-#include "cli/input_files.h"
 #include "data/line_source.h"
 #include "data/min_max_scaling.h"
 #include "cli/row_input.h"

@@ -34,9 +34,15 @@ int firstLargest(std::span<const double> values) {
     return static_cast<int>(std::max_element(values.begin(), values.end()) - values.begin());
 }
 
-ModelDecision binaryDecision(const Model& model, std::span<const float> x) {
+using SigmoidLayers = std::vector<NetworkWeights>;
+
+float snnOf(const SigmoidLayers& snn, std::size_t k, std::span<const float> x) {
+    return networkOutput(snn[k], x, SigmoideVect);
+}
+
+ModelDecision binaryDecision(const Model& model, const SigmoidLayers& snn, std::span<const float> x) {
     const ModelNetwork& n = model.networks.front();
-    const double s = snnValue(n.weights, n.gains, x);
+    const double s = snnOf(snn, 0, x);
     ModelDecision decision;
     decision.label = pnnValue(n.weights, x) >= 0.5f ? n.positive : *n.negative;
     decision.probabilities.assign(model.classes.size(), 0.0);
@@ -45,14 +51,15 @@ ModelDecision binaryDecision(const Model& model, std::span<const float> x) {
     return decision;
 }
 
-ModelDecision oneVsOneDecision(const Model& model, std::span<const float> x) {
+ModelDecision oneVsOneDecision(const Model& model, const SigmoidLayers& snn, std::span<const float> x) {
     const auto count = model.classes.size();
     std::vector<int> votes(count, 0);
     std::vector<double> confidence(count, 0.0);
-    for (const auto& n : model.networks) {
+    for (std::size_t k = 0; k < model.networks.size(); ++k) {
+        const ModelNetwork& n = model.networks[k];
         const bool fired = pnnValue(n.weights, x) >= 0.5f;
         ++votes[static_cast<std::size_t>(fired ? n.positive : *n.negative)];
-        const double o = snnValue(n.weights, n.gains, x);
+        const double o = snnOf(snn, k, x);
         confidence[static_cast<std::size_t>(n.positive)] += o;
         confidence[static_cast<std::size_t>(*n.negative)] += 1.0 - o;
     }
@@ -69,9 +76,10 @@ ModelDecision oneVsOneDecision(const Model& model, std::span<const float> x) {
     return decision;
 }
 
-ModelDecision oneVsRestDecision(const Model& model, std::span<const float> x) {
+ModelDecision oneVsRestDecision(const Model& model, const SigmoidLayers& snn, std::span<const float> x) {
     std::vector<double> outputs(model.classes.size(), 0.0);
-    for (const auto& n : model.networks) outputs[static_cast<std::size_t>(n.positive)] = snnValue(n.weights, n.gains, x);
+    for (std::size_t k = 0; k < model.networks.size(); ++k)
+        outputs[static_cast<std::size_t>(model.networks[k].positive)] = snnOf(snn, k, x);
     ModelDecision decision;
     decision.label = firstLargest(outputs);
     double total = 0;
@@ -99,19 +107,22 @@ std::string shapeProblem(const NetworkWeights& w, int features) {
 
 ClassLabel labelFromText(std::string_view text) {
     // Only plain decimal numbers count: "1", "-1", "2.5", "1e3"; not "0x1", "inf" or " 1".
+    // "+1" is the number 1, as other tools write it.
+    const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
     double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    const bool plain = !text.empty() && error == std::errc() && stop == end && std::isfinite(value);
-    if (!plain) return {std::string(text), false};
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    const bool number = !digits.empty() && !(digits.size() < text.size() && digits[0] == '-') && error == std::errc() &&
+                        stop == end && std::isfinite(value);
+    if (!number) return {std::string(text), false};
     if (value == std::floor(value) && std::fabs(value) < 9.0e15) {
-        char digits[32];
-        const auto [last, e] = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
-        return {std::string(digits, last), true};
+        char buffer[32];
+        const auto [last, e] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        return {std::string(buffer, last), true};
     }
-    char digits[40];
-    const auto [last, e] = std::to_chars(digits, digits + sizeof digits, value);
-    return {std::string(digits, last), true};
+    char buffer[40];
+    const auto [last, e] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return {std::string(buffer, last), true};
 }
 
 float pnnValue(const NetworkWeights& network, std::span<const float> row) {
@@ -138,15 +149,21 @@ std::vector<std::pair<int, int>> oneVsOnePairs(int count) {
     return pairs;
 }
 
-ModelDecision decideRow(const Model& model, std::span<const float> row) {
-    const std::vector<float> x = scaledRow(model, row);
-    switch (model.multiClass) {
-        case MultiClass::Binary: return binaryDecision(model, x);
-        case MultiClass::OneVsOne: return oneVsOneDecision(model, x);
+ModelEvaluator::ModelEvaluator(const Model& model) : model_(model) {
+    for (const auto& n : model.networks) sigmoid_.push_back(sigmoidLayers(n.weights, n.gains));
+}
+
+ModelDecision ModelEvaluator::decide(std::span<const float> row) const {
+    const std::vector<float> x = scaledRow(model_, row);
+    switch (model_.multiClass) {
+        case MultiClass::Binary: return binaryDecision(model_, sigmoid_, x);
+        case MultiClass::OneVsOne: return oneVsOneDecision(model_, sigmoid_, x);
         case MultiClass::OneVsRest: break;
     }
-    return oneVsRestDecision(model, x);
+    return oneVsRestDecision(model_, sigmoid_, x);
 }
+
+ModelDecision decideRow(const Model& model, std::span<const float> row) { return ModelEvaluator(model).decide(row); }
 
 std::string modelProblem(const Model& model) {
     const auto count = static_cast<int>(model.classes.size());

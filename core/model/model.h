@@ -66,6 +66,18 @@ struct ModelDecision {
 // scaling is applied first.  The row must have featureCount components.
 ModelDecision decideRow(const Model& model, std::span<const float> row);
 
+// The same for many rows: the sigmoid layers are multiplied out once.  The
+// model must outlive the evaluator.
+class ModelEvaluator {
+public:
+    explicit ModelEvaluator(const Model& model);
+    ModelDecision decide(std::span<const float> row) const;
+
+private:
+    const Model& model_;
+    std::vector<NetworkWeights> sigmoid_;
+};
+
 // The networks' outputs of one (already scaled) row: Heaviside (0 or 1) and
 // sigmoid, the latter through the layers multiplied by their gains.
 float pnnValue(const NetworkWeights& network, std::span<const float> row);

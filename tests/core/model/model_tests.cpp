@@ -94,6 +94,8 @@ TEST(ModelDecisions, LabelTextsOfDataBecomeNumbersOnlyWhenWhollyNumbers) {
     EXPECT_EQ(labelFromText("2.0"), (ClassLabel{"2", true}));
     EXPECT_EQ(labelFromText("-1.5"), (ClassLabel{"-1.5", true}));
     EXPECT_EQ(labelFromText("Iris-setosa"), (ClassLabel{"Iris-setosa", false}));
+    EXPECT_EQ(labelFromText("+1"), (ClassLabel{"1", true}));
+    EXPECT_EQ(labelFromText("+-1"), (ClassLabel{"+-1", false}));
     EXPECT_EQ(labelFromText("1 "), (ClassLabel{"1 ", false}));
     EXPECT_EQ(labelFromText("nan"), (ClassLabel{"nan", false}));
     EXPECT_EQ(labelFromText(""), (ClassLabel{"", false}));

@@ -1,0 +1,124 @@
+#include "cli/class_rows.h"
+
+#include <algorithm>
+#include <map>
+
+#include "cli/row_input.h"
+
+namespace lumora::cli {
+namespace {
+
+// Numbers in numeric order first, then texts in byte order, as a sorted
+// list of labels in the Python package.
+bool labelBefore(const ClassLabel& a, const ClassLabel& b) {
+    if (a.number != b.number) return a.number;
+    if (a.number) return std::stod(a.text) < std::stod(b.text);
+    return a.text < b.text;
+}
+
+std::string countOf(std::size_t count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// Drops rows that repeat a vector of the same class; a vector of two classes
+// is a conflict no network can meet.
+bool deduplicate(ClassRows& rows, const std::filesystem::path& path) {
+    std::map<std::vector<float>, std::size_t> first;
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::vector<float> key(rows.row(i).begin(), rows.row(i).end());
+        for (auto& v : key)
+            if (v == 0.0f) v = 0.0f;  // -0 and 0 are one value to the engine's distances
+        const auto [where, inserted] = first.emplace(std::move(key), i);
+        if (inserted) {
+            kept.push_back(i);
+        } else if (rows.classOf[where->second] != rows.classOf[i]) {
+            if (!rows.failure.empty()) rows.failure += '\n';
+            rows.failure += "lines " + std::to_string(rows.lines[where->second]) + " and " +
+                            std::to_string(rows.lines[i]) + " hold the same vector with different labels";
+        }
+    }
+    if (!rows.failure.empty()) {
+        rows.failure += "\nNo network can be built from " + pathText(path) + " until one of each pair is removed.";
+        return false;
+    }
+    const std::size_t dropped = rows.size() - kept.size();
+    if (dropped == 0) return true;
+    ClassRows unique = rows;
+    unique.values.clear();
+    unique.classOf.clear();
+    unique.lines.clear();
+    for (const auto i : kept) {
+        unique.values.insert(unique.values.end(), rows.row(i).begin(), rows.row(i).end());
+        unique.classOf.push_back(rows.classOf[i]);
+        unique.lines.push_back(rows.lines[i]);
+    }
+    unique.notes.push_back("dropped " + countOf(dropped, "exact duplicate") + " (same vector, same label)");
+    rows = std::move(unique);
+    return true;
+}
+
+}  // namespace
+
+ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols) {
+    ClassRows rows;
+    const InputRows read =
+        readInputRows(path, choice, symbols, {LabelNeed::Required, std::nullopt, BadRowPolicy::Skip});
+    rows.notes = read.notes;
+    rows.failure = read.failure;
+    rows.usage = read.usage;
+    if (!read.ok()) return rows;
+    rows.dimension = read.dimension;
+    rows.values = read.values;
+    rows.lines = read.lines;
+    rows.featureNames = read.featureNames;
+    rows.vpo = read.vpo;
+
+    std::vector<ClassLabel> labels;
+    for (const auto& label : read.labels) labels.push_back(labelFromText(label.value_or("")));
+    std::vector<ClassLabel> distinct = labels;
+    std::sort(distinct.begin(), distinct.end(), labelBefore);
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+
+    if (distinct.size() <= 2 || choice.positive) {
+        // Two classes: 1-vecs and 0-vecs by the rule every command shares.
+        const BinaryOutputs binary = binaryOutputs(read, choice.positive);
+        if (!binary.usage.empty()) {
+            rows.usage = binary.usage;
+            return rows;
+        }
+        const ClassLabel positive = labelFromText(binary.positive);
+        std::optional<ClassLabel> negative;
+        for (const auto& label : distinct)
+            if (label != positive) negative = negative ? ClassLabel{"rest", false} : label;
+        rows.classes = {negative.value_or(ClassLabel{"none", false}), positive};
+        for (const auto& output : binary.outputs) rows.classOf.push_back(output.value_or(0));
+        if (distinct.size() > 2) rows.classes[0] = ClassLabel{"not " + positive.text, false};
+    } else {
+        rows.classes = distinct;
+        for (const auto& label : labels)
+            rows.classOf.push_back(static_cast<int>(
+                std::lower_bound(distinct.begin(), distinct.end(), label, labelBefore) - distinct.begin()));
+    }
+    if (!rows.vpo) deduplicate(rows, path);
+    return rows;
+}
+
+PairVectors pairVectors(const ClassRows& rows, int ones, int zeros, std::span<const int> use) {
+    PairVectors pair;
+    const auto take = [&](std::size_t i) {
+        const int c = rows.classOf[i];
+        if (c != ones && c != zeros) return;
+        const auto vector = rows.row(i);
+        auto& target = c == ones ? pair.ones : pair.zeros;
+        target.insert(target.end(), vector.begin(), vector.end());
+        (c == ones ? pair.oneRows : pair.zeroRows).push_back(static_cast<int>(i));
+    };
+    if (use.empty())
+        for (std::size_t i = 0; i < rows.size(); ++i) take(i);
+    else
+        for (const int i : use) take(static_cast<std::size_t>(i));
+    return pair;
+}
+
+}  // namespace lumora::cli

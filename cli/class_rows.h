@@ -1,0 +1,53 @@
+// Labelled rows as classes: what a model is built from.  Two classes are
+// 1-vecs and 0-vecs by the rule of --positive; more classes keep their
+// labels, each row with the index of its class.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/command_support.h"
+#include "model/model.h"
+
+namespace lumora::cli {
+
+struct ClassRows {
+    int dimension = 0;
+    std::vector<float> values;        // size() x dimension
+    std::vector<int> classOf;         // index into classes, per row
+    std::vector<int> lines;           // 1-based file line, per row
+    std::vector<ClassLabel> classes;  // two classes: {the label that became 0, the one that became 1}
+    std::vector<std::string> featureNames;
+    bool vpo = false;
+    std::vector<std::string> notes;
+    std::string failure;  // exit 1
+    std::string usage;    // exit 2
+
+    bool ok() const { return failure.empty() && usage.empty(); }
+    std::size_t size() const { return classOf.size(); }
+    std::span<const float> row(std::size_t i) const {
+        const auto n = static_cast<std::size_t>(dimension);
+        return std::span(values).subspan(i * n, n);
+    }
+};
+
+// Every labelled row of `path`.  With --positive the file has two classes
+// whatever its labels (the rest become 0).  A foreign file's exact
+// duplicates are dropped and a vector with two labels is a failure naming
+// both lines; a vpo file is taken as it is.
+ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols);
+
+// The rows of classes `ones` and `zeros` as the engine takes them, in file
+// order, among `use` (every row when empty).
+struct PairVectors {
+    std::vector<float> ones;
+    std::vector<float> zeros;
+    std::vector<int> oneRows;  // row indices, for the messages
+    std::vector<int> zeroRows;
+};
+PairVectors pairVectors(const ClassRows& rows, int ones, int zeros, std::span<const int> use = {});
+
+}  // namespace lumora::cli

@@ -1,7 +1,11 @@
-// lumora-cli build: the window's Build on a vpo file, without the window.
+// lumora-cli build: the window's Build on labelled rows, without the window;
+// one network per pair of classes for more than two, and the model file.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,13 +16,19 @@
 #include "cli/elapsed_display.h"
 #include "cli/engine_run.h"
 #include "binding/engine_binding.h"
+#include "cli/class_rows.h"
 #include "cli/row_input.h"
+#include "model/model_file.h"
 #include "cli/json_output.h"
 #include "weights/layer_gains.h"
 #include "common/number_text.h"
 #include "cli/standard_output_redirect.h"
 #include "data/training_selection.h"
 #include "weights/weight_writer.h"
+
+#ifndef LUMORA_VERSION
+#define LUMORA_VERSION "unknown"
+#endif
 
 namespace lumora::cli {
 namespace {
@@ -28,13 +38,15 @@ struct SelectionChoice {
     std::string error;  // a usage error when not empty
 };
 
-// The window's selection, or every vector with --all, changed by --ones and
-// --zeros.  A single given count lowers the other one as the window's bars do.
+// Every vector, or the window's selection with --window-selection, changed by
+// --ones and --zeros.  A single given count lowers the other one as the
+// window's bars do.
 SelectionChoice chooseSelection(const VectorSet& set, const BuildOptions& options) {
+    const bool all = !options.windowSelection;
     const SelectionLimits limits =
-        options.all ? SelectionLimits{set.numEx, set.numXx, static_cast<std::int16_t>(set.numEx + set.numXx)}
-                    : ComputeSelectionLimits(set.numEx, set.numXx);
-    Selection selection = options.all ? Selection{set.numEx, set.numXx} : ComputeDefaultSelection(set.numEx, set.numXx);
+        all ? SelectionLimits{set.numEx, set.numXx, static_cast<std::int16_t>(std::min(32767, set.numEx + set.numXx))}
+            : ComputeSelectionLimits(set.numEx, set.numXx);
+    Selection selection = all ? Selection{set.numEx, set.numXx} : ComputeDefaultSelection(set.numEx, set.numXx);
     const auto outOfRange = [&](std::string_view option, int most, std::string_view kind) {
         return SelectionChoice{selection, std::string(option) + " must be from 1 to " + std::to_string(most) +
                                               " for this file, which holds " +
@@ -55,6 +67,7 @@ SelectionChoice chooseSelection(const VectorSet& set, const BuildOptions& option
 
 struct BuildReport {
     Selection selection;
+    std::string vectorsUsed;  // which vectors, in words
     float strip1 = 0;
     float strip0 = 0;
     NetworkWeights network;
@@ -69,6 +82,7 @@ void printBuildText(std::ostream& out, const BuildOptions& options, const BuildR
     out << "Network built from " << pathText(options.training) << "\n"
         << "  1-vecs used:  " << report.selection.ones << "\n"
         << "  0-vecs used:  " << report.selection.zeros << "\n"
+        << "  Vectors:      " << report.vectorsUsed << "\n"
         << "  Strip1:       " << formatStripWidth(report.strip1, d) << "\n"
         << "  Strip0:       " << formatStripWidth(report.strip0, d) << "\n"
         << "  H:            " << layers[0].rows << " first-layer neurons\n"
@@ -79,6 +93,7 @@ void printBuildText(std::ostream& out, const BuildOptions& options, const BuildR
         << "  g3:           " << formatFixed4(report.gains.g3, d) << "\n"
         << "  Build time:   " << formatFixed(report.seconds, 3, d) << " s\n";
     if (options.hvs) out << "Saved PNN weights to " << pathText(*options.hvs) << "\n";
+    if (options.model) out << "Saved the model to " << pathText(*options.model) << "\n";
     if (options.sgm) {
         // The E label without its trailing space.
         const std::string e = options.error ? adjustErrorLabel(*options.error) : std::string();
@@ -91,6 +106,7 @@ void printBuildJson(std::ostream& out, const BuildOptions& options, const BuildR
     Json json{{"training", pathText(options.training)},
               {"ones", report.selection.ones},
               {"zeros", report.selection.zeros},
+              {"vectors", report.vectorsUsed},
               {"strip1", fixedJson(report.strip1, 3)},
               {"strip0", fixedJson(report.strip0, 3)},
               {"H", report.network.layers[0].rows},
@@ -103,6 +119,7 @@ void printBuildJson(std::ostream& out, const BuildOptions& options, const BuildR
     if (options.error) json["error"] = fixedJson(*options.error / 100.0, 2);
     if (options.hvs) json["hvs"] = pathText(*options.hvs);
     if (options.sgm) json["sgm"] = pathText(*options.sgm);
+    if (options.model) json["model"] = pathText(*options.model);
     json["rows_not_read"] = rowsNotRead;
     out << jsonLine(json);
 }
@@ -163,19 +180,248 @@ EngineRun runEngineQuietly(const EngineLibrary& engine, const BuildRequest& requ
     return run;
 }
 
+namespace {
+
+// The words of the report for the vectors a build used.
+std::string vectorsUsedText(const BuildOptions& options, const Selection& selection, const VectorSet& set) {
+    if (selection.ones == set.numEx && selection.zeros == set.numXx) return "every vector of the file";
+    const std::string counts = "the first " + std::to_string(selection.ones) + " of " + std::to_string(set.numEx) +
+                               " 1-vecs and " + std::to_string(selection.zeros) + " of " + std::to_string(set.numXx) +
+                               " 0-vecs";
+    if (options.windowSelection && !options.ones && !options.zeros) return counts + " (the window's selection)";
+    return counts;
+}
+
+// The scaling the model keeps: fitted on the rows and applied to them, or
+// the parameters they were scaled with before.
+struct ScalingChoice {
+    std::optional<ScalingParameters> parameters;
+    std::string failure;
+};
+
+ScalingChoice chooseScaling(const BuildOptions& options, ClassRows& rows) {
+    ScalingChoice choice;
+    if (options.scaleRange) {
+        RowVectors plain;
+        plain.dimension = rows.dimension;
+        plain.values = rows.values;
+        plain.outputs.assign(rows.size(), std::nullopt);
+        const float low = *options.scaleRange == 0 ? 0.0f : -1.0f;
+        choice.parameters = fitScaling(plain, low, 1.0f);
+        applyScaling(plain, *choice.parameters);
+        rows.values = std::move(plain.values);
+    } else if (options.scaledWith) {
+        std::ifstream file(*options.scaledWith, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        std::string error;
+        if (!file) {
+            choice.failure = "Could not read " + pathText(*options.scaledWith) + ".";
+            return choice;
+        }
+        choice.parameters = parseScalingFile(text.str(), error);
+        if (!choice.parameters) {
+            choice.failure = pathText(*options.scaledWith) + ": " + error + ".";
+        } else if (static_cast<int>(choice.parameters->minimum.size()) != rows.dimension) {
+            choice.failure = pathText(*options.scaledWith) + " scales " +
+                             std::to_string(choice.parameters->minimum.size()) + " components, and " +
+                             pathText(options.training) + " has " + std::to_string(rows.dimension) + ".";
+            choice.parameters.reset();
+        }
+    }
+    return choice;
+}
+
+Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::optional<ScalingParameters>& scaling,
+              std::vector<ModelNetwork> networks) {
+    Model model;
+    model.program = std::string(kProgram) + " " + LUMORA_VERSION;
+    model.featureCount = rows.dimension;
+    if (!rows.featureNames.empty()) model.featureNames = rows.featureNames;
+    model.scaling = scaling;
+    model.classes = rows.classes;
+    model.multiClass = rows.classes.size() == 2 ? MultiClass::Binary : MultiClass::OneVsOne;
+    model.strip1 = options.strip1 / 1000.0;
+    model.strip0 = options.strip0 / 1000.0;
+    if (options.error) model.error = *options.error / 100.0;
+    model.networks = std::move(networks);
+    return model;
+}
+
+ModelNetwork modelNetworkOf(const BuildOutcome& outcome, int positive, int negative, Selection used,
+                            const BuildOptions& options) {
+    ModelNetwork n;
+    n.positive = positive;
+    n.negative = negative;
+    n.ones = used.ones;
+    n.zeros = used.zeros;
+    n.dmin = outcome.dmin;
+    n.weights = networkFromBuild(outcome);
+    n.gains = gainsFromBuild(outcome);
+    if (options.error) SetAdjustError(n.gains, *options.error, n.weights.layers[1].rows);
+    return n;
+}
+
+WriteOutcome saveModel(const std::filesystem::path& path, const Model& model, std::ostream& out) {
+    return isStandardStream(path) ? writeOutput(path, modelFileText(model), out) : writeModelFile(path, model);
+}
+
+std::string classList(const std::vector<ClassLabel>& classes) {
+    std::string text;
+    for (const auto& c : classes) text += (text.empty() ? "" : ", ") + c.text;
+    return text;
+}
+
+struct PairBuild {
+    int positive = 0;
+    int negative = 0;
+    ModelNetwork network;
+    double seconds = 0;
+};
+
+void printMultiClassText(std::ostream& out, const BuildOptions& options, const ClassRows& rows,
+                         const std::vector<PairBuild>& builds, Symbols symbols) {
+    const auto d = symbols.decimal;
+    out << "Networks built from " << pathText(options.training) << ": " << rows.classes.size() << " classes ("
+        << classList(rows.classes) << "), one network per pair, every vector of each pair\n"
+        << "  Strip1:       " << formatStripWidth(options.strip1 / 1000.0f, d) << "\n"
+        << "  Strip0:       " << formatStripWidth(options.strip0 / 1000.0f, d) << "\n";
+    for (const auto& b : builds) {
+        const auto& w = b.network.weights;
+        out << "  " << rows.classes[static_cast<std::size_t>(b.positive)].text << " (" << b.network.ones
+            << " 1-vecs) against " << rows.classes[static_cast<std::size_t>(b.negative)].text << " ("
+            << b.network.zeros << " 0-vecs): H " << w.layers[0].rows << ", C " << w.layers[1].rows << ", "
+            << formatFixed(b.seconds, 3, d) << " s\n";
+    }
+    if (options.model) out << "Saved the model to " << pathText(*options.model) << "\n";
+}
+
+void printMultiClassJson(std::ostream& out, const BuildOptions& options, const ClassRows& rows,
+                         const std::vector<PairBuild>& builds) {
+    Json classes = Json::array();
+    for (const auto& c : rows.classes) classes.push_back(c.text);
+    Json networks = Json::array();
+    for (const auto& b : builds)
+        networks.push_back(Json{{"positive", rows.classes[static_cast<std::size_t>(b.positive)].text},
+                                {"negative", rows.classes[static_cast<std::size_t>(b.negative)].text},
+                                {"ones", b.network.ones},
+                                {"zeros", b.network.zeros},
+                                {"H", b.network.weights.layers[0].rows},
+                                {"C", b.network.weights.layers[1].rows},
+                                {"seconds", fixedJson(b.seconds, 3)}});
+    Json json{{"training", pathText(options.training)},
+              {"classes", classes},
+              {"multi_class", "ovo"},
+              {"vectors", "every vector of each pair"},
+              {"strip1", fixedJson(options.strip1 / 1000.0, 3)},
+              {"strip0", fixedJson(options.strip0 / 1000.0, 3)},
+              {"networks", networks}};
+    if (options.model) json["model"] = pathText(*options.model);
+    json["rows_not_read"] = false;
+    out << jsonLine(json);
+}
+
+// One network per pair of classes: class j's vectors are the 1-vecs, class
+// i's the 0-vecs (i < j), every vector of both, in file order.
+int buildMultiClass(const BuildOptions& options, const CommandRun& run, const ClassRows& rows,
+                    const std::optional<ScalingParameters>& scaling) {
+    if (options.hvs || options.sgm)
+        return usageError(run.err, pathText(options.training) + " holds " + std::to_string(rows.classes.size()) +
+                                       " classes, which take one network per pair; -o and --sgm write one network: "
+                                       "save the model with --model, then lumora-cli export names the network");
+    if (options.ones || options.zeros || options.windowSelection)
+        return usageError(run.err, "--ones, --zeros and --window-selection choose 1-vecs and 0-vecs of two classes; "
+                                   "with more classes every vector of each pair is used");
+    if (rows.dimension > kLargestBuildableDimension) {
+        VectorSet shape;
+        shape.dimension = static_cast<std::int16_t>(std::min(rows.dimension, 32767));
+        return failure(run.err, dimensionTooLarge(shape));
+    }
+    EngineLibrary engine(run.context.applicationFolder);
+    if (const auto problem = engine.load(); !problem.empty()) return failure(run.err, problem);
+    run.out.flush();
+    setEngineThreads(options.threads);
+    std::vector<PairBuild> builds;
+    std::vector<ModelNetwork> networks;
+    for (const auto& [positive, negative] : oneVsOnePairs(static_cast<int>(rows.classes.size()))) {
+        const PairVectors pair = pairVectors(rows, positive, negative);
+        const auto n = static_cast<std::size_t>(rows.dimension);
+        const std::size_t ones = pair.ones.size() / n;
+        const std::size_t zeros = pair.zeros.size() / n;
+        const std::string name = rows.classes[static_cast<std::size_t>(positive)].text + " against " +
+                                 rows.classes[static_cast<std::size_t>(negative)].text;
+        if (ones > 32767 || zeros > 32767)
+            return failure(run.err, "The network of " + name + " would use " + std::to_string(ones) + " 1-vecs and " +
+                                        std::to_string(zeros) + " 0-vecs; the engine takes at most 32767 of each kind.");
+        const Selection used{static_cast<std::int16_t>(ones), static_cast<std::int16_t>(zeros)};
+        if (const auto problem = memoryShortage(used, run.context); !problem.empty()) return failure(run.err, problem);
+        const BuildRequest request{static_cast<std::int16_t>(rows.dimension), used.ones, used.zeros,
+                                   stripWidth(options.strip1), stripWidth(options.strip0), pair.ones.data(),
+                                   pair.zeros.data()};
+        const auto built = runEngineQuietly(engine, request, run.context,
+                                            run.quiet ? EngineText::Dropped : EngineText::ToStandardError);
+        if (built.outcome.result != LUMORA_OK) {
+            std::vector<int> lines;
+            for (const int r : pair.oneRows) lines.push_back(rows.lines[static_cast<std::size_t>(r)]);
+            for (const int r : pair.zeroRows) lines.push_back(rows.lines[static_cast<std::size_t>(r)]);
+            return failure(run.err, "The network of " + name + " could not be built: " +
+                                        buildFailureText(built.outcome.result, std::nullopt, rowPlace(lines),
+                                                         pathText(options.training)));
+        }
+        PairBuild b{positive, negative, modelNetworkOf(built.outcome, positive, negative, used, options),
+                    built.seconds};
+        networks.push_back(b.network);
+        builds.push_back(std::move(b));
+    }
+    if (options.model) {
+        const auto saved = saveModel(*options.model, modelOf(options, rows, scaling, networks), run.out);
+        if (!saved) return failure(run.err, saveFailure(*options.model, saved));
+    }
+    const bool toStandardOutput = options.model && isStandardStream(*options.model);
+    if (run.quiet && (toStandardOutput || !options.json)) return kSuccess;
+    std::ostream& reportStream = toStandardOutput ? run.err : run.out;
+    if (options.json) printMultiClassJson(reportStream, options, rows, builds);
+    else printMultiClassText(reportStream, options, rows, builds, run.symbols);
+    return kSuccess;
+}
+
+}  // namespace
+
 int runBuild(const BuildOptions& options, const CommandRun& run) {
     std::vector<std::filesystem::path> outputs;
     if (options.hvs) outputs.push_back(*options.hvs);
     if (options.sgm) outputs.push_back(*options.sgm);
-    if (const auto problem = sameFileProblem({options.training}, outputs); !problem.empty())
+    if (options.model) outputs.push_back(*options.model);
+    std::vector<std::filesystem::path> inputs{options.training};
+    if (options.scaledWith) inputs.push_back(*options.scaledWith);
+    if (const auto problem = sameFileProblem(inputs, outputs); !problem.empty())
         return usageError(run.err, problem);
+    const int toStandardOutputCount = static_cast<int>(std::count_if(outputs.begin(), outputs.end(), isStandardStream));
+    if (toStandardOutputCount > 1) return usageError(run.err, "only one of -o, --sgm and --model can be - (standard output)");
 
-    const RowInput input = readLabelledRows(options.training, options.choice, run.symbols);
-    if (!input.usage.empty()) return usageError(run.err, input.usage);
-    if (!input.failure.empty()) return failure(run.err, input.failure);
-    printNotes(input, run);
+    ClassRows rows = readClassRows(options.training, options.choice, run.symbols);
+    if (!rows.usage.empty()) return usageError(run.err, rows.usage);
+    if (!rows.failure.empty()) return failure(run.err, rows.failure);
+    printNotes(rows.notes, run);
+    if (options.model && options.choice.positive && !rows.vpo) {
+        // --positive over more labels makes "the rest" a class no row is labelled with.
+        if (rows.classes[0].text.starts_with("not "))
+            return usageError(run.err, "--positive makes two classes of the labels of " +
+                                           pathText(options.training) + "; a model file keeps the labels: leave "
+                                           "--positive out to build one network per pair of classes");
+    }
+    const ScalingChoice scaling = chooseScaling(options, rows);
+    if (!scaling.failure.empty()) return failure(run.err, scaling.failure);
+    if (scaling.parameters && !options.model)
+        return usageError(run.err, "--scale and --scaled-with are kept in the model file: give --model");
+    if (rows.classes.size() > 2) return buildMultiClass(options, run, rows, scaling.parameters);
+
+    RowVectors binary;
+    binary.dimension = rows.dimension;
+    binary.values = rows.values;
+    for (const int c : rows.classOf) binary.outputs.push_back(static_cast<std::int8_t>(c));
     std::string tooMany;
-    const auto loaded = vectorSetOf(input.rows, tooMany);
+    const auto loaded = vectorSetOf(binary, tooMany);
     if (!loaded) return failure(run.err, pathText(options.training) + ": " + tooMany);
     const VectorSet& set = *loaded;
     if (set.dimension < 2 || set.numEx < 1 || set.numXx < 1)
@@ -187,11 +433,6 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     const auto choice = chooseSelection(set, options);
     if (!choice.error.empty()) return usageError(run.err, choice.error);
     if (const auto problem = dimensionTooLarge(set); !problem.empty()) return failure(run.err, problem);
-    const bool byDefault = !options.all && !options.ones && !options.zeros;
-    if (byDefault && (choice.selection.ones < set.numEx || choice.selection.zeros < set.numXx))
-        run.note("used " + std::to_string(choice.selection.ones) + " of " + std::to_string(set.numEx) +
-                 " 1-vecs and " + std::to_string(choice.selection.zeros) + " of " + std::to_string(set.numXx) +
-                 " 0-vecs; --all uses every vector");
 
     if (const auto problem = memoryShortage(choice.selection, run.context); !problem.empty())
         return failure(run.err, problem);
@@ -200,6 +441,7 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
 
     BuildReport report;
     report.selection = choice.selection;
+    report.vectorsUsed = vectorsUsedText(options, choice.selection, set);
     report.strip1 = stripWidth(options.strip1);
     report.strip0 = stripWidth(options.strip0);
     const BuildRequest request{set.dimension, report.selection.ones, report.selection.zeros, report.strip1,
@@ -213,19 +455,18 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     if (outcome.result != LUMORA_OK) {
         const auto repeat = outcome.result == LUMORA_INCONSISTENT ? findRepeatedVectors(set, report.selection)
                                                                   : std::nullopt;
-        return failure(run.err, buildFailureText(outcome.result, repeat, rowPlace(input.lines),
+        return failure(run.err, buildFailureText(outcome.result, repeat, rowPlace(rows.lines),
                                                  pathText(options.training)));
     }
 
-    report.network = networkFromBuild(outcome);
-    report.gains = gainsFromBuild(outcome);
+    const ModelNetwork built1 = modelNetworkOf(outcome, 1, 0, report.selection, options);
+    report.network = built1.weights;
+    report.gains = built1.gains;
     report.dmin = outcome.dmin;
-    if (options.error) SetAdjustError(report.gains, *options.error, report.network.layers[1].rows);
 
     // A network written to standard output takes it: the report goes to
     // standard error instead.
-    const bool toStandardOutput = (options.hvs && isStandardStream(*options.hvs)) ||
-                                  (options.sgm && isStandardStream(*options.sgm));
+    const bool toStandardOutput = toStandardOutputCount > 0;
     if (options.hvs) {
         const auto saved = isStandardStream(*options.hvs)
                                ? writeOutput(*options.hvs, hvsFileText(report.network, run.symbols.decimal), run.out)
@@ -242,6 +483,10 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
             if (options.hvs) message += "\nThe PNN weights were saved to " + pathText(*options.hvs) + ".";
             return failure(run.err, message);
         }
+    }
+    if (options.model) {
+        const auto saved = saveModel(*options.model, modelOf(options, rows, scaling.parameters, {built1}), run.out);
+        if (!saved) return failure(run.err, saveFailure(*options.model, saved));
     }
     // Quiet leaves only errors, and JSON the caller asked for on standard output.
     if (run.quiet && (toStandardOutput || !options.json)) return kSuccess;

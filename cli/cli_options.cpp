@@ -158,13 +158,15 @@ void addInputChoice(CLI::App& c, Problems& problems, InputChoice& choice) {
 }
 
 void addBuildCommand(CLI::App& app, Problems& problems, BuildOptions& o) {
-    auto* c = app.add_subcommand("build", "build a network from the first 1-vecs and 0-vecs of a vpo file");
+    auto* c = app.add_subcommand("build", "build a network (one per pair of classes for more than two) from labelled rows");
     addPositional(*c, "TRAIN", o.training, "the training rows (vpo, CSV, libsvm or table), - for standard input");
     addInputChoice(*c, problems, o.choice);
-    valued(*c, problems, "--ones", "1-vecs used (default: the main window's selection, at most 299 of each kind "
-                                   "and 300 together)", countInto("--ones", 1, 32767, o.ones));
-    valued(*c, problems, "--zeros", "0-vecs used", countInto("--zeros", 1, 32767, o.zeros));
-    c->add_flag("--all", o.all, "every vector of the file, without those limits");
+    valued(*c, problems, "--ones", "the first N 1-vecs (default: every one)", countInto("--ones", 1, 32767, o.ones));
+    valued(*c, problems, "--zeros", "the first N 0-vecs (default: every one)", countInto("--zeros", 1, 32767, o.zeros));
+    auto* all = c->add_flag_callback("--all", [] {}, "every vector of the file (the default)");
+    auto* window = c->add_flag("--window-selection", o.windowSelection,
+                               "the main window's selection: at most 299 of each kind and 300 together");
+    all->excludes(window);
     valued(*c, problems, "--strip1", "Strip1, 0.001 to 0.999 (default 0.311)",
            unitsInto("--strip1", 3, 1, 999, kStripRange, o.strip1));
     valued(*c, problems, "--strip0", "Strip0, 0.001 to 0.999 (default 0.301)",
@@ -176,6 +178,19 @@ void addBuildCommand(CLI::App& app, Problems& problems, BuildOptions& o) {
     valued(*c, problems, "--threads", "threads of the engine (default: every allowed core)",
            intInto("--threads", 1, kMostThreads, o.threads));
     c->add_flag("--json", o.json, "print one JSON object instead");
+    valued(*c, problems, "--model", "save the model file: networks, labels, scaling and features (JSON)",
+           optionalPathInto(o.model));
+    auto* scale = valued(*c, problems, "--scale", "min-max scale the rows to 0:1 or -1:1 first; the model keeps it",
+                         [&o](const std::string& value) -> std::optional<std::string> {
+                             if (value == "0:1") o.scaleRange = 0;
+                             else if (value == "-1:1") o.scaleRange = 1;
+                             else return badValue("--scale", value, "0:1 or -1:1");
+                             return std::nullopt;
+                         });
+    auto* scaledWith = valued(*c, problems, "--scaled-with",
+                              "the rows were scaled with this parameter file of scale --save; the model keeps it",
+                              optionalPathInto(o.scaledWith));
+    scale->excludes(scaledWith);
 }
 
 void addEvaluateCommand(CLI::App& app, Problems& problems, EvaluateOptions& o) {
@@ -320,7 +335,7 @@ struct CommandLine {
     // The help's placeholders for option values (CLI11 says TEXT).
     static void nameValues(CLI::App& command) {
         static const std::map<std::string, std::string> names = {
-            {"--ones", "N"}, {"--zeros", "N"}, {"--strip1", "S"}, {"--strip0", "S"}, {"-o", "FILE"},
+            {"--ones", "N"}, {"--model", "MODEL.json"}, {"--scale", "0:1|-1:1"}, {"--scaled-with", "PARAMS"}, {"--zeros", "N"}, {"--strip1", "S"}, {"--strip0", "S"}, {"-o", "FILE"},
             {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
             {"--format", "vpo|csv|libsvm|table"}, {"--label-column", "N|first|last"}, {"--positive", "VALUE"},
             {"--range", "0:1|-1:1"}, {"--save", "PARAMS"}, {"--restore", "PARAMS"}, {"--folds", "K"},

@@ -43,12 +43,18 @@ struct BuildOptions : CommonOptions {
     std::optional<std::int16_t> zeros;
     std::int16_t strip1 = 311;  // thousandths
     std::int16_t strip0 = 301;
-    bool all = false;
+    // Every vector is used unless the window's selection is asked for.
+    bool windowSelection = false;
     std::optional<std::filesystem::path> hvs;
     std::optional<std::filesystem::path> sgm;
     std::optional<std::int16_t> error;  // hundredths, the E control's value
     std::optional<int> threads;
     bool json = false;
+    std::optional<std::filesystem::path> model;  // the model file
+    // The model's scaling: fitted on the training rows and applied to them
+    // (--scale), or the parameters the rows were already scaled with.
+    std::optional<int> scaleRange;  // 0: 0:1, 1: -1:1
+    std::optional<std::filesystem::path> scaledWith;
 };
 
 enum class KindChoice { FromExtension, Pnn, Snn };

@@ -97,6 +97,19 @@ Json modelJson(const Model& model) {
                 {"networks", std::move(networks)}};
 }
 
+// A neuron's weights as the float's own shortest texts, which JSON readers
+// take back to the same float (a double's shortest text may be longer).
+std::string rowText(std::span<const float> row) {
+    std::string text = "[";
+    for (const float v : row) {
+        char number[32];
+        const auto [end, error] = std::to_chars(number, number + sizeof number, v);
+        if (text.size() > 1) text += ", ";
+        text.append(number, end);
+    }
+    return text + "]";
+}
+
 std::string dumped(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // Why reading stopped; thrown inside the reader only.
@@ -265,14 +278,15 @@ std::string modelFileText(const Model& model) {
     // number would make a network of a thousand weights a thousand lines.
     Json json = modelJson(model);
     std::vector<std::string> rows;
-    for (auto& network : json["networks"])
-        for (auto& layer : network["layers"])
-            for (auto& row : layer) {
-                std::string line = "[";
-                for (const auto& v : row) line += (line.size() > 1 ? ", " : "") + dumped(v);
-                rows.push_back(line + "]");
-                row = "\x01row" + std::to_string(rows.size() - 1) + "\x01";
+    for (std::size_t k = 0; k < model.networks.size(); ++k)
+        for (std::size_t layer = 0; layer < kLayerCount; ++layer) {
+            const LayerMatrix& matrix = model.networks[k].weights.layers[layer];
+            for (int i = 0; i < matrix.rows; ++i) {
+                json["networks"][k]["layers"][layer][static_cast<std::size_t>(i)] =
+                    "\x01row" + std::to_string(rows.size()) + "\x01";
+                rows.push_back(rowText(matrix.row(i)));
             }
+        }
     std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace);
     std::string out;
     out.reserve(text.size() + rows.size() * 16);

@@ -195,7 +195,7 @@ void addBuildCommand(CLI::App& app, Problems& problems, BuildOptions& o) {
 
 void addEvaluateCommand(CLI::App& app, Problems& problems, EvaluateOptions& o) {
     auto* c = app.add_subcommand("evaluate", "evaluate a network on the vectors of a vpo file");
-    addPositional(*c, "NET", o.network, "the network, an hvs or sgm file");
+    addPositional(*c, "NET", o.network, "the network, an hvs or sgm file, or a model file (accuracy over its classes)");
     addPositional(*c, "TEST", o.test, "the labelled test rows (vpo, CSV, libsvm or table), - for standard input");
     addInputChoice(*c, problems, o.choice);
     addKindFlags(*c, o.kind);
@@ -217,8 +217,9 @@ void addConvertCommand(CLI::App& app, Problems& problems, ConvertOptions& o) {
 
 void addPredictCommand(CLI::App& app, Problems& problems, PredictOptions& o) {
     auto* c = app.add_subcommand("predict", "the network's output for each row of a file");
-    addPositional(*c, "NET", o.network, "the network, an hvs or sgm file");
+    addPositional(*c, "NET", o.network, "the network, an hvs or sgm file, or a model file (labels printed)");
     addPositional(*c, "INPUT", o.input, "rows of the network's input dimension (vpo, CSV, libsvm or table)");
+    c->add_flag("--proba", o.proba, "with a model file: each class's probability after the label");
     addKindFlags(*c, o.kind);
     valued(*c, problems, "-o", "where the outputs go (default: standard output)", pathInto(o.output));
     addInputChoice(*c, problems, o.choice);

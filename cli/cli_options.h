@@ -86,6 +86,7 @@ struct PredictOptions : CommonOptions {
     // A row with a missing value gets an empty output line (JSON: null) in
     // its place; without it such a row is an error naming its line.
     bool emptyForMissing = false;
+    bool proba = false;  // a model's class probabilities after each label
 };
 
 enum class ScaleRange { ZeroToOne, MinusOneToOne };

@@ -9,6 +9,7 @@
 #include "evaluation/evaluation_run.h"
 #include "cli/row_input.h"
 #include "cli/json_output.h"
+#include "cli/model_commands.h"
 #include "weights/network_file_name.h"
 #include "cli/network_kind_choice.h"
 #include "evaluation/roc.h"
@@ -90,6 +91,7 @@ void printEvaluationJson(std::ostream& out, const EvaluateOptions& options, cons
 }  // namespace
 
 int runEvaluate(const EvaluateOptions& options, const CommandRun& run) {
+    if (namesModelFile(options.network)) return runEvaluateWithModel(options, run);
     const auto decision = decideKind(options.kind, options.network);
     if (!decision.error.empty()) return usageError(run.err, decision.error);
     if (decision.kind == NetworkKind::PNN && (options.cutoff1 || options.cutoff0))

@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/json_output.h"
+#include "cli/model_commands.h"
 #include "evaluation/network_evaluation.h"
 #include "cli/network_kind_choice.h"
 #include "common/number_text.h"
@@ -12,6 +13,8 @@
 namespace lumora::cli {
 
 int runPredict(const PredictOptions& options, const CommandRun& run) {
+    if (namesModelFile(options.network)) return runPredictWithModel(options, run);
+    if (options.proba) return usageError(run.err, "--proba needs a model file: an hvs or sgm network knows no classes");
     const auto decision = decideKind(options.kind, options.network);
     if (!decision.error.empty()) return usageError(run.err, decision.error);
     if (const auto problem = sameFileProblem({options.network, options.input}, {options.output}); !problem.empty())

@@ -1,0 +1,164 @@
+#include "cli/model_commands.h"
+
+#include <iomanip>
+#include <sstream>
+
+#include "cli/json_output.h"
+#include "cli/row_input.h"
+#include "common/number_text.h"
+#include "model/model_file.h"
+
+namespace lumora::cli {
+namespace {
+
+Json labelJson(const ClassLabel& label) { return label.number ? Json::parse(label.text) : Json(label.text); }
+
+// The model's class of a label text of the data, or nothing.
+std::optional<int> classOfText(const Model& model, std::string_view text) {
+    const ClassLabel label = labelFromText(text);
+    for (std::size_t k = 0; k < model.classes.size(); ++k)
+        if (model.classes[k] == label) return static_cast<int>(k);
+    return std::nullopt;
+}
+
+std::string classList(const Model& model) {
+    std::string text;
+    for (const auto& c : model.classes) text += (text.empty() ? "" : ", ") + c.text;
+    return text;
+}
+
+// The reader's request: the model's feature count, so that a row of another
+// width is refused with its line.
+InputRequest requestOf(const Model& model, LabelNeed labels, BadRowPolicy badRows) {
+    return InputRequest{labels, model.featureCount, badRows};
+}
+
+}  // namespace
+
+bool namesModelFile(const std::filesystem::path& network) {
+    return !isStandardStream(network) && looksLikeModelFile(network);
+}
+
+std::optional<Model> loadModel(const std::filesystem::path& path, const CommandRun& run) {
+    ModelRead read = readModelFile(path);
+    if (!read.model) {
+        failure(run.err, read.problem);
+        return std::nullopt;
+    }
+    return std::move(read.model);
+}
+
+int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
+    if (options.kind != KindChoice::FromExtension)
+        return usageError(run.err, "--pnn and --snn choose how an hvs or sgm file is evaluated; a model file "
+                                   "decides by its own networks");
+    if (const auto problem = sameFileProblem({options.network, options.input}, {options.output}); !problem.empty())
+        return usageError(run.err, problem);
+    const auto model = loadModel(options.network, run);
+    if (!model) return kFailure;
+    const InputRows input = readInputRows(
+        options.input, options.choice, run.symbols,
+        requestOf(*model, LabelNeed::Optional, options.emptyForMissing ? BadRowPolicy::KeepAsEmpty : BadRowPolicy::Fail));
+    if (!input.usage.empty()) return usageError(run.err, input.usage);
+    if (!input.failure.empty()) return failure(run.err, input.failure);
+    printNotes(input, run);
+
+    const ModelEvaluator evaluator(*model);
+    Json labels = Json::array();
+    Json probabilities = Json::array();
+    Json lines = Json::array();
+    std::string text;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        lines.push_back(input.lines[i]);
+        if (!input.usable[i]) {
+            labels.push_back(nullptr);
+            probabilities.push_back(nullptr);
+            text += "\n";
+            continue;
+        }
+        const ModelDecision decision = evaluator.decide(input.row(i));
+        const ClassLabel& label = model->classes[static_cast<std::size_t>(decision.label)];
+        labels.push_back(labelJson(label));
+        text += label.text;
+        Json row = Json::array();
+        for (const double p : decision.probabilities) {
+            row.push_back(fixedJson(p, 4));
+            if (options.proba) text += " " + formatFixed(p, 4, run.symbols.decimal);
+        }
+        probabilities.push_back(std::move(row));
+        text += "\n";
+    }
+    Json classes = Json::array();
+    for (const auto& c : model->classes) classes.push_back(labelJson(c));
+    Json json{{"classes", classes}, {"labels", labels}};
+    if (options.proba) json["probabilities"] = probabilities;
+    json["lines"] = lines;
+    const std::string content = options.json ? jsonLine(json) : text;
+    const auto written = writeOutput(options.output, content, run.out);
+    if (!written) return failure(run.err, saveFailure(options.output, written));
+    return kSuccess;
+}
+
+int runEvaluateWithModel(const EvaluateOptions& options, const CommandRun& run) {
+    if (options.kind != KindChoice::FromExtension || options.cutoff1 || options.cutoff0 || options.eva)
+        return usageError(run.err, "--pnn, --snn, --cutoff1, --cutoff0 and -o belong to an hvs or sgm network; a "
+                                   "model file is scored by its labels");
+    const auto model = loadModel(options.network, run);
+    if (!model) return kFailure;
+    const InputRows input = readInputRows(options.test, options.choice, run.symbols,
+                                          requestOf(*model, LabelNeed::Required, BadRowPolicy::Fail));
+    if (!input.usage.empty()) return usageError(run.err, input.usage);
+    if (!input.failure.empty()) return failure(run.err, input.failure);
+    printNotes(input, run);
+
+    const auto count = model->classes.size();
+    std::vector<std::vector<int>> confusion(count, std::vector<int>(count, 0));
+    const ModelEvaluator evaluator(*model);
+    int correct = 0;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        const auto truth = classOfText(*model, input.labels[i].value_or(""));
+        if (!truth)
+            return failure(run.err, "Line " + std::to_string(input.lines[i]) + " of " + pathText(options.test) +
+                                        ": the label '" + input.labels[i].value_or("") +
+                                        "' is none of the model's classes (" + classList(*model) + ").");
+        const int predicted = evaluator.decide(input.row(i)).label;
+        ++confusion[static_cast<std::size_t>(*truth)][static_cast<std::size_t>(predicted)];
+        correct += predicted == *truth;
+    }
+    const double accuracy = input.size() ? static_cast<double>(correct) / static_cast<double>(input.size()) : 0.0;
+    if (options.json) {
+        Json classes = Json::array();
+        for (const auto& c : model->classes) classes.push_back(labelJson(c));
+        run.out << jsonLine(Json{{"model", pathText(options.network)},
+                                 {"test", pathText(options.test)},
+                                 {"multi_class", model->multiClass == MultiClass::Binary     ? "binary"
+                                                 : model->multiClass == MultiClass::OneVsOne ? "ovo"
+                                                                                             : "ovr"},
+                                 {"classes", classes},
+                                 {"rows", input.size()},
+                                 {"correct", correct},
+                                 {"accuracy", accuracy},
+                                 {"confusion", confusion},
+                                 {"rows_not_read", false}});
+        return kSuccess;
+    }
+    const auto d = run.symbols.decimal;
+    std::size_t width = 9;
+    for (const auto& c : model->classes) width = std::max(width, c.text.size() + 2);
+    std::ostringstream table;
+    table << "Evaluated the model " << pathText(options.network) << " on " << pathText(options.test) << ": "
+          << input.size() << " rows, " << count << " classes\n"
+          << "  accuracy " << correct << "/" << input.size() << " " << formatPercentage(100 * accuracy, d) << "%\n"
+          << "  rows: the label; columns: the prediction\n  " << std::setw(static_cast<int>(width)) << "";
+    for (const auto& c : model->classes) table << std::setw(static_cast<int>(width)) << c.text;
+    table << "\n";
+    for (std::size_t t = 0; t < count; ++t) {
+        table << "  " << std::setw(static_cast<int>(width)) << model->classes[t].text;
+        for (std::size_t p = 0; p < count; ++p) table << std::setw(static_cast<int>(width)) << confusion[t][p];
+        table << "\n";
+    }
+    run.out << table.str();
+    return kSuccess;
+}
+
+}  // namespace lumora::cli

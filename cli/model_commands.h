@@ -1,0 +1,20 @@
+// predict and evaluate with a model file: its scaling, its feature count and
+// its labels, for two classes or more.
+#pragma once
+
+#include "cli/cli_options.h"
+#include "cli/command_support.h"
+#include "model/model.h"
+
+namespace lumora::cli {
+
+// Whether NET names a model file rather than an hvs or sgm file.
+bool namesModelFile(const std::filesystem::path& network);
+
+int runPredictWithModel(const PredictOptions& options, const CommandRun& run);
+int runEvaluateWithModel(const EvaluateOptions& options, const CommandRun& run);
+
+// The model of `path`, or a failure already printed.
+std::optional<Model> loadModel(const std::filesystem::path& path, const CommandRun& run);
+
+}  // namespace lumora::cli

@@ -262,6 +262,20 @@ std::optional<std::string> parseStripPairs(const std::string& value, std::vector
     return std::nullopt;
 }
 
+std::optional<std::string> parseWidthList(const std::string& option, const std::string& value,
+                                          std::vector<std::int16_t>& widths) {
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        const auto end = std::min(value.find(',', start), value.size());
+        const auto width = parseFixedUnits(value.substr(start, end - start), 3);
+        if (!width || *width < 1 || *width > 999)
+            return badValue(option, value, "widths from 0.001 to 0.999 separated by commas");
+        widths.push_back(static_cast<std::int16_t>(*width));
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
 void addCvCommand(CLI::App& app, Problems& problems, CvOptions& o) {
     auto* c = app.add_subcommand("cv", "stratified K-fold cross-validation over strip pairs");
     addPositional(*c, "TRAIN", o.training, "the labelled vectors (vpo, CSV, libsvm or table)");
@@ -286,7 +300,17 @@ void addCvCommand(CLI::App& app, Problems& problems, CvOptions& o) {
                           [&o](const std::string& value) { return parseStripPairs(value, o.strips); });
     auto* grid = c->add_flag("--grid", o.grid, "a fixed grid of 25 pairs from 0.05 to 0.95");
     strips->excludes(grid);
-    valued(*c, problems, "--threads", "threads of the engine (default: every allowed core)",
+    auto* strip1 = valued(*c, problems, "--strip1", "a grid's Strip1 widths S,S,... (each with every --strip0)",
+                          [&o](const std::string& value) { return parseWidthList("--strip1", value, o.strip1s); });
+    auto* strip0 = valued(*c, problems, "--strip0", "a grid's Strip0 widths S,S,... (each with every --strip1)",
+                          [&o](const std::string& value) { return parseWidthList("--strip0", value, o.strip0s); });
+    for (auto* width : {strip1, strip0}) {
+        width->excludes(strips);
+        width->excludes(grid);
+    }
+    valued(*c, problems, "--jobs", "builds run side by side, each on one engine thread (default: one per core)",
+           intInto("--jobs", 1, kMostThreads, o.jobs));
+    valued(*c, problems, "--threads", "threads of each build (default: 1 with several jobs, else every core)",
            intInto("--threads", 1, kMostThreads, o.threads));
     c->add_flag("--json", o.json, "print one JSON object instead");
 }
@@ -340,7 +364,7 @@ struct CommandLine {
             {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
             {"--format", "vpo|csv|libsvm|table"}, {"--label-column", "N|first|last"}, {"--positive", "VALUE"},
             {"--range", "0:1|-1:1"}, {"--save", "PARAMS"}, {"--restore", "PARAMS"}, {"--folds", "K"},
-            {"--seed", "S"}, {"--strips", "S1:S0,..."}, {"--decimal", ".|,"}};
+            {"--seed", "S"}, {"--strips", "S1:S0,..."}, {"--jobs", "N"}, {"--decimal", ".|,"}};
         for (auto* option : command.get_options()) {
             for (const auto& name : option->get_lnames())
                 if (const auto at = names.find("--" + name); at != names.end()) option->type_name(at->second);

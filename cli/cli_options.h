@@ -110,7 +110,11 @@ struct CvOptions : CommonOptions {
     std::uint32_t seed = 0;
     std::vector<StripPair> strips;  // empty: the default pair
     bool grid = false;
+    // A grid of the user's: every Strip1 with every Strip0 (thousandths).
+    std::vector<std::int16_t> strip1s;
+    std::vector<std::int16_t> strip0s;
     std::optional<int> threads;
+    std::optional<int> jobs;  // builds side by side; empty: one per usable processor
     bool json = false;
 };
 

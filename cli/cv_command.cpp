@@ -1,17 +1,25 @@
-// lumora-cli cv: stratified K-fold cross-validation over strip pairs.  Folds
-// run one after another: the engine holds one result per process.
+// lumora-cli cv: stratified K-fold cross-validation over strip pairs, with
+// one network per pair of classes for more than two.  Every fold of every
+// pair is one task; tasks run side by side in child processes (the engine
+// holds its result in process-wide state), each build on one engine thread,
+// and the results are put together in task order, as a serial run would.
+#include <algorithm>
+#include <charconv>
 #include <iomanip>
+#include <map>
 #include <sstream>
 
 #include "binding/build_failure.h"
-#include "evaluation/classification_metrics.h"
+#include "binding/built_network.h"
+#include "cli/class_rows.h"
 #include "cli/commands.h"
 #include "cli/engine_run.h"
 #include "cli/json_output.h"
-#include "evaluation/network_evaluation.h"
-#include "common/number_text.h"
-#include "binding/built_network.h"
+#include "cli/parallel_tasks.h"
+#include "cli/progress_display.h"
 #include "cli/row_input.h"
+#include "common/number_text.h"
+#include "evaluation/classification_metrics.h"
 #include "vocabulary/limits.h"
 
 namespace lumora::cli {
@@ -20,86 +28,126 @@ namespace {
 struct PairResult {
     StripPair strips;
     MeanAndDeviation accuracy;
-    double h = 0;  // means over the folds
+    double h = 0;  // means over the folds (summed over the networks of a fold)
     double c = 0;
     double seconds = 0;  // all folds' builds together
     std::string failure;  // not empty: some fold could not be built
 };
 
-// The vectors of one side of a fold, in file order.  Counts are carried in
-// size_t: a held-out fold may hold more than a 16-bit count.
-struct FoldVectors {
-    int dimension = 0;
-    std::vector<float> ones;
-    std::vector<float> zeros;
-    std::size_t oneCount() const { return dimension ? ones.size() / static_cast<std::size_t>(dimension) : 0; }
-    std::size_t zeroCount() const { return dimension ? zeros.size() / static_cast<std::size_t>(dimension) : 0; }
+// One fold's outcome, as a task hands it back.
+struct FoldResult {
+    bool skipped = false;  // an empty held-out fold
+    std::string failure;
+    std::size_t correct = 0;
+    std::size_t total = 0;
+    int h = 0;
+    int c = 0;
+    double seconds = 0;
 };
 
-// The rows of `fold` (or all the others).
-FoldVectors foldVectors(const RowVectors& rows, const std::vector<int>& folds, int fold, bool inFold) {
-    FoldVectors set;
-    set.dimension = rows.dimension;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if ((folds[i] == fold) != inFold) continue;
-        const auto vector = rows.row(i);
-        auto& target = *rows.outputs[i] == 1 ? set.ones : set.zeros;
-        target.insert(target.end(), vector.begin(), vector.end());
+std::string foldText(const FoldResult& r) {
+    if (r.skipped) return "skip";
+    if (!r.failure.empty()) return "fail " + r.failure;
+    char seconds[64];
+    const auto [end, error] = std::to_chars(seconds, seconds + sizeof seconds, r.seconds);
+    return "ok " + std::to_string(r.correct) + " " + std::to_string(r.total) + " " + std::to_string(r.h) + " " +
+           std::to_string(r.c) + " " + std::string(seconds, end);
+}
+
+FoldResult foldOf(const TaskResult& task) {
+    FoldResult r;
+    if (!task.ok) {
+        r.failure = task.text;
+        return r;
     }
-    return set;
+    std::istringstream in(task.text);
+    std::string word;
+    in >> word;
+    if (word == "skip") r.skipped = true;
+    else if (word == "fail") std::getline(in >> std::ws, r.failure);
+    else if (!(in >> r.correct >> r.total >> r.h >> r.c >> r.seconds)) r.failure = "a build process gave no result";
+    return r;
 }
 
-// Why the engine cannot take a fold's training vectors, or empty.
-std::string engineCountProblem(const FoldVectors& train) {
-    constexpr std::size_t kMost = kMostVectorsOfOneKind;
-    if (train.oneCount() <= kMost && train.zeroCount() <= kMost) return {};
-    return "A fold's build would use " + std::to_string(train.oneCount()) + " 1-vecs and " +
-           std::to_string(train.zeroCount()) + " 0-vecs; the engine takes at most " + std::to_string(kMost) +
-           " of each kind in one build.";
-}
+struct CvPlan {
+    const ClassRows& rows;
+    std::vector<int> folds;
+    int foldCount = 0;
+    std::vector<StripPair> pairs;
+    const EngineLibrary& engine;
+    const CliContext& context;
+};
 
-// Held-out accuracy of a PNN on the test fold.
-double heldOutAccuracy(const NetworkWeights& network, const FoldVectors& test) {
-    const auto n = static_cast<std::size_t>(test.dimension);
-    std::size_t correct = 0;
-    for (std::size_t k = 0; k < test.oneCount(); ++k)
-        correct += pnnOutput(network, std::span(test.ones).subspan(k * n, n)) == 1;
-    for (std::size_t k = 0; k < test.zeroCount(); ++k)
-        correct += pnnOutput(network, std::span(test.zeros).subspan(k * n, n)) == 0;
-    const auto total = test.oneCount() + test.zeroCount();
-    return total ? static_cast<double>(correct) / static_cast<double>(total) : 0.0;
-}
-
-PairResult crossValidate(const RowVectors& rows, const std::vector<int>& folds, int foldCount, StripPair strips,
-                         const EngineLibrary& engine, const CommandRun& run) {
-    PairResult result{strips, {}, 0, 0, 0, {}};
-    std::vector<double> accuracies;
-    for (int fold = 0; fold < foldCount; ++fold) {
-        const FoldVectors train = foldVectors(rows, folds, fold, false);
-        const FoldVectors test = foldVectors(rows, folds, fold, true);
-        if (test.oneCount() + test.zeroCount() == 0) continue;
-        if (auto problem = engineCountProblem(train); !problem.empty()) {
+// Builds the networks of one fold on the other folds' rows and scores the
+// held-out rows.
+FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
+    FoldResult result;
+    const ClassRows& rows = plan.rows;
+    std::vector<int> train;
+    std::vector<int> test;
+    for (std::size_t i = 0; i < rows.size(); ++i) (plan.folds[i] == fold ? test : train).push_back(static_cast<int>(i));
+    if (test.empty()) {
+        result.skipped = true;
+        return result;
+    }
+    Model model;
+    model.featureCount = rows.dimension;
+    model.classes = rows.classes;
+    model.multiClass = rows.classes.size() == 2 ? MultiClass::Binary : MultiClass::OneVsOne;
+    for (const auto& [positive, negative] : oneVsOnePairs(static_cast<int>(rows.classes.size()))) {
+        const PairVectors pair = pairVectors(rows, positive, negative, train);
+        const auto n = static_cast<std::size_t>(rows.dimension);
+        const Selection all{static_cast<std::int16_t>(pair.ones.size() / n),
+                            static_cast<std::int16_t>(pair.zeros.size() / n)};
+        if (auto problem = memoryShortage(all, plan.context); !problem.empty()) {
             result.failure = problem;
             return result;
         }
-        const Selection all{static_cast<std::int16_t>(train.oneCount()), static_cast<std::int16_t>(train.zeroCount())};
-        if (auto problem = memoryShortage(all, run.context); !problem.empty()) {
-            result.failure = problem;
-            return result;
-        }
-        const BuildRequest request{static_cast<std::int16_t>(train.dimension), all.ones, all.zeros,
-                                   stripWidth(strips.first), stripWidth(strips.second), train.ones.data(),
-                                   train.zeros.data()};
-        const auto built = runEngineQuietly(engine, request, run.context, EngineText::Dropped);
+        const BuildRequest request{static_cast<std::int16_t>(rows.dimension), all.ones, all.zeros,
+                                   stripWidth(strips.first), stripWidth(strips.second), pair.ones.data(),
+                                   pair.zeros.data()};
+        const auto built = runEngineQuietly(plan.engine, request, plan.context, EngineText::Dropped);
         result.seconds += built.seconds;
         if (built.outcome.result != LUMORA_OK) {
             result.failure = buildFailureText(built.outcome.result, std::nullopt,
                                               [](int row) { return "row " + std::to_string(row + 1); }, "this fold");
             return result;
         }
-        accuracies.push_back(heldOutAccuracy(networkFromBuild(built.outcome), test));
-        result.h += built.outcome.shapes[0].rows;
-        result.c += built.outcome.shapes[1].rows;
+        ModelNetwork network;
+        network.positive = positive;
+        network.negative = negative;
+        network.weights = networkFromBuild(built.outcome);
+        network.gains = gainsFromBuild(built.outcome);
+        result.h += network.weights.layers[0].rows;
+        result.c += network.weights.layers[1].rows;
+        model.networks.push_back(std::move(network));
+    }
+    const ModelEvaluator evaluator(model);
+    for (const int i : test) {
+        const auto row = rows.row(static_cast<std::size_t>(i));
+        // Two classes: the PNN alone decides, as the window's evaluation does.
+        const int label = model.multiClass == MultiClass::Binary
+                              ? (pnnValue(model.networks[0].weights, row) >= 0.5f ? 1 : 0)
+                              : evaluator.decide(row).label;
+        result.correct += label == rows.classOf[static_cast<std::size_t>(i)];
+    }
+    result.total = test.size();
+    return result;
+}
+
+PairResult pairResultOf(StripPair strips, const std::vector<FoldResult>& folds) {
+    PairResult result{strips, {}, 0, 0, 0, {}};
+    std::vector<double> accuracies;
+    for (const auto& f : folds) {
+        result.seconds += f.seconds;
+        if (!f.failure.empty()) {
+            result.failure = f.failure;
+            return result;
+        }
+        if (f.skipped) continue;
+        accuracies.push_back(f.total ? static_cast<double>(f.correct) / static_cast<double>(f.total) : 0.0);
+        result.h += f.h;
+        result.c += f.c;
     }
     result.accuracy = meanAndDeviation(accuracies);
     result.h /= static_cast<double>(accuracies.size());
@@ -122,12 +170,26 @@ Json resultJson(const PairResult& r) {
     return json;
 }
 
-void printText(std::ostream& out, const CvOptions& options, const RowVectors& rows, const std::vector<PairResult>& results,
-               const PairResult* best, DecimalSymbol d) {
-    const auto ones = std::count(rows.outputs.begin(), rows.outputs.end(), std::optional<std::int8_t>(1));
-    out << "Cross-validation of " << pathText(options.training) << ": " << rows.size() << " vectors, " << ones
-        << " 1-vecs, " << rows.size() - static_cast<std::size_t>(ones) << " 0-vecs; " << options.folds
-        << " folds, seed " << options.seed << "\n"
+std::string stripsText(StripPair strips, DecimalSymbol d) {
+    return "Strip1 " + formatStripWidth(strips.first / 1000.0f, d) + ", Strip0 " +
+           formatStripWidth(strips.second / 1000.0f, d);
+}
+
+std::string classCountsText(const ClassRows& rows) {
+    std::vector<std::size_t> counts(rows.classes.size(), 0);
+    for (const int c : rows.classOf) ++counts[static_cast<std::size_t>(c)];
+    if (rows.classes.size() == 2)
+        return std::to_string(counts[1]) + " 1-vecs, " + std::to_string(counts[0]) + " 0-vecs";
+    std::string text = std::to_string(rows.classes.size()) + " classes (";
+    for (std::size_t k = 0; k < counts.size(); ++k)
+        text += (k ? ", " : "") + rows.classes[k].text + " " + std::to_string(counts[k]);
+    return text + "), one network per pair";
+}
+
+void printText(std::ostream& out, const CvOptions& options, const ClassRows& rows,
+               const std::vector<PairResult>& results, const PairResult* best, DecimalSymbol d) {
+    out << "Cross-validation of " << pathText(options.training) << ": " << rows.size() << " vectors, "
+        << classCountsText(rows) << "; " << options.folds << " folds, seed " << options.seed << "\n"
         << "  Strip1  Strip0  accuracy     std        H        C   seconds\n";
     for (const auto& r : results) {
         out << "  " << formatStripWidth(r.strips.first / 1000.0, d) << "   " << formatStripWidth(r.strips.second / 1000.0, d);
@@ -140,51 +202,121 @@ void printText(std::ostream& out, const CvOptions& options, const RowVectors& ro
             << std::setw(9) << formatFixed(r.c, 1, d) << std::setw(10) << formatFixed(r.seconds, 3, d) << "\n";
     }
     if (best)
-        out << "Best: Strip1 " << formatStripWidth(best->strips.first / 1000.0, d) << ", Strip0 "
-            << formatStripWidth(best->strips.second / 1000.0, d) << ", accuracy "
-            << formatPercentage(100 * best->accuracy.mean, d) << "%\n";
+        out << "Best: " << stripsText(best->strips, d) << ", accuracy " << formatPercentage(100 * best->accuracy.mean, d)
+            << "%\n";
+}
+
+std::vector<StripPair> pairsOf(const CvOptions& options) {
+    if (options.grid) return stripGrid();
+    if (!options.strips.empty()) return options.strips;
+    if (options.strip1s.empty() && options.strip0s.empty()) return {{311, 301}};
+    const std::vector<std::int16_t> ones = options.strip1s.empty() ? std::vector<std::int16_t>{311} : options.strip1s;
+    const std::vector<std::int16_t> zeros = options.strip0s.empty() ? std::vector<std::int16_t>{301} : options.strip0s;
+    std::vector<StripPair> pairs;
+    for (const auto s1 : ones)
+        for (const auto s0 : zeros) pairs.emplace_back(s1, s0);
+    return pairs;
+}
+
+// Why a fold's training rows cannot go to the engine, or empty: its counts
+// are 16-bit.
+std::string engineCountProblem(const ClassRows& rows, const std::vector<int>& folds, int foldCount) {
+    for (int fold = 0; fold < foldCount; ++fold) {
+        std::vector<std::size_t> counts(rows.classes.size(), 0);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (folds[i] != fold) ++counts[static_cast<std::size_t>(rows.classOf[i])];
+        for (const auto count : counts)
+            if (count > static_cast<std::size_t>(kMostVectorsOfOneKind))
+                return "A fold's build would use " + std::to_string(count) + " vectors of one kind; the engine takes "
+                       "at most " + std::to_string(kMostVectorsOfOneKind) + " of each kind in one build.";
+    }
+    return {};
+}
+
+// The most builds that fit in memory side by side: each holds its own tables.
+int jobsThatFit(int jobs, const ClassRows& rows, const CliContext& context, std::string& note) {
+    if (jobs <= 1 || !context.availableMemory) return jobs;
+    const auto available = context.availableMemory();
+    if (!available) return jobs;
+    std::vector<std::int64_t> counts(rows.classes.size(), 0);
+    for (const int c : rows.classOf) ++counts[static_cast<std::size_t>(c)];
+    std::sort(counts.rbegin(), counts.rend());
+    const std::uint64_t one = std::max<std::uint64_t>(1, engineTableBytes(counts[0], counts[1]));
+    const int fit = static_cast<int>(std::clamp<std::uint64_t>(*available / one, 1, static_cast<std::uint64_t>(jobs)));
+    if (fit < jobs) note = "running " + std::to_string(fit) + " builds side by side, as many as fit in memory";
+    return fit;
 }
 
 }  // namespace
 
 int runCv(const CvOptions& options, const CommandRun& run) {
-    const RowInput input = readLabelledRows(options.training, options.choice, run.symbols);
-    if (!input.usage.empty()) return usageError(run.err, input.usage);
-    if (!input.failure.empty()) return failure(run.err, input.failure);
-    printNotes(input, run);
-    const RowVectors& rows = input.rows;
+    const ClassRows rows = readClassRows(options.training, options.choice, run.symbols);
+    if (!rows.usage.empty()) return usageError(run.err, rows.usage);
+    if (!rows.failure.empty()) return failure(run.err, rows.failure);
+    printNotes(rows.notes, run);
     if (rows.dimension > kLargestBuildableDimension) {
         VectorSet shape;
         shape.dimension = static_cast<std::int16_t>(std::min(rows.dimension, 32767));
         return failure(run.err, dimensionTooLarge(shape));
     }
-    std::vector<bool> ones(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) ones[i] = *rows.outputs[i] == 1;
-    const auto oneCount = std::count(ones.begin(), ones.end(), true);
-    if (oneCount < 2 || static_cast<std::size_t>(oneCount) + 2 > rows.size())
-        return failure(run.err, "Cross-validation needs at least two 1-vecs and two 0-vecs.");
+    std::vector<std::size_t> counts(rows.classes.size(), 0);
+    for (const int c : rows.classOf) ++counts[static_cast<std::size_t>(c)];
+    if (*std::min_element(counts.begin(), counts.end()) < 2)
+        return failure(run.err, rows.classes.size() == 2
+                                    ? "Cross-validation needs at least two 1-vecs and two 0-vecs."
+                                    : "Cross-validation needs at least two vectors of every class.");
     if (rows.size() < static_cast<std::size_t>(options.folds))
         return usageError(run.err, "--folds " + std::to_string(options.folds) + " is more than the " +
                                        std::to_string(rows.size()) + " vectors of the file");
-    const auto folds = stratifiedFolds(ones, options.folds, options.seed);
-    // Refused before any build, with the real reason: the engine's counts are 16-bit.
-    for (int fold = 0; fold < options.folds; ++fold) {
-        FoldVectors counts;
-        counts.dimension = 1;
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (folds[i] != fold) (ones[i] ? counts.ones : counts.zeros).push_back(0.0f);
-        if (auto problem = engineCountProblem(counts); !problem.empty()) return failure(run.err, problem);
-    }
-    const std::vector<StripPair> pairs =
-        options.grid ? stripGrid() : options.strips.empty() ? std::vector<StripPair>{{311, 301}} : options.strips;
+    const auto folds =
+        stratifiedClassFolds(rows.classOf, static_cast<int>(rows.classes.size()), options.folds, options.seed);
+    if (auto problem = engineCountProblem(rows, folds, options.folds); !problem.empty())
+        return failure(run.err, problem);
+    const std::vector<StripPair> pairs = pairsOf(options);
 
     EngineLibrary engine(run.context.applicationFolder);
     if (const auto problem = engine.load(); !problem.empty()) return failure(run.err, problem);
-    setEngineThreads(options.threads);
+    const int tasks = static_cast<int>(pairs.size()) * options.folds;
+    std::string memoryNote;
+    const int jobs =
+        jobsThatFit(std::min(options.jobs.value_or(usableProcessors()), tasks), rows, run.context, memoryNote);
+    if (!memoryNote.empty()) run.note(memoryNote);
+    // Side by side, each build takes one core unless told otherwise.
+    setEngineThreads(jobs > 1 && !options.threads ? std::optional<int>(1) : options.threads);
     run.out.flush();
-    std::vector<PairResult> results;
+
+    const CvPlan plan{rows, folds, options.folds, pairs, engine, run.context};
+    std::vector<std::vector<FoldResult>> byPair(pairs.size(), std::vector<FoldResult>(static_cast<std::size_t>(options.folds)));
+    std::vector<int> foldsDone(pairs.size(), 0);
+    std::vector<PairResult> results(pairs.size());
+    std::optional<std::size_t> bestSoFar;
+    const auto d = run.symbols.decimal;
+    {
+        ProgressDisplay progress(run.err, tasks, run.context.terminal, run.quiet);
+        runTasks(
+            tasks, jobs,
+            [&](int task) {
+                return foldText(runFold(plan, pairs[static_cast<std::size_t>(task / options.folds)], task % options.folds));
+            },
+            [&](int task, const TaskResult& outcome) {
+                const auto p = static_cast<std::size_t>(task / options.folds);
+                byPair[p][static_cast<std::size_t>(task % options.folds)] = foldOf(outcome);
+                progress.buildFinished();
+                if (++foldsDone[p] < options.folds) return;
+                results[p] = pairResultOf(pairs[p], byPair[p]);
+                const PairResult& r = results[p];
+                if (r.failure.empty() && (!bestSoFar || r.accuracy.mean > results[*bestSoFar].accuracy.mean))
+                    bestSoFar = p;
+                std::string line = stripsText(r.strips, d) + ": ";
+                line += r.failure.empty() ? "accuracy " + formatPercentage(100 * r.accuracy.mean, d) + "%" : r.failure;
+                if (bestSoFar)
+                    line += " (best so far " + formatPercentage(100 * results[*bestSoFar].accuracy.mean, d) + "% at " +
+                            stripsText(results[*bestSoFar].strips, d) + ")";
+                progress.line(line);
+            });
+    }
+    // The best in the order of the pairs, whatever order they finished in.
     const PairResult* best = nullptr;
-    for (const auto& pair : pairs) results.push_back(crossValidate(rows, folds, options.folds, pair, engine, run));
     for (const auto& r : results)
         if (r.failure.empty() && (!best || r.accuracy.mean > best->accuracy.mean)) best = &r;
     if (!best) return failure(run.err, results.front().failure);
@@ -192,13 +324,19 @@ int runCv(const CvOptions& options, const CommandRun& run) {
     if (options.json) {
         Json list = Json::array();
         for (const auto& r : results) list.push_back(resultJson(r));
-        run.out << jsonLine(Json{{"folds", options.folds},
-                                 {"seed", options.seed},
-                                 {"results", list},
-                                 {"best", resultJson(*best)},
-                                 {"rows_not_read", false}});
+        Json json{{"folds", options.folds}, {"seed", options.seed}};
+        if (rows.classes.size() > 2) {
+            Json classes = Json::array();
+            for (const auto& c : rows.classes) classes.push_back(c.text);
+            json["classes"] = classes;
+            json["multi_class"] = "ovo";
+        }
+        json["results"] = list;
+        json["best"] = resultJson(*best);
+        json["rows_not_read"] = false;
+        run.out << jsonLine(json);
     } else {
-        printText(run.out, options, rows, results, best, run.symbols.decimal);
+        printText(run.out, options, rows, results, best, d);
     }
     return kSuccess;
 }

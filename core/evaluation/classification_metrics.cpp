@@ -34,13 +34,19 @@ ClassificationScores scoresOf(const Confusion& c) {
 }
 
 std::vector<int> stratifiedFolds(const std::vector<bool>& ones, int folds, std::uint32_t seed) {
-    std::vector<int> fold(ones.size(), 0);
+    std::vector<int> classes(ones.size());
+    for (std::size_t i = 0; i < ones.size(); ++i) classes[i] = ones[i] ? 1 : 0;
+    return stratifiedClassFolds(classes, 2, folds, seed);
+}
+
+std::vector<int> stratifiedClassFolds(const std::vector<int>& classes, int classCount, int folds, std::uint32_t seed) {
+    std::vector<int> fold(classes.size(), 0);
     std::mt19937 random(seed);
-    int next = 0;  // the second class continues where the first left off
-    for (const bool kind : {true, false}) {
+    int next = 0;  // each class continues where the one before left off
+    for (int kind = classCount - 1; kind >= 0; --kind) {
         std::vector<int> members;
-        for (std::size_t i = 0; i < ones.size(); ++i)
-            if (ones[i] == kind) members.push_back(static_cast<int>(i));
+        for (std::size_t i = 0; i < classes.size(); ++i)
+            if (classes[i] == kind) members.push_back(static_cast<int>(i));
         shuffleBySeed(members, random);
         for (const int member : members) {
             fold[static_cast<std::size_t>(member)] = next;

@@ -33,6 +33,10 @@ ClassificationScores scoresOf(const Confusion& confusion);
 // folds.
 std::vector<int> stratifiedFolds(const std::vector<bool>& ones, int folds, std::uint32_t seed);
 
+// The same for `classCount` classes (0 to classCount - 1), dealt out from
+// the last class to the first, so that two classes give the folds above.
+std::vector<int> stratifiedClassFolds(const std::vector<int>& classes, int classCount, int folds, std::uint32_t seed);
+
 // Mean and (sample) standard deviation; the deviation of one value is 0.
 struct MeanAndDeviation {
     double mean = 0;

@@ -59,6 +59,7 @@ int dispatch(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& e
     if (const auto* o = std::get_if<ConvertOptions>(&parsed)) return runCommand(*o, runConvert, out, err, context);
     if (const auto* o = std::get_if<PredictOptions>(&parsed)) return runCommand(*o, runPredict, out, err, context);
     if (const auto* o = std::get_if<ScaleOptions>(&parsed)) return runCommand(*o, runScale, out, err, context);
+    if (const auto* o = std::get_if<ExportOptions>(&parsed)) return runCommand(*o, runExport, out, err, context);
     return runCommand(std::get<CvOptions>(parsed), runCv, out, err, context);
 }
 

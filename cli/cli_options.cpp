@@ -315,6 +315,17 @@ void addCvCommand(CLI::App& app, Problems& problems, CvOptions& o) {
     c->add_flag("--json", o.json, "print one JSON object instead");
 }
 
+void addExportCommand(CLI::App& app, Problems& problems, ExportOptions& o) {
+    auto* c = app.add_subcommand("export", "write a network of a model file as hvs and sgm files for the window");
+    addPositional(*c, "MODEL", o.model, "the model file");
+    valued(*c, problems, "-o", "the hvs file (PNN weights)", optionalPathInto(o.hvs));
+    valued(*c, problems, "--sgm", "the sgm file (each layer scaled by its gain)", optionalPathInto(o.sgm));
+    valued(*c, problems, "--network", "which network of a model of several (1 to N, as export lists them)",
+           intInto("--network", 1, 32767, o.network));
+    valued(*c, problems, "--scaling", "write the model's scaling as a parameter file of scale (for --restore)",
+           optionalPathInto(o.scaling));
+}
+
 void addCommonOptions(CLI::App& app, Problems& problems, CommonOptions& common) {
     app.add_flag("-q,--quiet", common.quiet, "only errors on standard error, and no build report");
     valued(app, problems, "--decimal", "decimal symbol of vpo files read and written, . or , (default: the locale's)",
@@ -337,6 +348,7 @@ struct CommandLine {
     PredictOptions predict;
     ScaleOptions scale;
     CvOptions cv;
+    ExportOptions exported;
 
     CommandLine() {
         app.require_subcommand(1);
@@ -353,6 +365,7 @@ struct CommandLine {
         addPredictCommand(app, problems, predict);
         addScaleCommand(app, problems, scale);
         addCvCommand(app, problems, cv);
+        addExportCommand(app, problems, exported);
         nameValues(app);
         for (auto* command : app.get_subcommands({})) nameValues(*command);
     }
@@ -364,7 +377,7 @@ struct CommandLine {
             {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
             {"--format", "vpo|csv|libsvm|table"}, {"--label-column", "N|first|last"}, {"--positive", "VALUE"},
             {"--range", "0:1|-1:1"}, {"--save", "PARAMS"}, {"--restore", "PARAMS"}, {"--folds", "K"},
-            {"--seed", "S"}, {"--strips", "S1:S0,..."}, {"--jobs", "N"}, {"--decimal", ".|,"}};
+            {"--seed", "S"}, {"--strips", "S1:S0,..."}, {"--jobs", "N"}, {"--network", "N"}, {"--scaling", "PARAMS"}, {"--decimal", ".|,"}};
         for (auto* option : command.get_options()) {
             for (const auto& name : option->get_lnames())
                 if (const auto at = names.find("--" + name); at != names.end()) option->type_name(at->second);
@@ -388,13 +401,14 @@ struct CommandLine {
         if (name == "convert") return with(convert);
         if (name == "predict") return with(predict);
         if (name == "scale") return with(scale);
+        if (name == "export") return with(exported);
         return with(cv);
     }
 };
 
 // The first argument that is no option, when it names no command.
 std::optional<std::string> unknownCommand(std::span<const std::string> args) {
-    static const char* const commands[] = {"build", "evaluate", "convert", "predict", "scale", "cv"};
+    static const char* const commands[] = {"build", "evaluate", "convert", "predict", "scale", "cv", "export"};
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--decimal") {

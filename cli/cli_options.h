@@ -118,6 +118,14 @@ struct CvOptions : CommonOptions {
     bool json = false;
 };
 
+struct ExportOptions : CommonOptions {
+    std::filesystem::path model;
+    std::optional<std::filesystem::path> hvs;
+    std::optional<std::filesystem::path> sgm;
+    std::optional<int> network;  // 1-based, for a model of several networks
+    std::optional<std::filesystem::path> scaling;  // the model's scaling as a parameter file of scale
+};
+
 struct ShowHelp {
     std::string text;
 };
@@ -129,7 +137,7 @@ struct UsageError {
 };
 
 using ParsedCommandLine = std::variant<ShowHelp, ShowVersion, BuildOptions, EvaluateOptions, ConvertOptions,
-                                       PredictOptions, ScaleOptions, CvOptions, UsageError>;
+                                       PredictOptions, ScaleOptions, CvOptions, ExportOptions, UsageError>;
 
 // `args` without the program name.
 ParsedCommandLine parseCommandLine(std::span<const std::string> args);

@@ -12,5 +12,6 @@ int runConvert(const ConvertOptions& options, const CommandRun& run);
 int runPredict(const PredictOptions& options, const CommandRun& run);
 int runScale(const ScaleOptions& options, const CommandRun& run);
 int runCv(const CvOptions& options, const CommandRun& run);
+int runExport(const ExportOptions& options, const CommandRun& run);
 
 }  // namespace lumora::cli

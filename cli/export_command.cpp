@@ -1,0 +1,78 @@
+// lumora-cli export: a network of a model file as the hvs and sgm files the
+// window opens.  Those files hold one network and nothing of the data, so a
+// model of several networks must say which, and its scaling can go to a
+// parameter file of scale.
+#include "cli/commands.h"
+#include "cli/model_commands.h"
+#include "common/number_text.h"
+#include "data/min_max_scaling.h"
+#include "weights/weight_writer.h"
+
+namespace lumora::cli {
+namespace {
+
+std::string networkList(const Model& model) {
+    std::string text;
+    for (std::size_t k = 0; k < model.networks.size(); ++k) {
+        const auto& n = model.networks[k];
+        text += "\n  " + std::to_string(k + 1) + ": " + model.classes[static_cast<std::size_t>(n.positive)].text +
+                " (1-vecs) against " +
+                (n.negative ? model.classes[static_cast<std::size_t>(*n.negative)].text : std::string("the rest")) +
+                " (0-vecs)";
+    }
+    return text;
+}
+
+WriteOutcome save(const std::filesystem::path& path, const std::string& text, std::ostream& out) {
+    return isStandardStream(path) ? writeOutput(path, text, out) : replaceFileContents(path, text);
+}
+
+}  // namespace
+
+int runExport(const ExportOptions& options, const CommandRun& run) {
+    if (!options.hvs && !options.sgm && !options.scaling)
+        return usageError(run.err, "give -o NET.hvs, --sgm NET.sgm or --scaling PARAMS: what to write");
+    std::vector<std::filesystem::path> outputs;
+    for (const auto& output : {options.hvs, options.sgm, options.scaling})
+        if (output) outputs.push_back(*output);
+    if (const auto problem = sameFileProblem({options.model}, outputs); !problem.empty())
+        return usageError(run.err, problem);
+    if (std::count_if(outputs.begin(), outputs.end(), isStandardStream) > 1)
+        return usageError(run.err, "only one of -o, --sgm and --scaling can be - (standard output)");
+    const auto model = loadModel(options.model, run);
+    if (!model) return kFailure;
+    const int count = static_cast<int>(model->networks.size());
+    if (!options.network && count > 1 && (options.hvs || options.sgm))
+        return usageError(run.err, pathText(options.model) + " holds " + std::to_string(count) +
+                                       " networks, and an hvs or sgm file holds one: choose it with --network N" +
+                                       networkList(*model));
+    if (options.network && *options.network > count)
+        return usageError(run.err, "--network " + std::to_string(*options.network) + ": " + pathText(options.model) +
+                                       " holds " + std::to_string(count) + (count == 1 ? " network" : " networks") +
+                                       networkList(*model));
+    const ModelNetwork& network = model->networks[static_cast<std::size_t>(options.network.value_or(1) - 1)];
+    const auto d = run.symbols.decimal;
+    if (options.hvs) {
+        const auto saved = save(*options.hvs, hvsFileText(network.weights, d), run.out);
+        if (!saved) return failure(run.err, saveFailure(*options.hvs, saved));
+        run.note("wrote the PNN weights to " + pathText(*options.hvs));
+    }
+    if (options.sgm) {
+        const auto saved = save(*options.sgm, sgmFileText(network.weights, network.gains, d), run.out);
+        if (!saved) return failure(run.err, saveFailure(*options.sgm, saved));
+        run.note("wrote the SNN weights to " + pathText(*options.sgm));
+    }
+    if (options.scaling) {
+        if (!model->scaling) return failure(run.err, pathText(options.model) + " has no scaling to write.");
+        const auto saved = save(*options.scaling, scalingFileText(*model->scaling), run.out);
+        if (!saved) return failure(run.err, saveFailure(*options.scaling, saved));
+        run.note("wrote the scaling parameters to " + pathText(*options.scaling));
+    } else if (model->scaling && (options.hvs || options.sgm)) {
+        // The window reads the rows as they are: they must be scaled first.
+        run.note("the network takes rows scaled as the model scales them; --scaling PARAMS writes the "
+                 "parameters for lumora-cli scale --restore");
+    }
+    return kSuccess;
+}
+
+}  // namespace lumora::cli

@@ -41,7 +41,7 @@ TEST(CommandLine, BuildOptionsInAnyOrderAndBothValueForms) {
     EXPECT_EQ(build->sgm, std::filesystem::path("net.sgm"));
     EXPECT_EQ(build->error, 5);
     EXPECT_TRUE(build->json);
-    EXPECT_TRUE(build->all);
+    EXPECT_FALSE(build->windowSelection);  // --all is the default, said again
 }
 
 TEST(CommandLine, BuildDefaults) {
@@ -50,7 +50,8 @@ TEST(CommandLine, BuildDefaults) {
     ASSERT_NE(build, nullptr);
     EXPECT_EQ(build->strip1, 311);
     EXPECT_EQ(build->strip0, 301);
-    EXPECT_FALSE(build->ones || build->zeros || build->hvs || build->sgm || build->error || build->all);
+    EXPECT_FALSE(build->ones || build->zeros || build->hvs || build->sgm || build->error || build->windowSelection ||
+                 build->model);
 }
 
 TEST(CommandLine, EvaluateOptions) {
@@ -103,6 +104,16 @@ TEST(CommandLine, NewCommands) {
     EXPECT_EQ(c.seed, 7u);
     EXPECT_EQ(c.strips, (std::vector<StripPair>{{200, 300}, {500, 50}}));
     EXPECT_EQ(stripGrid().size(), 25u);
+    const auto grid = parse({"cv", "t.csv", "--strip1", "0.05,0.2,0.5", "--strip0=0.1", "--jobs", "3"});
+    ASSERT_TRUE(std::holds_alternative<CvOptions>(grid)) << usageMessage({"cv", "t.csv", "--strip1", "0.05,0.2,0.5"});
+    EXPECT_EQ(std::get<CvOptions>(grid).strip1s, (std::vector<std::int16_t>{50, 200, 500}));
+    EXPECT_EQ(std::get<CvOptions>(grid).strip0s, (std::vector<std::int16_t>{100}));
+    EXPECT_EQ(std::get<CvOptions>(grid).jobs, 3);
+
+    const auto exported = parse({"export", "m.json", "-o", "n.hvs", "--network", "2", "-q"});
+    ASSERT_TRUE(std::holds_alternative<ExportOptions>(exported));
+    EXPECT_EQ(std::get<ExportOptions>(exported).network, 2);
+    EXPECT_TRUE(std::get<ExportOptions>(exported).quiet);
 
     const auto scale = parse({"scale", "a.csv", "--range=-1:1", "--save", "p.txt"});
     ASSERT_TRUE(std::holds_alternative<ScaleOptions>(scale)) << usageMessage({"scale", "a.csv", "--range=-1:1"});
@@ -134,6 +145,8 @@ TEST(CommandLine, UsageErrors) {
         {{"cv", "t", "--folds", "1"}, "--folds takes a whole number from 2 to 100, not '1'"},
         {{"cv", "t", "--strips", "0.3"}, "--strips takes pairs S1:S0 of widths from 0.001 to 0.999, separated by commas, not '0.3'"},
         {{"scale", "t", "--range", "0:2"}, "--range takes 0:1 or -1:1, not '0:2'"},
+        {{"cv", "t", "--strip1", "0.1,,0.2"}, "--strip1 takes widths from 0.001 to 0.999 separated by commas, not '0.1,,0.2'"},
+        {{"cv", "t", "--jobs", "0"}, "--jobs takes a whole number from 1 to 1024, not '0'"},
         {{"build", "a.vpo", "--decimal", ";"}, "--decimal takes . or ,, not ';'"},
     };
     for (const auto& c : cases) EXPECT_EQ(usageMessage(c.args), c.message);
@@ -144,7 +157,9 @@ TEST(CommandLine, UsageErrors) {
                                                                    {"build", "a.vpo", "b.vpo"},
                                                                    {"evaluate", "net.hvs"},
                                                                    {"evaluate", "n", "t", "--pnn", "--snn"},
-                                                                   {"cv", "t", "--grid", "--strips", "0.1:0.1"}})
+                                                                   {"cv", "t", "--grid", "--strips", "0.1:0.1"},
+                                                                   {"cv", "t", "--grid", "--strip1", "0.1"},
+                                                                   {"build", "a.vpo", "--all", "--window-selection"}})
         EXPECT_NE(usageMessage(args), "(no usage error)") << args.back();
 }
 

@@ -268,7 +268,8 @@ int runPlotCommand(std::span<const std::string> args, std::ostream& out, std::os
     const GroupingSymbol grouping = context.numberFormat.groupingSymbol;
     const PlotOptions& o = parsed.options;
 
-    const auto weights = ReadWeightFile(o.network, decimal, grouping);
+    if (const auto problem = standardInputProblem({o.network, o.data}); !problem.empty()) return usageError(err, problem);
+    const auto weights = readNetworkInput(o.network, {decimal, grouping});
     if (!weights.loaded()) return failure(err, networkLoadFailure(o.network, weights));
     return o.outputs ? plotOutputs(o, *weights.network, weights.inputDimension, out, err, decimal, grouping)
                      : plotNetwork(o, *weights.network, out, err, decimal, grouping);

@@ -126,7 +126,7 @@ TEST_F(CliProgram, ExitStatusAndMessagesOfFailures) {
     const auto badFile = runProgram("build '" + broken.string() + "' --json");
     EXPECT_EQ(badFile.exitStatus, 1);
     EXPECT_EQ(badFile.out, "");
-    EXPECT_EQ(badFile.err, "Error in vpo datafile. Check file. Check format.\n");
+    EXPECT_EQ(badFile.err, broken.string() + ", line 2: field 3 '2' is no output; expected 1 or 0 as the last field\n");
 
     const auto conflict = runProgram("build '" + file("sonar_train.vpo") + "'", "LANG=en_US.UTF-8 LC_NUMERIC=fr_FR.UTF-8");
     EXPECT_EQ(conflict.exitStatus, 1);

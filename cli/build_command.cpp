@@ -69,8 +69,8 @@ void printBuildText(std::ostream& out, const BuildOptions& options, const BuildR
     out << "Network built from " << pathText(options.training) << "\n"
         << "  1-vecs used:  " << report.selection.ones << "\n"
         << "  0-vecs used:  " << report.selection.zeros << "\n"
-        << "  Strip1:       " << formatStripWidth(report.strip1, d) << "\n"
-        << "  Strip0:       " << formatStripWidth(report.strip0, d) << "\n"
+        << "  Strip1:       " << stripText(report.strip1, d) << "\n"
+        << "  Strip0:       " << stripText(report.strip0, d) << "\n"
         << "  H:            " << layers[0].rows << " first-layer neurons\n"
         << "  C:            " << layers[1].rows << " second-layer neurons\n"
         << "  dmin:         " << formatFixed4(report.dmin, d) << "\n"
@@ -91,8 +91,8 @@ void printBuildJson(std::ostream& out, const BuildOptions& options, const BuildR
     Json json{{"training", pathText(options.training)},
               {"ones", report.selection.ones},
               {"zeros", report.selection.zeros},
-              {"strip1", fixedJson(report.strip1, 3)},
-              {"strip0", fixedJson(report.strip0, 3)},
+              {"strip1", floatJson(report.strip1)},
+              {"strip0", floatJson(report.strip0)},
               {"H", report.network.layers[0].rows},
               {"C", report.network.layers[1].rows},
               {"dmin", floatJson(report.dmin)},
@@ -200,8 +200,8 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
 
     BuildReport report;
     report.selection = choice.selection;
-    report.strip1 = stripWidth(options.strip1);
-    report.strip0 = stripWidth(options.strip0);
+    report.strip1 = options.strip1;
+    report.strip0 = options.strip0;
     const BuildRequest request{set.dimension, report.selection.ones, report.selection.zeros, report.strip1,
                                report.strip0, set.ex.data(), set.xx.data()};
     run.out.flush();

@@ -88,7 +88,7 @@ PairResult crossValidate(const RowVectors& rows, const std::vector<int>& folds, 
             return result;
         }
         const BuildRequest request{static_cast<std::int16_t>(train.dimension), all.ones, all.zeros,
-                                   stripWidth(strips.first), stripWidth(strips.second), train.ones.data(),
+                                   strips.first, strips.second, train.ones.data(),
                                    train.zeros.data()};
         const auto built = runEngineQuietly(engine, request, run.context, EngineText::Dropped);
         result.seconds += built.seconds;
@@ -108,8 +108,7 @@ PairResult crossValidate(const RowVectors& rows, const std::vector<int>& folds, 
 }
 
 Json resultJson(const PairResult& r) {
-    Json json{{"strip1", fixedJson(r.strips.first / 1000.0, 3)},
-              {"strip0", fixedJson(r.strips.second / 1000.0, 3)}};
+    Json json{{"strip1", floatJson(r.strips.first)}, {"strip0", floatJson(r.strips.second)}};
     if (!r.failure.empty()) {
         json["error"] = r.failure;
         return json;
@@ -130,7 +129,7 @@ void printText(std::ostream& out, const CvOptions& options, const RowVectors& ro
         << " folds, seed " << options.seed << "\n"
         << "  Strip1  Strip0  accuracy     std        H        C   seconds\n";
     for (const auto& r : results) {
-        out << "  " << formatStripWidth(r.strips.first / 1000.0, d) << "   " << formatStripWidth(r.strips.second / 1000.0, d);
+        out << "  " << stripText(r.strips.first, d) << "   " << stripText(r.strips.second, d);
         if (!r.failure.empty()) {
             out << "  " << r.failure << "\n";
             continue;
@@ -140,8 +139,8 @@ void printText(std::ostream& out, const CvOptions& options, const RowVectors& ro
             << std::setw(9) << formatFixed(r.c, 1, d) << std::setw(10) << formatFixed(r.seconds, 3, d) << "\n";
     }
     if (best)
-        out << "Best: Strip1 " << formatStripWidth(best->strips.first / 1000.0, d) << ", Strip0 "
-            << formatStripWidth(best->strips.second / 1000.0, d) << ", accuracy "
+        out << "Best: Strip1 " << stripText(best->strips.first, d) << ", Strip0 "
+            << stripText(best->strips.second, d) << ", accuracy "
             << formatPercentage(100 * best->accuracy.mean, d) << "%\n";
 }
 
@@ -176,7 +175,7 @@ int runCv(const CvOptions& options, const CommandRun& run) {
         if (auto problem = engineCountProblem(counts); !problem.empty()) return failure(run.err, problem);
     }
     const std::vector<StripPair> pairs =
-        options.grid ? stripGrid() : options.strips.empty() ? std::vector<StripPair>{{311, 301}} : options.strips;
+        options.grid ? stripGrid() : options.strips.empty() ? std::vector<StripPair>{{stripWidth(kDefaultStrip1Thousandths), stripWidth(kDefaultStrip0Thousandths)}} : options.strips;
 
     EngineLibrary engine(run.context.applicationFolder);
     if (const auto problem = engine.load(); !problem.empty()) return failure(run.err, problem);

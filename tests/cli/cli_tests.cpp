@@ -419,7 +419,7 @@ TEST(Cli, HelpVersionAndUsageErrors) {
     const auto bad = run({"build", "a.vpo", "--strip1", "0"});
     EXPECT_EQ(bad.status, kUsageError);
     EXPECT_EQ(bad.out, "");
-    EXPECT_EQ(bad.err, "lumora-cli: --strip1 takes a width from 0.001 to 0.999 in steps of 0.001, not '0'\n"
+    EXPECT_EQ(bad.err, "lumora-cli: --strip1 takes a width greater than 0 and less than 1, not '0'\n"
                        "Try 'lumora-cli --help'.\n");
 }
 

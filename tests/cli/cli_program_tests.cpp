@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "generator/vpo_forge.h"
 #include "support/temp_folder.h"
 
@@ -198,6 +200,46 @@ TEST_F(CliProgram, DashReadsStandardInput) {
     const auto evaluated = runWithStreams("evaluate " + net + " - --json", "<'" + file("sonar_test.vpo") + "' >OUT 2>ERR");
     EXPECT_EQ(evaluated.exitStatus, 0) << evaluated.err;
     EXPECT_THAT(evaluated.out, HasSubstr("\"test\":\"-\""));
+
+    // The network, and scale's parameters, from standard input too.
+    const auto byFile = runProgram("evaluate " + net + " '" + file("sonar_test.vpo") + "' --json");
+    const auto netFromInput =
+        runWithStreams("evaluate - '" + file("sonar_test.vpo") + "' --pnn --json", "<" + net + " >OUT 2>ERR");
+    EXPECT_EQ(netFromInput.exitStatus, 0) << netFromInput.err;
+    EXPECT_EQ(nlohmann::json::parse(netFromInput.out)["confusion"], nlohmann::json::parse(byFile.out)["confusion"]);
+    const auto both = runWithStreams("evaluate - - --pnn", "<" + net + " >OUT 2>ERR");
+    EXPECT_EQ(both.exitStatus, 2);
+    EXPECT_THAT(both.err, HasSubstr("only one input can be standard input (-)"));
+
+    const std::string params = "'" + (folder_->path() / "dash.txt").string() + "'";
+    const auto saved = runWithStreams("scale '" + file("sonar_train.vpo") + "' -o '" +
+                                          (folder_->path() / "s.vpo").string() + "' --save -",
+                                      ">OUT 2>ERR");
+    EXPECT_EQ(saved.exitStatus, 0) << saved.err;
+    EXPECT_THAT(saved.out, StartsWith("lumora-cli scale parameters\n"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "-"));
+    folder_->write("dash.txt", saved.out);
+    const auto restoredFromFile = runProgram("scale '" + file("sonar_test.vpo") + "' --restore " + params);
+    const auto restored = runWithStreams("scale '" + file("sonar_test.vpo") + "' --restore -", "<" + params + " >OUT 2>ERR");
+    EXPECT_EQ(restored.exitStatus, 0) << restored.err;
+    EXPECT_EQ(restored.out, restoredFromFile.out);
+}
+
+TEST_F(CliProgram, ALineBeyondTheLimitIsAnErrorNamingIt) {
+    const std::string net = "'" + (folder_->path() / "long.hvs").string() + "'";
+    ASSERT_EQ(runProgram("build '" + file("sonar_train.vpo") + "' -o " + net).exitStatus, 0);
+    const auto endless = runWithStreams("predict " + net + " -", "</dev/zero >OUT 2>ERR");
+    EXPECT_EQ(endless.exitStatus, 1);
+    EXPECT_EQ(endless.out, "");
+    EXPECT_THAT(endless.err, HasSubstr("standard input, line 1: the line is longer than 16 MiB"));
+
+    std::string rows;
+    for (int i = 0; i < 100; ++i) rows += "1,2,0\n3,4,1\n";
+    const auto cut = folder_->write("long.csv", rows + std::string(18 << 20, '5') + ",1\n" + rows);
+    const auto converted = runProgram("convert '" + cut.string() + "'");
+    EXPECT_EQ(converted.exitStatus, 1);
+    EXPECT_EQ(converted.out, "");
+    EXPECT_THAT(converted.err, HasSubstr("line 201 is longer than 16 MiB, longer than any row can be"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -151,7 +152,8 @@ TEST_F(CliProgram, StandardStreamsThatFailOrAreClosed) {
     for (const std::string streams : {">/dev/full 2>ERR", ">&- 2>ERR"}) {
         const auto run = runWithStreams(evaluate, streams);
         EXPECT_EQ(run.exitStatus, 1) << streams;
-        EXPECT_EQ(run.err, "lumora-cli: could not write to standard output\n") << streams;
+        EXPECT_THAT(run.err, StartsWith("lumora-cli: could not write to standard output: ")) << streams;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
     // With standard error closed the engine's text still stays off standard output.
     const auto noErrors = runWithStreams("build " + train + " --json", ">OUT 2>&-");
@@ -223,6 +225,12 @@ TEST_F(CliProgram, DashReadsStandardInput) {
     const auto restored = runWithStreams("scale '" + file("sonar_test.vpo") + "' --restore -", "<" + params + " >OUT 2>ERR");
     EXPECT_EQ(restored.exitStatus, 0) << restored.err;
     EXPECT_EQ(restored.out, restoredFromFile.out);
+}
+
+TEST_F(CliProgram, AFullStandardOutputGivesTheSystemsReason) {
+    const auto converted = runWithStreams("convert '" + file("sonar_test.vpo") + "'", ">/dev/full 2>ERR");
+    EXPECT_EQ(converted.exitStatus, 1);
+    EXPECT_EQ(converted.err, "Could not write standard output: No space left on device\n");
 }
 
 TEST_F(CliProgram, ALineBeyondTheLimitIsAnErrorNamingIt) {

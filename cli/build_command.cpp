@@ -83,8 +83,8 @@ void printBuildText(std::ostream& out, const BuildOptions& options, const BuildR
         << "  1-vecs used:  " << report.selection.ones << "\n"
         << "  0-vecs used:  " << report.selection.zeros << "\n"
         << "  Vectors:      " << report.vectorsUsed << "\n"
-        << "  Strip1:       " << formatStripWidth(report.strip1, d) << "\n"
-        << "  Strip0:       " << formatStripWidth(report.strip0, d) << "\n"
+        << "  Strip1:       " << stripText(report.strip1, d) << "\n"
+        << "  Strip0:       " << stripText(report.strip0, d) << "\n"
         << "  H:            " << layers[0].rows << " first-layer neurons\n"
         << "  C:            " << layers[1].rows << " second-layer neurons\n"
         << "  dmin:         " << formatFixed4(report.dmin, d) << "\n"
@@ -107,8 +107,8 @@ void printBuildJson(std::ostream& out, const BuildOptions& options, const BuildR
               {"ones", report.selection.ones},
               {"zeros", report.selection.zeros},
               {"vectors", report.vectorsUsed},
-              {"strip1", fixedJson(report.strip1, 3)},
-              {"strip0", fixedJson(report.strip0, 3)},
+              {"strip1", floatJson(report.strip1)},
+              {"strip0", floatJson(report.strip0)},
               {"H", report.network.layers[0].rows},
               {"C", report.network.layers[1].rows},
               {"dmin", floatJson(report.dmin)},
@@ -241,8 +241,8 @@ Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::opt
     model.scaling = scaling;
     model.classes = rows.classes;
     model.multiClass = rows.classes.size() == 2 ? MultiClass::Binary : MultiClass::OneVsOne;
-    model.strip1 = options.strip1 / 1000.0;
-    model.strip0 = options.strip0 / 1000.0;
+    model.strip1 = floatJson(options.strip1).get<double>();
+    model.strip0 = floatJson(options.strip0).get<double>();
     if (options.error) model.error = *options.error / 100.0;
     model.networks = std::move(networks);
     return model;
@@ -284,8 +284,8 @@ void printMultiClassText(std::ostream& out, const BuildOptions& options, const C
     const auto d = symbols.decimal;
     out << "Networks built from " << pathText(options.training) << ": " << rows.classes.size() << " classes ("
         << classList(rows.classes) << "), one network per pair, every vector of each pair\n"
-        << "  Strip1:       " << formatStripWidth(options.strip1 / 1000.0f, d) << "\n"
-        << "  Strip0:       " << formatStripWidth(options.strip0 / 1000.0f, d) << "\n";
+        << "  Strip1:       " << stripText(options.strip1, d) << "\n"
+        << "  Strip0:       " << stripText(options.strip0, d) << "\n";
     for (const auto& b : builds) {
         const auto& w = b.network.weights;
         out << "  " << rows.classes[static_cast<std::size_t>(b.positive)].text << " (" << b.network.ones
@@ -313,8 +313,8 @@ void printMultiClassJson(std::ostream& out, const BuildOptions& options, const C
               {"classes", classes},
               {"multi_class", "ovo"},
               {"vectors", "every vector of each pair"},
-              {"strip1", fixedJson(options.strip1 / 1000.0, 3)},
-              {"strip0", fixedJson(options.strip0 / 1000.0, 3)},
+              {"strip1", floatJson(options.strip1)},
+              {"strip0", floatJson(options.strip0)},
               {"networks", networks}};
     if (options.model) json["model"] = pathText(*options.model);
     json["rows_not_read"] = false;
@@ -356,7 +356,7 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
         const Selection used{static_cast<std::int16_t>(ones), static_cast<std::int16_t>(zeros)};
         if (const auto problem = memoryShortage(used, run.context); !problem.empty()) return failure(run.err, problem);
         const BuildRequest request{static_cast<std::int16_t>(rows.dimension), used.ones, used.zeros,
-                                   stripWidth(options.strip1), stripWidth(options.strip0), pair.ones.data(),
+                                   options.strip1, options.strip0, pair.ones.data(),
                                    pair.zeros.data()};
         const auto built = runEngineQuietly(engine, request, run.context,
                                             run.quiet ? EngineText::Dropped : EngineText::ToStandardError);
@@ -442,8 +442,8 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     BuildReport report;
     report.selection = choice.selection;
     report.vectorsUsed = vectorsUsedText(options, choice.selection, set);
-    report.strip1 = stripWidth(options.strip1);
-    report.strip0 = stripWidth(options.strip0);
+    report.strip1 = options.strip1;
+    report.strip0 = options.strip0;
     const BuildRequest request{set.dimension, report.selection.ones, report.selection.zeros, report.strip1,
                                report.strip0, set.ex.data(), set.xx.data()};
     run.out.flush();

@@ -41,8 +41,8 @@ struct BuildOptions : CommonOptions {
     InputChoice choice;
     std::optional<std::int16_t> ones;
     std::optional<std::int16_t> zeros;
-    std::int16_t strip1 = 311;  // thousandths
-    std::int16_t strip0 = 301;
+    float strip1 = 0.311f;  // any width inside the engine's range, not only thousandths
+    float strip0 = 0.301f;
     // Every vector is used unless the window's selection is asked for.
     bool windowSelection = false;
     std::optional<std::filesystem::path> hvs;
@@ -100,8 +100,8 @@ struct ScaleOptions : CommonOptions {
     std::optional<std::filesystem::path> restore;
 };
 
-// Strip1 and Strip0 in thousandths.
-using StripPair = std::pair<std::int16_t, std::int16_t>;
+// Strip1 and Strip0, as the engine takes them.
+using StripPair = std::pair<float, float>;
 
 struct CvOptions : CommonOptions {
     std::filesystem::path training;
@@ -110,9 +110,9 @@ struct CvOptions : CommonOptions {
     std::uint32_t seed = 0;
     std::vector<StripPair> strips;  // empty: the default pair
     bool grid = false;
-    // A grid of the user's: every Strip1 with every Strip0 (thousandths).
-    std::vector<std::int16_t> strip1s;
-    std::vector<std::int16_t> strip0s;
+    // A grid of the user's: every Strip1 with every Strip0.
+    std::vector<float> strip1s;
+    std::vector<float> strip0s;
     std::optional<int> threads;
     std::optional<int> jobs;  // builds side by side; empty: one per usable processor
     bool json = false;
@@ -149,6 +149,14 @@ std::string usageText();
 // exactly ("0.311" with 3 decimals is 311; ".5" with 2 is 50); empty for
 // anything else.
 std::optional<int> parseFixedUnits(std::string_view text, int decimals);
+
+// A strip width: a decimal text with "." or "," strictly between 0 and 1
+// (0.3115 too); empty for anything else.
+std::optional<float> parseStripWidth(std::string_view text);
+
+// A strip width as the user wrote it: three decimals for whole thousandths
+// (0.311, as the window's labels), else its shortest exact text (0.3115).
+std::string stripText(float width, DecimalSymbol decimal);
 
 // The fixed grid of strip pairs that `cv --grid` tries.
 std::vector<StripPair> stripGrid();

@@ -104,7 +104,7 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
             return result;
         }
         const BuildRequest request{static_cast<std::int16_t>(rows.dimension), all.ones, all.zeros,
-                                   stripWidth(strips.first), stripWidth(strips.second), pair.ones.data(),
+                                   strips.first, strips.second, pair.ones.data(),
                                    pair.zeros.data()};
         const auto built = runEngineQuietly(plan.engine, request, plan.context, EngineText::Dropped);
         result.seconds += built.seconds;
@@ -156,8 +156,7 @@ PairResult pairResultOf(StripPair strips, const std::vector<FoldResult>& folds) 
 }
 
 Json resultJson(const PairResult& r) {
-    Json json{{"strip1", fixedJson(r.strips.first / 1000.0, 3)},
-              {"strip0", fixedJson(r.strips.second / 1000.0, 3)}};
+    Json json{{"strip1", floatJson(r.strips.first)}, {"strip0", floatJson(r.strips.second)}};
     if (!r.failure.empty()) {
         json["error"] = r.failure;
         return json;
@@ -171,8 +170,7 @@ Json resultJson(const PairResult& r) {
 }
 
 std::string stripsText(StripPair strips, DecimalSymbol d) {
-    return "Strip1 " + formatStripWidth(strips.first / 1000.0f, d) + ", Strip0 " +
-           formatStripWidth(strips.second / 1000.0f, d);
+    return "Strip1 " + stripText(strips.first, d) + ", Strip0 " + stripText(strips.second, d);
 }
 
 std::string classCountsText(const ClassRows& rows) {
@@ -192,7 +190,7 @@ void printText(std::ostream& out, const CvOptions& options, const ClassRows& row
         << classCountsText(rows) << "; " << options.folds << " folds, seed " << options.seed << "\n"
         << "  Strip1  Strip0  accuracy     std        H        C   seconds\n";
     for (const auto& r : results) {
-        out << "  " << formatStripWidth(r.strips.first / 1000.0, d) << "   " << formatStripWidth(r.strips.second / 1000.0, d);
+        out << "  " << stripText(r.strips.first, d) << "   " << stripText(r.strips.second, d);
         if (!r.failure.empty()) {
             out << "  " << r.failure << "\n";
             continue;
@@ -209,9 +207,11 @@ void printText(std::ostream& out, const CvOptions& options, const ClassRows& row
 std::vector<StripPair> pairsOf(const CvOptions& options) {
     if (options.grid) return stripGrid();
     if (!options.strips.empty()) return options.strips;
-    if (options.strip1s.empty() && options.strip0s.empty()) return {{311, 301}};
-    const std::vector<std::int16_t> ones = options.strip1s.empty() ? std::vector<std::int16_t>{311} : options.strip1s;
-    const std::vector<std::int16_t> zeros = options.strip0s.empty() ? std::vector<std::int16_t>{301} : options.strip0s;
+    const float default1 = stripWidth(kDefaultStrip1Thousandths);
+    const float default0 = stripWidth(kDefaultStrip0Thousandths);
+    if (options.strip1s.empty() && options.strip0s.empty()) return {{default1, default0}};
+    const std::vector<float> ones = options.strip1s.empty() ? std::vector<float>{default1} : options.strip1s;
+    const std::vector<float> zeros = options.strip0s.empty() ? std::vector<float>{default0} : options.strip0s;
     std::vector<StripPair> pairs;
     for (const auto s1 : ones)
         for (const auto s0 : zeros) pairs.emplace_back(s1, s0);

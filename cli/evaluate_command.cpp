@@ -14,7 +14,6 @@
 #include "cli/network_kind_choice.h"
 #include "evaluation/roc.h"
 #include "data/vector_grid.h"
-#include "weights/weight_reader.h"
 
 namespace lumora::cli {
 namespace {
@@ -96,12 +95,14 @@ int runEvaluate(const EvaluateOptions& options, const CommandRun& run) {
     if (!decision.error.empty()) return usageError(run.err, decision.error);
     if (decision.kind == NetworkKind::PNN && (options.cutoff1 || options.cutoff0))
         return usageError(run.err, "--cutoff1 and --cutoff0 apply to an SNN evaluation only");
+    if (const auto problem = standardInputProblem({options.network, options.test}); !problem.empty())
+        return usageError(run.err, problem);
     if (options.eva) {
         if (const auto problem = sameFileProblem({options.network, options.test}, {*options.eva}); !problem.empty())
             return usageError(run.err, problem);
     }
 
-    const auto weights = ReadWeightFile(options.network, run.symbols.decimal, run.symbols.grouping);
+    const auto weights = readNetworkInput(options.network, run.symbols);
     if (!weights.loaded()) return failure(run.err, networkLoadFailure(options.network, weights));
     const TestInput load = readTestVectors(options.test, options.choice, run.symbols, weights.inputDimension);
     if (!load.usage.empty()) return usageError(run.err, load.usage);

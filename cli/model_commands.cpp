@@ -83,7 +83,9 @@ int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
         Json row = Json::array();
         for (const double p : decision.probabilities) {
             row.push_back(fixedJson(p, 4));
-            if (options.proba) text += " " + formatFixed(p, 4, run.symbols.decimal);
+            if (!options.proba) continue;
+            text += ' ';
+            text += formatFixed(p, 4, run.symbols.decimal);
         }
         probabilities.push_back(std::move(row));
         text += "\n";

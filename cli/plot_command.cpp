@@ -18,6 +18,7 @@
 #include "pictures/picture_file.h"
 #include "data/training_selection.h"
 #include "cli/row_input.h"
+#include "vocabulary/limits.h"
 #include "weights/weight_reader.h"
 
 namespace lumora::cli {
@@ -35,8 +36,8 @@ struct PlotOptions {
     std::optional<QSize> size;
     bool outputs = false;
     // What the network's build used, when the caller tells: thousandths.
-    std::optional<std::int16_t> strip1;
-    std::optional<std::int16_t> strip0;
+    std::optional<float> strip1;
+    std::optional<float> strip0;
     std::optional<std::int16_t> ones;
     std::optional<std::int16_t> zeros;
     bool all = false;
@@ -120,17 +121,16 @@ ParsedPlot parsePlot(std::span<const std::string> args) {
                                 std::to_string(kLargestSide) + " pixels, not '" + *text + "'");
             } else if (name == "--strip1" || name == "--strip0") {
                 auto& target = name == "--strip1" ? o.strip1 : o.strip0;
-                if (!(target = parseUnits(*text, 3, 1, 999)))
-                    return fail(name + " must be a width from 0.001 to 0.999 in steps of 0.001, not '" + *text + "'");
+                if (!(target = parseStripWidth(*text))) return fail(optionValueRefusal(name, *text, kStripRangeText));
             } else if (name == "--ones" || name == "--zeros") {
                 auto& target = name == "--ones" ? o.ones : o.zeros;
                 if (!(target = parseCount(*text))) return fail(name + " must be a count from 1, not '" + *text + "'");
             } else if (name == "--cutoff1") {
-                if (!(o.cutoff1 = parseUnits(*text, 2, 50, 99)))
-                    return fail("--cutoff1 must be a cutoff from 0.50 to 0.99 in steps of 0.01, not '" + *text + "'");
+                if (!(o.cutoff1 = parseUnits(*text, 2, kLeastCutoff1, kMostCutoff1)))
+                    return fail(optionValueRefusal(name, *text, kCutoff1RangeText));
             } else {
-                if (!(o.cutoff0 = parseUnits(*text, 2, 1, 49)))
-                    return fail("--cutoff0 must be a cutoff from 0.01 to 0.49 in steps of 0.01, not '" + *text + "'");
+                if (!(o.cutoff0 = parseUnits(*text, 2, kLeastCutoff0, kMostCutoff0)))
+                    return fail(optionValueRefusal(name, *text, kCutoff0RangeText));
             }
         } else if (name.size() > 1 && name[0] == '-') {
             return fail("plot: unknown option '" + name + "'");
@@ -206,8 +206,8 @@ int plotNetwork(const PlotOptions& o, const NetworkWeights& network, std::ostrea
         std::string error;
         const auto selection = describedSelection(o, set, error);
         if (!selection) return usageError(err, error);
-        const float strip1 = stripWidth(o.strip1.value_or(kDefaultStrip1Thousandths));
-        const float strip0 = stripWidth(o.strip0.value_or(kDefaultStrip0Thousandths));
+        const float strip1 = o.strip1.value_or(stripWidth(kDefaultStrip1Thousandths));
+        const float strip0 = o.strip0.value_or(stripWidth(kDefaultStrip0Thousandths));
         build = BuildOfNetwork{*selection, strip1, strip0, smallestDistance(set, *selection)};
     }
     const std::string title = "Network " + o.network.filename().string() + " over " + o.data.filename().string();
@@ -268,7 +268,8 @@ int runPlotCommand(std::span<const std::string> args, std::ostream& out, std::os
     const GroupingSymbol grouping = context.numberFormat.groupingSymbol;
     const PlotOptions& o = parsed.options;
 
-    const auto weights = ReadWeightFile(o.network, decimal, grouping);
+    if (const auto problem = standardInputProblem({o.network, o.data}); !problem.empty()) return usageError(err, problem);
+    const auto weights = readNetworkInput(o.network, {decimal, grouping});
     if (!weights.loaded()) return failure(err, networkLoadFailure(o.network, weights));
     return o.outputs ? plotOutputs(o, *weights.network, weights.inputDimension, out, err, decimal, grouping)
                      : plotNetwork(o, *weights.network, out, err, decimal, grouping);

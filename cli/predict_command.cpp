@@ -8,7 +8,6 @@
 #include "cli/network_kind_choice.h"
 #include "common/number_text.h"
 #include "cli/row_input.h"
-#include "weights/weight_reader.h"
 
 namespace lumora::cli {
 
@@ -17,9 +16,11 @@ int runPredict(const PredictOptions& options, const CommandRun& run) {
     if (options.proba) return usageError(run.err, "--proba needs a model file: an hvs or sgm network knows no classes");
     const auto decision = decideKind(options.kind, options.network);
     if (!decision.error.empty()) return usageError(run.err, decision.error);
+    if (const auto problem = standardInputProblem({options.network, options.input}); !problem.empty())
+        return usageError(run.err, problem);
     if (const auto problem = sameFileProblem({options.network, options.input}, {options.output}); !problem.empty())
         return usageError(run.err, problem);
-    const auto weights = ReadWeightFile(options.network, run.symbols.decimal, run.symbols.grouping);
+    const auto weights = readNetworkInput(options.network, run.symbols);
     if (!weights.loaded()) return failure(run.err, networkLoadFailure(options.network, weights));
     const NetworkWeights& network = *weights.network;
     // Labels are not needed: rows with or without a label column are taken

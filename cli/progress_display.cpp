@@ -21,9 +21,14 @@ std::string durationText(double seconds) {
 
 std::string progressBarText(int done, int total, std::chrono::steady_clock::duration elapsed, int width) {
     const int filled = total > 0 ? done * width / total : width;
-    std::string text = "[" + std::string(static_cast<std::size_t>(filled), '#') +
-                       std::string(static_cast<std::size_t>(width - filled), '.') + "] " + std::to_string(done) + "/" +
-                       std::to_string(total) + " builds";
+    std::string text(1, '[');
+    text.append(static_cast<std::size_t>(filled), '#');
+    text.append(static_cast<std::size_t>(width - filled), '.');
+    text += "] ";
+    text += std::to_string(done);
+    text += '/';
+    text += std::to_string(total);
+    text += " builds";
     if (done > 0 && done < total) {
         const double seconds = std::chrono::duration<double>(elapsed).count();
         text += ", " + durationText(seconds / done * (total - done)) + " left";

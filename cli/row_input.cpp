@@ -366,6 +366,16 @@ TestInput readTestVectors(const std::filesystem::path& path, const InputChoice& 
     return test;
 }
 
+WeightFileLoad readNetworkInput(const std::filesystem::path& path, Symbols symbols) {
+    if (isStandardStream(path)) return ReadWeightFile(stdin, "standard input", symbols.decimal, symbols.grouping);
+    return ReadWeightFile(path, symbols.decimal, symbols.grouping);
+}
+
+std::string standardInputProblem(const std::vector<std::filesystem::path>& inputs) {
+    const auto count = std::count_if(inputs.begin(), inputs.end(), [](const auto& p) { return isStandardStream(p); });
+    return count > 1 ? "only one input can be standard input (-)" : std::string();
+}
+
 void printNotes(const std::vector<std::string>& notes, const CommandRun& run) {
     for (const auto& note : notes) run.note(note);
 }

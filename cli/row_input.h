@@ -18,6 +18,7 @@
 #include "cli/command_support.h"
 #include "data/row_vectors.h"
 #include "data/vector_set.h"
+#include "weights/weight_reader.h"
 
 namespace lumora::cli {
 
@@ -125,6 +126,13 @@ struct TestInput {
 };
 TestInput readTestVectors(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols,
                           int dimension);
+
+// A network file, or standard input for "-" (whose kind --pnn or --snn
+// then names).
+WeightFileLoad readNetworkInput(const std::filesystem::path& path, Symbols symbols);
+
+// The usage error when more than one input is standard input; empty else.
+std::string standardInputProblem(const std::vector<std::filesystem::path>& inputs);
 
 // Whether `path` is read as a vpo file: --format vpo, its extension, or
 // standard input without --format.

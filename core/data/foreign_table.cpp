@@ -118,7 +118,7 @@ ParsedFields parseDenseFields(const std::vector<std::string>& fields, const Tabl
             return parsed;
         }
         if (isMissing(fields[static_cast<std::size_t>(labelIndex)])) {
-            parsed.problem = "missing value";
+            parsed.problem = "missing label in field " + std::to_string(labelIndex + 1);
             return parsed;
         }
         parsed.label = fields[static_cast<std::size_t>(labelIndex)];
@@ -127,7 +127,7 @@ ParsedFields parseDenseFields(const std::vector<std::string>& fields, const Tabl
         if (i == labelIndex) continue;
         const auto& field = fields[static_cast<std::size_t>(i)];
         if (isMissing(field)) {
-            parsed.problem = "missing value";
+            parsed.problem = "missing value in field " + std::to_string(i + 1);
             return parsed;
         }
         const auto number = readForeignNumber(field);
@@ -168,8 +168,13 @@ ParsedFields parseSparseFields(const std::vector<std::string>& fields) {
                            std::to_string(kMostForeignComponents) + " components are possible";
             return parsed;
         }
-        if (error != std::errc{} || end != index.data() + index.size() || k <= previous) {
-            parsed.problem = "indices must rise from 1";
+        if (error != std::errc{} || end != index.data() + index.size()) {
+            parsed.problem = "field " + std::to_string(i + 1) + " '" + fields[i].substr(0, 40) +
+                             "' has no whole-number index";
+            return parsed;
+        }
+        if (k <= previous) {
+            parsed.problem = "field " + std::to_string(i + 1) + ": indices must rise from 1";
             return parsed;
         }
         const auto valueText = std::string_view(fields[i]).substr(colon + 1);
@@ -318,7 +323,7 @@ ForeignTable readForeignTable(std::FILE* file, const TableReadOptions& options) 
         if (options.format == TableFormat::Libsvm) {
             parsed = parseSparseFields(fields);
             if (parsed.problem.empty() && parsed.error.empty() && !parsed.label && !options.unlabelledDimension)
-                parsed.problem = "missing value";
+                parsed.problem = "missing label (a sparse row starts with its label)";
         } else {
             bool labelled = true;
             if (options.unlabelledDimension) {

@@ -31,6 +31,11 @@ inline constexpr std::string_view kCutoff1RangeText = "a cutoff from 0.50 to 0.9
 inline constexpr std::string_view kCutoff0RangeText = "a cutoff from 0.01 to 0.49 in steps of 0.01";
 inline constexpr std::string_view kAdjustErrorRangeText = "an error from 0.01 to 0.49 in steps of 0.01";
 
+// How an option's value outside its range is refused, everywhere.
+inline std::string optionValueRefusal(std::string_view option, std::string_view value, std::string_view expected) {
+    return std::string(option) + " takes " + std::string(expected) + ", not '" + std::string(value) + "'";
+}
+
 // The window reads at most this many data rows of a vpo file and says so.
 inline constexpr int kWindowDataRows = 10001;
 inline std::string rowsNotReadMessage(const std::string& path) {

@@ -225,10 +225,14 @@ std::string engineCountProblem(const ClassRows& rows, const std::vector<int>& fo
         std::vector<std::size_t> counts(rows.classes.size(), 0);
         for (std::size_t i = 0; i < rows.size(); ++i)
             if (folds[i] != fold) ++counts[static_cast<std::size_t>(rows.classOf[i])];
-        for (const auto count : counts)
-            if (count > static_cast<std::size_t>(kMostVectorsOfOneKind))
-                return "A fold's build would use " + std::to_string(count) + " vectors of one kind; the engine takes "
-                       "at most " + std::to_string(kMostVectorsOfOneKind) + " of each kind in one build.";
+        constexpr auto kMost = static_cast<std::size_t>(kMostVectorsOfOneKind);
+        const auto most = *std::max_element(counts.begin(), counts.end());
+        if (most <= kMost) continue;
+        const std::string tail = "; the engine takes at most " + std::to_string(kMost) + " of each kind in one build.";
+        if (rows.classes.size() == 2)
+            return "A fold's build would use " + std::to_string(counts[1]) + " 1-vecs and " +
+                   std::to_string(counts[0]) + " 0-vecs" + tail;
+        return "A fold's build would use " + std::to_string(most) + " vectors of one class" + tail;
     }
     return {};
 }

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -180,17 +184,20 @@ TEST_F(CliCommands, CommaFormatWritesAndReadsCommas) {
     EXPECT_EQ(wrong.err, "Check file format.\n");
 }
 
-TEST_F(CliCommands, SelectionFollowsTheWindowUnlessAllIsGiven) {
+TEST_F(CliCommands, EveryVectorUnlessTheWindowsSelectionIsAskedFor) {
     const auto xor9 = path("xor_dim_09.vpo");  // 256 1-vecs and 256 0-vecs
     const auto fields = [](const CliRun& r) { return jsonField(r.out, "ones") + "/" + jsonField(r.out, "zeros"); };
-    EXPECT_EQ(fields(run({"build", xor9, "--json"})), "150/150");
-    EXPECT_EQ(fields(run({"build", xor9, "--ones", "200", "--json"})), "200/100");  // the other kind is lowered
-    EXPECT_EQ(fields(run({"build", xor9, "--all", "--ones", "5", "--zeros", "256", "--json"})), "5/256");
+    EXPECT_EQ(fields(run({"build", xor9, "--json"})), "256/256");
+    EXPECT_EQ(fields(run({"build", xor9, "--all", "--json"})), "256/256");
+    EXPECT_EQ(fields(run({"build", xor9, "--window-selection", "--json"})), "150/150");
+    // The window's bars: the other kind is lowered.
+    EXPECT_EQ(fields(run({"build", xor9, "--window-selection", "--ones", "200", "--json"})), "200/100");
+    EXPECT_EQ(fields(run({"build", xor9, "--ones", "5", "--json"})), "5/256");
 
     const auto tooMany = run({"build", xor9, "--zeros", "300"});
     EXPECT_EQ(tooMany.status, kUsageError);
     EXPECT_THAT(tooMany.err, StartsWith("lumora-cli: --zeros must be from 1 to 256 for this file, which holds 256 0-vecs"));
-    const auto together = run({"build", xor9, "--ones", "200", "--zeros", "200"});
+    const auto together = run({"build", xor9, "--window-selection", "--ones", "200", "--zeros", "200"});
     EXPECT_EQ(together.status, kUsageError);
     EXPECT_THAT(together.err, HasSubstr("at most 300 vectors together"));
 }
@@ -314,13 +321,46 @@ TEST_F(CliCommands, DashWritesFilesToStandardOutputAndTheReportToStandardError) 
     EXPECT_THAT(both.err, HasSubstr("only one output can go to standard output (-)"));
 }
 
+// The most threads this process ran at once while `work` ran, beyond those
+// it had before: the engine's helpers are threads of this process.
+int mostExtraThreads(const std::function<void()>& work) {
+    const auto threadsNow = [] {
+        int count = 0;
+        for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+        return count;
+    };
+    std::atomic<bool> done{false};
+    std::atomic<int> most{0};
+    std::thread watcher([&] {
+        while (!done) {
+            most = std::max(most.load(), threadsNow());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    while (most == 0) std::this_thread::yield();
+    const int before = most;
+    work();
+    done = true;
+    watcher.join();
+    return most - before;
+}
+
 TEST_F(CliCommands, ThreadsReachTheEngineAndChangeNoResult) {
-    ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "-o", path("t_all.hvs"), "-q"}).status, kSuccess);
-    ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "-o", path("t_one.hvs"), "--threads", "1", "-q"}).status, kSuccess);
-    EXPECT_STREQ(std::getenv("LUMORA_THREADS"), "1");
-    ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "-o", path("t_three.hvs"), "--threads", "3", "-q"}).status, kSuccess);
-    EXPECT_STREQ(std::getenv("LUMORA_THREADS"), "3");
+    const auto build = [&](const std::string& name, std::vector<std::string> threads) {
+        std::vector<std::string> args{"build", path("xor_dim_09.vpo"), "-o", path(name), "-q"};
+        args.insert(args.end(), threads.begin(), threads.end());
+        return mostExtraThreads([&] { ASSERT_EQ(run(args).status, kSuccess); });
+    };
     ::unsetenv("LUMORA_THREADS");
+    const int everyCore = build("t_all.hvs", {});
+    EXPECT_EQ(build("t_one.hvs", {"--threads", "1"}), 0);
+    const int three = build("t_three.hvs", {"--threads", "3"});
+    ::unsetenv("LUMORA_THREADS");
+    EXPECT_LE(three, 2) << "every core: " << everyCore;
+    // Where the build uses helpers at all (more than two cores), the cap is what it gets.
+    if (everyCore >= 2) {
+        EXPECT_EQ(three, 2);
+    }
     EXPECT_EQ(testing::readFile(path("t_one.hvs")), testing::readFile(path("t_all.hvs")));
     EXPECT_EQ(testing::readFile(path("t_three.hvs")), testing::readFile(path("t_all.hvs")));
 }
@@ -340,12 +380,13 @@ TEST_F(CliCommands, EveryRowIsReadBeyondTheWindowsLimit) {
     EXPECT_EQ(lines(converted.out).size(), 12000u);
 }
 
-TEST_F(CliCommands, TheDefaultSelectionSaysWhatItLeftOut) {
+TEST_F(CliCommands, TheReportSaysWhichVectorsWereUsed) {
     const auto xor9 = path("xor_dim_09.vpo");  // 256 1-vecs and 256 0-vecs
-    const auto result = run({"build", xor9, "--json"});
-    EXPECT_THAT(result.err, HasSubstr("used 150 of 256 1-vecs and 150 of 256 0-vecs; --all uses every vector\n"));
-    EXPECT_EQ(run({"build", xor9, "--json", "-q"}).err, "");
-    EXPECT_EQ(run({"build", xor9, "--ones", "20", "--json"}).err, "");
+    EXPECT_THAT(run({"build", xor9}).out, HasSubstr("  Vectors:      every vector of the file\n"));
+    EXPECT_THAT(run({"build", xor9, "--window-selection"}).out,
+                HasSubstr("  Vectors:      the first 150 of 256 1-vecs and 150 of 256 0-vecs (the window's selection)\n"));
+    EXPECT_EQ(nlohmann::json::parse(run({"build", xor9, "--ones", "20", "--json"}).out)["vectors"],
+              "the first 20 of 256 1-vecs and 256 of 256 0-vecs");
 }
 
 TEST(Cli, AResultThatCannotBeWrittenIsAFailure) {

@@ -1,0 +1,139 @@
+// Cross-validation side by side: the same results whatever the number of
+// jobs, its progress on standard error, grids of the user's, three classes;
+// and the child processes it runs its tasks in.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_test_run.h"
+#include "cli/parallel_tasks.h"
+#include "cli/progress_display.h"
+#include "generator/vpo_forge.h"
+#include "support/temp_folder.h"
+
+namespace lumora::cli {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using testing_run::run;
+using Json = nlohmann::json;
+
+class CliCv : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new testing::TempFolder;
+        UniformSource random(5);
+        folder_->write("sonar.vpo", sonarFileText(SonarSet::Train, 1, DecimalSymbol::Point, random));
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static std::string path(const std::string& name) { return (folder_->path() / name).string(); }
+    static testing::TempFolder* folder_;
+};
+
+testing::TempFolder* CliCv::folder_ = nullptr;
+
+std::string withoutSeconds(const std::string& json) {
+    return std::regex_replace(json, std::regex(R"("seconds":[0-9.e+-]+)"), "");
+}
+
+TEST_F(CliCv, JobsSideBySideGiveTheResultsOfASerialRun) {
+    const std::vector<std::string> args{"cv",       path("sonar.vpo"), "--strip1", "0.1,0.5,0.9", "--strip0",
+                                        "0.2,0.6", "--folds",          "4",        "--json",      "-q"};
+    auto serial = args;
+    serial.insert(serial.end(), {"--jobs", "1"});
+    auto parallel = args;
+    parallel.insert(parallel.end(), {"--jobs", "5"});
+    const auto one = run(serial);
+    const auto five = run(parallel);
+    ASSERT_EQ(one.status, kSuccess) << one.err;
+    ASSERT_EQ(five.status, kSuccess) << five.err;
+    EXPECT_EQ(withoutSeconds(five.out), withoutSeconds(one.out));
+    // Every Strip1 with every Strip0, in the order given.
+    const Json results = Json::parse(one.out)["results"];
+    ASSERT_EQ(results.size(), 6u);
+    EXPECT_EQ(results[1]["strip1"], 0.1);
+    EXPECT_EQ(results[1]["strip0"], 0.6);
+    EXPECT_EQ(results[2]["strip1"], 0.5);
+}
+
+TEST_F(CliCv, EachFinishedPairIsALineWithTheBestSoFar) {
+    const auto result = run({"cv", path("sonar.vpo"), "--strips", "0.3:0.3,0.7:0.2", "--jobs", "2"});
+    ASSERT_EQ(result.status, kSuccess) << result.err;
+    std::vector<std::string> lines;
+    std::istringstream err(result.err);
+    for (std::string line; std::getline(err, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << result.err;
+    std::sort(lines.begin(), lines.end());
+    EXPECT_THAT(lines[0], StartsWith("Strip1 0.300, Strip0 0.300: accuracy "));
+    EXPECT_THAT(lines[1], StartsWith("Strip1 0.700, Strip0 0.200: accuracy "));
+    for (const auto& line : lines) EXPECT_THAT(line, HasSubstr("(best so far "));
+    EXPECT_EQ(run({"cv", path("sonar.vpo"), "--strips", "0.3:0.3", "-q"}).err, "");
+    // On a terminal a bar counts the builds and is erased at the end.
+    const auto terminal = run({"cv", path("sonar.vpo"), "--strips", "0.3:0.3", "--folds", "3"}, true);
+    EXPECT_THAT(terminal.err, HasSubstr("\r\033[K[" + std::string(8, '#')));
+    EXPECT_THAT(terminal.err, HasSubstr("] 3/3 builds"));
+    EXPECT_THAT(terminal.err, ::testing::EndsWith("\r\033[K"));
+}
+
+TEST_F(CliCv, ThreeClassesAreCrossValidatedByOneNetworkPerPair) {
+    std::string rows = "x,y,kind\n";
+    for (int i = 0; i < 30; ++i) {
+        const int k = i % 3;
+        rows += std::to_string(k * 4 + (i % 5) * 0.2) + "," + std::to_string((k == 2 ? 4 : 0) + (i % 7) * 0.15) + "," +
+                (k == 0 ? "red" : k == 1 ? "green" : "blue") + "\n";
+    }
+    folder_->write("colours.csv", rows);
+    const auto result = run({"cv", path("colours.csv"), "--folds", "3", "--json", "-q"});
+    ASSERT_EQ(result.status, kSuccess) << result.err;
+    const Json json = Json::parse(result.out);
+    EXPECT_EQ(json["classes"], Json::parse(R"(["blue", "green", "red"])"));
+    EXPECT_EQ(json["best"]["accuracy"], 1.0);
+    // Three networks per fold, one hyperplane at least each.
+    EXPECT_GE(json["best"]["H"].get<double>(), 3.0);
+    const auto text = run({"cv", path("colours.csv"), "--folds", "3", "-q"});
+    EXPECT_THAT(text.out, HasSubstr("30 vectors, 3 classes (blue 10, green 10, red 10), one network per pair"));
+}
+
+TEST(ParallelTasks, EveryTaskIsHandedBackOnceAndACrashIsAFailureOfItsOwn) {
+    for (const int jobs : {1, 3}) {
+        std::map<int, TaskResult> results;
+        runTasks(
+            6, jobs,
+            [jobs](int k) {
+                if (k == 4 && jobs > 1) std::raise(SIGKILL);
+                return std::string(static_cast<std::size_t>(k) * 3000, static_cast<char>('a' + k));
+            },
+            [&](int k, const TaskResult& r) { EXPECT_TRUE(results.emplace(k, r).second) << k; });
+        ASSERT_EQ(results.size(), 6u);
+        for (int k = 0; k < 6; ++k) {
+            if (k == 4 && jobs > 1) {
+                EXPECT_FALSE(results[k].ok);
+                EXPECT_THAT(results[k].text, HasSubstr("signal"));
+                continue;
+            }
+            EXPECT_TRUE(results[k].ok);
+            // Longer than a pipe's buffer takes at once.
+            EXPECT_EQ(results[k].text, std::string(static_cast<std::size_t>(k) * 3000, static_cast<char>('a' + k)));
+        }
+    }
+}
+
+TEST(ProgressBar, CountsBuildsAndEstimatesTheRest) {
+    using std::chrono::seconds;
+    EXPECT_EQ(progressBarText(0, 10, seconds(0), 10), "[..........] 0/10 builds");
+    EXPECT_EQ(progressBarText(5, 10, seconds(10), 10), "[#####.....] 5/10 builds, 10 s left");
+    EXPECT_EQ(progressBarText(1, 10, seconds(20), 10), "[#.........] 1/10 builds, 3 min 00 s left");
+    EXPECT_EQ(progressBarText(10, 10, seconds(20), 10), "[##########] 10/10 builds");
+}
+
+}  // namespace
+}  // namespace lumora::cli

@@ -1,0 +1,207 @@
+// The model file through the commands: built from labelled rows of two or
+// three classes, applied to new rows with its scaling and labels, scored by
+// its labels, and exported for the window.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_test_run.h"
+#include "generator/vpo_forge.h"
+#include "model/model_file.h"
+#include "support/temp_folder.h"
+#include "weights/weight_writer.h"
+
+namespace lumora::cli {
+namespace {
+
+using ::testing::HasSubstr;
+using testing_run::run;
+using Json = nlohmann::json;
+
+// Three clusters of two features, labelled by name, in a shuffled order.
+std::string flowersCsv() {
+    std::string text = "width,height,species\n";
+    const char* names[] = {"setosa", "versicolor", "virginica"};
+    const double centres[][2] = {{1.0, 1.0}, {5.0, 1.0}, {3.0, 5.0}};
+    for (int i = 0; i < 12; ++i)
+        for (const int k : {(i % 3), (i + 1) % 3, (i + 2) % 3}) {
+            const double dx = (i % 4) * 0.3 - 0.45;
+            const double dy = (i / 4) * 0.3 - 0.3;
+            text += std::to_string(centres[k][0] + dx) + "," + std::to_string(centres[k][1] + dy) + "," + names[k] + "\n";
+        }
+    return text;
+}
+
+class CliModels : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new testing::TempFolder;
+        UniformSource random(3);
+        folder_->write("sonar_train.vpo", sonarFileText(SonarSet::Train, 1, DecimalSymbol::Point, random));
+        folder_->write("sonar_test.vpo", sonarFileText(SonarSet::Test, 1, DecimalSymbol::Point, random));
+        folder_->write("flowers.csv", flowersCsv());
+        // Near each centre, without labels, and one with a label (ignored).
+        folder_->write("new.csv", "width,height\n3.1,4.8\n0.9,1.2\n5.2,0.8\n3.0,5.0,setosa\n");
+        ASSERT_EQ(run({"build", path("flowers.csv"), "--model", path("flowers.json"), "-q"}).status, kSuccess);
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static std::string path(const std::string& name) { return (folder_->path() / name).string(); }
+    static testing::TempFolder* folder_;
+};
+
+testing::TempFolder* CliModels::folder_ = nullptr;
+
+TEST_F(CliModels, ThreeTextClassesMakeOneNetworkPerPairAndPredictTheirLabels) {
+    const Json model = Json::parse(testing::readFile(path("flowers.json")));
+    EXPECT_EQ(model["classes"], Json::parse(R"(["setosa", "versicolor", "virginica"])"));
+    EXPECT_EQ(model["multi_class"], "ovo");
+    EXPECT_EQ(model["features"]["names"], Json::parse(R"(["width", "height"])"));
+    ASSERT_EQ(model["networks"].size(), 3u);
+    EXPECT_EQ(model["networks"][2]["positive"], "virginica");
+    EXPECT_EQ(model["networks"][2]["negative"], "versicolor");
+    EXPECT_EQ(model["networks"][2]["ones"], 12);
+
+    const auto predicted = run({"predict", path("flowers.json"), path("new.csv")});
+    ASSERT_EQ(predicted.status, kSuccess) << predicted.err;
+    EXPECT_EQ(predicted.out, "virginica\nsetosa\nversicolor\nvirginica\n");
+
+    const auto proba = run({"predict", path("flowers.json"), path("new.csv"), "--proba", "--json"});
+    const Json json = Json::parse(proba.out);
+    EXPECT_EQ(json["labels"][2], "versicolor");
+    for (const auto& row : json["probabilities"]) {
+        ASSERT_EQ(row.size(), 3u);
+        EXPECT_NEAR(row[0].get<double>() + row[1].get<double>() + row[2].get<double>(), 1.0, 2e-4);
+    }
+    // The label's class has the largest probability.
+    EXPECT_GT(json["probabilities"][0][2].get<double>(), json["probabilities"][0][0].get<double>());
+}
+
+TEST_F(CliModels, EvaluateCountsEachLabelAgainstEachPrediction) {
+    // Row 2 is a setosa labelled virginica.
+    const auto test = folder_->write("test.csv", "width,height,species\n1.0,1.1,setosa\n0.9,0.9,virginica\n"
+                                                 "5.1,1.0,versicolor\n3.0,5.1,virginica\n");
+    const auto scored = run({"evaluate", path("flowers.json"), test.string(), "--json"});
+    ASSERT_EQ(scored.status, kSuccess) << scored.err;
+    const Json json = Json::parse(scored.out);
+    EXPECT_EQ(json["classes"], Json::parse(R"(["setosa", "versicolor", "virginica"])"));
+    EXPECT_EQ(json["accuracy"], 0.75);
+    // Rows are the labels, columns the predictions.
+    EXPECT_EQ(json["confusion"], Json::parse("[[1, 0, 0], [0, 1, 0], [1, 0, 1]]"));
+    const auto text = run({"evaluate", path("flowers.json"), test.string()});
+    EXPECT_THAT(text.out, HasSubstr("accuracy 3/4 75.00%"));
+
+    const auto unknown = folder_->write("unknown.csv", "width,height,species\n1.0,1.1,setosa\n0.9,0.9,rosa\n");
+    const auto refused = run({"evaluate", path("flowers.json"), unknown.string()});
+    EXPECT_EQ(refused.status, kFailure);
+    EXPECT_THAT(refused.err, HasSubstr("Line 3 of " + unknown.string() + ": the label 'rosa' is none of the model's "
+                                       "classes (setosa, versicolor, virginica)."));
+}
+
+TEST_F(CliModels, RowsOfAnotherWidthAreRefused) {
+    const auto wide = folder_->write("wide.csv", "1,2,3,4\n4,5,6,7\n");
+    const auto result = run({"predict", path("flowers.json"), wide.string()});
+    EXPECT_EQ(result.status, kFailure);
+    EXPECT_THAT(result.err, HasSubstr(wide.string()));
+    EXPECT_EQ(result.out, "");
+}
+
+// The fault of a network file alone: a build on scaled rows applied to raw
+// rows.  The model keeps the scaling, so raw rows get what scaled rows got.
+TEST_F(CliModels, TheScalingTravelsWithTheModel) {
+    std::string train = "a,b,label\n";
+    std::string raw = "";
+    for (int i = 0; i < 40; ++i) {
+        const double a = 1000.0 + 37.0 * (i % 10);  // thousands
+        const double b = 0.001 * ((i * 7) % 13);    // thousandths
+        const char* label = (a > 1150.0) == (b > 0.006) ? "yes" : "no";
+        train += std::to_string(a) + "," + std::to_string(b) + "," + label + "\n";
+        if (i % 3 == 0) raw += std::to_string(a + 5) + "," + std::to_string(b + 0.0004) + "\n";
+    }
+    folder_->write("scales.csv", train);
+    folder_->write("raw.csv", raw);
+    ASSERT_EQ(run({"build", path("scales.csv"), "--positive", "yes", "--scale", "0:1", "--model", path("s.json"), "-q"})
+                  .status,
+              kSuccess);
+    // The same by hand: scale, build, scale the new rows with the saved parameters.
+    ASSERT_EQ(run({"scale", path("scales.csv"), "--positive", "yes", "--save", path("p.txt"), "-o", path("scaled.vpo"),
+                   "-q"}).status,
+              kSuccess);
+    ASSERT_EQ(run({"build", path("scaled.vpo"), "-o", path("scaled.hvs"), "-q"}).status, kSuccess);
+    ASSERT_EQ(run({"scale", path("raw.csv"), "--restore", path("p.txt"), "-o", path("raw_scaled.vpo"), "-q"}).status,
+              kSuccess);
+    std::string expected;
+    for (const char c : run({"predict", path("scaled.hvs"), path("raw_scaled.vpo")}).out)
+        expected += c == '1' ? "yes" : c == '0' ? "no" : std::string(1, c);
+    EXPECT_EQ(run({"predict", path("s.json"), path("raw.csv")}).out, expected);
+    // Rows scaled before the build: the model keeps those parameters instead.
+    ASSERT_EQ(run({"build", path("scaled.vpo"), "--scaled-with", path("p.txt"), "--model", path("w.json"), "-q"}).status,
+              kSuccess);
+    std::string numbers;
+    for (const char c : expected) numbers += c == 'y' ? "1" : c == 'n' ? "0" : c == '\n' ? "\n" : "";
+    EXPECT_EQ(run({"predict", path("w.json"), path("raw.csv")}).out, numbers);
+}
+
+TEST_F(CliModels, ATwoClassModelHoldsTheNetworkOfTheWeightFiles) {
+    ASSERT_EQ(run({"build", path("sonar_train.vpo"), "-o", path("n.hvs"), "--sgm", path("n.sgm"), "--error", "0.05",
+                   "--model", path("n.json"), "-q"}).status,
+              kSuccess);
+    const auto read = readModelFile(path("n.json"));
+    ASSERT_TRUE(read.model) << read.problem;
+    EXPECT_EQ(read.model->classes, (std::vector<ClassLabel>{{"0", true}, {"1", true}}));
+    EXPECT_EQ(read.model->error, 0.05);
+    // Labels of a vpo file are its outputs, and the model decides as the PNN does.
+    EXPECT_EQ(run({"predict", path("n.json"), path("sonar_test.vpo")}).out,
+              run({"predict", path("n.hvs"), path("sonar_test.vpo")}).out);
+    ASSERT_EQ(run({"export", path("n.json"), "-o", path("e.hvs"), "--sgm", path("e.sgm"), "-q"}).status, kSuccess);
+    EXPECT_EQ(testing::readFile(path("e.hvs")), testing::readFile(path("n.hvs")));
+    EXPECT_EQ(testing::readFile(path("e.sgm")), testing::readFile(path("n.sgm")));
+}
+
+TEST_F(CliModels, ExportAsksWhichOfSeveralNetworks) {
+    const auto refused = run({"export", path("flowers.json"), "-o", path("x.hvs")});
+    EXPECT_EQ(refused.status, kUsageError);
+    EXPECT_THAT(refused.err, HasSubstr("holds 3 networks, and an hvs or sgm file holds one: choose it with --network N\n"
+                                       "  1: versicolor (1-vecs) against setosa (0-vecs)\n"
+                                       "  2: virginica (1-vecs) against setosa (0-vecs)\n"
+                                       "  3: virginica (1-vecs) against versicolor (0-vecs)"));
+    EXPECT_FALSE(std::filesystem::exists(path("x.hvs")));
+    ASSERT_EQ(run({"export", path("flowers.json"), "-o", path("x.hvs"), "--network", "2", "-q"}).status, kSuccess);
+    const auto model = readModelFile(path("flowers.json")).model;
+    EXPECT_EQ(testing::readFile(path("x.hvs")), hvsFileText(model->networks[1].weights, DecimalSymbol::Point));
+    EXPECT_EQ(run({"export", path("flowers.json"), "-o", path("x.hvs"), "--network", "4"}).status, kUsageError);
+}
+
+TEST_F(CliModels, RefusalsSayWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    auto later = Json::parse(testing::readFile(path("flowers.json")));
+    later["format_version"] = 2;
+    const auto laterFile = folder_->write("later.json", later.dump());
+    const std::vector<Case> cases = {
+        {{"build", path("flowers.csv"), "-o", path("f.hvs")}, kUsageError, "-o and --sgm write one network"},
+        {{"build", path("flowers.csv"), "--positive", "setosa", "--model", path("f.json")}, kUsageError,
+         "leave --positive out to build one network per pair of classes"},
+        {{"build", path("flowers.csv"), "--ones", "3", "--model", path("f.json")}, kUsageError,
+         "with more classes every vector of each pair is used"},
+        {{"build", path("sonar_train.vpo"), "--scale", "0:1"}, kUsageError, "give --model"},
+        {{"predict", laterFile.string(), path("new.csv")}, kFailure, "it is of format version 2"},
+        {{"predict", path("flowers.json"), path("new.csv"), "--snn"}, kUsageError, "a model file decides by its own"},
+        {{"predict", path("sonar_train.vpo"), path("new.csv"), "--proba"}, kUsageError, "--proba needs a model file"},
+    };
+    for (const auto& c : cases) {
+        const auto result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << c.args[1] << " " << c.args[2];
+        EXPECT_THAT(result.err, HasSubstr(c.message));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("f.json")));
+}
+
+}  // namespace
+}  // namespace lumora::cli

@@ -8,7 +8,6 @@
 #include "cli/cli_options.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
-#include "cli/plot_command.h"
 
 #ifndef LUMORA_VERSION
 #define LUMORA_VERSION "unknown"
@@ -62,6 +61,7 @@ int dispatch(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& e
     if (const auto* o = std::get_if<PredictOptions>(&parsed)) return runCommand(*o, runPredict, out, err, context);
     if (const auto* o = std::get_if<ScaleOptions>(&parsed)) return runCommand(*o, runScale, out, err, context);
     if (const auto* o = std::get_if<ExportOptions>(&parsed)) return runCommand(*o, runExport, out, err, context);
+    if (const auto* o = std::get_if<PlotOptions>(&parsed)) return runCommand(*o, runPlot, out, err, context);
     return runCommand(std::get<CvOptions>(parsed), runCv, out, err, context);
 }
 
@@ -70,9 +70,7 @@ int dispatch(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& e
 int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err, const CliContext& context) {
     int status = kFailure;
     try {
-        // plot parses its own options.
-        status = !args.empty() && args[0] == "plot" ? runPlotCommand(args.subspan(1), out, err, context)
-                                                    : dispatch(parseCommandLine(args), out, err, context);
+        status = dispatch(parseCommandLine(args), out, err, context);
     } catch (const std::bad_alloc&) {
         return failure(err, kOutOfMemory);
     }

@@ -338,6 +338,62 @@ void addExportCommand(CLI::App& app, Problems& problems, ExportOptions& o) {
            optionalPathInto(o.scaling));
 }
 
+std::optional<std::pair<int, int>> parsePictureSize(std::string_view text) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return std::nullopt;
+    const auto side = [](std::string_view digits) -> std::optional<int> {
+        const auto whole = parseWhole(digits);
+        if (!whole || *whole < kSmallestPictureSide || *whole > kLargestPictureSide) return std::nullopt;
+        return static_cast<int>(*whole);
+    };
+    const auto width = side(text.substr(0, x));
+    const auto height = side(text.substr(x + 1));
+    if (!width || !height) return std::nullopt;
+    return std::pair{*width, *height};
+}
+
+void addPlotCommand(CLI::App& app, Problems& problems, PlotOptions& o) {
+    auto* c = app.add_subcommand("plot", "draw a network over its two-dimensional data, or the SNN outputs of a "
+                                         "test set, as a PNG or SVG picture");
+    addPositional(*c, "NET", o.network, "the network: an hvs or sgm file, or a model file of two classes");
+    addPositional(*c, "DATA", o.data, "the labelled rows to draw it over (vpo, CSV, libsvm or table)");
+    addInputChoice(*c, problems, o.choice);
+    valued(*c, problems, "-o", "the picture to write, .png or .svg", optionalPathInto(o.picture));
+    valued(*c, problems, "--size", "its size in pixels (default 900x640, with --outputs 1000x480)",
+           [&o](const std::string& value) -> std::optional<std::string> {
+               o.size = parsePictureSize(value);
+               if (!o.size)
+                   return "--size must be WIDTHxHEIGHT, each from " + std::to_string(kSmallestPictureSide) + " to " +
+                          std::to_string(kLargestPictureSide) + " pixels, not '" + value + "'";
+               return std::nullopt;
+           });
+    valued(*c, problems, "--strip1", "Strip1 of NET's build (drawn with the strips)",
+           [&o](const std::string& value) -> std::optional<std::string> {
+               float width = 0;
+               if (auto problem = stripInto("--strip1", width)(value)) return problem;
+               o.strip1 = width;
+               return std::nullopt;
+           });
+    valued(*c, problems, "--strip0", "Strip0 of NET's build",
+           [&o](const std::string& value) -> std::optional<std::string> {
+               float width = 0;
+               if (auto problem = stripInto("--strip0", width)(value)) return problem;
+               o.strip0 = width;
+               return std::nullopt;
+           });
+    valued(*c, problems, "--ones", "the 1-vecs NET's build used", countInto("--ones", 1, 32767, o.ones));
+    valued(*c, problems, "--zeros", "the 0-vecs NET's build used", countInto("--zeros", 1, 32767, o.zeros));
+    c->add_flag("--all", o.all, "NET's build used every vector");
+    c->add_flag("--outputs", o.outputs, "the histogram of the SNN outputs of NET.sgm on DATA with the cutoffs and "
+                                        "the ROC curve");
+    valued(*c, problems, "--cutoff1", "the outputs picture's 1-vec cutoff (default 0.90)",
+           unitsInto("--cutoff1", 2, kLeastCutoff1, kMostCutoff1, std::string(kCutoff1RangeText), o.cutoff1));
+    valued(*c, problems, "--cutoff0", "the outputs picture's 0-vec cutoff (default 0.10)",
+           unitsInto("--cutoff0", 2, kLeastCutoff0, kMostCutoff0, std::string(kCutoff0RangeText), o.cutoff0));
+    c->footer("Without --strip1, --strip0, --ones, --zeros or --all the build of NET is not known and its strips are "
+              "not drawn (what is not given takes build's default); a model file knows its build.");
+}
+
 void addCommonOptions(CLI::App& app, Problems& problems, CommonOptions& common) {
     app.add_flag("-q,--quiet", common.quiet, "only errors on standard error, and no build report");
     valued(app, problems, "--decimal", "decimal symbol of vpo files read and written, . or , (default: the locale's)",
@@ -361,6 +417,7 @@ struct CommandLine {
     ScaleOptions scale;
     CvOptions cv;
     ExportOptions exported;
+    PlotOptions plot;
 
     CommandLine() {
         app.require_subcommand(1);
@@ -368,8 +425,8 @@ struct CommandLine {
         app.footer("Every command also takes -q/--quiet and --decimal .|, (see lumora-cli --help); - names standard\n"
                    "input or output.  Exit status: 0 success, 1 an input was rejected or a build or save failed,\n"
                    "2 a usage error.\n"
-                   "lumora-cli COMMAND --help shows the options of one command; lumora-cli plot --help those of the\n"
-                   "pictures of a network and of its outputs.");
+                   "lumora-cli COMMAND --help shows the options of one command, man lumora-cli-COMMAND its manual\n"
+                   "page with examples.");
         addCommonOptions(app, problems, common);
         addBuildCommand(app, problems, build);
         addEvaluateCommand(app, problems, evaluate);
@@ -378,6 +435,7 @@ struct CommandLine {
         addScaleCommand(app, problems, scale);
         addCvCommand(app, problems, cv);
         addExportCommand(app, problems, exported);
+        addPlotCommand(app, problems, plot);
         nameValues(app);
         for (auto* command : app.get_subcommands({})) nameValues(*command);
     }
@@ -389,7 +447,7 @@ struct CommandLine {
             {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
             {"--format", "vpo|csv|libsvm|table"}, {"--label-column", "N|first|last"}, {"--positive", "VALUE"},
             {"--range", "0:1|-1:1"}, {"--save", "PARAMS"}, {"--restore", "PARAMS"}, {"--folds", "K"},
-            {"--seed", "S"}, {"--strips", "S1:S0,..."}, {"--jobs", "N"}, {"--network", "N"}, {"--scaling", "PARAMS"}, {"--decimal", ".|,"}};
+            {"--seed", "S"}, {"--strips", "S1:S0,..."}, {"--jobs", "N"}, {"--network", "N"}, {"--size", "WxH"}, {"--scaling", "PARAMS"}, {"--decimal", ".|,"}};
         for (auto* option : command.get_options()) {
             for (const auto& name : option->get_lnames())
                 if (const auto at = names.find("--" + name); at != names.end()) option->type_name(at->second);
@@ -414,13 +472,15 @@ struct CommandLine {
         if (name == "predict") return with(predict);
         if (name == "scale") return with(scale);
         if (name == "export") return with(exported);
+        if (name == "plot") return with(plot);
         return with(cv);
     }
 };
 
 // The first argument that is no option, when it names no command.
 std::optional<std::string> unknownCommand(std::span<const std::string> args) {
-    static const char* const commands[] = {"build", "evaluate", "convert", "predict", "scale", "cv", "export"};
+    static const char* const commands[] = {"build", "evaluate", "convert", "predict", "scale", "cv", "export",
+                                           "plot"};
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--decimal") {

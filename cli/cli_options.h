@@ -126,6 +126,31 @@ struct ExportOptions : CommonOptions {
     std::optional<std::filesystem::path> scaling;  // the model's scaling as a parameter file of scale
 };
 
+// The pictures: the network over its two-dimensional data, or the SNN
+// outputs of a test set.
+struct PlotOptions : CommonOptions {
+    std::filesystem::path network;
+    std::filesystem::path data;
+    std::optional<std::filesystem::path> picture;
+    std::optional<std::pair<int, int>> size;  // width and height in pixels
+    bool outputs = false;
+    // What the network's build used, when the caller tells.
+    std::optional<float> strip1;
+    std::optional<float> strip0;
+    std::optional<std::int16_t> ones;
+    std::optional<std::int16_t> zeros;
+    bool all = false;
+    std::optional<std::int16_t> cutoff1;  // hundredths
+    std::optional<std::int16_t> cutoff0;
+    InputChoice choice;  // how DATA is read
+
+    bool buildDescribed() const { return strip1 || strip0 || ones || zeros || all; }
+};
+
+// The sides --size takes, in pixels.
+inline constexpr int kSmallestPictureSide = 200;
+inline constexpr int kLargestPictureSide = 8000;
+
 struct ShowHelp {
     std::string text;
 };
@@ -137,7 +162,8 @@ struct UsageError {
 };
 
 using ParsedCommandLine = std::variant<ShowHelp, ShowVersion, BuildOptions, EvaluateOptions, ConvertOptions,
-                                       PredictOptions, ScaleOptions, CvOptions, ExportOptions, UsageError>;
+                                       PredictOptions, ScaleOptions, CvOptions, ExportOptions, PlotOptions,
+                                       UsageError>;
 
 // `args` without the program name.
 ParsedCommandLine parseCommandLine(std::span<const std::string> args);

@@ -13,5 +13,7 @@ int runPredict(const PredictOptions& options, const CommandRun& run);
 int runScale(const ScaleOptions& options, const CommandRun& run);
 int runCv(const CvOptions& options, const CommandRun& run);
 int runExport(const ExportOptions& options, const CommandRun& run);
+// Draws with Qt; a build without it has a plot that says how to get one.
+int runPlot(const PlotOptions& options, const CommandRun& run);
 
 }  // namespace lumora::cli

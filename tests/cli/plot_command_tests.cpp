@@ -86,6 +86,34 @@ TEST_F(PlotCommand, OutputsPictureAndSizeAndSvg) {
     EXPECT_THAT(testing::readFile(svg), HasSubstr("<svg"));
 }
 
+TEST_F(PlotCommand, TakesTheOptionsOfEveryCommand) {
+    const auto quiet = runCommand({"-q", "plot", path("xor.hvs"), path("xor.vpo"), "-o", path("quiet.png")});
+    ASSERT_EQ(quiet.status, kSuccess) << quiet.err;
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_TRUE(std::filesystem::exists(path("quiet.png")));
+    EXPECT_THAT(runCommand({"plot", "--help"}).out, HasSubstr("--outputs"));
+    EXPECT_THAT(runCommand({"--help"}).out, HasSubstr("plot "));
+    EXPECT_THAT(runCommand({"plot", "--version"}).out, ::testing::StartsWith("lumora-cli "));
+    const auto comma = runCommand({"plot", path("xor.hvs"), path("xor.vpo"), "-o", path("c.png"), "--decimal", ","});
+    EXPECT_EQ(comma.status, kFailure);  // the file's points are no decimal symbol now
+}
+
+TEST_F(PlotCommand, AModelFileDrawsItsNetworkAndKnowsItsBuild) {
+    ASSERT_EQ(runCommand({"build", path("xor.vpo"), "--model", path("xor.json"), "-q"}).status, kSuccess);
+    const auto picture = path("model.png");
+    const auto result = runCommand({"plot", path("xor.json"), path("xor.vpo"), "-o", picture});
+    ASSERT_EQ(result.status, kSuccess) << result.err;
+    const QImage image(QString::fromStdString(picture));
+    const auto set = *readTrainingSet(path("xor.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma).set;
+    const PlaneFrame frame = networkPlaneFrame(image.size(), set);
+    const QPointF p = frame.toPixel(-0.1, 1.1);
+    EXPECT_EQ(image.pixelColor(static_cast<int>(p.x()), static_cast<int>(p.y())), kOneRegionTint);
+    EXPECT_EQ(runCommand({"plot", path("xor.json"), path("xor.vpo"), "-o", picture, "--strip1", "0.2"}).status,
+              kUsageError);
+    ASSERT_EQ(runCommand({"plot", path("xor.json"), path("xor.vpo"), "--outputs", "-o", path("mo.png")}).status,
+              kSuccess);
+}
+
 struct PlotErrorCase {
     const char* name;
     std::vector<std::string> args;  // "@name" is a file of the suite's folder

@@ -1,6 +1,9 @@
 // lumora-cli cv --grid with 5 folds: 25 strip pairs, 125 builds, on the
 // generated sonar file (208 vectors of dimension 60) and on a made-up set of
 // 2000 vectors of dimension 8 whose class follows a plane.  One run each.
+// The made-up set runs one build at a time on every core (--jobs 1) and six
+// builds side by side on one core each (--jobs 6): their ratio is what
+// running folds x pairs side by side gains.
 #include <random>
 #include <sstream>
 
@@ -33,13 +36,14 @@ std::string madeUpText() {
     return lumora::vpoFileText(rows, DecimalSymbol::Point);
 }
 
-void runGrid(benchmark::State& state, const std::filesystem::path& file) {
+void runGrid(benchmark::State& state, const std::filesystem::path& file, std::vector<std::string> extra = {}) {
     lumora::NumberFormatProbeResult format;
     format.accepted = true;
     format.decimalSymbol = DecimalSymbol::Point;
     format.groupingSymbol = lumora::GroupingSymbol::Comma;
     const lumora::cli::CliContext context{format, LUMORA_APP_DIR, false, {}};
-    const std::vector<std::string> args{"cv", file.string(), "--grid", "--folds", "5", "--json", "-q"};
+    std::vector<std::string> args{"cv", file.string(), "--grid", "--folds", "5", "--json", "-q"};
+    args.insert(args.end(), extra.begin(), extra.end());
     for (auto _ : state) {
         std::ostringstream out;
         std::ostringstream err;
@@ -61,9 +65,9 @@ BENCHMARK(BM_CvGridSonar)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_CvGridMadeUp2000(benchmark::State& state) {
     static const auto file = folder().write("made_up_2000.vpo", madeUpText());
-    runGrid(state, file);
+    runGrid(state, file, {"--jobs", std::to_string(state.range(0))});
 }
-BENCHMARK(BM_CvGridMadeUp2000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_CvGridMadeUp2000)->ArgName("jobs")->Arg(1)->Arg(6)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -358,8 +358,10 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
         const BuildRequest request{static_cast<std::int16_t>(rows.dimension), used.ones, used.zeros,
                                    options.strip1, options.strip0, pair.ones.data(),
                                    pair.zeros.data()};
+        // The report names each network; on a terminal the elapsed time of each build shows.
         const auto built = runEngineQuietly(engine, request, run.context,
-                                            run.quiet ? EngineText::Dropped : EngineText::ToStandardError);
+                                            run.quiet || !run.context.terminal ? EngineText::Dropped
+                                                                               : EngineText::ToStandardError);
         if (built.outcome.result != LUMORA_OK) {
             std::vector<int> lines;
             for (const int r : pair.oneRows) lines.push_back(rows.lines[static_cast<std::size_t>(r)]);

@@ -405,13 +405,11 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     if (!rows.usage.empty()) return usageError(run.err, rows.usage);
     if (!rows.failure.empty()) return failure(run.err, rows.failure);
     printNotes(rows.notes, run);
-    if (options.model && options.choice.positive && !rows.vpo) {
-        // --positive over more labels makes "the rest" a class no row is labelled with.
-        if (rows.classes[0].text.starts_with("not "))
-            return usageError(run.err, "--positive makes two classes of the labels of " +
-                                           pathText(options.training) + "; a model file keeps the labels: leave "
-                                           "--positive out to build one network per pair of classes");
-    }
+    // --positive over more labels makes "the rest" a class no row is labelled with.
+    if (options.model && rows.restIsOneClass)
+        return usageError(run.err, "--positive makes two classes of the labels of " + pathText(options.training) +
+                                       "; a model file keeps the labels: leave --positive out to build one network "
+                                       "per pair of classes");
     const ScalingChoice scaling = chooseScaling(options, rows);
     if (!scaling.failure.empty()) return failure(run.err, scaling.failure);
     if (scaling.parameters && !options.model)

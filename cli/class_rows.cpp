@@ -93,7 +93,10 @@ ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& ch
             if (label != positive) negative = negative ? ClassLabel{"rest", false} : label;
         rows.classes = {negative.value_or(ClassLabel{"none", false}), positive};
         for (const auto& output : binary.outputs) rows.classOf.push_back(output.value_or(0));
-        if (distinct.size() > 2) rows.classes[0] = ClassLabel{"not " + positive.text, false};
+        if (distinct.size() > 2) {
+            rows.classes[0] = ClassLabel{"not " + positive.text, false};
+            rows.restIsOneClass = true;
+        }
     } else {
         rows.classes = distinct;
         for (const auto& label : labels)

@@ -22,6 +22,7 @@ struct ClassRows {
     std::vector<ClassLabel> classes;  // two classes: {the label that became 0, the one that became 1}
     std::vector<std::string> featureNames;
     bool vpo = false;
+    bool restIsOneClass = false;  // --positive made the other labels one class
     std::vector<std::string> notes;
     std::string failure;  // exit 1
     std::string usage;    // exit 2

@@ -54,19 +54,15 @@ struct PlotNetwork {
     std::optional<Model> model;
 };
 
-// The selection the build used, told the way lumora-cli build takes it.
+// The selection the build used, told the way lumora-cli build takes it:
+// every vector, or the first N of a kind.
 std::optional<Selection> describedSelection(const PlotOptions& o, const VectorSet& set, std::string& error) {
-    if (o.all) return Selection{set.numEx, set.numXx};
-    const SelectionLimits limits = ComputeSelectionLimits(set.numEx, set.numXx);
-    Selection selection = ComputeDefaultSelection(set.numEx, set.numXx);
-    if ((o.ones && *o.ones > limits.maxOnes) || (o.zeros && *o.zeros > limits.maxZeros)) {
-        error = "--ones and --zeros must not exceed the file's " + std::to_string(limits.maxOnes) + " 1-vecs and " +
-                std::to_string(limits.maxZeros) + " 0-vecs";
+    if ((o.ones && *o.ones > set.numEx) || (o.zeros && *o.zeros > set.numXx)) {
+        error = "--ones and --zeros must not exceed the file's " + std::to_string(set.numEx) + " 1-vecs and " +
+                std::to_string(set.numXx) + " 0-vecs";
         return std::nullopt;
     }
-    if (o.ones) selection = SelectOnes(selection, limits, *o.ones);
-    if (o.zeros) selection = SelectZeros(selection, limits, *o.zeros);
-    return selection;
+    return Selection{o.ones.value_or(set.numEx), o.zeros.value_or(set.numXx)};
 }
 
 // Text on a picture needs a GUI application; a command line never shows a window.

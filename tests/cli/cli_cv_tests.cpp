@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <map>
 #include <regex>
 
@@ -52,8 +53,10 @@ TEST_F(CliCv, JobsSideBySideGiveTheResultsOfASerialRun) {
     serial.insert(serial.end(), {"--jobs", "1"});
     auto parallel = args;
     parallel.insert(parallel.end(), {"--jobs", "5"});
+    ::unsetenv("LUMORA_THREADS");  // the serial builds on every core, the others on one each
     const auto one = run(serial);
     const auto five = run(parallel);
+    ::unsetenv("LUMORA_THREADS");
     ASSERT_EQ(one.status, kSuccess) << one.err;
     ASSERT_EQ(five.status, kSuccess) << five.err;
     EXPECT_EQ(withoutSeconds(five.out), withoutSeconds(one.out));

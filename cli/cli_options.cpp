@@ -420,6 +420,13 @@ std::optional<int> parseFixedUnits(std::string_view text, int decimals) {
     return static_cast<int>(units);
 }
 
+std::optional<std::string> setInputChoice(std::string_view option, const std::string& value, InputChoice& choice) {
+    if (option == "--format") return formatInto(choice.format)(value);
+    if (option == "--label-column") return labelColumnInto(choice)(value);
+    choice.positive = value;
+    return std::nullopt;
+}
+
 std::optional<float> parseStripWidth(std::string_view text) {
     // Digits with at most one "." or ",": no sign, exponent or "inf".
     if (text.empty() || text.find_first_not_of("0123456789.,") != std::string_view::npos) return std::nullopt;

@@ -139,6 +139,11 @@ std::optional<float> parseStripWidth(std::string_view text);
 // (0.311, as the window's labels), else its shortest exact text (0.3115).
 std::string stripText(float width, DecimalSymbol decimal);
 
+// Sets the InputChoice option `option` (--format, --label-column or
+// --positive) to `value`; the problem with the value, if any.  For a
+// command whose options are not parsed by the common command line.
+std::optional<std::string> setInputChoice(std::string_view option, const std::string& value, InputChoice& choice);
+
 // The fixed grid of strip pairs that `cv --grid` tries.
 std::vector<StripPair> stripGrid();
 

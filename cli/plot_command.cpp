@@ -109,6 +109,13 @@ ParsedPlot parsePlot(std::span<const std::string> args) {
         if (name == "--outputs" || name == "--all") {
             if (attached) return fail(name + " takes no value");
             (name == "--outputs" ? o.outputs : o.all) = true;
+        } else if (name == "--header" || name == "--no-header") {
+            if (attached) return fail(name + " takes no value");
+            o.choice.header = name == "--header";
+        } else if (name == "--format" || name == "--label-column" || name == "--positive") {
+            const auto text = value();
+            if (!text) return fail(name + " needs a value");
+            if (auto problem = setInputChoice(name, *text, o.choice)) return fail(*problem);
         } else if (name == "-o" || name == "--size" || name == "--strip1" || name == "--strip0" || name == "--ones" ||
                    name == "--zeros" || name == "--cutoff1" || name == "--cutoff0") {
             const auto text = value();
@@ -138,7 +145,7 @@ ParsedPlot parsePlot(std::span<const std::string> args) {
             positional.push_back(args[i]);
         }
     }
-    if (positional.size() != 2) return {o, "plot needs a network file and a vpo file"};
+    if (positional.size() != 2) return {o, "plot needs a network file and a data file"};
     if (!picture) return {o, "plot needs -o PICTURE.png or -o PICTURE.svg"};
     o.network = positional[0];
     o.data = positional[1];
@@ -250,6 +257,9 @@ and their ROC curve.  The picture is PNG or SVG by its extension.
   --outputs      the outputs picture
   --cutoff1 A, --cutoff0 A
                  its cutoff lines (default 0.90 and 0.10)
+  --format, --label-column, --positive, --header, --no-header
+                 how DATA is read, as for every command (CSV, libsvm and
+                 table files as well as vpo files; - for standard input)
 )";
 }
 

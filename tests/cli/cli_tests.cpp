@@ -206,6 +206,14 @@ TEST_F(CliCommands, RejectedFilesNameTheFileTheLineAndWhatWasExpected) {
         {"0.1 0.2 1\r\n\r\n0.3 0.4 2\r\n", "line 3: field 3 '2' is no output; expected 1 or 0 as the last field"},
         {"0.1 0.2 1\r\n0.3 0 // only one\r\n", "line 2: a row of 2 fields; expected 2 components and the output"},
         {"1 1\r\n0.1 0.2 0\r\n", "line 2: a row of 3 fields; expected 1 components and the output"},
+        {"1 " + std::string(40, '9') + " 1\r\n",
+         "line 1: field 2 '" + std::string(40, '9') + "' lies beyond the range of single precision (about 3.4e38)"},
+        {[] {
+             std::string row;
+             for (int i = 0; i < 32768; ++i) row += "1 ";
+             return row + "0\r\n";
+         }(),
+         "line 1: a row of 32768 components; at most 32767 are possible"},
     };
     for (const auto& c : cases) {
         const auto broken = folder_->write("broken.vpo", c.content);

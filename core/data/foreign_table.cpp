@@ -137,6 +137,9 @@ ParsedFields parseDenseFields(const std::vector<std::string>& fields, const Tabl
         }
         if (!number.value) {
             parsed.problem = "not a number in field " + std::to_string(i + 1);
+            // Decimal commas are the usual cause in ";"-separated files.
+            if (field.find(',') != std::string::npos)
+                parsed.problem += " ('" + field.substr(0, 40) + "': numbers take '.' as the decimal point)";
             return parsed;
         }
         parsed.values.push_back(*number.value);

@@ -648,7 +648,7 @@ TEST_F(CliCommands, InputsWithoutAUsableRowAreFailuresThatSayWhy) {
     };
     const Case cases[] = {
         {"1,2,0,\n3,4,1,\n", {}, "No row of FILE can be used: skipped 2 rows: line 1 missing label in field 4"},
-        {"1;2,5;0\n3;4,5;1\n", {}, "not a number in field 2"},
+        {"1;2,5;0\n3;4,5;1\n", {}, "not a number in field 2 ('4,5': numbers take '.' as the decimal point)"},
         {"1 qid:3 1:2\n0 qid:3 1:4\n", {"--format", "libsvm"}, "line 1 field 2 'qid:3' has no whole-number index"},
         {"1,2,0\n3,4,1\n", {"--label-column", "99"}, "no label column 99 in a row of 3 fields"},
         {"", {}, "FILE holds no data rows"},

@@ -221,8 +221,9 @@ void addPredictCommand(CLI::App& app, Problems& problems, PredictOptions& o) {
     addInputChoice(*c, problems, o.choice);
     c->add_flag("--json", o.json, "print {\"outputs\": [...], \"lines\": [...]} instead");
     c->add_flag("--empty-for-missing", o.emptyForMissing,
-                "a row with a missing value gets an empty output (null in JSON) in its place, so that the "
-                "outputs still line up with the rows (default: such a row is an error)");
+                "a row that cannot be predicted (a missing value, another width) gets an empty output (null "
+                "in JSON) in its place, so that the outputs still line up with the rows (default: such a row "
+                "is an error)");
 }
 
 void addScaleCommand(CLI::App& app, Problems& problems, ScaleOptions& o) {

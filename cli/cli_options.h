@@ -77,8 +77,8 @@ struct PredictOptions : CommonOptions {
     KindChoice kind = KindChoice::FromExtension;
     std::filesystem::path output = "-";
     bool json = false;
-    // A row with a missing value gets an empty output line (JSON: null) in
-    // its place; without it such a row is an error naming its line.
+    // A row that cannot be predicted gets an empty output line (JSON: null)
+    // in its place; without it such a row is an error naming its line.
     bool emptyForMissing = false;
 };
 

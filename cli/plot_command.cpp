@@ -155,7 +155,8 @@ ParsedPlot parsePlot(std::span<const std::string> args) {
         return {o, "--strip1, --strip0, --ones, --zeros and --all describe a build; the outputs picture takes none"};
     if (!o.outputs && (o.cutoff1 || o.cutoff0)) return {o, "--cutoff1 and --cutoff0 apply to the outputs picture only"};
     if (o.all && (o.ones || o.zeros)) return {o, "--all and --ones/--zeros cannot be given together"};
-    if (o.outputs && NetworkFileKind(pathText(o.network)).kind != "SNN")
+    // From standard input the network is taken as the SNN the picture needs.
+    if (o.outputs && !isStandardStream(o.network) && NetworkFileKind(pathText(o.network)).kind != "SNN")
         return {o, "the outputs picture shows SNN outputs: the network must be an .sgm file"};
     return parsed;
 }

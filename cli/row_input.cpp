@@ -126,6 +126,11 @@ InputRows fromForeign(std::FILE* file, const std::filesystem::path& path, const 
             return input;
         }
         if (request.badRows == BadRowPolicy::Skip) input.notes.push_back(skippedText(table.skipped));
+        if (request.badRows == BadRowPolicy::KeepAsEmpty) {
+            auto text = skippedText(table.skipped);
+            text.replace(0, std::string("skipped").size(), "left empty");
+            input.notes.push_back(text);
+        }
     }
     input.dimension = table.dimension;
     input.featureNames = std::move(table.featureNames);

@@ -611,6 +611,7 @@ TEST_F(CliCommands, PredictGivesEveryRowItsOutputInItsPlace) {
     ASSERT_EQ(outputs.size(), 3u);
     EXPECT_EQ(outputs[1], "");
     EXPECT_EQ(outputs[0], outputs[2]);
+    EXPECT_THAT(kept.err, HasSubstr("left empty 1 row: line 2 missing value in field 3"));
     const auto json = nlohmann::json::parse(run({"predict", path("x9.hvs"), gaps.string(), "--empty-for-missing",
                                                  "--json"}).out);
     EXPECT_EQ(json["outputs"][1], nullptr);

@@ -415,6 +415,15 @@ BinaryRows binaryLabels(const ForeignTable& table, const std::optional<std::stri
     } else if (keys.size() == 2) {
         const auto negative = [](const std::string& key) { return key == classKey("0") || key == classKey("-1"); };
         if (negative(keys[0]) != negative(keys[1])) positiveKey = negative(keys[0]) ? keys[1] : keys[0];
+    } else if (keys.size() == 1 && (keys[0] == classKey("0") || keys[0] == classKey("-1"))) {
+        // Rows of 0-vecs only (a test set may be one kind): no row is 1.
+        result.positive = "1";
+        for (const auto& row : table.rows) {
+            if (!row.label) continue;
+            result.rows.push_back(&row);
+            result.ones.push_back(false);
+        }
+        return result;
     }
     if (positiveKey.empty()) {
         result.error = "give --positive to name the label that becomes 1; the labels are: " + listing();

@@ -634,6 +634,21 @@ TEST_F(CliCommands, BuildAndEvaluateReadCsvAsTheyReadVpo) {
     EXPECT_EQ(scoreCsv["confusion"], scoreVpo["confusion"]);
 }
 
+TEST_F(CliCommands, ATestFileOfOneKindIsScored) {
+    ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "--all", "-o", path("x9.hvs"), "-q"}).status, kSuccess);
+    const std::string row = "0 1 0 1 0 1 0 1 0";
+    for (const auto& [name, content] : {std::pair{std::string("zeros.vpo"), row + " 0\r\n" + row + " 0\r\n"},
+                                        std::pair{std::string("zeros.csv"), row + " 0\n" + row + " 0\n"},
+                                        std::pair{std::string("ones.csv"), row + " 1\n"}}) {
+        const auto file = folder_->write(name, content);
+        const auto scored = run({"evaluate", path("x9.hvs"), file.string(), "--format",
+                                 name.ends_with(".vpo") ? "vpo" : "table", "--json"});
+        ASSERT_EQ(scored.status, kSuccess) << name << ": " << scored.err;
+        const auto json = nlohmann::json::parse(scored.out);
+        EXPECT_EQ(json[name.starts_with("ones") ? "zeros" : "ones"], 0) << name;
+    }
+}
+
 TEST_F(CliCommands, InputsWithoutAUsableRowAreFailuresThatSayWhy) {
     ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "--all", "-o", path("x9.hvs"), "-q"}).status, kSuccess);
     const auto narrow = folder_->write("narrow.csv", "1,2,0\n3,4,1\n");

@@ -375,10 +375,17 @@ ForeignTable readForeignTable(std::FILE* file, const TableReadOptions& options) 
     for (const auto& row : table.rows) table.dimension = std::max(table.dimension, static_cast<int>(row.values.size()));
     if (options.unlabelledDimension) table.dimension = std::max(table.dimension, *options.unlabelledDimension);
     for (auto& row : table.rows) row.values.resize(static_cast<std::size_t>(table.dimension), 0.0f);
-    // The header's names of the components: every field but the label's.
-    if (dense && headerCount && !table.rows.empty()) {
+    // The header's names of the components: every field but the label's
+    // (rows that may go without a label: a header of one name per component
+    // has no label's name).
+    const bool namesOnly = options.unlabelledDimension && headerCount &&
+                           static_cast<int>(*headerCount) == *options.unlabelledDimension;
+    if (options.format != TableFormat::Libsvm && headerCount && !table.rows.empty()) {
         const int count = static_cast<int>(*headerCount);
-        const int labelIndex = options.labelFirst ? 0 : options.labelColumn ? *options.labelColumn - 1 : count - 1;
+        const int labelIndex = namesOnly           ? -1
+                               : options.labelFirst ? 0
+                               : options.labelColumn ? *options.labelColumn - 1
+                                                     : count - 1;
         for (int i = 0; i < count; ++i)
             if (i != labelIndex) table.featureNames.push_back(headerFields[static_cast<std::size_t>(i)]);
         if (static_cast<int>(table.featureNames.size()) != table.dimension) table.featureNames.clear();

@@ -176,14 +176,23 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
         return kFailure;
     }
     const VectorSet& set = *load.set;
+    // A network written to standard output takes it: the report goes to
+    // standard error instead, and JSON there stands alone, so that it parses.
+    const bool toStandardOutput = (options.hvs && isStandardStream(*options.hvs)) ||
+                                  (options.sgm && isStandardStream(*options.sgm));
+    const bool jsonOnStandardError = options.json && toStandardOutput;
+    const bool quiet = run.quiet || jsonOnStandardError;
+    const auto note = [&](std::string_view text) {
+        if (!quiet) printMessage(run.err, text);
+    };
     const bool notRead = rowsNotRead(load);
-    if (notRead) run.note(rowsNotReadText(options.training));
+    if (notRead) note(rowsNotReadText(options.training));
     const auto choice = chooseSelection(set, options);
     if (!choice.error.empty()) return usageError(run.err, choice.error);
     if (const auto problem = dimensionTooLarge(set); !problem.empty()) return failure(run.err, problem);
     const bool byDefault = !options.all && !options.ones && !options.zeros;
     if (byDefault && (choice.selection.ones < set.numEx || choice.selection.zeros < set.numXx))
-        run.note("used " + std::to_string(choice.selection.ones) + " of " + std::to_string(set.numEx) +
+        note("used " + std::to_string(choice.selection.ones) + " of " + std::to_string(set.numEx) +
                  " 1-vecs and " + std::to_string(choice.selection.zeros) + " of " + std::to_string(set.numXx) +
                  " 0-vecs; --all uses every vector");
 
@@ -200,8 +209,8 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
                                report.strip0, set.ex.data(), set.xx.data()};
     run.out.flush();
     setEngineThreads(options.threads);
-    const auto built = runEngineQuietly(engine, request, run.context,
-                                        run.quiet ? EngineText::Dropped : EngineText::ToStandardError);
+    const auto built =
+        runEngineQuietly(engine, request, run.context, quiet ? EngineText::Dropped : EngineText::ToStandardError);
     report.seconds = built.seconds;
     const BuildOutcome& outcome = built.outcome;
     if (outcome.result != LUMORA_OK) {
@@ -216,29 +225,29 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     report.dmin = outcome.dmin;
     if (options.error) SetAdjustError(report.gains, *options.error, report.network.layers[1].rows);
 
-    // A network written to standard output takes it: the report goes to
-    // standard error instead.
-    const bool toStandardOutput = (options.hvs && isStandardStream(*options.hvs)) ||
-                                  (options.sgm && isStandardStream(*options.sgm));
     if (options.hvs) {
-        const auto saved = isStandardStream(*options.hvs)
-                               ? writeOutput(*options.hvs, hvsFileText(report.network, run.symbols.decimal), run.out)
-                               : GuardarArchivoMatrices(*options.hvs, report.network, run.symbols.decimal);
+        const auto saved = writeOutput(*options.hvs, hvsFileText(report.network, run.symbols.decimal), run.out);
         if (!saved) return failure(run.err, saveFailure(*options.hvs, saved));
     }
     if (options.sgm) {
         const auto saved =
-            isStandardStream(*options.sgm)
-                ? writeOutput(*options.sgm, sgmFileText(report.network, report.gains, run.symbols.decimal), run.out)
-                : GuardarArchivoMatricesModif(*options.sgm, report.network, report.gains, run.symbols.decimal);
+            writeOutput(*options.sgm, sgmFileText(report.network, report.gains, run.symbols.decimal), run.out);
         if (!saved) {
             std::string message = saveFailure(*options.sgm, saved);
             if (options.hvs) message += "\nThe PNN weights were saved to " + pathText(*options.hvs) + ".";
             return failure(run.err, message);
         }
     }
-    // Quiet leaves only errors, and JSON the caller asked for on standard output.
-    if (run.quiet && (toStandardOutput || !options.json)) return kSuccess;
+    if (jsonOnStandardError) {
+        // Asked for, so a JSON that cannot be delivered is a failure; what
+        // earlier failed on standard error does not count against it.
+        run.err.clear();
+        printBuildJson(run.err, options, report, notRead);
+        run.err.flush();
+        return run.err ? kSuccess : kFailure;
+    }
+    // Quiet leaves only errors, and JSON the caller asked for.
+    if (run.quiet && !options.json) return kSuccess;
     std::ostream& reportStream = toStandardOutput ? run.err : run.out;
     if (options.json) {
         printBuildJson(reportStream, options, report, notRead);

@@ -158,6 +158,51 @@ TEST_F(CliProgram, StandardStreamsThatFailOrAreClosed) {
     EXPECT_EQ(noErrors.out.find('\n'), noErrors.out.size() - 1) << noErrors.out;
 }
 
+// The engine's progress goes to standard error; that it cannot be written
+// there is no failure of a build that saved and printed everything.
+TEST_F(CliProgram, ABuildSucceedsWhenStandardErrorIsFullOrClosed) {
+    const std::string train = "'" + file("sonar_train.vpo") + "'";
+    const auto net = folder_->path() / "quiet-errors.hvs";
+    for (const std::string streams : {"2>/dev/full", "2>&-"}) {
+        std::filesystem::remove(net);
+        const auto json = runWithStreams("build " + train + " --json", ">OUT " + streams);
+        EXPECT_EQ(json.exitStatus, 0) << streams;
+        EXPECT_THAT(json.out, StartsWith("{\"training\":")) << streams;
+        EXPECT_EQ(json.out.find('\n'), json.out.size() - 1) << streams;
+
+        const auto saved = runWithStreams("build " + train + " -o '" + net.string() + "'", ">OUT " + streams);
+        EXPECT_EQ(saved.exitStatus, 0) << streams;
+        EXPECT_THAT(testing::readFile(net), StartsWith("// Start layer 1\r\n")) << streams;
+    }
+}
+
+// With the network on standard output, JSON that was asked for is all that
+// standard error holds, -q or not, so that it parses.
+TEST_F(CliProgram, AskedForJsonStandsAloneOnStandardErrorBesideANetworkOnStandardOutput) {
+    const std::string train = "'" + file("sonar_train.vpo") + "'";
+    for (const std::string options : {"--json -o -", "--json -q -o -", "--json --sgm -"}) {
+        const auto run = runWithStreams("build " + train + " " + options, ">OUT 2>ERR");
+        EXPECT_EQ(run.exitStatus, 0) << options;
+        EXPECT_THAT(run.out, StartsWith("// Start layer 1\r\n")) << options;
+        EXPECT_THAT(run.err, StartsWith("{\"training\":")) << options;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << options << ": " << run.err;
+    }
+    // Asked for and not delivered is a failure.
+    EXPECT_EQ(runWithStreams("build " + train + " --json -o -", ">OUT 2>/dev/full").exitStatus, 1);
+}
+
+// Outputs that are devices or pipes are written as a shell's ">" writes them.
+TEST_F(CliProgram, OutputsMayBeDevices) {
+    const std::string train = "'" + file("sonar_train.vpo") + "'";
+    const auto run = runWithStreams("build " + train + " -q -o /dev/null --sgm /dev/null", ">OUT 2>ERR");
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    const auto full = runWithStreams("build " + train + " -q -o /dev/full", ">OUT 2>ERR");
+    EXPECT_EQ(full.exitStatus, 1);
+    EXPECT_EQ(full.err, "Could not write /dev/full: No space left on device\n");
+}
+
 #if !defined(LUMORA_SANITIZED)  // the sanitizers reserve more address space than any limit below
 TEST_F(CliProgram, RunningOutOfMemoryIsAMessageAndNothingHalfWritten) {
     // 10001 test rows: their grid texts and the eva text take tens of MB.

@@ -18,6 +18,7 @@
 #include "common/number_text.h"
 #include "cli/standard_output_redirect.h"
 #include "data/training_selection.h"
+#include "evaluation/saved_precision.h"
 #include "weights/weight_writer.h"
 
 namespace lumora::cli {
@@ -61,6 +62,8 @@ struct BuildReport {
     LayerGains gains;
     float dmin = 0;
     double seconds = 0;
+    // Saves whose four decimals change answers on the training vectors.
+    std::vector<std::string> warnings;
 };
 
 void printBuildText(std::ostream& out, const BuildOptions& options, const BuildReport& report, Symbols symbols) {
@@ -104,6 +107,7 @@ void printBuildJson(std::ostream& out, const BuildOptions& options, const BuildR
     if (options.hvs) json["hvs"] = pathText(*options.hvs);
     if (options.sgm) json["sgm"] = pathText(*options.sgm);
     json["rows_not_read"] = rowsNotRead;
+    if (!report.warnings.empty()) json["warnings"] = report.warnings;
     out << jsonLine(json);
 }
 
@@ -225,19 +229,32 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     report.dmin = outcome.dmin;
     if (options.error) SetAdjustError(report.gains, *options.error, report.network.layers[1].rows);
 
+    // Each file is checked as it reads back, on the vectors it was built from.
+    const auto checkSaved = [&](const std::filesystem::path& path, std::string_view text, NetworkKind kind) {
+        const auto& inMemory = kind == NetworkKind::PNN ? report.network : scaledNetwork(report.network, report.gains);
+        const auto answers = compareSavedAnswers(inMemory, text, kind, set, report.selection, run.symbols.decimal);
+        if (answers.changes()) report.warnings.push_back(savedPrecisionWarning(answers, pathText(path)));
+    };
     if (options.hvs) {
-        const auto saved = writeOutput(*options.hvs, hvsFileText(report.network, run.symbols.decimal), run.out);
+        const std::string text = hvsFileText(report.network, run.symbols.decimal);
+        const auto saved = writeOutput(*options.hvs, text, run.out);
         if (!saved) return failure(run.err, saveFailure(*options.hvs, saved));
+        checkSaved(*options.hvs, text, NetworkKind::PNN);
     }
     if (options.sgm) {
-        const auto saved =
-            writeOutput(*options.sgm, sgmFileText(report.network, report.gains, run.symbols.decimal), run.out);
+        const std::string text = sgmFileText(report.network, report.gains, run.symbols.decimal);
+        const auto saved = writeOutput(*options.sgm, text, run.out);
         if (!saved) {
             std::string message = saveFailure(*options.sgm, saved);
             if (options.hvs) message += "\nThe PNN weights were saved to " + pathText(*options.hvs) + ".";
             return failure(run.err, message);
         }
+        checkSaved(*options.sgm, text, NetworkKind::SNN);
     }
+    // Even -q says so: the file does not do what the network did.  JSON that
+    // stands alone on standard error carries them instead.
+    if (!jsonOnStandardError)
+        for (const auto& warning : report.warnings) printMessage(run.err, "Warning: " + warning);
     if (jsonOnStandardError) {
         // Asked for, so a JSON that cannot be delivered is a failure; what
         // earlier failed on standard error does not count against it.

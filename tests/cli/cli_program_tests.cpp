@@ -15,6 +15,7 @@ namespace lumora {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const std::filesystem::path kProgram = LUMORA_CLI_PATH;
@@ -189,6 +190,30 @@ TEST_F(CliProgram, AskedForJsonStandsAloneOnStandardErrorBesideANetworkOnStandar
     }
     // Asked for and not delivered is a failure.
     EXPECT_EQ(runWithStreams("build " + train + " --json -o -", ">OUT 2>/dev/full").exitStatus, 1);
+}
+
+// Three vectors 1e-10 apart: the hvs file's four decimals lose one of them,
+// the sgm file's scaled values do not.  The files are written all the same.
+TEST_F(CliProgram, ASaveWhoseFourDecimalsChangeAnswersIsWarnedAbout) {
+    const auto close = folder_->write("close.vpo",
+                                      "0.0000000001 0.0000000001 1\r\n0.0000000002 0.0000000001 0\r\n"
+                                      "0.0000000001 0.0000000002 0\r\n");
+    const auto hvs = (folder_->path() / "close.hvs").string();
+    const auto sgm = (folder_->path() / "close.sgm").string();
+    const std::string warning = "Warning: The network was saved to " + hvs + ", but the file keeps only four decimals";
+    for (const std::string quiet : {"", " -q"}) {
+        const auto run = runProgram("build '" + close.string() + "' -o '" + hvs + "' --sgm '" + sgm + "'" + quiet);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(warning)) << quiet;
+        EXPECT_THAT(run.err, Not(HasSubstr("saved to " + sgm))) << quiet;
+        EXPECT_THAT(testing::readFile(hvs), StartsWith("// Start layer 1\r\n"));
+    }
+    const auto json = runWithStreams("build '" + close.string() + "' --json -o -", ">OUT 2>ERR");
+    EXPECT_THAT(json.err, HasSubstr("\"warnings\":[\"The network was saved to -, but the file keeps only four"));
+    EXPECT_EQ(json.err.find('\n'), json.err.size() - 1) << json.err;
+
+    const auto usual = runProgram("build '" + file("sonar_train.vpo") + "' -o '" + hvs + "' --sgm '" + sgm + "'");
+    EXPECT_THAT(usual.err, Not(HasSubstr("Warning")));
 }
 
 // Outputs that are devices or pipes are written as a shell's ">" writes them.

@@ -1,5 +1,6 @@
 #include "evaluation/saved_precision.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@ namespace {
 
 // The selected vectors alone, numbered as rows 0 to ones + zeros - 1.
 VectorSet selectedVectors(const VectorSet& training, Selection selection) {
+    selection.ones = std::clamp<std::int16_t>(selection.ones, 0, training.numEx);
+    selection.zeros = std::clamp<std::int16_t>(selection.zeros, 0, training.numXx);
     VectorSet set;
     set.dimension = training.dimension;
     set.numEx = selection.ones;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <dirent.h>
@@ -115,6 +116,26 @@ void syncFolder(const std::filesystem::path& folder) {
     if (dir.fd >= 0) ::fsync(dir.fd);
 }
 
+// What saves of `target` by processes that no longer run left beside it:
+// ".name.tmp-<pid>" and ".name.tmp-<pid>-<n>".
+std::vector<std::filesystem::path> staleTemporaryFiles(const std::filesystem::path& target) {
+    std::vector<std::filesystem::path> stale;
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+    if (!entries) return stale;
+    const std::string prefix = temporaryPrefix(target);
+    while (const dirent* entry = ::readdir(entries.get())) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix)) continue;
+        const pid_t pid = processOfTemporary(name.substr(prefix.size()));
+        if (pid == 0 || pid == ::getpid() || processRuns(pid)) continue;
+        const auto path = target.parent_path() / std::string(name);
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) stale.push_back(path);
+    }
+    return stale;
+}
+
 void removeStaleTemporaryFiles(const std::filesystem::path& target) {
     for (const auto& stale : staleTemporaryFiles(target)) ::unlink(stale.c_str());
 }
@@ -126,6 +147,11 @@ bool isStream(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
 WriteOutcome writeStream(const std::filesystem::path& path, std::string_view content) {
     Descriptor stream{::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)};
     if (stream.fd < 0) return {false, systemError(errno)};
+    // Swapped for a file since it was looked at: that is no stream to write
+    // over in place.
+    struct stat status {};
+    if (::fstat(stream.fd, &status) != 0 || !isStream(status.st_mode))
+        return {false, "the output changed while it was saved"};
     if (!writeAll(stream.fd, content)) return {false, systemError(errno)};
     const int fd = stream.fd;
     stream.fd = -1;
@@ -207,28 +233,6 @@ WriteOutcome replaceRegularFile(const std::filesystem::path& target, std::string
 #endif
 
 }  // namespace
-
-std::vector<std::filesystem::path> staleTemporaryFiles(const std::filesystem::path& target) {
-    std::vector<std::filesystem::path> stale;
-#if !defined(_WIN32)
-    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
-    if (!entries) return stale;
-    const std::string prefix = temporaryPrefix(target);
-    while (const dirent* entry = ::readdir(entries.get())) {
-        const std::string_view name = entry->d_name;
-        if (!name.starts_with(prefix)) continue;
-        const pid_t pid = processOfTemporary(name.substr(prefix.size()));
-        if (pid == 0 || pid == ::getpid() || processRuns(pid)) continue;
-        const auto path = target.parent_path() / std::string(name);
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) stale.push_back(path);
-    }
-#else
-    (void)target;  // temporary names here carry no process id
-#endif
-    return stale;
-}
 
 WriteOutcome replaceFileContents(const std::filesystem::path& path, std::string_view content,
                                  StreamTargets streams) {

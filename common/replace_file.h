@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace lumora {
 
@@ -45,9 +44,5 @@ enum class StreamTargets {
 // On any failure the temporary file is removed and the target stays as it was.
 WriteOutcome replaceFileContents(const std::filesystem::path& path, std::string_view content,
                                  StreamTargets streams = StreamTargets::Refuse);
-
-// The temporary files that saves of `target` by processes that no longer run
-// left beside it (".name.tmp-<pid>" and ".name.tmp-<pid>-<n>").
-std::vector<std::filesystem::path> staleTemporaryFiles(const std::filesystem::path& target);
 
 }  // namespace lumora

@@ -196,9 +196,9 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     if (const auto problem = dimensionTooLarge(set); !problem.empty()) return failure(run.err, problem);
     const bool byDefault = !options.all && !options.ones && !options.zeros;
     if (byDefault && (choice.selection.ones < set.numEx || choice.selection.zeros < set.numXx))
-        note("used " + std::to_string(choice.selection.ones) + " of " + std::to_string(set.numEx) +
-                 " 1-vecs and " + std::to_string(choice.selection.zeros) + " of " + std::to_string(set.numXx) +
-                 " 0-vecs; --all uses every vector");
+        note("used " + std::to_string(choice.selection.ones) + " of " + std::to_string(set.numEx) + " 1-vecs and " +
+             std::to_string(choice.selection.zeros) + " of " + std::to_string(set.numXx) +
+             " 0-vecs; --all uses every vector");
 
     if (const auto problem = memoryShortage(choice.selection, run.context); !problem.empty())
         return failure(run.err, problem);
@@ -253,9 +253,9 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     }
     // Even -q says so: the file does not do what the network did.  JSON that
     // stands alone on standard error carries them instead.
-    if (!jsonOnStandardError)
+    if (!jsonOnStandardError) {
         for (const auto& warning : report.warnings) printMessage(run.err, "Warning: " + warning);
-    if (jsonOnStandardError) {
+    } else {
         // Asked for, so a JSON that cannot be delivered is a failure; what
         // earlier failed on standard error does not count against it.
         run.err.clear();

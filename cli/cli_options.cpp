@@ -237,8 +237,9 @@ void addPredictCommand(CLI::App& app, Problems& problems, PredictOptions& o) {
     addInputChoice(*c, problems, o.choice);
     c->add_flag("--json", o.json, "print {\"outputs\": [...], \"lines\": [...]} instead");
     c->add_flag("--empty-for-missing", o.emptyForMissing,
-                "a row with a missing value gets an empty output (null in JSON) in its place, so that the "
-                "outputs still line up with the rows (default: such a row is an error)");
+                "a row that cannot be predicted (a missing value, another width) gets an empty output (null "
+                "in JSON) in its place, so that the outputs still line up with the rows (default: such a row "
+                "is an error)");
 }
 
 void addScaleCommand(CLI::App& app, Problems& problems, ScaleOptions& o) {
@@ -531,6 +532,13 @@ std::optional<int> parseFixedUnits(std::string_view text, int decimals) {
         units = units * 10 + (static_cast<std::size_t>(i) < kept.size() ? kept[static_cast<std::size_t>(i)] - '0' : 0);
     if (units > INT32_MAX) return std::nullopt;
     return static_cast<int>(units);
+}
+
+std::optional<std::string> setInputChoice(std::string_view option, const std::string& value, InputChoice& choice) {
+    if (option == "--format") return formatInto(choice.format)(value);
+    if (option == "--label-column") return labelColumnInto(choice)(value);
+    choice.positive = value;
+    return std::nullopt;
 }
 
 std::optional<float> parseStripWidth(std::string_view text) {

@@ -83,8 +83,8 @@ struct PredictOptions : CommonOptions {
     KindChoice kind = KindChoice::FromExtension;
     std::filesystem::path output = "-";
     bool json = false;
-    // A row with a missing value gets an empty output line (JSON: null) in
-    // its place; without it such a row is an error naming its line.
+    // A row that cannot be predicted gets an empty output line (JSON: null)
+    // in its place; without it such a row is an error naming its line.
     bool emptyForMissing = false;
     bool proba = false;  // a model's class probabilities after each label
 };
@@ -183,6 +183,11 @@ std::optional<float> parseStripWidth(std::string_view text);
 // A strip width as the user wrote it: three decimals for whole thousandths
 // (0.311, as the window's labels), else its shortest exact text (0.3115).
 std::string stripText(float width, DecimalSymbol decimal);
+
+// Sets the InputChoice option `option` (--format, --label-column or
+// --positive) to `value`; the problem with the value, if any.  For a
+// command whose options are not parsed by the common command line.
+std::optional<std::string> setInputChoice(std::string_view option, const std::string& value, InputChoice& choice);
 
 // The fixed grid of strip pairs that `cv --grid` tries.
 std::vector<StripPair> stripGrid();

@@ -38,7 +38,8 @@ std::string plotProblem(const PlotOptions& o, bool model) {
     if (!o.outputs && (o.cutoff1 || o.cutoff0)) return "--cutoff1 and --cutoff0 apply to the outputs picture only";
     if (o.all && (o.ones || o.zeros)) return "--all and --ones/--zeros cannot be given together";
     if (model && o.buildDescribed()) return "a model file knows its build: --strip1, --strip0, --ones, --zeros and --all are not given with it";
-    if (!model && o.outputs && NetworkFileKind(pathText(o.network)).kind != "SNN")
+    // From standard input the network is taken as the SNN the picture needs.
+    if (!model && o.outputs && !isStandardStream(o.network) && NetworkFileKind(pathText(o.network)).kind != "SNN")
         return "the outputs picture shows SNN outputs: the network must be an .sgm file or a model file";
     return {};
 }

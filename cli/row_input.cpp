@@ -126,6 +126,11 @@ InputRows fromForeign(std::FILE* file, const std::filesystem::path& path, const 
             return input;
         }
         if (request.badRows == BadRowPolicy::Skip) input.notes.push_back(skippedText(table.skipped));
+        if (request.badRows == BadRowPolicy::KeepAsEmpty) {
+            auto text = skippedText(table.skipped);
+            text.replace(0, std::string("skipped").size(), "left empty");
+            input.notes.push_back(text);
+        }
     }
     input.dimension = table.dimension;
     input.featureNames = std::move(table.featureNames);
@@ -206,6 +211,17 @@ BinaryOutputs binaryOutputs(const InputRows& rows, const std::optional<std::stri
     BinaryOutputs result;
     result.outputs.assign(rows.size(), std::nullopt);
     if (table.rows.empty()) return result;
+    // A vpo file's outputs are 1 and 0 already, also in a file of one kind.
+    if (rows.vpo && !positive) {
+        result.positive = "1";
+        for (std::size_t k = 0; k < at.size(); ++k) {
+            const auto& label = *rows.labels[at[k]];
+            if (std::find(result.classes.begin(), result.classes.end(), label) == result.classes.end())
+                result.classes.push_back(label);
+            result.outputs[at[k]] = static_cast<std::int8_t>(label == "1");
+        }
+        return result;
+    }
     const BinaryRows binary = binaryLabels(table, positive);
     result.classes = binary.classes;
     if (!binary.error.empty()) {

@@ -137,6 +137,9 @@ ParsedFields parseDenseFields(const std::vector<std::string>& fields, const Tabl
         }
         if (!number.value) {
             parsed.problem = "not a number in field " + std::to_string(i + 1);
+            // Decimal commas are the usual cause in ";"-separated files.
+            if (field.find(',') != std::string::npos)
+                parsed.problem += " ('" + field.substr(0, 40) + "': numbers take '.' as the decimal point)";
             return parsed;
         }
         parsed.values.push_back(*number.value);
@@ -372,10 +375,17 @@ ForeignTable readForeignTable(std::FILE* file, const TableReadOptions& options) 
     for (const auto& row : table.rows) table.dimension = std::max(table.dimension, static_cast<int>(row.values.size()));
     if (options.unlabelledDimension) table.dimension = std::max(table.dimension, *options.unlabelledDimension);
     for (auto& row : table.rows) row.values.resize(static_cast<std::size_t>(table.dimension), 0.0f);
-    // The header's names of the components: every field but the label's.
-    if (dense && headerCount && !table.rows.empty()) {
+    // The header's names of the components: every field but the label's
+    // (rows that may go without a label: a header of one name per component
+    // has no label's name).
+    const bool namesOnly = options.unlabelledDimension && headerCount &&
+                           static_cast<int>(*headerCount) == *options.unlabelledDimension;
+    if (options.format != TableFormat::Libsvm && headerCount && !table.rows.empty()) {
         const int count = static_cast<int>(*headerCount);
-        const int labelIndex = options.labelFirst ? 0 : options.labelColumn ? *options.labelColumn - 1 : count - 1;
+        const int labelIndex = namesOnly           ? -1
+                               : options.labelFirst ? 0
+                               : options.labelColumn ? *options.labelColumn - 1
+                                                     : count - 1;
         for (int i = 0; i < count; ++i)
             if (i != labelIndex) table.featureNames.push_back(headerFields[static_cast<std::size_t>(i)]);
         if (static_cast<int>(table.featureNames.size()) != table.dimension) table.featureNames.clear();
@@ -412,6 +422,15 @@ BinaryRows binaryLabels(const ForeignTable& table, const std::optional<std::stri
     } else if (keys.size() == 2) {
         const auto negative = [](const std::string& key) { return key == classKey("0") || key == classKey("-1"); };
         if (negative(keys[0]) != negative(keys[1])) positiveKey = negative(keys[0]) ? keys[1] : keys[0];
+    } else if (keys.size() == 1 && (keys[0] == classKey("0") || keys[0] == classKey("-1"))) {
+        // Rows of 0-vecs only (a test set may be one kind): no row is 1.
+        result.positive = "1";
+        for (const auto& row : table.rows) {
+            if (!row.label) continue;
+            result.rows.push_back(&row);
+            result.ones.push_back(false);
+        }
+        return result;
     }
     if (positiveKey.empty()) {
         result.error = "give --positive to name the label that becomes 1; the labels are: " + listing();

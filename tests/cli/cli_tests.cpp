@@ -213,6 +213,14 @@ TEST_F(CliCommands, RejectedFilesNameTheFileTheLineAndWhatWasExpected) {
         {"0.1 0.2 1\r\n\r\n0.3 0.4 2\r\n", "line 3: field 3 '2' is no output; expected 1 or 0 as the last field"},
         {"0.1 0.2 1\r\n0.3 0 // only one\r\n", "line 2: a row of 2 fields; expected 2 components and the output"},
         {"1 1\r\n0.1 0.2 0\r\n", "line 2: a row of 3 fields; expected 1 components and the output"},
+        {"1 " + std::string(40, '9') + " 1\r\n",
+         "line 1: field 2 '" + std::string(40, '9') + "' lies beyond the range of single precision (about 3.4e38)"},
+        {[] {
+             std::string row;
+             for (int i = 0; i < 32768; ++i) row += "1 ";
+             return row + "0\r\n";
+         }(),
+         "line 1: a row of 32768 components; at most 32767 are possible"},
     };
     for (const auto& c : cases) {
         const auto broken = folder_->write("broken.vpo", c.content);
@@ -644,6 +652,7 @@ TEST_F(CliCommands, PredictGivesEveryRowItsOutputInItsPlace) {
     ASSERT_EQ(outputs.size(), 3u);
     EXPECT_EQ(outputs[1], "");
     EXPECT_EQ(outputs[0], outputs[2]);
+    EXPECT_THAT(kept.err, HasSubstr("left empty 1 row: line 2 missing value in field 3"));
     const auto json = nlohmann::json::parse(run({"predict", path("x9.hvs"), gaps.string(), "--empty-for-missing",
                                                  "--json"}).out);
     EXPECT_EQ(json["outputs"][1], nullptr);
@@ -666,6 +675,21 @@ TEST_F(CliCommands, BuildAndEvaluateReadCsvAsTheyReadVpo) {
     EXPECT_EQ(scoreCsv["confusion"], scoreVpo["confusion"]);
 }
 
+TEST_F(CliCommands, ATestFileOfOneKindIsScored) {
+    ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "--all", "-o", path("x9.hvs"), "-q"}).status, kSuccess);
+    const std::string row = "0 1 0 1 0 1 0 1 0";
+    for (const auto& [name, content] : {std::pair{std::string("zeros.vpo"), row + " 0\r\n" + row + " 0\r\n"},
+                                        std::pair{std::string("zeros.csv"), row + " 0\n" + row + " 0\n"},
+                                        std::pair{std::string("ones.csv"), row + " 1\n"}}) {
+        const auto file = folder_->write(name, content);
+        const auto scored = run({"evaluate", path("x9.hvs"), file.string(), "--format",
+                                 name.ends_with(".vpo") ? "vpo" : "table", "--json"});
+        ASSERT_EQ(scored.status, kSuccess) << name << ": " << scored.err;
+        const auto json = nlohmann::json::parse(scored.out);
+        EXPECT_EQ(json[name.starts_with("ones") ? "zeros" : "ones"], 0) << name;
+    }
+}
+
 TEST_F(CliCommands, InputsWithoutAUsableRowAreFailuresThatSayWhy) {
     ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "--all", "-o", path("x9.hvs"), "-q"}).status, kSuccess);
     const auto narrow = folder_->write("narrow.csv", "1,2,0\n3,4,1\n");
@@ -681,7 +705,7 @@ TEST_F(CliCommands, InputsWithoutAUsableRowAreFailuresThatSayWhy) {
     };
     const Case cases[] = {
         {"1,2,0,\n3,4,1,\n", {}, "No row of FILE can be used: skipped 2 rows: line 1 missing label in field 4"},
-        {"1;2,5;0\n3;4,5;1\n", {}, "not a number in field 2"},
+        {"1;2,5;0\n3;4,5;1\n", {}, "not a number in field 2 ('4,5': numbers take '.' as the decimal point)"},
         {"1 qid:3 1:2\n0 qid:3 1:4\n", {"--format", "libsvm"}, "line 1 field 2 'qid:3' has no whole-number index"},
         {"1,2,0\n3,4,1\n", {"--label-column", "99"}, "no label column 99 in a row of 3 fields"},
         {"", {}, "FILE holds no data rows"},

@@ -72,6 +72,14 @@ TEST(ForeignTable, HeaderNamesTheComponentsAndAByteOrderMarkIsNoData) {
     EXPECT_TRUE(table.hadHeader);
     EXPECT_EQ(table.rows.size(), 3u);
     EXPECT_EQ(table.featureNames, (std::vector<std::string>{"width", "height"}));
+    // Rows that may go without a label: the header names the components with or without the label's name.
+    for (const std::string header : {"width,height\n", "width,height,class\n"}) {
+        TableReadOptions unlabelled;
+        unlabelled.unlabelledDimension = 2;
+        const auto rows = read(header + "1,2\n3,4,A\n", unlabelled);
+        ASSERT_TRUE(rows.ok()) << rows.error;
+        EXPECT_EQ(rows.featureNames, (std::vector<std::string>{"width", "height"})) << header;
+    }
     // Without a header the mark must not make the first data row one.
     const auto numbers = read("\xEF\xBB\xBF" "1,2,0\n3,4,1\n5,6,0\n");
     ASSERT_TRUE(numbers.ok()) << numbers.error;

@@ -23,6 +23,7 @@
 #include "panel_fixture.h"
 #include "binding/engine_binding.h"
 #include "data/vpo_reader.h"
+#include "shell/build_runner.h"
 #include "shell/click_label.h"
 #include "shell/grid_view.h"
 #include "shell/work_aside.h"
@@ -265,11 +266,11 @@ TEST_F(SlowBuild, ClosingDuringABuildAsksAndEndsTheProgramOnceTheBuildIsDone) {
     for (const bool end : {false, true}) {
         SCOPED_TRACE(end);
         platform.questions.clear();
-        platform.answerYes = end;
         bool shownAfterClose = false;
         during(300, [&] {
             window->close();
             shownAfterClose = window->isVisible();
+            platform.answerQuestion(end);
             releaseEngine();
         });
         control<QScrollBar>("HScrollNumEx")->setValue(2 + (end ? 1 : 0));  // offers Build again
@@ -278,6 +279,39 @@ TEST_F(SlowBuild, ClosingDuringABuildAsksAndEndsTheProgramOnceTheBuildIsDone) {
         EXPECT_TRUE(shownAfterClose);
         EXPECT_EQ(window->isVisible(), !end);
         EXPECT_EQ(control("FrameBuildInterno")->isVisible(), !end);
+    }
+}
+
+// The question asked during a build says so while the build runs; once the
+// build is done it asks about ending now, and the window shows the network
+// and its time meanwhile.
+TEST_F(SlowBuild, AQuestionLeftOpenAsksAnewOnceTheBuildIsDone) {
+    for (const bool end : {false, true}) {
+        SCOPED_TRACE(end);
+        platform.questions.clear();
+        platform.questionUpdates.clear();
+        QString elapsedAtEnd;
+        during(300, [&] {
+            window->close();
+            releaseEngine();
+        });
+        control<QScrollBar>("HScrollNumEx")->setValue(2 + (end ? 1 : 0));
+        build();
+        ASSERT_TRUE(platform.questionOpen());
+        EXPECT_EQ(platform.questions, QStringList{QString::fromLatin1(kEndAfterBuildQuestion)});
+        EXPECT_EQ(platform.questionUpdates, QStringList{QString::fromLatin1(kEndNowQuestion)});
+        // No clock runs behind the question.
+        EXPECT_FALSE(control("LabelElapsed")->isVisible());
+        EXPECT_FALSE(control("LabelWait")->isVisible());
+        EXPECT_TRUE(control("FrameBuildInterno")->isVisible());
+        EXPECT_TRUE(window->isEnabled());
+
+        platform.answerQuestion(end);
+        EXPECT_EQ(window->isVisible(), !end);
+        if (!end) {
+            // A close after a build ends the program at once.
+            EXPECT_FALSE(platform.questionOpen());
+        }
     }
 }
 

@@ -51,7 +51,7 @@ const QColor kAdjustYellow{255, 255, 192};
 }  // namespace
 
 BuildPanel::BuildPanel(QWidget* window, const HoverRegistration& hover)
-    : WorkPanel(window, kWorkFrames[1], "LabelNetworkFilename", hover) {
+    : WorkPanel(window, kWorkFrames[1], "LabelNetworkFilename", "network file", hover) {
     CommandBuild = place(new QPushButton(QStringLiteral("Build"), this), "CommandBuild", kBuildPlace);
     CommandOpenWeights = place(new QPushButton(QStringLiteral("Open hvs to evaluate"), this), "CommandOpenWeights",
                                kOpenWeightsPlace);
@@ -88,6 +88,7 @@ BuildPanel::BuildPanel(QWidget* window, const HoverRegistration& hover)
         LabelLayer[index]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         LabelGridRows[index]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         GridNN[index] = place(new GridView(frame, 1), indexedName("GridNN", k), places.grid);
+        GridNN[index]->setAccessibleName(QStringLiteral("Layer %1 weights").arg(k));
     }
     CommandSaveHvs = place(new QPushButton(QStringLiteral("Save"), frame), "CommandSaveHvs", kSaveHvsPlace);
     CommandSaveHvs->hide();
@@ -110,6 +111,7 @@ BuildPanel::BuildPanel(QWidget* window, const HoverRegistration& hover)
     FlatScrollBarAdjust = place(makeBar(FrameAdjust, kMinAdjustValue, kMaxAdjustValue, kAdjustLargeStep),
                                 "FlatScrollBarAdjust", kAdjustBarPlace);
     FlatScrollBarAdjust->setValue(kInitialAdjustValue);
+    FlatScrollBarAdjust->setAccessibleName(QStringLiteral("Adjustment error E"));
     LabelAdjustE =
         makeLabel(FrameAdjust, "LabelAdjustE", QString::fromLatin1(kInitialAdjustLabel), kAdjustLabelPlace);
     LabelAdjustE->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -42,7 +42,7 @@ constexpr int kBarLargeStep = 10;
 }  // namespace
 
 DataPanel::DataPanel(QWidget* window, const HoverRegistration& hover)
-    : WorkPanel(window, kWorkFrames[0], "LabelInputFilename", hover) {
+    : WorkPanel(window, kWorkFrames[0], "LabelInputFilename", "training file", hover) {
     CommandOpenData = place(new QPushButton(QStringLiteral("Open to Build"), this), "CommandOpenData",
                             kOpenDataPlace);
     connect(CommandOpenData, &QPushButton::clicked, this, &DataPanel::openClicked);
@@ -81,6 +81,13 @@ DataPanel::DataPanel(QWidget* window, const HoverRegistration& hover)
                          "HScrollZona0", kStrip0BarPlace);
     LabelZonaB = makeLabel(FrameSelectStrips, "LabelZonaB", QString(), kStrip0ValuePlace);
     LabelStrip0 = makeLabel(FrameSelectStrips, "LabelStrip0", QStringLiteral("Strip0"), kStrip0CaptionPlace);
+    // Each bar's own name: without one, a screen reader gives both bars of
+    // a frame the frame's caption.
+    GridInputVectors->setAccessibleName(QStringLiteral("Data vectors"));
+    HScrollNumEx->setAccessibleName(QStringLiteral("Number of selected 1-vecs"));
+    HScrollNumXx->setAccessibleName(QStringLiteral("Number of selected 0-vecs"));
+    HScrollZona1->setAccessibleName(QStringLiteral("Strip1"));
+    HScrollZona0->setAccessibleName(QStringLiteral("Strip0"));
     // The counts in the colours that mark the selected vectors in the grid.
     setTextColor(LabelNumEx, fixedColour(ColourRole::OneVec));
     setTextColor(LabelNumXx, fixedColour(ColourRole::ZeroVec));

@@ -19,11 +19,11 @@
 #include "shell/click_label.h"
 #include "shell/data_panel.h"
 #include "shell/grid_view.h"
+#include "shell/keyboard.h"
 #include "shell/platform.h"
 #include "shell/settings_store.h"
 #include "shell/test_panel.h"
 #include "shell/tool_tips.h"
-#include "shell/keyboard.h"
 #include "shell/window_zoom.h"
 
 namespace lumora {
@@ -69,6 +69,40 @@ Form1::Form1(const Form1Services& services)
         ImageLogo->setPixmap(lumoraLogo(ImageLogo->size(), devicePixelRatioF()));
     });
     prepareKeyboardUse(*this);
+    OrderTabStops();
+}
+
+void Form1::OrderTabStops() {
+    // The top band by its columns: the Show entries, Exit and the three
+    // boxes as they stand, the Explain entries; then the text box's labels
+    // and the text box, then the work panels from left to right.
+    std::vector<QWidget*> stops = tabStopsInReadingOrder(*FrameShow);
+    for (QWidget* middle : std::initializer_list<QWidget*>{CommandExit, Check1, Check3, Check2})
+        stops.push_back(middle);
+    const auto append = [&stops](const QWidget& container) {
+        const std::vector<QWidget*> more = tabStopsInReadingOrder(container);
+        stops.insert(stops.end(), more.begin(), more.end());
+    };
+    append(*FrameExplain);
+    for (QWidget* text : std::initializer_list<QWidget*>{LabelClose, LabelNotepad, Text1}) stops.push_back(text);
+    for (const QWidget* panel : std::initializer_list<const QWidget*>{dataPanel_, buildPanel_, testPanel_})
+        append(*panel);
+    chainTabStops(stops);
+}
+
+void Form1::coverWorkArea(bool covered) {
+    // What the text box covers is out of the Tab chain and takes no keys.
+    for (QWidget* panel : std::initializer_list<QWidget*>{dataPanel_, buildPanel_, testPanel_})
+        panel->setEnabled(!covered);
+}
+
+void Form1::focusNextStep(std::initializer_list<QWidget*> candidates) {
+    for (QWidget* control : candidates) {
+        if (control->isVisible() && control->isEnabled()) {
+            control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 Form1::~Form1() = default;
@@ -225,6 +259,8 @@ void Form1::BuildEntryLabels() {
         placeInTwips(*label, entry.place);
     }
     LabelSHOW[kHiddenShowIndex]->hide();
+    // It never shows: no Tab stop either.
+    LabelSHOW[kHiddenShowIndex]->setFocusPolicy(Qt::NoFocus);
 
     for (const auto& entry : kExplainEntries) {
         const int index = entry.index;
@@ -256,6 +292,8 @@ void Form1::BuildTextViewer() {
                                 [this] { LabelClose_Click(); });
     LabelNotepad = makeClickLabel(this, "LabelNotepad", qtext(kOpenWithNotepad), topBandPlace("LabelNotepad"),
                                   [this] { LabelNotepad_Click(); });
+    Text1->setAccessibleName(QStringLiteral("Help text"));
+    LabelNotepad->setAccessibleName(QStringLiteral("Open the help text with Notepad"));
     for (QLabel* label : {LabelClose, LabelNotepad}) {
         label->hide();
         setHoverTarget(label, HoverKind::ClickableLabel);

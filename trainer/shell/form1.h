@@ -17,6 +17,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -147,6 +148,7 @@ private:
     void CommandEvaluatePNN_Click();
     void CommandEvaluateSNN_Click();
     void CommandSaveEval_Click();
+    void focusAfterEvaluation();
 
     // ---- Picture windows: the network over its plane, the SNN outputs ----
     void CommandPicture_Click();
@@ -180,6 +182,13 @@ private:
     void BuildTextViewer();
     void BuildWorkPanels();
     void SetControlToolTips();
+    // Tab follows the layout, left to right and top to bottom.
+    void OrderTabStops();
+    // While the text box covers the work panels, they take no keys.
+    void coverWorkArea(bool covered);
+    // After a step that hides the pressed command: the focus goes to the
+    // first of `candidates` that shows, the next step's command.
+    void focusNextStep(std::initializer_list<QWidget*> candidates);
 
     // A label of the top band that acts on a click.
     QLabel* makeClickLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where,

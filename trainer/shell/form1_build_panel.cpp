@@ -1,10 +1,15 @@
 // Form1: the build panel's commands: Build, which hands the selection to the
 // build runner, and the saves and opens of weight files with their dialogs.
+#include <QPushButton>
+#include <QScrollBar>
+
 #include <chrono>
 
 #include "binding/built_network.h"
 #include "shell/build_panel.h"
+#include "shell/data_panel.h"
 #include "shell/form1.h"
+#include "shell/test_panel.h"
 #include "shell/work_aside.h"
 #include "weights/network_file_name.h"
 
@@ -38,6 +43,9 @@ void Form1::CommandBuild_Click() {
         if (run.libraryProblem.empty() && run.outcome.result == LUMORA_OK) platform_.processPendingEvents();
         renderGridsOrSayWhy(view.grids);
     }
+    // Build hid itself: the focus goes on to the next step.
+    focusNextStep({buildPanel_->saveCommand(), testPanel_->openCommand(), dataPanel_->onesBar(),
+                   dataPanel_->openCommand()});
     showNotices(workbench_.view().notices);
 }
 

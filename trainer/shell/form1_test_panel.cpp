@@ -1,5 +1,7 @@
 // Form1: the test panel's commands with their dialogs, and the grids of all
 // three panels filled from the workbench after each step.
+#include <QPushButton>
+
 #include "shell/build_panel.h"
 #include "shell/data_panel.h"
 #include "shell/form1.h"
@@ -23,10 +25,17 @@ void Form1::CommandOpenTest_Click() {
 
 void Form1::CommandEvaluatePNN_Click() {
     renderBusy(true, [this]() -> const PanelView& { return workbench_.evaluatePnn(); });
+    focusAfterEvaluation();
 }
 
 void Form1::CommandEvaluateSNN_Click() {
     renderBusy(false, [this]() -> const PanelView& { return workbench_.evaluateSnn(); });
+    focusAfterEvaluation();
+}
+
+void Form1::focusAfterEvaluation() {
+    // The evaluate command hid itself: the focus goes on to the next step.
+    focusNextStep({testPanel_->saveEvaluationCommand(), testPanel_->openCommand()});
 }
 
 void Form1::CommandSaveEval_Click() {

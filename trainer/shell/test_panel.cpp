@@ -75,7 +75,7 @@ QFrame* thinBar(QWidget* parent, std::string_view name, const TwipRect& where, c
 }  // namespace
 
 TestPanel::TestPanel(QWidget* window, const HoverRegistration& hover)
-    : WorkPanel(window, kWorkFrames[2], "LabelTestFilename", hover) {
+    : WorkPanel(window, kWorkFrames[2], "LabelTestFilename", "test file", hover) {
     CommandOpenTest = place(new QPushButton(QStringLiteral("Open to test"), this), "CommandOpenTest", kOpenTestPlace);
     CommandOpenTest->hide();
     connect(CommandOpenTest, &QPushButton::clicked, this, &TestPanel::openClicked);
@@ -91,6 +91,7 @@ TestPanel::TestPanel(QWidget* window, const HoverRegistration& hover)
     for (QLabel* label : {LabelTestRows, LabelTestDimension}) label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     GridTestVectors = place(new GridView(frame, 3), "GridTestVectors", kGridPlace);
+    GridTestVectors->setAccessibleName(QStringLiteral("Test vectors"));
     CommandEvaluatePNN =
         place(new QPushButton(QStringLiteral("Evaluate PNN"), frame), "CommandEvaluatePNN", kEvaluatePlace);
     CommandEvaluateSNN =
@@ -113,6 +114,8 @@ TestPanel::TestPanel(QWidget* window, const HoverRegistration& hover)
     FlatScrollBar0 = place(makeBar(FrameFlat, 1, 99, kCutoffLargeStep), "FlatScrollBar0", kCutoffBar0Place);
     FlatScrollBar1->setValue(kInitialCutoff1);
     FlatScrollBar0->setValue(kInitialCutoff0);
+    FlatScrollBar1->setAccessibleName(QStringLiteral("1-vecs cutoff"));
+    FlatScrollBar0->setAccessibleName(QStringLiteral("0-vecs cutoff"));
     connect(FlatScrollBar1, &QScrollBar::valueChanged, this, &TestPanel::cutoff1Moved);
     connect(FlatScrollBar0, &QScrollBar::valueChanged, this, &TestPanel::cutoff0Moved);
 

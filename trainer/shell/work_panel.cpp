@@ -7,7 +7,7 @@
 namespace lumora {
 
 WorkPanel::WorkPanel(QWidget* window, const WorkFrame& work, std::string_view fileLabels,
-                     const HoverRegistration& hover)
+                     std::string_view fileKind, const HoverRegistration& hover)
     : QGroupBox(qtext(work.caption), window) {
     setObjectName(qtext(work.name));
     placeInTwips(*this, work.place);
@@ -25,6 +25,8 @@ WorkPanel::WorkPanel(QWidget* window, const WorkFrame& work, std::string_view fi
     fileName_->setFocusPolicy(Qt::NoFocus);
     notepad_ = makeClickLabel(this, indexedName(fileLabels, 1), qtext(kOpenWithNotepad), kFileNotepadPlace);
     connect(notepad_, &ClickLabel::clicked, this, &WorkPanel::notepadClicked);
+    // Three panels and the text box each have an "Open with Notepad".
+    notepad_->setAccessibleName(QStringLiteral("Open the %1 with Notepad").arg(qtext(fileKind)));
     fileName_->hide();
     notepad_->hide();
     hover(fileName_, HoverKind::FileName);

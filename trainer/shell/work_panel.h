@@ -22,8 +22,10 @@ class WorkPanel : public QGroupBox {
     Q_OBJECT
 public:
     // The frame `work` describes, in `window`; `fileLabels` names the
-    // file-name pair ("LabelInputFilename").
-    WorkPanel(QWidget* window, const WorkFrame& work, std::string_view fileLabels, const HoverRegistration& hover);
+    // file-name pair ("LabelInputFilename"), `fileKind` the file for a
+    // screen reader ("training file").
+    WorkPanel(QWidget* window, const WorkFrame& work, std::string_view fileLabels, std::string_view fileKind,
+              const HoverRegistration& hover);
 
     // The file's name, which shows a cut path whole as tool tip.
     ClickLabel& fileNameLabel() const { return *fileName_; }

@@ -119,6 +119,9 @@ private:
     const GroupingSymbol groupingSymbol;
     // The text document shown last; names the file for the text editor.
     QString TopicName;
+    // The control that had the focus when the text box opened; it gets it
+    // back when the box closes.
+    QPointer<QWidget> textOpener_;
     DisplayColors displayColors;
     GridColumnWidths columnWidths;
     std::vector<QLabel*> HoverLabels;

@@ -251,7 +251,9 @@ TEST_F(WindowInUse, WhatTheHelpTextCoversTakesNeitherTheFocusNorKeys) {
     const int selected = ones->value();
 
     app.write("SHOW_01.txt", "LIMITATIONS\r\nAt most 10001 rows.\r\n");
-    control<ClickLabel>("LabelSHOW(1)")->clicked();
+    auto* limitations = control<ClickLabel>("LabelSHOW(1)");
+    limitations->setFocus();
+    QTest::keyClick(limitations, Qt::Key_Space);
     ASSERT_TRUE(control("Text1")->isVisible());
     EXPECT_TRUE(control("Text1")->hasFocus());
     QStringList reached;
@@ -268,8 +270,12 @@ TEST_F(WindowInUse, WhatTheHelpTextCoversTakesNeitherTheFocusNorKeys) {
     EXPECT_EQ(ones->value(), selected);
     EXPECT_TRUE(control("FrameBuildInterno")->isVisible());
 
-    // Closed, the text gives the panels back.
-    control<ClickLabel>("LabelClose")->clicked();
+    // Closed, the text gives the panels back, and the focus to the entry
+    // that opened it.
+    auto* close = control<ClickLabel>("LabelClose");
+    close->setFocus();
+    QTest::keyClick(close, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), limitations);
     ones->setFocus();
     EXPECT_TRUE(ones->hasFocus());
     QTest::keyClick(ones, Qt::Key_Left);

@@ -309,6 +309,13 @@ TEST_F(WindowInUse, ReturnOnBuildOrEvaluateLeavesTheFocusOnTheNextStep) {
     snn->setFocus();
     QTest::keyClick(snn, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), control("CommandSaveEval"));
+
+    // A build that fails leaves Save hidden: the selection is the next step.
+    openTraining(dataFile("clash.vpo", "0 0 1\r\n1 1 1\r\n1 1 0\r\n2 0 0\r\n"));
+    build->setFocus();
+    QTest::keyClick(build, Qt::Key_Return);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), control("HScrollNumEx"));
 }
 
 // Builds with an engine that waits until the test lets it go on.

@@ -64,10 +64,10 @@ DataPanel::DataPanel(QWidget* window, const HoverRegistration& hover)
 
     FrameSelectNum = place(new QGroupBox(QStringLiteral("Select number of 1-vecs and 0-vecs"), frame),
                            "FrameSelectNum", kSelectNumPlace);
-    LabelEjemplos = makeLabel(FrameSelectNum, "LabelEjemplos", QStringLiteral("1-vecs"), kOnesCaptionPlace);
+    LabelOnesCaption = makeLabel(FrameSelectNum, "LabelOnesCaption", QStringLiteral("1-vecs"), kOnesCaptionPlace);
     HScrollNumEx = place(makeBar(FrameSelectNum, 1, 1, kBarLargeStep), "HScrollNumEx", kOnesBarPlace);
     LabelNumEx = makeLabel(FrameSelectNum, "LabelNumEx", QString(), kOnesCountPlace);
-    LabelXjemplos = makeLabel(FrameSelectNum, "LabelXjemplos", QStringLiteral("0-vecs"), kZerosCaptionPlace);
+    LabelZerosCaption = makeLabel(FrameSelectNum, "LabelZerosCaption", QStringLiteral("0-vecs"), kZerosCaptionPlace);
     HScrollNumXx = place(makeBar(FrameSelectNum, 1, 1, kBarLargeStep), "HScrollNumXx", kZerosBarPlace);
     LabelNumXx = makeLabel(FrameSelectNum, "LabelNumXx", QString(), kZerosCountPlace);
 

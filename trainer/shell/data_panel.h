@@ -43,10 +43,10 @@ private:
     QLabel* lbColEjem = nullptr;
     GridView* GridInputVectors = nullptr;
     QGroupBox* FrameSelectNum = nullptr;
-    QLabel* LabelEjemplos = nullptr;
+    QLabel* LabelOnesCaption = nullptr;
     QScrollBar* HScrollNumEx = nullptr;
     QLabel* LabelNumEx = nullptr;
-    QLabel* LabelXjemplos = nullptr;
+    QLabel* LabelZerosCaption = nullptr;
     QScrollBar* HScrollNumXx = nullptr;
     QLabel* LabelNumXx = nullptr;
     QGroupBox* FrameSelectStrips = nullptr;

@@ -59,20 +59,20 @@ Form1::Form1(const Form1Services& services)
     setWindowTitle(qtext(kWindowCaption));
     setHoverTarget(this, HoverKind::Background);
 
-    BuildWorkPanels();
-    BuildTopBand();
-    BuildEntryLabels();
-    BuildTextViewer();
-    SetControlToolTips();
+    buildWorkPanels();
+    buildTopBand();
+    buildEntryLabels();
+    buildTextViewer();
+    setControlToolTips();
     // Lays every control out at the window's zoom, and with it the window.
     zoom_ = new WindowZoom(*this, settings_, [this] {
         ImageLogo->setPixmap(lumoraLogo(ImageLogo->size(), devicePixelRatioF()));
     });
     prepareKeyboardUse(*this);
-    OrderTabStops();
+    orderTabStops();
 }
 
-void Form1::OrderTabStops() {
+void Form1::orderTabStops() {
     // The top band by its columns: the Show entries, Exit and the three
     // boxes as they stand, the Explain entries; then the text box's labels
     // and the text box, then the work panels from left to right.
@@ -178,7 +178,7 @@ void Form1::setHoverTarget(QWidget* widget, HoverKind kind) {
     widget->installEventFilter(this);
 }
 
-void Form1::BuildWorkPanels() {
+void Form1::buildWorkPanels() {
     const HoverRegistration hover = [this](QWidget* widget, HoverKind kind) { setHoverTarget(widget, kind); };
     dataPanel_ = new DataPanel(this, hover);
     buildPanel_ = new BuildPanel(this, hover);
@@ -189,7 +189,7 @@ void Form1::BuildWorkPanels() {
     };
 
     connect(dataPanel_, &DataPanel::openClicked, this, [this] { CommandOpenData_Click(); });
-    connect(dataPanel_, &WorkPanel::notepadClicked, this, [this] { OpenInTextEditor(workbench_.trainingFile()); });
+    connect(dataPanel_, &WorkPanel::notepadClicked, this, [this] { openFileInTextEditor(workbench_.trainingFile()); });
     connect(dataPanel_, &DataPanel::onesMoved, this, step(&Workbench::selectOnes));
     connect(dataPanel_, &DataPanel::zerosMoved, this, step(&Workbench::selectZeros));
     connect(dataPanel_, &DataPanel::strip1Moved, this, step(&Workbench::setStrip1));
@@ -202,7 +202,7 @@ void Form1::BuildWorkPanels() {
     connect(buildPanel_, &BuildPanel::saveSgmClicked, this, [this] { CommandSaveSgm_Click(); });
     connect(buildPanel_, &BuildPanel::pictureClicked, this, [this] { CommandPicture_Click(); });
     connect(buildPanel_, &BuildPanel::adjustMoved, this, step(&Workbench::setAdjust));
-    connect(buildPanel_, &WorkPanel::notepadClicked, this, [this] { OpenInTextEditor(workbench_.networkFile()); });
+    connect(buildPanel_, &WorkPanel::notepadClicked, this, [this] { openFileInTextEditor(workbench_.networkFile()); });
 
     connect(testPanel_, &TestPanel::openClicked, this, [this] { CommandOpenTest_Click(); });
     connect(testPanel_, &TestPanel::evaluatePnnClicked, this, [this] { CommandEvaluatePNN_Click(); });
@@ -211,10 +211,10 @@ void Form1::BuildWorkPanels() {
     connect(testPanel_, &TestPanel::outputsPictureClicked, this, [this] { CommandOutputsPicture_Click(); });
     connect(testPanel_, &TestPanel::cutoff1Moved, this, step(&Workbench::moveCutoff1));
     connect(testPanel_, &TestPanel::cutoff0Moved, this, step(&Workbench::moveCutoff0));
-    connect(testPanel_, &WorkPanel::notepadClicked, this, [this] { OpenInTextEditor(workbench_.testFile()); });
+    connect(testPanel_, &WorkPanel::notepadClicked, this, [this] { openFileInTextEditor(workbench_.testFile()); });
 }
 
-void Form1::BuildTopBand() {
+void Form1::buildTopBand() {
     FrameShow = place(new QGroupBox(QStringLiteral("Show"), this), "FrameShow", topBandPlace("FrameShow"));
     FrameExplain =
         place(new QGroupBox(QStringLiteral("Explain"), this), "FrameExplain", topBandPlace("FrameExplain"));
@@ -248,7 +248,7 @@ void Form1::BuildTopBand() {
     connect(Check3, &QCheckBox::clicked, this, [this] { Check3_Click(); });
 }
 
-void Form1::BuildEntryLabels() {
+void Form1::buildEntryLabels() {
     for (int index = 0; index < kShowLabelCount; ++index) {
         LabelSHOW[static_cast<std::size_t>(index)] = makeClickLabel(FrameShow, indexedName("LabelSHOW", index),
                                                                     QString(), {}, [this, index] { LabelSHOW_Click(index); });
@@ -280,7 +280,7 @@ void Form1::BuildEntryLabels() {
     }
 }
 
-void Form1::BuildTextViewer() {
+void Form1::buildTextViewer() {
     Text1 = place(new QPlainTextEdit(this), "Text1", kTextBoxPlace);
     Text1->setReadOnly(true);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -300,13 +300,13 @@ void Form1::BuildTextViewer() {
     }
 }
 
-void Form1::SetControlToolTips() {
+void Form1::setControlToolTips() {
     for (const auto& tip : controlToolTips()) {
         if (auto* control = findChild<QWidget*>(qtext(tip.control))) control->setToolTip(qtext(tip.text));
     }
 }
 
-void Form1::PrepareWindowLists() {
+void Form1::prepareWindowLists() {
     HoverLabels.clear();
     for (const auto& name : hoverLabelNames()) {
         if (auto* label = findChild<QLabel*>(QString::fromStdString(name))) {
@@ -318,10 +318,10 @@ void Form1::PrepareWindowLists() {
     for (QWidget* control : findChildren<QWidget*>()) {
         if (!control->toolTip().isEmpty()) ToolTipRegistry.push_back({control, control->toolTip()});
     }
-    ApplyToolTipState();
+    applyToolTipState();
 }
 
-void Form1::ApplyToolTipState() {
+void Form1::applyToolTipState() {
     const bool on = Check3->isChecked();
     for (const auto& entry : ToolTipRegistry) {
         if (entry.control) entry.control->setToolTip(on ? entry.text : QString());
@@ -332,35 +332,35 @@ void Form1::ApplyToolTipState() {
         panel->fileNameLabel().setPathToolTips(on);
 }
 
-void Form1::ApplyShowFrameSwitch() {
+void Form1::applyShowFrameSwitch() {
     FrameShow->setVisible(Check1->isChecked());
     Check1->setToolTip(qtext(showFrameSwitchTip(Check1->isChecked())));
 }
 
-void Form1::ApplyExplainFrameSwitch() {
+void Form1::applyExplainFrameSwitch() {
     FrameExplain->setVisible(Check2->isChecked());
     Check2->setToolTip(qtext(explainFrameSwitchTip(Check2->isChecked())));
 }
 
 void Form1::ApplyFrameSwitches() {
-    ApplyShowFrameSwitch();
-    ApplyExplainFrameSwitch();
-    ApplyToolTipState();
+    applyShowFrameSwitch();
+    applyExplainFrameSwitch();
+    applyToolTipState();
     for (QCheckBox* box : {Check1, Check2, Check3}) box->show();
 }
 
-void Form1::ShowMainWindow() {
+void Form1::showMainWindow() {
     ApplyFrameSwitches();
     ImageLogo->show();
     CommandExit->show();
     show();
 }
 
-void Form1::CheckAllBoxes() {
+void Form1::checkAllBoxes() {
     for (QCheckBox* box : {Check1, Check2, Check3}) box->setChecked(true);
 }
 
-void Form1::InitDisplayConstants() {
+void Form1::initDisplayConstants() {
     displayColors = systemDisplayColors(palette());
     columnWidths = GridColumnWidths{};
     setWindowIcon(lumoraIcon());
@@ -368,17 +368,17 @@ void Form1::InitDisplayConstants() {
 
 void Form1::Check1_Click() {
     settings_.write(kCheck1Key, checkValueText(Check1->isChecked()));
-    ApplyShowFrameSwitch();
+    applyShowFrameSwitch();
 }
 
 void Form1::Check2_Click() {
     settings_.write(kCheck2Key, checkValueText(Check2->isChecked()));
-    ApplyExplainFrameSwitch();
+    applyExplainFrameSwitch();
 }
 
 void Form1::Check3_Click() {
     settings_.write(kCheck3Key, checkValueText(Check3->isChecked()));
-    ApplyToolTipState();
+    applyToolTipState();
 }
 
 void Form1::CommandExit_Click() { close(); }

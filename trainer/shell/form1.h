@@ -86,14 +86,14 @@ public:
 
     // ---- Start-up steps, in the order the start-up sequence calls them ----
     // The hover list and the tool-tip registry, then the tool-tip state.
-    void PrepareWindowLists();
+    void prepareWindowLists();
     // The frame and tool-tip switches as the boxes stand, then shows the
     // window.
-    void ShowMainWindow();
+    void showMainWindow();
     void ApplyFrameSwitches();
     // Every box checked; no click action runs.
-    void CheckAllBoxes();
-    void InitDisplayConstants();
+    void checkAllBoxes();
+    void initDisplayConstants();
 
     // The work panels' state: the training set, the network, the test set
     // and the last evaluation.
@@ -171,13 +171,13 @@ private:
     PictureWindow* outputsPicture_ = nullptr;
 
     // Construction, by area.
-    void BuildTopBand();
-    void BuildEntryLabels();
-    void BuildTextViewer();
-    void BuildWorkPanels();
-    void SetControlToolTips();
+    void buildTopBand();
+    void buildEntryLabels();
+    void buildTextViewer();
+    void buildWorkPanels();
+    void setControlToolTips();
     // Tab follows the layout, left to right and top to bottom.
-    void OrderTabStops();
+    void orderTabStops();
     // While the text box covers the work panels, they take no keys.
     void coverWorkArea(bool covered);
     // After a step that hides the pressed command: the focus goes to the
@@ -233,22 +233,22 @@ private:
     void showOutputsPicture();
     void renderGrids(const GridUpdates& updates);
     void renderGridsOrSayWhy(const GridUpdates& updates);
-    void OpenNetworkFile(NetworkKind kind);
+    void openNetworkFile(NetworkKind kind);
 
     // Tool tips and frames.
-    void ApplyToolTipState();
-    void ApplyShowFrameSwitch();
-    void ApplyExplainFrameSwitch();
+    void applyToolTipState();
+    void applyShowFrameSwitch();
+    void applyExplainFrameSwitch();
 
     // Pointer movement.
-    void PointerMovedOver(const HoverTarget& target);
-    void SetLabelBorder(QLabel* label, bool bordered);
+    void pointerMovedOver(const HoverTarget& target);
+    void setLabelBorder(QLabel* label, bool bordered);
 
     // Help documents.
-    void OpenHelpEntry(HelpFrame frame, int index);
-    void ShowTextDocument(const HelpDocument& document);
-    void OpenPdfDocument(const HelpDocument& document);
-    void OpenInTextEditor(const std::string& file);
+    void openHelpEntry(HelpFrame frame, int index);
+    void showTextDocument(const HelpDocument& document);
+    void openPdfDocument(const HelpDocument& document);
+    void openFileInTextEditor(const std::string& file);
     QString documentPath(const QString& fileName) const;
     QString topicFilePath(const QString& topic) const;
 

@@ -81,11 +81,11 @@ void Form1::CommandSaveSgm_Click() {
     render(workbench_.saveAdjustedNetwork(fsPath(fileName)));
 }
 
-void Form1::CommandOpenWeights_Click() { OpenNetworkFile(NetworkKind::PNN); }
+void Form1::CommandOpenWeights_Click() { openNetworkFile(NetworkKind::PNN); }
 
-void Form1::CommandOpenSgm_Click() { OpenNetworkFile(NetworkKind::SNN); }
+void Form1::CommandOpenSgm_Click() { openNetworkFile(NetworkKind::SNN); }
 
-void Form1::OpenNetworkFile(NetworkKind kind) {
+void Form1::openNetworkFile(NetworkKind kind) {
     const bool pnn = kind == NetworkKind::PNN;
     QString fileName = dataFolderPattern(pnn ? QStringLiteral("*.hvs") : QStringLiteral("*.sgm"));
     const QString pattern = fileName;

@@ -88,13 +88,13 @@ std::unique_ptr<Form1> startMainProgram(const NumberFormatProbeResult& format, c
     auto window = std::make_unique<Form1>(Form1Services{services.platform, services.settings,
                                                         services.folders, format.decimalSymbol,
                                                         format.groupingSymbol});
-    window->PrepareWindowLists();
+    window->prepareWindowLists();
     if (!flags.controlsRegistered) registerWindowComponents(services.settings);
-    window->ShowMainWindow();
+    window->showMainWindow();
     if (!flags.dataFilesGenerated) generateSampleData(*window, services);
     reportUnwritableSettings(services);
-    window->CheckAllBoxes();
-    window->InitDisplayConstants();
+    window->checkAllBoxes();
+    window->initDisplayConstants();
     window->update();
     return window;
 }

@@ -297,7 +297,7 @@ TEST_F(HelpEntries, WithAWorkFolderOfTheirOwnTopicFilesAndDialogsGoThere) {
     const ProgramFolders folders{app.path(), app.path(), scratch.path() / "user" / "LumoraZorv21"};
     const auto installed = std::make_unique<Form1>(
         Form1Services{platform, settings, folders, DecimalSymbol::Point, GroupingSymbol::Comma});
-    installed->PrepareWindowLists();
+    installed->prepareWindowLists();
     clickOn(windowControl<QLabel>(*installed, indexed("LabelEXPLAIN", 7)));
     EXPECT_EQ(windowControl<QPlainTextEdit>(*installed, "Text1")->toPlainText(), QStringLiteral("STRIPS\nStrip1 and Strip0.\n"));
     clickOn(windowControl<QLabel>(*installed, "LabelNotepad"));
@@ -318,7 +318,7 @@ TEST_F(HelpEntries, TopicFileThatCannotBeWrittenIsReportedAndNoEditorStarts) {
     folders.work = app.path() / "plain" / "work";
     const auto moved = std::make_unique<Form1>(
         Form1Services{platform, settings, folders, DecimalSymbol::Point, GroupingSymbol::Comma});
-    moved->PrepareWindowLists();
+    moved->prepareWindowLists();
     clickOn(windowControl<QLabel>(*moved, indexed("LabelSHOW", 3)));
     clickOn(windowControl<QLabel>(*moved, "LabelNotepad"));
     ASSERT_EQ(platform.messages.size(), 1u);

@@ -12,7 +12,7 @@
 #include "cli/elapsed_display.h"
 #include "cli/engine_run.h"
 #include "binding/engine_binding.h"
-#include "cli/input_files.h"
+#include "cli/row_input.h"
 #include "cli/json_output.h"
 #include "weights/layer_gains.h"
 #include "common/number_text.h"
@@ -72,8 +72,8 @@ void printBuildText(std::ostream& out, const BuildOptions& options, const BuildR
     out << "Network built from " << pathText(options.training) << "\n"
         << "  1-vecs used:  " << report.selection.ones << "\n"
         << "  0-vecs used:  " << report.selection.zeros << "\n"
-        << "  Strip1:       " << formatStripWidth(report.strip1, d) << "\n"
-        << "  Strip0:       " << formatStripWidth(report.strip0, d) << "\n"
+        << "  Strip1:       " << stripText(report.strip1, d) << "\n"
+        << "  Strip0:       " << stripText(report.strip0, d) << "\n"
         << "  H:            " << layers[0].rows << " first-layer neurons\n"
         << "  C:            " << layers[1].rows << " second-layer neurons\n"
         << "  dmin:         " << formatFixed4(report.dmin, d) << "\n"
@@ -94,8 +94,8 @@ void printBuildJson(std::ostream& out, const BuildOptions& options, const BuildR
     Json json{{"training", pathText(options.training)},
               {"ones", report.selection.ones},
               {"zeros", report.selection.zeros},
-              {"strip1", fixedJson(report.strip1, 3)},
-              {"strip0", fixedJson(report.strip0, 3)},
+              {"strip1", floatJson(report.strip1)},
+              {"strip0", floatJson(report.strip0)},
               {"H", report.network.layers[0].rows},
               {"C", report.network.layers[1].rows},
               {"dmin", floatJson(report.dmin)},
@@ -120,8 +120,8 @@ std::string sizeText(std::uint64_t bytes) {
 }
 
 // Where a data row of the training file is, for the messages.
-RowPlace rowPlace(const std::filesystem::path& training) {
-    auto lines = std::make_shared<std::vector<int>>(dataRowLineNumbers(training));
+RowPlace rowPlace(std::vector<int> fileLines) {
+    auto lines = std::make_shared<std::vector<int>>(std::move(fileLines));
     return [lines](int row) {
         if (row >= 0 && static_cast<std::size_t>(row) < lines->size())
             return "line " + std::to_string((*lines)[static_cast<std::size_t>(row)]);
@@ -174,12 +174,6 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     if (const auto problem = sameFileProblem({options.training}, outputs); !problem.empty())
         return usageError(run.err, problem);
 
-    const auto load = readTrainingInput(options.training, run.symbols);
-    if (!load.loaded()) {
-        for (const auto& message : load.messages) printMessage(run.err, message.text);
-        return kFailure;
-    }
-    const VectorSet& set = *load.set;
     // A network written to standard output takes it: the report goes to
     // standard error instead, and JSON there stands alone, so that it parses.
     const bool toStandardOutput = (options.hvs && isStandardStream(*options.hvs)) ||
@@ -189,8 +183,20 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     const auto note = [&](std::string_view text) {
         if (!quiet) printMessage(run.err, text);
     };
-    const bool notRead = rowsNotRead(load);
-    if (notRead) note(rowsNotReadText(options.training));
+    const RowInput input = readLabelledRows(options.training, options.choice, run.symbols);
+    if (!input.usage.empty()) return usageError(run.err, input.usage);
+    if (!input.failure.empty()) return failure(run.err, input.failure);
+    for (const auto& text : input.notes) note(text);
+    std::string tooMany;
+    const auto loaded = vectorSetOf(input.rows, tooMany);
+    if (!loaded) return failure(run.err, pathText(options.training) + ": " + tooMany);
+    const VectorSet& set = *loaded;
+    if (set.dimension < 2 || set.numEx < 1 || set.numXx < 1)
+        return failure(run.err, "A build needs rows of at least 2 components, and 1-vecs and 0-vecs; " +
+                                    pathText(options.training) + " holds " + std::to_string(set.numEx) +
+                                    " 1-vecs and " + std::to_string(set.numXx) + " 0-vecs of " +
+                                    std::to_string(set.dimension) + " components.");
+    const bool notRead = false;
     const auto choice = chooseSelection(set, options);
     if (!choice.error.empty()) return usageError(run.err, choice.error);
     if (const auto problem = dimensionTooLarge(set); !problem.empty()) return failure(run.err, problem);
@@ -207,8 +213,8 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
 
     BuildReport report;
     report.selection = choice.selection;
-    report.strip1 = stripWidth(options.strip1);
-    report.strip0 = stripWidth(options.strip0);
+    report.strip1 = options.strip1;
+    report.strip0 = options.strip0;
     const BuildRequest request{set.dimension, report.selection.ones, report.selection.zeros, report.strip1,
                                report.strip0, set.ex.data(), set.xx.data()};
     run.out.flush();
@@ -220,7 +226,7 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     if (outcome.result != LUMORA_OK) {
         const auto repeat = outcome.result == LUMORA_INCONSISTENT ? findRepeatedVectors(set, report.selection)
                                                                   : std::nullopt;
-        return failure(run.err, buildFailureText(outcome.result, repeat, rowPlace(options.training),
+        return failure(run.err, buildFailureText(outcome.result, repeat, rowPlace(input.lines),
                                                  pathText(options.training)));
     }
 

@@ -1,6 +1,8 @@
 #include "cli/cli.h"
 
+#include <cerrno>
 #include <new>
+#include <system_error>
 #include <string>
 
 #include "cli/cli_options.h"
@@ -74,9 +76,12 @@ int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
         return failure(err, kOutOfMemory);
     }
     // A result that never reached its reader is no success.
+    errno = 0;
     out.flush();
-    if (!out) {
-        err << kProgram << ": could not write to standard output\n";
+    if (!out && status == kSuccess) {
+        const int error = errno;
+        err << kProgram << ": could not write to standard output"
+            << (error != 0 ? ": " + std::generic_category().message(error) : std::string()) << "\n";
         return kFailure;
     }
     return status;

@@ -3,9 +3,14 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
+
+#include "common/number_text.h"
+#include "data/training_selection.h"
+#include "vocabulary/limits.h"
 
 namespace lumora::cli {
 namespace {
@@ -24,7 +29,7 @@ std::optional<long> parseWhole(std::string_view text) {
 }
 
 std::string badValue(std::string_view option, std::string_view value, std::string_view expected) {
-    return std::string(option) + " takes " + std::string(expected) + ", not '" + std::string(value) + "'";
+    return optionValueRefusal(option, value, expected);
 }
 
 // Collects the first problem that an option's own check finds; CLI11's own
@@ -100,7 +105,14 @@ Check optionalPathInto(std::optional<std::filesystem::path>& target) {
     };
 }
 
-const std::string kStripRange = "a width from 0.001 to 0.999 in steps of 0.001";
+Check stripInto(std::string option, float& target) {
+    return [=, &target](const std::string& value) -> std::optional<std::string> {
+        const auto width = parseStripWidth(value);
+        if (!width) return badValue(option, value, kStripRangeText);
+        target = *width;
+        return std::nullopt;
+    };
+}
 
 void addKindFlags(CLI::App& command, KindChoice& kind) {
     auto* pnn = command.add_flag_callback("--pnn", [&kind] { kind = KindChoice::Pnn; }, "Heaviside transfers (PNN)");
@@ -113,46 +125,13 @@ void addPositional(CLI::App& command, const std::string& name, std::filesystem::
     command.add_option(name, target, description)->required();
 }
 
-void addBuildCommand(CLI::App& app, Problems& problems, BuildOptions& o) {
-    auto* c = app.add_subcommand("build", "build a network from the first 1-vecs and 0-vecs of a vpo file");
-    addPositional(*c, "TRAIN", o.training, "the training vpo file, - for standard input");
-    valued(*c, problems, "--ones", "1-vecs used (default: the main window's selection, at most 299 of each kind "
-                                   "and 300 together)", countInto("--ones", 1, 32767, o.ones));
-    valued(*c, problems, "--zeros", "0-vecs used", countInto("--zeros", 1, 32767, o.zeros));
-    c->add_flag("--all", o.all, "every vector of the file, without those limits");
-    valued(*c, problems, "--strip1", "Strip1, 0.001 to 0.999 (default 0.311)",
-           unitsInto("--strip1", 3, 1, 999, kStripRange, o.strip1));
-    valued(*c, problems, "--strip0", "Strip0, 0.001 to 0.999 (default 0.301)",
-           unitsInto("--strip0", 3, 1, 999, kStripRange, o.strip0));
-    valued(*c, problems, "-o", "save the network as an hvs file", optionalPathInto(o.hvs));
-    valued(*c, problems, "--sgm", "save it as an sgm file, each layer scaled by its gain", optionalPathInto(o.sgm));
-    valued(*c, problems, "--error", "adjustment error E of the sgm file, 0.01 to 0.49; sets g3",
-           unitsInto("--error", 2, 1, 49, "an error from 0.01 to 0.49 in steps of 0.01", o.error));
-    valued(*c, problems, "--threads", "threads of the engine (default: every allowed core)",
-           intInto("--threads", 1, kMostThreads, o.threads));
-    c->add_flag("--json", o.json, "print one JSON object instead");
-}
-
-void addEvaluateCommand(CLI::App& app, Problems& problems, EvaluateOptions& o) {
-    auto* c = app.add_subcommand("evaluate", "evaluate a network on the vectors of a vpo file");
-    addPositional(*c, "NET", o.network, "the network, an hvs or sgm file");
-    addPositional(*c, "TEST", o.test, "the test vpo file, - for standard input");
-    addKindFlags(*c, o.kind);
-    valued(*c, problems, "--cutoff1", "SNN 1-vec cutoff, 0.50 to 0.99 (default 0.90)",
-           unitsInto("--cutoff1", 2, 50, 99, "a cutoff from 0.50 to 0.99 in steps of 0.01", o.cutoff1));
-    valued(*c, problems, "--cutoff0", "SNN 0-vec cutoff, 0.01 to 0.49 (default 0.10)",
-           unitsInto("--cutoff0", 2, 1, 49, "a cutoff from 0.01 to 0.49 in steps of 0.01", o.cutoff0));
-    valued(*c, problems, "-o", "save the evaluation table as an eva file", optionalPathInto(o.eva));
-    c->add_flag("--json", o.json, "print one JSON object instead, with accuracy, precision, recall, F1, the "
-                                  "confusion matrix and, for an SNN, the ROC area");
-}
-
 Check formatInto(InputFormat& target) {
     return [&target](const std::string& value) -> std::optional<std::string> {
-        if (value == "csv") target = InputFormat::Csv;
+        if (value == "vpo") target = InputFormat::Vpo;
+        else if (value == "csv") target = InputFormat::Csv;
         else if (value == "libsvm") target = InputFormat::Libsvm;
         else if (value == "table") target = InputFormat::Table;
-        else return badValue("--format", value, "csv, libsvm or table");
+        else return badValue("--format", value, "vpo, csv, libsvm or table");
         return std::nullopt;
     };
 }
@@ -176,7 +155,7 @@ Check labelColumnInto(InputChoice& choice) {
 }
 
 void addInputChoice(CLI::App& c, Problems& problems, InputChoice& choice) {
-    valued(c, problems, "--format", "csv, libsvm or table (default: from the extension and the first line)",
+    valued(c, problems, "--format", "vpo, csv, libsvm or table (default: from the extension and the first line; vpo for -)",
            formatInto(choice.format));
     valued(c, problems, "--label-column", "N (from 1), first or last (default last; libsvm: first)",
            labelColumnInto(choice));
@@ -188,6 +167,42 @@ void addInputChoice(CLI::App& c, Problems& problems, InputChoice& choice) {
     auto* header = c.add_flag_callback("--header", [&choice] { choice.header = true; }, "the first row names the columns");
     auto* noHeader = c.add_flag_callback("--no-header", [&choice] { choice.header = false; }, "the first row is data");
     header->excludes(noHeader);
+}
+
+void addBuildCommand(CLI::App& app, Problems& problems, BuildOptions& o) {
+    auto* c = app.add_subcommand("build", "build a network from the first 1-vecs and 0-vecs of a vpo file");
+    addPositional(*c, "TRAIN", o.training, "the training rows (vpo, CSV, libsvm or table), - for standard input");
+    addInputChoice(*c, problems, o.choice);
+    valued(*c, problems, "--ones", "1-vecs used (default: the main window's selection, at most 299 of each kind "
+                                   "and 300 together)", countInto("--ones", 1, 32767, o.ones));
+    valued(*c, problems, "--zeros", "0-vecs used", countInto("--zeros", 1, 32767, o.zeros));
+    c->add_flag("--all", o.all, "every vector of the file, without those limits");
+    valued(*c, problems, "--strip1", "Strip1, " + std::string(kStripRangeText) + " (default 0.311)",
+           stripInto("--strip1", o.strip1));
+    valued(*c, problems, "--strip0", "Strip0, " + std::string(kStripRangeText) + " (default 0.301)",
+           stripInto("--strip0", o.strip0));
+    valued(*c, problems, "-o", "save the network as an hvs file", optionalPathInto(o.hvs));
+    valued(*c, problems, "--sgm", "save it as an sgm file, each layer scaled by its gain", optionalPathInto(o.sgm));
+    valued(*c, problems, "--error", "adjustment error E of the sgm file, 0.01 to 0.49; sets g3",
+           unitsInto("--error", 2, kLeastAdjustError, kMostAdjustError, std::string(kAdjustErrorRangeText), o.error));
+    valued(*c, problems, "--threads", "threads of the engine (default: every allowed core)",
+           intInto("--threads", 1, kMostThreads, o.threads));
+    c->add_flag("--json", o.json, "print one JSON object instead");
+}
+
+void addEvaluateCommand(CLI::App& app, Problems& problems, EvaluateOptions& o) {
+    auto* c = app.add_subcommand("evaluate", "evaluate a network on the vectors of a vpo file");
+    addPositional(*c, "NET", o.network, "the network, an hvs or sgm file");
+    addPositional(*c, "TEST", o.test, "the labelled test rows (vpo, CSV, libsvm or table), - for standard input");
+    addInputChoice(*c, problems, o.choice);
+    addKindFlags(*c, o.kind);
+    valued(*c, problems, "--cutoff1", "SNN 1-vec cutoff, 0.50 to 0.99 (default 0.90)",
+           unitsInto("--cutoff1", 2, kLeastCutoff1, kMostCutoff1, std::string(kCutoff1RangeText), o.cutoff1));
+    valued(*c, problems, "--cutoff0", "SNN 0-vec cutoff, 0.01 to 0.49 (default 0.10)",
+           unitsInto("--cutoff0", 2, kLeastCutoff0, kMostCutoff0, std::string(kCutoff0RangeText), o.cutoff0));
+    valued(*c, problems, "-o", "save the evaluation table as an eva file", optionalPathInto(o.eva));
+    c->add_flag("--json", o.json, "print one JSON object instead, with accuracy, precision, recall, F1, the "
+                                  "confusion matrix and, for an SNN, the ROC area");
 }
 
 void addConvertCommand(CLI::App& app, Problems& problems, ConvertOptions& o) {
@@ -204,7 +219,11 @@ void addPredictCommand(CLI::App& app, Problems& problems, PredictOptions& o) {
     addKindFlags(*c, o.kind);
     valued(*c, problems, "-o", "where the outputs go (default: standard output)", pathInto(o.output));
     addInputChoice(*c, problems, o.choice);
-    c->add_flag("--json", o.json, "print {\"outputs\": [...]} instead");
+    c->add_flag("--json", o.json, "print {\"outputs\": [...], \"lines\": [...]} instead");
+    c->add_flag("--empty-for-missing", o.emptyForMissing,
+                "a row that cannot be predicted (a missing value, another width) gets an empty output (null "
+                "in JSON) in its place, so that the outputs still line up with the rows (default: such a row "
+                "is an error)");
 }
 
 void addScaleCommand(CLI::App& app, Problems& problems, ScaleOptions& o) {
@@ -230,11 +249,12 @@ std::optional<std::string> parseStripPairs(const std::string& value, std::vector
         const auto end = std::min(value.find(',', start), value.size());
         const std::string pair = value.substr(start, end - start);
         const auto colon = pair.find(':');
-        const auto s1 = colon == std::string::npos ? std::nullopt : parseFixedUnits(pair.substr(0, colon), 3);
-        const auto s0 = colon == std::string::npos ? std::nullopt : parseFixedUnits(pair.substr(colon + 1), 3);
-        if (!s1 || !s0 || *s1 < 1 || *s1 > 999 || *s0 < 1 || *s0 > 999)
-            return badValue("--strips", value, "pairs S1:S0 of widths from 0.001 to 0.999, separated by commas");
-        pairs.emplace_back(static_cast<std::int16_t>(*s1), static_cast<std::int16_t>(*s0));
+        const auto s1 = colon == std::string::npos ? std::nullopt : parseStripWidth(pair.substr(0, colon));
+        const auto s0 = colon == std::string::npos ? std::nullopt : parseStripWidth(pair.substr(colon + 1));
+        if (!s1 || !s0)
+            return badValue("--strips", value,
+                            "pairs S1:S0 of widths greater than 0 and less than 1, separated by commas");
+        pairs.emplace_back(*s1, *s0);
         start = end + 1;
     }
     return std::nullopt;
@@ -316,7 +336,7 @@ struct CommandLine {
         static const std::map<std::string, std::string> names = {
             {"--ones", "N"}, {"--zeros", "N"}, {"--strip1", "S"}, {"--strip0", "S"}, {"-o", "FILE"},
             {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
-            {"--format", "csv|libsvm|table"}, {"--label-column", "N|first|last"}, {"--positive", "VALUE"},
+            {"--format", "vpo|csv|libsvm|table"}, {"--label-column", "N|first|last"}, {"--positive", "VALUE"},
             {"--range", "0:1|-1:1"}, {"--save", "PARAMS"}, {"--restore", "PARAMS"}, {"--folds", "K"},
             {"--seed", "S"}, {"--strips", "S1:S0,..."}, {"--decimal", ".|,"}};
         for (auto* option : command.get_options()) {
@@ -401,11 +421,48 @@ std::optional<int> parseFixedUnits(std::string_view text, int decimals) {
     return static_cast<int>(units);
 }
 
+std::optional<std::string> setInputChoice(std::string_view option, const std::string& value, InputChoice& choice) {
+    if (option == "--format") return formatInto(choice.format)(value);
+    if (option == "--label-column") return labelColumnInto(choice)(value);
+    choice.positive = value;
+    return std::nullopt;
+}
+
+std::optional<float> parseStripWidth(std::string_view text) {
+    // Digits with at most one "." or ",": no sign, exponent or "inf".
+    if (text.empty() || text.find_first_not_of("0123456789.,") != std::string_view::npos) return std::nullopt;
+    std::string plain(text);
+    const auto separator = plain.find_first_of(".,");
+    if (separator != std::string::npos) {
+        if (plain.find_first_of(".,", separator + 1) != std::string::npos) return std::nullopt;
+        plain[separator] = '.';
+    }
+    if (plain == ".") return std::nullopt;
+    float width = 0;
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), width);
+    if (error != std::errc{} || end != plain.data() + plain.size()) return std::nullopt;
+    // As a 32-bit float, what the engine receives, still inside its range.
+    if (!stripInRange(width)) return std::nullopt;
+    return width;
+}
+
+std::string stripText(float width, DecimalSymbol decimal) {
+    const auto thousandths = std::lround(static_cast<double>(width) * 1000.0);
+    if (stripWidth(static_cast<std::int16_t>(thousandths)) == width) return formatStripWidth(width, decimal);
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, width, std::chars_format::fixed);
+    std::string result(text, end);
+    if (decimal == DecimalSymbol::Comma)
+        for (auto& c : result)
+            if (c == '.') c = ',';
+    return result;
+}
+
 std::vector<StripPair> stripGrid() {
     constexpr std::int16_t widths[] = {50, 275, 500, 725, 950};
     std::vector<StripPair> grid;
     for (const auto s1 : widths)
-        for (const auto s0 : widths) grid.emplace_back(s1, s0);
+        for (const auto s0 : widths) grid.emplace_back(stripWidth(s1), stripWidth(s0));
     return grid;
 }
 

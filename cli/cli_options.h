@@ -25,12 +25,24 @@ struct CommonOptions {
     std::optional<DecimalSymbol> decimal;  // number format of vpo files, over the locale's
 };
 
+enum class InputFormat { Guess, Vpo, Csv, Libsvm, Table };
+
+// How a foreign file is read: its format and where its labels are.
+struct InputChoice {
+    InputFormat format = InputFormat::Guess;
+    std::optional<int> labelColumn;  // 1-based; empty: the last
+    bool labelFirst = false;
+    std::optional<std::string> positive;
+    std::optional<bool> header;  // empty: guessed from the first row
+};
+
 struct BuildOptions : CommonOptions {
     std::filesystem::path training;
+    InputChoice choice;
     std::optional<std::int16_t> ones;
     std::optional<std::int16_t> zeros;
-    std::int16_t strip1 = 311;  // thousandths
-    std::int16_t strip0 = 301;
+    float strip1 = 0.311f;  // any width inside the engine's range, not only thousandths
+    float strip0 = 0.301f;
     bool all = false;
     std::optional<std::filesystem::path> hvs;
     std::optional<std::filesystem::path> sgm;
@@ -44,22 +56,12 @@ enum class KindChoice { FromExtension, Pnn, Snn };
 struct EvaluateOptions : CommonOptions {
     std::filesystem::path network;
     std::filesystem::path test;
+    InputChoice choice;
     KindChoice kind = KindChoice::FromExtension;
     std::optional<std::int16_t> cutoff1;  // hundredths
     std::optional<std::int16_t> cutoff0;
     std::optional<std::filesystem::path> eva;
     bool json = false;
-};
-
-enum class InputFormat { Guess, Csv, Libsvm, Table };
-
-// How a foreign file is read: its format and where its labels are.
-struct InputChoice {
-    InputFormat format = InputFormat::Guess;
-    std::optional<int> labelColumn;  // 1-based; empty: the last
-    bool labelFirst = false;
-    std::optional<std::string> positive;
-    std::optional<bool> header;  // empty: guessed from the first row
 };
 
 struct ConvertOptions : CommonOptions {
@@ -75,6 +77,9 @@ struct PredictOptions : CommonOptions {
     KindChoice kind = KindChoice::FromExtension;
     std::filesystem::path output = "-";
     bool json = false;
+    // A row that cannot be predicted gets an empty output line (JSON: null)
+    // in its place; without it such a row is an error naming its line.
+    bool emptyForMissing = false;
 };
 
 enum class ScaleRange { ZeroToOne, MinusOneToOne };
@@ -88,8 +93,8 @@ struct ScaleOptions : CommonOptions {
     std::optional<std::filesystem::path> restore;
 };
 
-// Strip1 and Strip0 in thousandths.
-using StripPair = std::pair<std::int16_t, std::int16_t>;
+// Strip1 and Strip0, as the engine takes them.
+using StripPair = std::pair<float, float>;
 
 struct CvOptions : CommonOptions {
     std::filesystem::path training;
@@ -125,6 +130,19 @@ std::string usageText();
 // exactly ("0.311" with 3 decimals is 311; ".5" with 2 is 50); empty for
 // anything else.
 std::optional<int> parseFixedUnits(std::string_view text, int decimals);
+
+// A strip width: a decimal text with "." or "," strictly between 0 and 1
+// (0.3115 too); empty for anything else.
+std::optional<float> parseStripWidth(std::string_view text);
+
+// A strip width as the user wrote it: three decimals for whole thousandths
+// (0.311, as the window's labels), else its shortest exact text (0.3115).
+std::string stripText(float width, DecimalSymbol decimal);
+
+// Sets the InputChoice option `option` (--format, --label-column or
+// --positive) to `value`; the problem with the value, if any.  For a
+// command whose options are not parsed by the common command line.
+std::optional<std::string> setInputChoice(std::string_view option, const std::string& value, InputChoice& choice);
 
 // The fixed grid of strip pairs that `cv --grid` tries.
 std::vector<StripPair> stripGrid();

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <optional>
+#include <system_error>
 
 #include "weights/weight_reader.h"
 
@@ -86,12 +88,17 @@ std::string sameFileProblem(const std::vector<std::filesystem::path>& inputs,
 
 WriteOutcome writeOutput(const std::filesystem::path& path, std::string_view content, std::ostream& out) {
     if (!isStandardStream(path)) return replaceFileContents(path, content, StreamTargets::WriteDirectly);
+    // Flushed here, so that a failure is reported with the system's reason.
+    errno = 0;
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    return {static_cast<bool>(out), out ? std::string() : std::string("write error")};
+    out.flush();
+    if (out) return {true, {}};
+    const int error = errno;
+    return {false, error != 0 ? std::generic_category().message(error) : std::string("write error")};
 }
 
 std::string saveFailure(const std::filesystem::path& path, const WriteOutcome& outcome) {
-    return "Could not write " + pathText(path) + ": " + outcome.reason;
+    return "Could not write " + (isStandardStream(path) ? std::string("standard output") : pathText(path)) + ": " + outcome.reason;
 }
 
 std::string networkLoadFailure(const std::filesystem::path& path, const WeightFileLoad& load) {

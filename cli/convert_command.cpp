@@ -22,8 +22,8 @@ int runConvert(const ConvertOptions& options, const CommandRun& run) {
         return failure(run.err, "A vpo file needs 1-vecs and 0-vecs; " + pathText(options.input) + " gives only " +
                                     (ones == 0 ? "0-vecs." : "1-vecs."));
     if (rows.size() > static_cast<std::size_t>(kMaxDataRows))
-        run.note("the vpo readers read only the first " + std::to_string(kMaxDataRows) + " of these " +
-                 std::to_string(rows.size()) + " rows");
+        run.note("the window reads only the first " + std::to_string(kMaxDataRows) + " of these " +
+                 std::to_string(rows.size()) + " rows (lumora-cli reads them all)");
     const auto written = writeOutput(options.output, vpoFileText(rows, run.symbols.decimal), run.out);
     if (!written) return failure(run.err, saveFailure(options.output, written));
     if (!isStandardStream(options.output))

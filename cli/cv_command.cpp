@@ -12,6 +12,7 @@
 #include "common/number_text.h"
 #include "binding/built_network.h"
 #include "cli/row_input.h"
+#include "vocabulary/limits.h"
 
 namespace lumora::cli {
 namespace {
@@ -25,31 +26,47 @@ struct PairResult {
     std::string failure;  // not empty: some fold could not be built
 };
 
-// The rows of `fold` (or all the others) as a vector set, in file order.
-VectorSet foldSet(const RowVectors& rows, const std::vector<int>& folds, int fold, bool inFold) {
-    VectorSet set;
-    set.dimension = static_cast<std::int16_t>(rows.dimension);
+// The vectors of one side of a fold, in file order.  Counts are carried in
+// size_t: a held-out fold may hold more than a 16-bit count.
+struct FoldVectors {
+    int dimension = 0;
+    std::vector<float> ones;
+    std::vector<float> zeros;
+    std::size_t oneCount() const { return dimension ? ones.size() / static_cast<std::size_t>(dimension) : 0; }
+    std::size_t zeroCount() const { return dimension ? zeros.size() / static_cast<std::size_t>(dimension) : 0; }
+};
+
+// The rows of `fold` (or all the others).
+FoldVectors foldVectors(const RowVectors& rows, const std::vector<int>& folds, int fold, bool inFold) {
+    FoldVectors set;
+    set.dimension = rows.dimension;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if ((folds[i] == fold) != inFold) continue;
         const auto vector = rows.row(i);
-        auto& target = *rows.outputs[i] == 1 ? set.ex : set.xx;
+        auto& target = *rows.outputs[i] == 1 ? set.ones : set.zeros;
         target.insert(target.end(), vector.begin(), vector.end());
-        (*rows.outputs[i] == 1 ? set.exRows : set.xxRows).push_back(static_cast<std::int16_t>(i));
     }
-    set.numEx = static_cast<std::int16_t>(set.exRows.size());
-    set.numXx = static_cast<std::int16_t>(set.xxRows.size());
     return set;
 }
 
+// Why the engine cannot take a fold's training vectors, or empty.
+std::string engineCountProblem(const FoldVectors& train) {
+    constexpr std::size_t kMost = kMostVectorsOfOneKind;
+    if (train.oneCount() <= kMost && train.zeroCount() <= kMost) return {};
+    return "A fold's build would use " + std::to_string(train.oneCount()) + " 1-vecs and " +
+           std::to_string(train.zeroCount()) + " 0-vecs; the engine takes at most " + std::to_string(kMost) +
+           " of each kind in one build.";
+}
+
 // Held-out accuracy of a PNN on the test fold.
-double heldOutAccuracy(const NetworkWeights& network, const VectorSet& test) {
+double heldOutAccuracy(const NetworkWeights& network, const FoldVectors& test) {
     const auto n = static_cast<std::size_t>(test.dimension);
-    int correct = 0;
-    for (std::size_t k = 0; k < test.exRows.size(); ++k)
-        correct += pnnOutput(network, std::span(test.ex).subspan(k * n, n)) == 1;
-    for (std::size_t k = 0; k < test.xxRows.size(); ++k)
-        correct += pnnOutput(network, std::span(test.xx).subspan(k * n, n)) == 0;
-    const auto total = test.exRows.size() + test.xxRows.size();
+    std::size_t correct = 0;
+    for (std::size_t k = 0; k < test.oneCount(); ++k)
+        correct += pnnOutput(network, std::span(test.ones).subspan(k * n, n)) == 1;
+    for (std::size_t k = 0; k < test.zeroCount(); ++k)
+        correct += pnnOutput(network, std::span(test.zeros).subspan(k * n, n)) == 0;
+    const auto total = test.oneCount() + test.zeroCount();
     return total ? static_cast<double>(correct) / static_cast<double>(total) : 0.0;
 }
 
@@ -58,16 +75,21 @@ PairResult crossValidate(const RowVectors& rows, const std::vector<int>& folds, 
     PairResult result{strips, {}, 0, 0, 0, {}};
     std::vector<double> accuracies;
     for (int fold = 0; fold < foldCount; ++fold) {
-        const VectorSet train = foldSet(rows, folds, fold, false);
-        const VectorSet test = foldSet(rows, folds, fold, true);
-        if (test.exRows.empty() && test.xxRows.empty()) continue;
-        const Selection all{train.numEx, train.numXx};
+        const FoldVectors train = foldVectors(rows, folds, fold, false);
+        const FoldVectors test = foldVectors(rows, folds, fold, true);
+        if (test.oneCount() + test.zeroCount() == 0) continue;
+        if (auto problem = engineCountProblem(train); !problem.empty()) {
+            result.failure = problem;
+            return result;
+        }
+        const Selection all{static_cast<std::int16_t>(train.oneCount()), static_cast<std::int16_t>(train.zeroCount())};
         if (auto problem = memoryShortage(all, run.context); !problem.empty()) {
             result.failure = problem;
             return result;
         }
-        const BuildRequest request{train.dimension, train.numEx, train.numXx, stripWidth(strips.first),
-                                   stripWidth(strips.second), train.ex.data(), train.xx.data()};
+        const BuildRequest request{static_cast<std::int16_t>(train.dimension), all.ones, all.zeros,
+                                   strips.first, strips.second, train.ones.data(),
+                                   train.zeros.data()};
         const auto built = runEngineQuietly(engine, request, run.context, EngineText::Dropped);
         result.seconds += built.seconds;
         if (built.outcome.result != LUMORA_OK) {
@@ -86,8 +108,7 @@ PairResult crossValidate(const RowVectors& rows, const std::vector<int>& folds, 
 }
 
 Json resultJson(const PairResult& r) {
-    Json json{{"strip1", fixedJson(r.strips.first / 1000.0, 3)},
-              {"strip0", fixedJson(r.strips.second / 1000.0, 3)}};
+    Json json{{"strip1", floatJson(r.strips.first)}, {"strip0", floatJson(r.strips.second)}};
     if (!r.failure.empty()) {
         json["error"] = r.failure;
         return json;
@@ -108,7 +129,7 @@ void printText(std::ostream& out, const CvOptions& options, const RowVectors& ro
         << " folds, seed " << options.seed << "\n"
         << "  Strip1  Strip0  accuracy     std        H        C   seconds\n";
     for (const auto& r : results) {
-        out << "  " << formatStripWidth(r.strips.first / 1000.0, d) << "   " << formatStripWidth(r.strips.second / 1000.0, d);
+        out << "  " << stripText(r.strips.first, d) << "   " << stripText(r.strips.second, d);
         if (!r.failure.empty()) {
             out << "  " << r.failure << "\n";
             continue;
@@ -118,8 +139,8 @@ void printText(std::ostream& out, const CvOptions& options, const RowVectors& ro
             << std::setw(9) << formatFixed(r.c, 1, d) << std::setw(10) << formatFixed(r.seconds, 3, d) << "\n";
     }
     if (best)
-        out << "Best: Strip1 " << formatStripWidth(best->strips.first / 1000.0, d) << ", Strip0 "
-            << formatStripWidth(best->strips.second / 1000.0, d) << ", accuracy "
+        out << "Best: Strip1 " << stripText(best->strips.first, d) << ", Strip0 "
+            << stripText(best->strips.second, d) << ", accuracy "
             << formatPercentage(100 * best->accuracy.mean, d) << "%\n";
 }
 
@@ -145,8 +166,16 @@ int runCv(const CvOptions& options, const CommandRun& run) {
         return usageError(run.err, "--folds " + std::to_string(options.folds) + " is more than the " +
                                        std::to_string(rows.size()) + " vectors of the file");
     const auto folds = stratifiedFolds(ones, options.folds, options.seed);
+    // Refused before any build, with the real reason: the engine's counts are 16-bit.
+    for (int fold = 0; fold < options.folds; ++fold) {
+        FoldVectors counts;
+        counts.dimension = 1;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (folds[i] != fold) (ones[i] ? counts.ones : counts.zeros).push_back(0.0f);
+        if (auto problem = engineCountProblem(counts); !problem.empty()) return failure(run.err, problem);
+    }
     const std::vector<StripPair> pairs =
-        options.grid ? stripGrid() : options.strips.empty() ? std::vector<StripPair>{{311, 301}} : options.strips;
+        options.grid ? stripGrid() : options.strips.empty() ? std::vector<StripPair>{{stripWidth(kDefaultStrip1Thousandths), stripWidth(kDefaultStrip0Thousandths)}} : options.strips;
 
     EngineLibrary engine(run.context.applicationFolder);
     if (const auto problem = engine.load(); !problem.empty()) return failure(run.err, problem);
@@ -166,7 +195,7 @@ int runCv(const CvOptions& options, const CommandRun& run) {
                                  {"seed", options.seed},
                                  {"results", list},
                                  {"best", resultJson(*best)},
-                                 {"rows_not_read", input.rowsNotRead}});
+                                 {"rows_not_read", false}});
     } else {
         printText(run.out, options, rows, results, best, run.symbols.decimal);
     }

@@ -7,13 +7,12 @@
 #include "cli/commands.h"
 #include "evaluation/eva_file.h"
 #include "evaluation/evaluation_run.h"
-#include "cli/input_files.h"
+#include "cli/row_input.h"
 #include "cli/json_output.h"
 #include "weights/network_file_name.h"
 #include "cli/network_kind_choice.h"
 #include "evaluation/roc.h"
 #include "data/vector_grid.h"
-#include "weights/weight_reader.h"
 
 namespace lumora::cli {
 namespace {
@@ -94,20 +93,20 @@ int runEvaluate(const EvaluateOptions& options, const CommandRun& run) {
     if (!decision.error.empty()) return usageError(run.err, decision.error);
     if (decision.kind == NetworkKind::PNN && (options.cutoff1 || options.cutoff0))
         return usageError(run.err, "--cutoff1 and --cutoff0 apply to an SNN evaluation only");
+    if (const auto problem = standardInputProblem({options.network, options.test}); !problem.empty())
+        return usageError(run.err, problem);
     if (options.eva) {
         if (const auto problem = sameFileProblem({options.network, options.test}, {*options.eva}); !problem.empty())
             return usageError(run.err, problem);
     }
 
-    const auto weights = ReadWeightFile(options.network, run.symbols.decimal, run.symbols.grouping);
+    const auto weights = readNetworkInput(options.network, run.symbols);
     if (!weights.loaded()) return failure(run.err, networkLoadFailure(options.network, weights));
-    const auto load = readTestInput(options.test, run.symbols, weights.inputDimension);
-    if (!load.loaded()) {
-        for (const auto& message : load.messages) printMessage(run.err, message.text);
-        return kFailure;
-    }
-    const bool notRead = rowsNotRead(load);
-    if (notRead) run.note(rowsNotReadText(options.test));
+    const TestInput load = readTestVectors(options.test, options.choice, run.symbols, weights.inputDimension);
+    if (!load.usage.empty()) return usageError(run.err, load.usage);
+    if (!load.failure.empty()) return failure(run.err, load.failure);
+    printNotes(load.notes, run);
+    const bool notRead = false;
     const VectorSet& test = *load.set;
     const auto d = run.symbols.decimal;
     auto evaluation = decision.kind == NetworkKind::PNN ? runPnnEvaluation(*weights.network, test, d)

@@ -17,7 +17,8 @@
 #include "pictures/outputs_picture.h"
 #include "pictures/picture_file.h"
 #include "data/training_selection.h"
-#include "data/vpo_reader.h"
+#include "cli/row_input.h"
+#include "vocabulary/limits.h"
 #include "weights/weight_reader.h"
 
 namespace lumora::cli {
@@ -35,13 +36,14 @@ struct PlotOptions {
     std::optional<QSize> size;
     bool outputs = false;
     // What the network's build used, when the caller tells: thousandths.
-    std::optional<std::int16_t> strip1;
-    std::optional<std::int16_t> strip0;
+    std::optional<float> strip1;
+    std::optional<float> strip0;
     std::optional<std::int16_t> ones;
     std::optional<std::int16_t> zeros;
     bool all = false;
     std::optional<std::int16_t> cutoff1;  // hundredths
     std::optional<std::int16_t> cutoff0;
+    InputChoice choice;  // how DATA is read
 
     bool buildDescribed() const { return strip1 || strip0 || ones || zeros || all; }
 };
@@ -107,6 +109,13 @@ ParsedPlot parsePlot(std::span<const std::string> args) {
         if (name == "--outputs" || name == "--all") {
             if (attached) return fail(name + " takes no value");
             (name == "--outputs" ? o.outputs : o.all) = true;
+        } else if (name == "--header" || name == "--no-header") {
+            if (attached) return fail(name + " takes no value");
+            o.choice.header = name == "--header";
+        } else if (name == "--format" || name == "--label-column" || name == "--positive") {
+            const auto text = value();
+            if (!text) return fail(name + " needs a value");
+            if (auto problem = setInputChoice(name, *text, o.choice)) return fail(*problem);
         } else if (name == "-o" || name == "--size" || name == "--strip1" || name == "--strip0" || name == "--ones" ||
                    name == "--zeros" || name == "--cutoff1" || name == "--cutoff0") {
             const auto text = value();
@@ -119,17 +128,16 @@ ParsedPlot parsePlot(std::span<const std::string> args) {
                                 std::to_string(kLargestSide) + " pixels, not '" + *text + "'");
             } else if (name == "--strip1" || name == "--strip0") {
                 auto& target = name == "--strip1" ? o.strip1 : o.strip0;
-                if (!(target = parseUnits(*text, 3, 1, 999)))
-                    return fail(name + " must be a width from 0.001 to 0.999 in steps of 0.001, not '" + *text + "'");
+                if (!(target = parseStripWidth(*text))) return fail(optionValueRefusal(name, *text, kStripRangeText));
             } else if (name == "--ones" || name == "--zeros") {
                 auto& target = name == "--ones" ? o.ones : o.zeros;
                 if (!(target = parseCount(*text))) return fail(name + " must be a count from 1, not '" + *text + "'");
             } else if (name == "--cutoff1") {
-                if (!(o.cutoff1 = parseUnits(*text, 2, 50, 99)))
-                    return fail("--cutoff1 must be a cutoff from 0.50 to 0.99 in steps of 0.01, not '" + *text + "'");
+                if (!(o.cutoff1 = parseUnits(*text, 2, kLeastCutoff1, kMostCutoff1)))
+                    return fail(optionValueRefusal(name, *text, kCutoff1RangeText));
             } else {
-                if (!(o.cutoff0 = parseUnits(*text, 2, 1, 49)))
-                    return fail("--cutoff0 must be a cutoff from 0.01 to 0.49 in steps of 0.01, not '" + *text + "'");
+                if (!(o.cutoff0 = parseUnits(*text, 2, kLeastCutoff0, kMostCutoff0)))
+                    return fail(optionValueRefusal(name, *text, kCutoff0RangeText));
             }
         } else if (name.size() > 1 && name[0] == '-') {
             return fail("plot: unknown option '" + name + "'");
@@ -137,7 +145,7 @@ ParsedPlot parsePlot(std::span<const std::string> args) {
             positional.push_back(args[i]);
         }
     }
-    if (positional.size() != 2) return {o, "plot needs a network file and a vpo file"};
+    if (positional.size() != 2) return {o, "plot needs a network file and a data file"};
     if (!picture) return {o, "plot needs -o PICTURE.png or -o PICTURE.svg"};
     o.network = positional[0];
     o.data = positional[1];
@@ -147,7 +155,8 @@ ParsedPlot parsePlot(std::span<const std::string> args) {
         return {o, "--strip1, --strip0, --ones, --zeros and --all describe a build; the outputs picture takes none"};
     if (!o.outputs && (o.cutoff1 || o.cutoff0)) return {o, "--cutoff1 and --cutoff0 apply to the outputs picture only"};
     if (o.all && (o.ones || o.zeros)) return {o, "--all and --ones/--zeros cannot be given together"};
-    if (o.outputs && NetworkFileKind(pathText(o.network)).kind != "SNN")
+    // From standard input the network is taken as the SNN the picture needs.
+    if (o.outputs && !isStandardStream(o.network) && NetworkFileKind(pathText(o.network)).kind != "SNN")
         return {o, "the outputs picture shows SNN outputs: the network must be an .sgm file"};
     return parsed;
 }
@@ -191,12 +200,13 @@ int plotNetwork(const PlotOptions& o, const NetworkWeights& network, std::ostrea
     if (network.inputDimension() != 2)
         return failure(err, "The network picture needs a network of input dimension 2; " + pathText(o.network) +
                                 " has input dimension " + std::to_string(network.inputDimension()) + ".");
-    const auto load = readTrainingSet(o.data, decimal, grouping);
-    if (!load.loaded()) {
-        for (const auto& message : load.messages) printMessage(err, message.text);
-        return kFailure;
-    }
-    const VectorSet& set = *load.set;
+    const RowInput data = readLabelledRows(o.data, o.choice, {decimal, grouping});
+    if (!data.usage.empty()) return usageError(err, data.usage);
+    if (!data.failure.empty()) return failure(err, data.failure);
+    std::string tooMany;
+    const auto loaded = vectorSetOf(data.rows, tooMany);
+    if (!loaded) return failure(err, pathText(o.data) + ": " + tooMany);
+    const VectorSet& set = *loaded;
     if (const auto problem = networkPictureProblem(network, set); !problem.empty())
         return failure(err, problem + " (" + pathText(o.data) + ")");
     std::optional<BuildOfNetwork> build;
@@ -204,8 +214,8 @@ int plotNetwork(const PlotOptions& o, const NetworkWeights& network, std::ostrea
         std::string error;
         const auto selection = describedSelection(o, set, error);
         if (!selection) return usageError(err, error);
-        const float strip1 = stripWidth(o.strip1.value_or(kDefaultStrip1Thousandths));
-        const float strip0 = stripWidth(o.strip0.value_or(kDefaultStrip0Thousandths));
+        const float strip1 = o.strip1.value_or(stripWidth(kDefaultStrip1Thousandths));
+        const float strip0 = o.strip0.value_or(stripWidth(kDefaultStrip0Thousandths));
         build = BuildOfNetwork{*selection, strip1, strip0, smallestDistance(set, *selection)};
     }
     const std::string title = "Network " + o.network.filename().string() + " over " + o.data.filename().string();
@@ -217,11 +227,9 @@ int plotNetwork(const PlotOptions& o, const NetworkWeights& network, std::ostrea
 
 int plotOutputs(const PlotOptions& o, const NetworkWeights& network, std::int16_t inputDimension, std::ostream& out,
                 std::ostream& err, DecimalSymbol decimal, GroupingSymbol grouping) {
-    const auto load = readTestSet(o.data, decimal, grouping, inputDimension);
-    if (!load.loaded()) {
-        for (const auto& message : load.messages) printMessage(err, message.text);
-        return kFailure;
-    }
+    const TestInput load = readTestVectors(o.data, o.choice, {decimal, grouping}, inputDimension);
+    if (!load.usage.empty()) return usageError(err, load.usage);
+    if (!load.failure.empty()) return failure(err, load.failure);
     const VectorSet& test = *load.set;
     auto run = runSnnEvaluation(network, test, decimal);
     if (!run) return failure(err, networkNotEvaluable(o.network));
@@ -250,6 +258,9 @@ and their ROC curve.  The picture is PNG or SVG by its extension.
   --outputs      the outputs picture
   --cutoff1 A, --cutoff0 A
                  its cutoff lines (default 0.90 and 0.10)
+  --format, --label-column, --positive, --header, --no-header
+                 how DATA is read, as for every command (CSV, libsvm and
+                 table files as well as vpo files; - for standard input)
 )";
 }
 
@@ -268,7 +279,8 @@ int runPlotCommand(std::span<const std::string> args, std::ostream& out, std::os
     const GroupingSymbol grouping = context.numberFormat.groupingSymbol;
     const PlotOptions& o = parsed.options;
 
-    const auto weights = ReadWeightFile(o.network, decimal, grouping);
+    if (const auto problem = standardInputProblem({o.network, o.data}); !problem.empty()) return usageError(err, problem);
+    const auto weights = readNetworkInput(o.network, {decimal, grouping});
     if (!weights.loaded()) return failure(err, networkLoadFailure(o.network, weights));
     return o.outputs ? plotOutputs(o, *weights.network, weights.inputDimension, out, err, decimal, grouping)
                      : plotNetwork(o, *weights.network, out, err, decimal, grouping);

@@ -7,19 +7,24 @@
 #include "cli/network_kind_choice.h"
 #include "common/number_text.h"
 #include "cli/row_input.h"
-#include "weights/weight_reader.h"
 
 namespace lumora::cli {
 
 int runPredict(const PredictOptions& options, const CommandRun& run) {
     const auto decision = decideKind(options.kind, options.network);
     if (!decision.error.empty()) return usageError(run.err, decision.error);
+    if (const auto problem = standardInputProblem({options.network, options.input}); !problem.empty())
+        return usageError(run.err, problem);
     if (const auto problem = sameFileProblem({options.network, options.input}, {options.output}); !problem.empty())
         return usageError(run.err, problem);
-    const auto weights = ReadWeightFile(options.network, run.symbols.decimal, run.symbols.grouping);
+    const auto weights = readNetworkInput(options.network, run.symbols);
     if (!weights.loaded()) return failure(run.err, networkLoadFailure(options.network, weights));
     const NetworkWeights& network = *weights.network;
-    const RowInput input = readRowsOfDimension(options.input, options.choice, run.symbols, weights.inputDimension);
+    // Labels are not needed: rows with or without a label column are taken
+    // as they come, and every row gets its output in its place.
+    const InputRequest request{LabelNeed::Optional, weights.inputDimension,
+                               options.emptyForMissing ? BadRowPolicy::KeepAsEmpty : BadRowPolicy::Fail};
+    const InputRows input = readInputRows(options.input, options.choice, run.symbols, request);
     if (!input.usage.empty()) return usageError(run.err, input.usage);
     if (!input.failure.empty()) return failure(run.err, input.failure);
     printNotes(input, run);
@@ -27,21 +32,28 @@ int runPredict(const PredictOptions& options, const CommandRun& run) {
         return failure(run.err, networkNotEvaluable(options.network));
 
     Json outputs = Json::array();
+    Json lines = Json::array();
     std::string text;
-    for (std::size_t i = 0; i < input.rows.size(); ++i) {
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        lines.push_back(input.lines[i]);
+        if (!input.usable[i]) {
+            outputs.push_back(nullptr);
+            text += "\n";
+            continue;
+        }
         if (decision.kind == NetworkKind::PNN) {
-            const int output = pnnOutput(network, input.rows.row(i));
+            const int output = pnnOutput(network, input.row(i));
             outputs.push_back(output);
             text += output ? "1\n" : "0\n";
         } else {
             // As the evaluation shows it: a sigmoid is never 0, so at least 0.0001.
-            const int tenThousandths = std::max<int>(snnOutputTenThousandths(network, input.rows.row(i)), 1);
+            const int tenThousandths = std::max<int>(snnOutputTenThousandths(network, input.row(i)), 1);
             const double output = tenThousandths / 10000.0;
             outputs.push_back(fixedJson(output, 4));
             text += formatFixed(output, 4, run.symbols.decimal) + "\n";
         }
     }
-    const std::string content = options.json ? jsonLine(Json{{"outputs", outputs}}) : text;
+    const std::string content = options.json ? jsonLine(Json{{"outputs", outputs}, {"lines", lines}}) : text;
     const auto written = writeOutput(options.output, content, run.out);
     if (!written) return failure(run.err, saveFailure(options.output, written));
     return kSuccess;

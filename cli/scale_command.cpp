@@ -1,6 +1,5 @@
 // lumora-cli scale: min-max scaling, its parameters saved or restored.
 #include "cli/commands.h"
-#include "cli/input_files.h"
 #include "data/line_source.h"
 #include "data/min_max_scaling.h"
 #include "cli/row_input.h"
@@ -9,16 +8,19 @@ namespace lumora::cli {
 namespace {
 
 std::optional<ScalingParameters> readParameters(const std::filesystem::path& path, std::string& error) {
-    const FileHandle file = openForReading(path, error);
-    if (!file) {
-        error = "Could not open " + pathText(path) + ": " + error;
-        return std::nullopt;
+    const std::string name = isStandardStream(path) ? std::string("standard input") : pathText(path);
+    FileHandle owned;
+    std::FILE* file = stdin;
+    if (!isStandardStream(path)) {
+        owned = openForReading(path, error);
+        if (!owned) {
+            error = "Could not open " + name + ": " + error;
+            return std::nullopt;
+        }
+        file = owned.get();
     }
-    std::string text;
-    char buffer[1 << 14];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) text.append(buffer, n);
-    auto parameters = parseScalingFile(text, error);
-    if (!parameters) error = pathText(path) + ": " + error;
+    auto parameters = readScalingFile(file, error);
+    if (!parameters) error = name + ": " + error;
     return parameters;
 }
 
@@ -29,6 +31,7 @@ int runScale(const ScaleOptions& options, const CommandRun& run) {
     std::vector<std::filesystem::path> outputs{options.output};
     if (options.restore) inputs.push_back(*options.restore);
     if (options.save) outputs.push_back(*options.save);
+    if (const auto problem = standardInputProblem(inputs); !problem.empty()) return usageError(run.err, problem);
     if (const auto problem = sameFileProblem(inputs, outputs); !problem.empty()) return usageError(run.err, problem);
 
     std::optional<ScalingParameters> parameters;
@@ -46,14 +49,20 @@ int runScale(const ScaleOptions& options, const CommandRun& run) {
     if (!input.failure.empty()) return failure(run.err, input.failure);
     printNotes(input, run);
     RowVectors rows = input.rows;
+    if (rows.dimension < 2)
+        return failure(run.err, "Rows of " + pathText(options.input) + " hold " + std::to_string(rows.dimension) +
+                                    " components; a vpo file needs at least 2.");
     if (!parameters) {
         const bool symmetric = options.range == ScaleRange::MinusOneToOne;
         parameters = fitScaling(rows, symmetric ? -1.0f : 0.0f, 1.0f);
     }
-    applyScaling(rows, *parameters);
+    if (const auto beyond = applyScaling(rows, *parameters))
+        return failure(run.err, pathText(options.input) + ", line " + std::to_string(input.lines[*beyond]) +
+                                    ": a scaled value lies beyond the range of single precision; the parameters of " +
+                                    pathText(options.restore.value_or("the file")) + " do not fit these rows");
 
     if (options.save) {
-        const auto saved = replaceFileContents(*options.save, scalingFileText(*parameters));
+        const auto saved = writeOutput(*options.save, scalingFileText(*parameters), run.out);
         if (!saved) return failure(run.err, saveFailure(*options.save, saved));
     }
     const auto written = writeOutput(options.output, vpoFileText(rows, run.symbols.decimal), run.out);

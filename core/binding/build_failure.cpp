@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lumora.h"
+#include "vocabulary/limits.h"
 
 namespace lumora {
 namespace {
@@ -60,17 +61,13 @@ std::optional<RepeatedVectors> firstRepeat(const std::vector<Candidate>& sorted,
     return best;
 }
 
-constexpr std::string_view kConstructionError = "Error in network construction";
-
 }  // namespace
 
 std::string buildErrorMessage(std::int32_t result) {
     switch (result) {
-        case LUMORA_OUT_OF_MEMORY: return "Not enough memory to build this network.";
-        case LUMORA_TOO_LARGE: return "The network is too large to be shown: a layer has more than 32767 neurons.";
-        default:
-            return std::string(kConstructionError) +
-                   ". Possible cause: Almost identical vectors appear as 1-vec and as 0-vec.";
+        case LUMORA_OUT_OF_MEMORY: return std::string(kBuildOutOfMemory);
+        case LUMORA_TOO_LARGE: return std::string(kBuildTooLargeToShow);
+        default: return std::string(kConstructionError) + std::string(kBuildInconsistentCause);
     }
 }
 
@@ -87,7 +84,7 @@ std::string buildFailureText(std::int32_t result, const std::optional<RepeatedVe
     const std::string code = " (engine result " + std::to_string(result) + ")";
     switch (result) {
         case LUMORA_INCONSISTENT: {
-            if (!repeat) return prefix + "the selected vectors repeat" + code + ".";
+            if (!repeat) return prefix + std::string(kVectorsRepeat) + code + ".";
             const std::string first = place(repeat->firstRow);
             const std::string second = place(repeat->secondRow);
             switch (repeat->kinds) {
@@ -104,12 +101,11 @@ std::string buildFailureText(std::int32_t result, const std::optional<RepeatedVe
             break;
         }
         case LUMORA_NO_PROGRESS:
-            return prefix + "the construction could not go on; no hyperplane separates the remaining vectors" + code +
-                   ". Narrower strips, or components scaled to a small range (lumora-cli scale), may help.";
+            return prefix + std::string(kNoHyperplane) + code + std::string(kNoHyperplaneHelp);
         case LUMORA_OUT_OF_MEMORY:
-            return prefix + "not enough memory to build this network" + code + ". Select fewer vectors.";
+            return prefix + std::string(kBuildNeedsLessMemory) + code + std::string(kSelectFewer);
         case LUMORA_TOO_LARGE:
-            return prefix + "the network is too large: a layer would have more than 32767 neurons" + code + ".";
+            return prefix + std::string(kLayerTooLarge) + code + ".";
         default: break;
     }
     return prefix + "unknown engine result" + code + ".";

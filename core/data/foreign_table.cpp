@@ -97,7 +97,13 @@ struct ParsedFields {
     std::vector<float> values;
     std::optional<std::string> label;
     std::string problem;  // why the row is skipped
+    std::string error;    // why the whole read fails (a value beyond single precision)
 };
+
+std::string overflowText(std::size_t field, std::string_view text) {
+    return "field " + std::to_string(field) + " '" + std::string(text.substr(0, 40)) +
+           "' lies beyond the range of single precision (about 3.4e38)";
+}
 
 ParsedFields parseDenseFields(const std::vector<std::string>& fields, const TableReadOptions& options,
                               bool labelled) {
@@ -107,11 +113,12 @@ ParsedFields parseDenseFields(const std::vector<std::string>& fields, const Tabl
     if (labelled) {
         labelIndex = options.labelFirst ? 0 : options.labelColumn ? *options.labelColumn - 1 : count - 1;
         if (labelIndex >= count) {
-            parsed.problem = "wrong field count";
+            parsed.problem = "no label column " + std::to_string(labelIndex + 1) + " in a row of " +
+                             std::to_string(count) + " fields";
             return parsed;
         }
         if (isMissing(fields[static_cast<std::size_t>(labelIndex)])) {
-            parsed.problem = "missing value";
+            parsed.problem = "missing label in field " + std::to_string(labelIndex + 1);
             return parsed;
         }
         parsed.label = fields[static_cast<std::size_t>(labelIndex)];
@@ -120,15 +127,22 @@ ParsedFields parseDenseFields(const std::vector<std::string>& fields, const Tabl
         if (i == labelIndex) continue;
         const auto& field = fields[static_cast<std::size_t>(i)];
         if (isMissing(field)) {
-            parsed.problem = "missing value";
+            parsed.problem = "missing value in field " + std::to_string(i + 1);
             return parsed;
         }
-        const auto value = parseForeignNumber(field);
-        if (!value) {
+        const auto number = readForeignNumber(field);
+        if (number.overflow) {
+            parsed.error = overflowText(static_cast<std::size_t>(i + 1), field);
+            return parsed;
+        }
+        if (!number.value) {
             parsed.problem = "not a number in field " + std::to_string(i + 1);
+            // Decimal commas are the usual cause in ";"-separated files.
+            if (field.find(',') != std::string::npos)
+                parsed.problem += " ('" + field.substr(0, 40) + "': numbers take '.' as the decimal point)";
             return parsed;
         }
-        parsed.values.push_back(*value);
+        parsed.values.push_back(*number.value);
     }
     return parsed;
 }
@@ -146,23 +160,38 @@ ParsedFields parseSparseFields(const std::vector<std::string>& fields) {
     for (std::size_t i = first; i < fields.size(); ++i) {
         const auto colon = fields[i].find(':');
         if (colon == std::string::npos) {
-            parsed.problem = "not an index:value pair";
+            parsed.problem = "field " + std::to_string(i + 1) + " is not an index:value pair";
             return parsed;
         }
         const std::string_view index = std::string_view(fields[i]).substr(0, colon);
         int k = 0;
         const auto [end, error] = std::from_chars(index.data(), index.data() + index.size(), k);
-        if (error != std::errc{} || end != index.data() + index.size() || k <= previous || k > 32767) {
-            parsed.problem = "indices must rise from 1";
+        if (error == std::errc{} && end == index.data() + index.size() && k > kMostForeignComponents) {
+            parsed.error = "field " + std::to_string(i + 1) + ": index " + std::to_string(k) + "; at most " +
+                           std::to_string(kMostForeignComponents) + " components are possible";
             return parsed;
         }
-        const auto value = parseForeignNumber(std::string_view(fields[i]).substr(colon + 1));
-        if (!value) {
+        if (error != std::errc{} || end != index.data() + index.size()) {
+            parsed.problem = "field " + std::to_string(i + 1) + " '" + fields[i].substr(0, 40) +
+                             "' has no whole-number index";
+            return parsed;
+        }
+        if (k <= previous) {
+            parsed.problem = "field " + std::to_string(i + 1) + ": indices must rise from 1";
+            return parsed;
+        }
+        const auto valueText = std::string_view(fields[i]).substr(colon + 1);
+        const auto number = readForeignNumber(valueText);
+        if (number.overflow) {
+            parsed.error = overflowText(i + 1, valueText);
+            return parsed;
+        }
+        if (!number.value) {
             parsed.problem = "not a number in field " + std::to_string(i + 1);
             return parsed;
         }
         parsed.values.resize(static_cast<std::size_t>(k), 0.0f);
-        parsed.values.back() = *value;
+        parsed.values.back() = *number.value;
         previous = k;
     }
     return parsed;
@@ -189,25 +218,33 @@ std::string classKey(std::string_view label) {
 
 }  // namespace
 
-std::optional<float> parseForeignNumber(std::string_view text) {
+ForeignNumber readForeignNumber(std::string_view text) {
     if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty() || text.starts_with('+')) return std::nullopt;
+    if (text.empty() || text.starts_with('+')) return {};
     // Only digits, one ".", and an exponent: no "inf", "nan" or hex.
-    if (text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return std::nullopt;
+    if (text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return {};
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) {
-        // An underflow reads as zero; anything else is no number.
-        if (error == std::errc::result_out_of_range && end == text.data() + text.size() && std::abs(value) < 1)
-            return 0.0f;
-        return std::nullopt;
+    if (end != text.data() + text.size()) return {};
+    if (error == std::errc::result_out_of_range) {
+        // from_chars leaves the value alone: the exponent's sign tells an
+        // underflow (1e-400) from an overflow (1e400).
+        const auto e = text.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && text.substr(e + 1).starts_with('-');
+        if (tiny) return {0.0f, false};
+        return {std::nullopt, true};
     }
-    if (std::abs(value) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
+    if (error != std::errc{}) return {};
+    // Rounding to single precision: 3.4028235e38 is the largest single value,
+    // a value that rounds beyond it is an overflow.
     const auto single = static_cast<float>(value);
+    if (std::isinf(single)) return {std::nullopt, true};
     // Values too small for a normal float read as zero, as in vpo files.
-    if (std::abs(single) < std::numeric_limits<float>::min()) return 0.0f;
-    return single;
+    if (std::abs(single) < std::numeric_limits<float>::min()) return {0.0f, false};
+    return {single, false};
 }
+
+std::optional<float> parseForeignNumber(std::string_view text) { return readForeignNumber(text).value; }
 
 TableFormat guessTableFormat(std::string_view name, std::string_view firstLine) {
     if (endsWith(name, ".csv") || endsWith(name, ".tsv")) return TableFormat::Csv;
@@ -218,18 +255,53 @@ TableFormat guessTableFormat(std::string_view name, std::string_view firstLine) 
     return TableFormat::Table;
 }
 
+namespace {
+
+// A row read, before the field count of the table is known.
+struct PendingRow {
+    TableRow row;
+    std::size_t fieldCount = 0;
+    std::string problem;
+};
+
+// The field count most rows have; of equal counts, the one seen first.
+std::size_t mostCommonCount(const std::vector<PendingRow>& rows) {
+    std::map<std::size_t, std::pair<std::size_t, std::size_t>> counts;  // count -> (rows, first index)
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].problem.empty()) continue;
+        auto& entry = counts.try_emplace(rows[i].fieldCount, 0, i).first->second;
+        ++entry.first;
+    }
+    std::size_t best = 0;
+    std::pair<std::size_t, std::size_t> bestEntry{0, 0};
+    for (const auto& [count, entry] : counts)
+        if (entry.first > bestEntry.first || (entry.first == bestEntry.first && entry.second < bestEntry.second)) {
+            best = count;
+            bestEntry = entry;
+        }
+    return best;
+}
+
+void skipByteOrderMark(std::string& line) {
+    if (line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+}
+
+}  // namespace
+
 ForeignTable readForeignTable(std::FILE* file, const TableReadOptions& options) {
     ForeignTable table;
     LineSource source(file);
+    source.setMaxLineLength(kMaxForeignLineLength);
     std::string line;
     std::optional<char> separator;
-    std::optional<std::size_t> fieldCount;  // of labelled rows
+    std::optional<std::size_t> headerCount;
+    std::vector<std::string> headerFields;
+    std::vector<PendingRow> pending;
     bool firstRow = true;
-    for (int number = 1; source.next(line); ++number) {
-        if (line.size() > kMaxForeignLineLength) {
-            table.error = "line " + std::to_string(number) + " is longer than any row can be";
-            return table;
-        }
+    int number = 0;
+    while (source.next(line)) {
+        ++number;
+        if (number == 1) skipByteOrderMark(line);
         const std::string_view content = trim(withoutComment(line, options.format));
         if (content.empty()) continue;
         if (options.format == TableFormat::Csv && !separator) separator = csvSeparator(content);
@@ -244,6 +316,8 @@ ForeignTable readForeignTable(std::FILE* file, const TableReadOptions& options) 
             }();
             if (header) {
                 table.hadHeader = true;
+                headerCount = fields.size();
+                headerFields = fields;
                 continue;
             }
         }
@@ -251,35 +325,71 @@ ForeignTable readForeignTable(std::FILE* file, const TableReadOptions& options) 
         ParsedFields parsed;
         if (options.format == TableFormat::Libsvm) {
             parsed = parseSparseFields(fields);
-            if (parsed.problem.empty() && !parsed.label && !options.unlabelledDimension)
-                parsed.problem = "missing value";
+            if (parsed.problem.empty() && parsed.error.empty() && !parsed.label && !options.unlabelledDimension)
+                parsed.problem = "missing label (a sparse row starts with its label)";
         } else {
             bool labelled = true;
             if (options.unlabelledDimension) {
                 const auto n = static_cast<std::size_t>(*options.unlabelledDimension);
                 if (fields.size() == n) labelled = false;
-                else if (fields.size() != n + 1) parsed.problem = "wrong field count";
-            } else if (!fieldCount) {
-                fieldCount = fields.size();
-            } else if (fields.size() != *fieldCount) {
-                parsed.problem = "wrong field count";
+                else if (fields.size() != n + 1)
+                    parsed.problem = std::to_string(fields.size()) + " fields where " + std::to_string(n) +
+                                     " components (and perhaps a label) were expected";
             }
             if (parsed.problem.empty()) parsed = parseDenseFields(fields, options, labelled);
+            if (parsed.error.empty() && parsed.values.size() > static_cast<std::size_t>(kMostForeignComponents))
+                parsed.error = "a row of " + std::to_string(parsed.values.size()) + " components; at most " +
+                               std::to_string(kMostForeignComponents) + " are possible";
         }
-        if (!parsed.problem.empty()) {
-            table.skipped.push_back({number, parsed.problem});
-            continue;
+        if (!parsed.error.empty()) {
+            table.error = "line " + std::to_string(number) + ": " + parsed.error;
+            return table;
         }
-        table.rows.push_back({std::move(parsed.values), std::move(parsed.label), number});
+        pending.push_back({{std::move(parsed.values), std::move(parsed.label), number}, fields.size(),
+                           std::move(parsed.problem)});
+    }
+    if (source.lineTooLong()) {
+        table.error = "line " + std::to_string(number + 1) + " is longer than " +
+                      std::to_string(kMaxForeignLineLength >> 20) + " MiB, longer than any row can be";
+        return table;
     }
     if (source.failed()) {
         table.error = source.errorDescription();
         return table;
     }
+    // Dense rows share one field count: the header's, or else the most
+    // common one, so that a ragged first row does not decide it.
+    const bool dense = options.format != TableFormat::Libsvm && !options.unlabelledDimension;
+    const std::size_t expected = !dense ? 0 : headerCount ? *headerCount : mostCommonCount(pending);
+    for (auto& p : pending) {
+        if (p.problem.empty() && dense && p.fieldCount != expected)
+            p.problem = std::to_string(p.fieldCount) + " fields where " +
+                        (headerCount ? "the header has " : "most rows have ") + std::to_string(expected);
+        if (!p.problem.empty()) {
+            table.skipped.push_back({p.row.line, std::move(p.problem)});
+            continue;
+        }
+        table.rows.push_back(std::move(p.row));
+    }
     // Sparse rows end at their last given index: all take the widest.
     for (const auto& row : table.rows) table.dimension = std::max(table.dimension, static_cast<int>(row.values.size()));
     if (options.unlabelledDimension) table.dimension = std::max(table.dimension, *options.unlabelledDimension);
     for (auto& row : table.rows) row.values.resize(static_cast<std::size_t>(table.dimension), 0.0f);
+    // The header's names of the components: every field but the label's
+    // (rows that may go without a label: a header of one name per component
+    // has no label's name).
+    const bool namesOnly = options.unlabelledDimension && headerCount &&
+                           static_cast<int>(*headerCount) == *options.unlabelledDimension;
+    if (options.format != TableFormat::Libsvm && headerCount && !table.rows.empty()) {
+        const int count = static_cast<int>(*headerCount);
+        const int labelIndex = namesOnly           ? -1
+                               : options.labelFirst ? 0
+                               : options.labelColumn ? *options.labelColumn - 1
+                                                     : count - 1;
+        for (int i = 0; i < count; ++i)
+            if (i != labelIndex) table.featureNames.push_back(headerFields[static_cast<std::size_t>(i)]);
+        if (static_cast<int>(table.featureNames.size()) != table.dimension) table.featureNames.clear();
+    }
     return table;
 }
 
@@ -312,6 +422,15 @@ BinaryRows binaryLabels(const ForeignTable& table, const std::optional<std::stri
     } else if (keys.size() == 2) {
         const auto negative = [](const std::string& key) { return key == classKey("0") || key == classKey("-1"); };
         if (negative(keys[0]) != negative(keys[1])) positiveKey = negative(keys[0]) ? keys[1] : keys[0];
+    } else if (keys.size() == 1 && (keys[0] == classKey("0") || keys[0] == classKey("-1"))) {
+        // Rows of 0-vecs only (a test set may be one kind): no row is 1.
+        result.positive = "1";
+        for (const auto& row : table.rows) {
+            if (!row.label) continue;
+            result.rows.push_back(&row);
+            result.ones.push_back(false);
+        }
+        return result;
     }
     if (positiveKey.empty()) {
         result.error = "give --positive to name the label that becomes 1; the labels are: " + listing();

@@ -40,8 +40,9 @@ struct ForeignTable {
     std::vector<TableRow> rows;
     int dimension = 0;
     bool hadHeader = false;
+    std::vector<std::string> featureNames;  // the header's names of the components, when it had one per component
     std::vector<SkippedRow> skipped;
-    std::string error;  // not empty: the file could not be read at all
+    std::string error;  // not empty: the file could not be read at all; names the line (and field)
 
     bool ok() const { return error.empty(); }
 };
@@ -51,15 +52,27 @@ struct ForeignTable {
 // makes it sparse, a comma, semicolon or tab CSV, anything else a table.
 TableFormat guessTableFormat(std::string_view name, std::string_view firstLine);
 
-// Reads every line of `file`.  Lines longer than kMaxForeignLineLength make
-// the read fail.
+// Reads every line of `file`.  A byte-order mark before the first line is
+// skipped.  Rows take their field count from the header, or else from the
+// most common count; rows of another count are skipped, each named.  A line
+// longer than kMaxForeignLineLength, a value beyond single precision or a
+// row of more than kMostForeignComponents components make the read fail.
 ForeignTable readForeignTable(std::FILE* file, const TableReadOptions& options);
 
 inline constexpr std::size_t kMaxForeignLineLength = 16u << 20;
+inline constexpr int kMostForeignComponents = 32767;
 
 // A number as other tools write it: optional sign, digits with ".", an
-// optional exponent; empty for anything else, and for a value beyond the
-// 32-bit float range.
+// optional exponent.  A value that rounds to the largest single value
+// (3.4028235e38) is that value; one beyond it is an overflow, and one too
+// small for a normal single value reads as 0.
+struct ForeignNumber {
+    std::optional<float> value;
+    bool overflow = false;  // a number, but beyond single precision
+};
+ForeignNumber readForeignNumber(std::string_view text);
+
+// readForeignNumber's value: empty for no number and for an overflow.
 std::optional<float> parseForeignNumber(std::string_view text);
 
 // Labels as 1-vecs and 0-vecs: the rows in order, each with its output.

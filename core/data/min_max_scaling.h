@@ -2,6 +2,7 @@
 // file so that a test set is scaled with the training set's parameters.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,14 +24,24 @@ ScalingParameters fitScaling(const RowVectors& rows, float low, float high);
 
 // Maps each component from [minimum, maximum] to [low, high]; a component
 // that was constant maps to low.  Values outside the training range land
-// outside [low, high].  The dimensions must agree.
-void applyScaling(RowVectors& rows, const ScalingParameters& parameters);
+// outside [low, high].  The dimensions must agree.  Returns the index of the
+// first row whose scaled value lies beyond single precision (and leaves the
+// rows partly scaled), or none.
+std::optional<std::size_t> applyScaling(RowVectors& rows, const ScalingParameters& parameters);
 
 // The parameter file: a "lumora-cli scale" line, the range, then one line
 // "minimum maximum" per component, every value in exact form with ".".
 std::string scalingFileText(const ScalingParameters& parameters);
 
-// Reads that text; empty with `error` set when it is no such file.
+// Reads that text; empty with `error` set when it is no such file, naming
+// the line and what was expected.  The range must rise, each minimum be at
+// most its maximum, and at least two components be given (a vpo row needs
+// two).
 std::optional<ScalingParameters> parseScalingFile(std::string_view text, std::string& error);
+
+// The same on an open file (standard input too) read to its end with the
+// checks of every input: a read error or a file that changes while it is
+// read is reported as such, with the system's reason.
+std::optional<ScalingParameters> readScalingFile(std::FILE* file, std::string& error);
 
 }  // namespace lumora

@@ -11,6 +11,7 @@
 
 #include "common/number_format.h"
 #include "data/vector_set.h"
+#include "vocabulary/limits.h"
 
 namespace lumora {
 
@@ -35,7 +36,7 @@ struct VectorSetLoad {
 
 // At most this many data rows are read; the rest of a file is ignored (and
 // reported through VectorSetLoad::rowsNotRead).
-inline constexpr int kMaxDataRows = 10001;
+inline constexpr int kMaxDataRows = kWindowDataRows;
 
 inline constexpr char kNotEnoughMemoryToRead[] = "Not enough memory to read this file.";
 

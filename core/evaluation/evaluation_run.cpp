@@ -4,6 +4,7 @@
 
 #include "common/number_text.h"
 #include "evaluation/network_evaluation.h"
+#include "vocabulary/limits.h"
 
 namespace lumora {
 namespace {
@@ -144,9 +145,9 @@ CutoffLabels ShowCutoff0(std::int16_t a, DecimalSymbol decimal) {
     return {c0, "0 --> (0, " + c0 + "]", "0 --> (" + c0 + ", 1)", kTwipsPerCutoffUnit * a};
 }
 
-std::int16_t effectiveCutoff1(int a) { return static_cast<std::int16_t>(std::clamp(a, 50, 99)); }
+std::int16_t effectiveCutoff1(int a) { return static_cast<std::int16_t>(std::clamp(a, kLeastCutoff1, kMostCutoff1)); }
 
-std::int16_t effectiveCutoff0(int a) { return static_cast<std::int16_t>(std::clamp(a, 1, 49)); }
+std::int16_t effectiveCutoff0(int a) { return static_cast<std::int16_t>(std::clamp(a, kLeastCutoff0, kMostCutoff0)); }
 
 std::optional<EvaluationRun> runPnnEvaluation(const NetworkWeights& network, const VectorSet& test,
                                               DecimalSymbol decimal) {

@@ -35,8 +35,15 @@ TEST(CommandLine, BuildOptionsInAnyOrderAndBothValueForms) {
     EXPECT_EQ(build->training, "train.vpo");
     EXPECT_EQ(build->ones, 20);
     EXPECT_EQ(build->zeros, 30);
-    EXPECT_EQ(build->strip1, 500);
-    EXPECT_EQ(build->strip0, 250);
+    EXPECT_EQ(build->strip1, 0.5f);
+    // Any width inside the engine's range, not only whole thousandths.
+    const auto fine = parse({"build", "t.vpo", "--strip1", "0.3115", "--strip0", "0,0001"});
+    ASSERT_TRUE(std::holds_alternative<BuildOptions>(fine));
+    EXPECT_EQ(std::get<BuildOptions>(fine).strip1, 0.3115f);
+    EXPECT_EQ(std::get<BuildOptions>(fine).strip0, 0.0001f);
+    EXPECT_EQ(stripText(0.3115f, DecimalSymbol::Point), "0.3115");
+    EXPECT_EQ(stripText(0.311f, DecimalSymbol::Comma), "0,311");
+    EXPECT_EQ(build->strip0, 0.25f);
     EXPECT_EQ(build->hvs, std::filesystem::path("net.hvs"));
     EXPECT_EQ(build->sgm, std::filesystem::path("net.sgm"));
     EXPECT_EQ(build->error, 5);
@@ -48,8 +55,8 @@ TEST(CommandLine, BuildDefaults) {
     const auto parsed = parse({"build", "train.vpo"});
     const auto* build = std::get_if<BuildOptions>(&parsed);
     ASSERT_NE(build, nullptr);
-    EXPECT_EQ(build->strip1, 311);
-    EXPECT_EQ(build->strip0, 301);
+    EXPECT_EQ(build->strip1, 0.311f);
+    EXPECT_EQ(build->strip0, 0.301f);
     EXPECT_FALSE(build->ones || build->zeros || build->hvs || build->sgm || build->error || build->all);
 }
 
@@ -101,7 +108,7 @@ TEST(CommandLine, NewCommands) {
     const auto& c = std::get<CvOptions>(cv);
     EXPECT_EQ(c.folds, 10);
     EXPECT_EQ(c.seed, 7u);
-    EXPECT_EQ(c.strips, (std::vector<StripPair>{{200, 300}, {500, 50}}));
+    EXPECT_EQ(c.strips, (std::vector<StripPair>{{0.2f, 0.3f}, {0.5f, 0.05f}}));
     EXPECT_EQ(stripGrid().size(), 25u);
 
     const auto scale = parse({"scale", "a.csv", "--range=-1:1", "--save", "p.txt"});
@@ -127,12 +134,15 @@ TEST(CommandLine, UsageErrors) {
         {{"build", "a.vpo", "--ones", "0"}, "--ones takes a whole number from 1 to 32767, not '0'"},
         {{"build", "a.vpo", "--ones", "99999"}, "--ones takes a whole number from 1 to 32767, not '99999'"},
         {{"build", "a.vpo", "--threads", "0"}, "--threads takes a whole number from 1 to 1024, not '0'"},
-        {{"build", "a.vpo", "--strip1", "1.0"}, "--strip1 takes a width from 0.001 to 0.999 in steps of 0.001, not '1.0'"},
+        {{"build", "a.vpo", "--strip1", "1.0"}, "--strip1 takes a width greater than 0 and less than 1, not '1.0'"},
+        {{"build", "a.vpo", "--strip0", "0"}, "--strip0 takes a width greater than 0 and less than 1, not '0'"},
+        {{"build", "a.vpo", "--strip0", "0.99999999"}, "--strip0 takes a width greater than 0 and less than 1, not '0.99999999'"},
+        {{"build", "a.vpo", "--strip0", "-0.5"}, "--strip0 takes a width greater than 0 and less than 1, not '-0.5'"},
         {{"build", "a.vpo", "--error", "0.5"}, "--error takes an error from 0.01 to 0.49 in steps of 0.01, not '0.5'"},
         {{"evaluate", "n", "t", "--cutoff1", "0.49"}, "--cutoff1 takes a cutoff from 0.50 to 0.99 in steps of 0.01, not '0.49'"},
         {{"evaluate", "n", "t", "--cutoff0", "0.50"}, "--cutoff0 takes a cutoff from 0.01 to 0.49 in steps of 0.01, not '0.50'"},
         {{"cv", "t", "--folds", "1"}, "--folds takes a whole number from 2 to 100, not '1'"},
-        {{"cv", "t", "--strips", "0.3"}, "--strips takes pairs S1:S0 of widths from 0.001 to 0.999, separated by commas, not '0.3'"},
+        {{"cv", "t", "--strips", "0.3"}, "--strips takes pairs S1:S0 of widths greater than 0 and less than 1, separated by commas, not '0.3'"},
         {{"scale", "t", "--range", "0:2"}, "--range takes 0:1 or -1:1, not '0:2'"},
         {{"build", "a.vpo", "--decimal", ";"}, "--decimal takes . or ,, not ';'"},
     };

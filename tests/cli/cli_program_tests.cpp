@@ -5,8 +5,11 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "generator/vpo_forge.h"
 #include "support/temp_folder.h"
@@ -127,7 +130,7 @@ TEST_F(CliProgram, ExitStatusAndMessagesOfFailures) {
     const auto badFile = runProgram("build '" + broken.string() + "' --json");
     EXPECT_EQ(badFile.exitStatus, 1);
     EXPECT_EQ(badFile.out, "");
-    EXPECT_EQ(badFile.err, "Error in vpo datafile. Check file. Check format.\n");
+    EXPECT_EQ(badFile.err, broken.string() + ", line 2: field 3 '2' is no output; expected 1 or 0 as the last field\n");
 
     const auto conflict = runProgram("build '" + file("sonar_train.vpo") + "'", "LANG=en_US.UTF-8 LC_NUMERIC=fr_FR.UTF-8");
     EXPECT_EQ(conflict.exitStatus, 1);
@@ -150,7 +153,8 @@ TEST_F(CliProgram, StandardStreamsThatFailOrAreClosed) {
     for (const std::string streams : {">/dev/full 2>ERR", ">&- 2>ERR"}) {
         const auto run = runWithStreams(evaluate, streams);
         EXPECT_EQ(run.exitStatus, 1) << streams;
-        EXPECT_EQ(run.err, "lumora-cli: could not write to standard output\n") << streams;
+        EXPECT_THAT(run.err, StartsWith("lumora-cli: could not write to standard output: ")) << streams;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
     // With standard error closed the engine's text still stays off standard output.
     const auto noErrors = runWithStreams("build " + train + " --json", ">OUT 2>&-");
@@ -268,6 +272,52 @@ TEST_F(CliProgram, DashReadsStandardInput) {
     const auto evaluated = runWithStreams("evaluate " + net + " - --json", "<'" + file("sonar_test.vpo") + "' >OUT 2>ERR");
     EXPECT_EQ(evaluated.exitStatus, 0) << evaluated.err;
     EXPECT_THAT(evaluated.out, HasSubstr("\"test\":\"-\""));
+
+    // The network, and scale's parameters, from standard input too.
+    const auto byFile = runProgram("evaluate " + net + " '" + file("sonar_test.vpo") + "' --json");
+    const auto netFromInput =
+        runWithStreams("evaluate - '" + file("sonar_test.vpo") + "' --pnn --json", "<" + net + " >OUT 2>ERR");
+    EXPECT_EQ(netFromInput.exitStatus, 0) << netFromInput.err;
+    EXPECT_EQ(nlohmann::json::parse(netFromInput.out)["confusion"], nlohmann::json::parse(byFile.out)["confusion"]);
+    const auto both = runWithStreams("evaluate - - --pnn", "<" + net + " >OUT 2>ERR");
+    EXPECT_EQ(both.exitStatus, 2);
+    EXPECT_THAT(both.err, HasSubstr("only one input can be standard input (-)"));
+
+    const std::string params = "'" + (folder_->path() / "dash.txt").string() + "'";
+    const auto saved = runWithStreams("scale '" + file("sonar_train.vpo") + "' -o '" +
+                                          (folder_->path() / "s.vpo").string() + "' --save -",
+                                      ">OUT 2>ERR");
+    EXPECT_EQ(saved.exitStatus, 0) << saved.err;
+    EXPECT_THAT(saved.out, StartsWith("lumora-cli scale parameters\n"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "-"));
+    folder_->write("dash.txt", saved.out);
+    const auto restoredFromFile = runProgram("scale '" + file("sonar_test.vpo") + "' --restore " + params);
+    const auto restored = runWithStreams("scale '" + file("sonar_test.vpo") + "' --restore -", "<" + params + " >OUT 2>ERR");
+    EXPECT_EQ(restored.exitStatus, 0) << restored.err;
+    EXPECT_EQ(restored.out, restoredFromFile.out);
+}
+
+TEST_F(CliProgram, AFullStandardOutputGivesTheSystemsReason) {
+    const auto converted = runWithStreams("convert '" + file("sonar_test.vpo") + "'", ">/dev/full 2>ERR");
+    EXPECT_EQ(converted.exitStatus, 1);
+    EXPECT_EQ(converted.err, "Could not write standard output: No space left on device\n");
+}
+
+TEST_F(CliProgram, ALineBeyondTheLimitIsAnErrorNamingIt) {
+    const std::string net = "'" + (folder_->path() / "long.hvs").string() + "'";
+    ASSERT_EQ(runProgram("build '" + file("sonar_train.vpo") + "' -o " + net).exitStatus, 0);
+    const auto endless = runWithStreams("predict " + net + " -", "</dev/zero >OUT 2>ERR");
+    EXPECT_EQ(endless.exitStatus, 1);
+    EXPECT_EQ(endless.out, "");
+    EXPECT_THAT(endless.err, HasSubstr("standard input, line 1: the line is longer than 16 MiB"));
+
+    std::string rows;
+    for (int i = 0; i < 100; ++i) rows += "1,2,0\n3,4,1\n";
+    const auto cut = folder_->write("long.csv", rows + std::string(18 << 20, '5') + ",1\n" + rows);
+    const auto converted = runProgram("convert '" + cut.string() + "'");
+    EXPECT_EQ(converted.exitStatus, 1);
+    EXPECT_EQ(converted.out, "");
+    EXPECT_THAT(converted.err, HasSubstr("line 201 is longer than 16 MiB, longer than any row can be"));
 }
 
 }  // namespace

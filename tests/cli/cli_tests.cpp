@@ -26,6 +26,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using ::testing::Not;
 
 NumberFormatProbeResult acceptedFormat(DecimalSymbol decimal) {
     NumberFormatProbeResult format;
@@ -64,6 +65,8 @@ std::string jsonField(const std::string& json, const std::string& key) {
     const auto end = json.find_first_of(",}", start);
     return json.substr(start, end - start);
 }
+
+std::vector<std::string> lines(const std::string& text);
 
 class CliCommands : public ::testing::Test {
 protected:
@@ -192,17 +195,37 @@ TEST_F(CliCommands, SelectionFollowsTheWindowUnlessAllIsGiven) {
     EXPECT_THAT(together.err, HasSubstr("at most 300 vectors together"));
 }
 
-TEST_F(CliCommands, RejectedFilesGiveTheReadersMessages) {
-    const auto broken = folder_->write("broken.vpo", "0.1 0.2 1\r\n0.3 x 0\r\n");
-    const auto training = run({"build", broken.string()});
-    EXPECT_EQ(training.status, kFailure);
-    EXPECT_THAT(training.err, StartsWith("FORMAT ERROR ON DATA FILE\n\n"));
-    EXPECT_THAT(training.err, HasSubstr("at component 1 of vector line 2\n"));
+TEST_F(CliCommands, RejectedFilesNameTheFileTheLineAndWhatWasExpected) {
+    struct Case {
+        std::string content;
+        std::string message;  // after "FILE, "
+    };
+    const Case cases[] = {
+        {"0.1 0.2 1\r\n0.3 x 0\r\n",
+         "line 2: field 2 'x' is no number: expected digits with at most one '.' and an optional sign"},
+        {"0.1 0.2 1\r\n\r\n0.3 0.4 2\r\n", "line 3: field 3 '2' is no output; expected 1 or 0 as the last field"},
+        {"0.1 0.2 1\r\n0.3 0 // only one\r\n", "line 2: a row of 2 fields; expected 2 components and the output"},
+        {"1 1\r\n0.1 0.2 0\r\n", "line 2: a row of 3 fields; expected 1 components and the output"},
+        {"1 " + std::string(40, '9') + " 1\r\n",
+         "line 1: field 2 '" + std::string(40, '9') + "' lies beyond the range of single precision (about 3.4e38)"},
+        {[] {
+             std::string row;
+             for (int i = 0; i < 32768; ++i) row += "1 ";
+             return row + "0\r\n";
+         }(),
+         "line 1: a row of 32768 components; at most 32767 are possible"},
+    };
+    for (const auto& c : cases) {
+        const auto broken = folder_->write("broken.vpo", c.content);
+        const auto training = run({"build", broken.string()});
+        EXPECT_EQ(training.status, kFailure);
+        EXPECT_EQ(training.err, broken.string() + ", " + c.message + "\n") << c.content;
+    }
 
     ASSERT_EQ(run({"build", path("sonar_train.vpo"), "-o", path("dim.hvs")}).status, kSuccess);
     const auto xorTest = run({"evaluate", path("dim.hvs"), path("xor_dim_09.vpo")});
     EXPECT_EQ(xorTest.status, kFailure);
-    EXPECT_EQ(xorTest.err, "Dimension of test vectors in selected file must be 60\n");
+    EXPECT_EQ(xorTest.err, path("xor_dim_09.vpo") + ", line 15: a row of 10 fields; expected 60 components and the output\n");
 
     const auto notANetwork = folder_->write("bad.hvs", "1 2\r\n");
     const auto weights = run({"evaluate", notANetwork.string(), path("sonar_test.vpo")});
@@ -310,20 +333,19 @@ TEST_F(CliCommands, ThreadsReachTheEngineAndChangeNoResult) {
     EXPECT_EQ(testing::readFile(path("t_three.hvs")), testing::readFile(path("t_all.hvs")));
 }
 
-TEST_F(CliCommands, RowsPast10001AreSaidToBeLeftOut) {
+TEST_F(CliCommands, EveryRowIsReadBeyondTheWindowsLimit) {
     std::string rows;
-    for (int i = 0; i < 10003; ++i) rows += std::to_string(i) + " " + std::to_string(i % 7) + (i % 2 ? " 1\r\n" : " 0\r\n");
+    for (int i = 0; i < 12000; ++i) rows += std::to_string(i) + " " + std::to_string(i % 7) + (i % 2 ? " 1\r\n" : " 0\r\n");
     const auto many = folder_->write("many.vpo", rows);
-    const auto notice = "Only the first 10001 data rows of " + many.string() + " were read; the rest of the file was not.\n";
-    const auto built = run({"build", many.string(), "--ones", "3", "--zeros", "3", "--json"});
+    const auto built = run({"build", many.string(), "--ones", "3", "--zeros", "3", "-o", path("many.hvs"), "-q"});
     ASSERT_EQ(built.status, kSuccess) << built.err;
-    EXPECT_THAT(built.err, HasSubstr(notice));
-    EXPECT_EQ(nlohmann::json::parse(built.out)["rows_not_read"], true);
-    const auto quiet = run({"build", many.string(), "--ones", "3", "--zeros", "3", "-q"});
-    EXPECT_EQ(quiet.err, "");
-    EXPECT_EQ(quiet.out, "");
-    const auto few = run({"build", path("sonar_train.vpo"), "--json"});
-    EXPECT_EQ(nlohmann::json::parse(few.out)["rows_not_read"], false);
+    const auto scored = run({"evaluate", path("many.hvs"), many.string(), "--json", "-q"});
+    ASSERT_EQ(scored.status, kSuccess) << scored.err;
+    const auto json = nlohmann::json::parse(scored.out);
+    EXPECT_EQ(json["ones"].get<int>() + json["zeros"].get<int>(), 12000);
+    const auto converted = run({"scale", many.string(), "-q"});
+    ASSERT_EQ(converted.status, kSuccess) << converted.err;
+    EXPECT_EQ(lines(converted.out).size(), 12000u);
 }
 
 TEST_F(CliCommands, TheDefaultSelectionSaysWhatItLeftOut) {
@@ -405,7 +427,7 @@ TEST(Cli, HelpVersionAndUsageErrors) {
     const auto bad = run({"build", "a.vpo", "--strip1", "0"});
     EXPECT_EQ(bad.status, kUsageError);
     EXPECT_EQ(bad.out, "");
-    EXPECT_EQ(bad.err, "lumora-cli: --strip1 takes a width from 0.001 to 0.999 in steps of 0.001, not '0'\n"
+    EXPECT_EQ(bad.err, "lumora-cli: --strip1 takes a width greater than 0 and less than 1, not '0'\n"
                        "Try 'lumora-cli --help'.\n");
 }
 
@@ -443,7 +465,7 @@ TEST_F(CliCommands, ConvertReadsCsvAndWritesEveryValueExactly) {
         const auto result = run({"convert", csv.string(), "--positive", "Mine", "-o", path("sonar_csv.vpo")}, decimal);
         ASSERT_EQ(result.status, kSuccess) << result.err;
         EXPECT_THAT(result.err, HasSubstr("skipped 1 row: line " + std::to_string(set.numEx + set.numXx + 2) +
-                                          " wrong field count"));
+                                          " 2 fields where the header has 61"));
         EXPECT_THAT(result.err, HasSubstr(std::to_string(set.numEx) + " 1-vecs (label Mine), " +
                                           std::to_string(set.numXx) + " 0-vecs"));
         const auto back = readTrainingSet(path("sonar_csv.vpo"), decimal,
@@ -489,7 +511,7 @@ TEST_F(CliCommands, PredictAgreesWithEvaluateRowByRow) {
     }
     const auto wrongWidth = run({"predict", path("p.hvs"), path("xor_dim_09.vpo")});
     EXPECT_EQ(wrongWidth.status, kFailure);
-    EXPECT_THAT(wrongWidth.err, HasSubstr("expected 60 components, with or without the output"));
+    EXPECT_THAT(wrongWidth.err, HasSubstr("expected 60 components and the output (or the components alone)"));
 }
 
 TEST_F(CliCommands, EvaluateJsonScoresAndTheRocAreaOfTheSnnOutputs) {
@@ -529,9 +551,9 @@ TEST_F(CliCommands, ScaleRestoresTheTrainingParameters) {
     const auto test = *readTestSet(path("sonar_test.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma, 60).set;
     const auto unlabelled = folder_->write("scale_in.csv", csvText(test, "", "", false));
     const auto withOutputs = run({"scale", path("sonar_test.vpo"), "--restore", params});
-    const auto without = run({"scale", unlabelled.string(), "--restore", params, "--no-header"});
+    const auto without = run({"scale", unlabelled.string(), "--restore", params});
     ASSERT_EQ(withOutputs.status, kSuccess) << withOutputs.err;
-    ASSERT_EQ(without.status, kSuccess) << without.err;  // the header is skipped as no numbers
+    ASSERT_EQ(without.status, kSuccess) << without.err;
     const auto a = lines(withOutputs.out);
     const auto b = lines(without.out);
     ASSERT_EQ(a.size(), b.size() + 0);
@@ -568,4 +590,135 @@ TEST_F(CliCommands, DecimalOverridesTheLocale) {
 }
 
 }  // namespace
+TEST_F(CliCommands, PredictGivesEveryRowItsOutputInItsPlace) {
+    ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "--all", "-o", path("x9.hvs"), "-q"}).status, kSuccess);
+    const std::string row = "0,1,0,1,0,1,0,1,0";
+    // A label column of one value (how unlabelled rows are often marked) is no obstacle.
+    const auto unlabelled = folder_->write("u.csv", row + ",0\n" + row + ",0\n");
+    const auto plain = run({"predict", path("x9.hvs"), unlabelled.string()});
+    ASSERT_EQ(plain.status, kSuccess) << plain.err;
+    EXPECT_EQ(lines(plain.out).size(), 2u);
+
+    const auto gaps = folder_->write("gaps.csv", row + "\n0,1,,1,0,1,0,1,0\n" + row + "\n");
+    const auto refused = run({"predict", path("x9.hvs"), gaps.string()});
+    EXPECT_EQ(refused.status, kFailure);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_THAT(refused.err, HasSubstr(gaps.string() + ", line 2: missing value in field 3"));
+
+    const auto kept = run({"predict", path("x9.hvs"), gaps.string(), "--empty-for-missing"});
+    ASSERT_EQ(kept.status, kSuccess) << kept.err;
+    const auto outputs = lines(kept.out);
+    ASSERT_EQ(outputs.size(), 3u);
+    EXPECT_EQ(outputs[1], "");
+    EXPECT_EQ(outputs[0], outputs[2]);
+    EXPECT_THAT(kept.err, HasSubstr("left empty 1 row: line 2 missing value in field 3"));
+    const auto json = nlohmann::json::parse(run({"predict", path("x9.hvs"), gaps.string(), "--empty-for-missing",
+                                                 "--json"}).out);
+    EXPECT_EQ(json["outputs"][1], nullptr);
+    EXPECT_EQ(json["lines"], nlohmann::json::parse("[1, 2, 3]"));
+}
+
+TEST_F(CliCommands, BuildAndEvaluateReadCsvAsTheyReadVpo) {
+    const auto train = *readTrainingSet(path("sonar_train.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma).set;
+    const auto test = *readTestSet(path("sonar_test.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma, 60).set;
+    const auto trainCsv = folder_->write("train.csv", csvText(train, "M", "R"));
+    const auto testCsv = folder_->write("test.csv", csvText(test, "M", "R"));
+    const auto fromVpo = run({"build", path("sonar_train.vpo"), "--all", "-o", path("v.hvs"), "--json"});
+    const auto fromCsv = run({"build", trainCsv.string(), "--all", "--positive", "M", "-o", path("c.hvs"), "--json"});
+    ASSERT_EQ(fromCsv.status, kSuccess) << fromCsv.err;
+    EXPECT_EQ(testing::readFile(path("v.hvs")), testing::readFile(path("c.hvs")));
+    const auto scoreVpo = nlohmann::json::parse(run({"evaluate", path("v.hvs"), path("sonar_test.vpo"), "--json"}).out);
+    const auto scored = run({"evaluate", path("v.hvs"), testCsv.string(), "--positive", "M", "--json"});
+    ASSERT_EQ(scored.status, kSuccess) << scored.err;
+    const auto scoreCsv = nlohmann::json::parse(scored.out);
+    EXPECT_EQ(scoreCsv["confusion"], scoreVpo["confusion"]);
+}
+
+TEST_F(CliCommands, ATestFileOfOneKindIsScored) {
+    ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "--all", "-o", path("x9.hvs"), "-q"}).status, kSuccess);
+    const std::string row = "0 1 0 1 0 1 0 1 0";
+    for (const auto& [name, content] : {std::pair{std::string("zeros.vpo"), row + " 0\r\n" + row + " 0\r\n"},
+                                        std::pair{std::string("zeros.csv"), row + " 0\n" + row + " 0\n"},
+                                        std::pair{std::string("ones.csv"), row + " 1\n"}}) {
+        const auto file = folder_->write(name, content);
+        const auto scored = run({"evaluate", path("x9.hvs"), file.string(), "--format",
+                                 name.ends_with(".vpo") ? "vpo" : "table", "--json"});
+        ASSERT_EQ(scored.status, kSuccess) << name << ": " << scored.err;
+        const auto json = nlohmann::json::parse(scored.out);
+        EXPECT_EQ(json[name.starts_with("ones") ? "zeros" : "ones"], 0) << name;
+    }
+}
+
+TEST_F(CliCommands, InputsWithoutAUsableRowAreFailuresThatSayWhy) {
+    ASSERT_EQ(run({"build", path("xor_dim_09.vpo"), "--all", "-o", path("x9.hvs"), "-q"}).status, kSuccess);
+    const auto narrow = folder_->write("narrow.csv", "1,2,0\n3,4,1\n");
+    const auto predicted = run({"predict", path("x9.hvs"), narrow.string(), "--json"});
+    EXPECT_EQ(predicted.status, kFailure);
+    EXPECT_EQ(predicted.out, "");
+    EXPECT_THAT(predicted.err, HasSubstr("line 1: 3 fields where 9 components (and perhaps a label) were expected"));
+
+    struct Case {
+        std::string content;
+        std::vector<std::string> options;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"1,2,0,\n3,4,1,\n", {}, "No row of FILE can be used: skipped 2 rows: line 1 missing label in field 4"},
+        {"1;2,5;0\n3;4,5;1\n", {}, "not a number in field 2 ('4,5': numbers take '.' as the decimal point)"},
+        {"1 qid:3 1:2\n0 qid:3 1:4\n", {"--format", "libsvm"}, "line 1 field 2 'qid:3' has no whole-number index"},
+        {"1,2,0\n3,4,1\n", {"--label-column", "99"}, "no label column 99 in a row of 3 fields"},
+        {"", {}, "FILE holds no data rows"},
+    };
+    for (const auto& c : cases) {
+        const auto file = folder_->write("odd.csv", c.content);
+        std::vector<std::string> args{"convert", file.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto converted = run(args);
+        EXPECT_EQ(converted.status, kFailure) << c.content;
+        std::string says = c.says;
+        if (const auto at = says.find("FILE"); at != std::string::npos) says.replace(at, 4, file.string());
+        EXPECT_THAT(converted.err, HasSubstr(says)) << c.content;
+        EXPECT_THAT(converted.err, Not(HasSubstr("the labels are: \n")));
+    }
+}
+
+TEST_F(CliCommands, ScaleParameterFilesAreCheckedLikeEveryInput) {
+    const auto params = path("p.txt");
+    ASSERT_EQ(run({"scale", path("sonar_train.vpo"), "--save", params, "-o", path("p.vpo")}).status, kSuccess);
+    const std::string good = testing::readFile(params);
+    const auto header = good.substr(0, good.find('\n', good.find("range")) + 1);
+    struct Case {
+        std::string content;
+        std::string says;
+    };
+    const auto small = folder_->write("small.vpo", "0.5 0.5 1\r\n5 0.5 0\r\n");
+    const Case cases[] = {
+        {"lumora-cli scale parameters\nrange -3e38 3e38\n0 1\n0 1\n",
+         "line 2: a scaled value lies beyond the range of single precision"},
+        {"lumora-cli scale parameters\nrange 0 1\n0 1\n", "holds 1 components; a vpo row needs at least 2"},
+        {"lumora-cli scale parameters\nrange 0 1\n0 1e400\n0 1\n", "line 3: the maximum '1e400' lies beyond"},
+        {"lumora-cli scale parameters\nrange 1 0\n0 1\n0 1\n", "line 2: the range must rise"},
+        {header + "0 1\n0 1\n0 1\n0 1\n", "line 1: a row of 3 fields; expected 4 components"},  // another width
+    };
+    for (const auto& c : cases) {
+        const auto tampered = folder_->write("tampered.txt", c.content);
+        const auto scaled = run({"scale", small.string(), "--restore", tampered.string()});
+        EXPECT_EQ(scaled.status, kFailure) << c.content;
+        EXPECT_EQ(scaled.out, "") << c.content;
+        EXPECT_THAT(scaled.err, HasSubstr(c.says)) << c.content;
+    }
+}
+
+TEST_F(CliCommands, CvRefusesFoldsBeyondTheEnginesCounts) {
+    std::string rows;
+    for (int i = 0; i < 2 * 32770; ++i)
+        rows += std::to_string(i) + " " + std::to_string(i % 3) + " 1\r\n" + std::to_string(i) + " -" +
+                std::to_string(i % 5 + 1) + " 0\r\n";
+    const auto large = folder_->write("large.vpo", rows);
+    const auto result = run({"cv", large.string(), "--folds", "2"});
+    EXPECT_EQ(result.status, kFailure);
+    EXPECT_THAT(result.err, HasSubstr("A fold's build would use 32770 1-vecs and 32770 0-vecs; the engine takes at "
+                                      "most 32767 of each kind in one build."));
+}
+
 }  // namespace lumora::cli

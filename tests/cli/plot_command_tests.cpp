@@ -125,5 +125,34 @@ INSTANTIATE_TEST_SUITE_P(
                       kUsageError, "outputs picture only"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PlotCommand, ReadsItsDataInEveryFormat) {
+    // The XOR rows as CSV with text labels: the same picture as from the vpo file.
+    const auto set = *readTrainingSet(path("xor.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma).set;
+    std::string csv = "x,y,class\n";
+    std::vector<std::string> rows(set.exRows.size() + set.xxRows.size());
+    for (std::size_t k = 0; k < set.exRows.size(); ++k)
+        rows[static_cast<std::size_t>(set.exRows[k])] =
+            std::to_string(set.ex[2 * k]) + "," + std::to_string(set.ex[2 * k + 1]) + ",odd\n";
+    for (std::size_t k = 0; k < set.xxRows.size(); ++k)
+        rows[static_cast<std::size_t>(set.xxRows[k])] =
+            std::to_string(set.xx[2 * k]) + "," + std::to_string(set.xx[2 * k + 1]) + ",even\n";
+    for (const auto& row : rows) csv += row;
+    // One name in two folders: the picture's title names the file.
+    folder_->write("xor.csv", csv);
+    std::filesystem::create_directories(folder_->path() / "csv");
+    std::filesystem::create_directories(folder_->path() / "vpo");
+    folder_->write("csv/xor.txt", csv);
+    ASSERT_EQ(runCommand({"convert", path("xor.csv"), "--positive", "odd", "-o", path("vpo/xor.txt")}).status, 0);
+    const auto fromCsv = runCommand({"plot", path("xor.hvs"), path("csv/xor.txt"), "--format", "csv", "--positive",
+                                     "odd", "-o", path("c.png")});
+    ASSERT_EQ(fromCsv.status, 0) << fromCsv.err;
+    const auto fromVpo = runCommand({"plot", path("xor.hvs"), path("vpo/xor.txt"), "--format", "vpo", "-o", path("v.png")});
+    ASSERT_EQ(fromVpo.status, 0) << fromVpo.err;
+    EXPECT_EQ(QImage(QString::fromStdString(path("c.png"))), QImage(QString::fromStdString(path("v.png"))));
+    const auto ambiguous = runCommand({"plot", path("xor.hvs"), path("xor.csv"), "-o", path("c.png")});
+    EXPECT_EQ(ambiguous.status, 2);
+    EXPECT_THAT(ambiguous.err, HasSubstr("--positive"));
+}
+
 }  // namespace
 }  // namespace lumora::cli

@@ -9,6 +9,7 @@
 #include "common/path_text.h"
 #include "common/replace_text.h"
 #include "data/vpo_reader.h"
+#include "vocabulary/limits.h"
 #include "evaluation/eva_file.h"
 #include "evaluation/saved_precision.h"
 #include "weights/network_file_name.h"
@@ -23,12 +24,6 @@ constexpr char kSaveFailed[] = "Could not save the network file.";
 constexpr char kEvaSaveFailed[] = "Could not save eva file";
 constexpr char kEvaluationMemory[] = "Not enough memory to evaluate the network.";
 
-// The rows a reader keeps of a longer file; the user must know the rest
-// was left out.
-std::string rowsNotReadMessage(const std::string& path) {
-    return "Only the first " + std::to_string(kMaxDataRows) + " data rows were read: the rest of " + path +
-           " was not read.";
-}
 
 // The evaluation cutoffs at start: a 1-vec succeeds at or above the first,
 // a 0-vec at or below the second.

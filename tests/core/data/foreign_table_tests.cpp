@@ -59,10 +59,81 @@ TEST(ForeignTable, CsvWithHeaderQuotesMissingValuesAndTextClasses) {
     EXPECT_EQ(table.rows[1].line, 6);
     ASSERT_EQ(table.skipped.size(), 4u);
     EXPECT_EQ(table.skipped[0].line, 3);
-    EXPECT_EQ(table.skipped[0].reason, "missing value");
-    EXPECT_EQ(table.skipped[1].reason, "wrong field count");
-    EXPECT_EQ(table.skipped[2].reason, "missing value");
+    EXPECT_EQ(table.skipped[0].reason, "missing value in field 2");
+    EXPECT_EQ(table.skipped[1].reason, "2 fields where the header has 3");
+    EXPECT_EQ(table.skipped[2].reason, "missing value in field 1");
     EXPECT_EQ(table.skipped[3].reason, "not a number in field 2");
+}
+
+TEST(ForeignTable, HeaderNamesTheComponentsAndAByteOrderMarkIsNoData) {
+    const auto table = read("\xEF\xBB\xBFwidth,class,height\n1,A,2\n3,B,4\n5,A,6\n",
+                            {TableFormat::Csv, 2, false, std::nullopt, {}});
+    ASSERT_TRUE(table.ok()) << table.error;
+    EXPECT_TRUE(table.hadHeader);
+    EXPECT_EQ(table.rows.size(), 3u);
+    EXPECT_EQ(table.featureNames, (std::vector<std::string>{"width", "height"}));
+    // Rows that may go without a label: the header names the components with or without the label's name.
+    for (const std::string header : {"width,height\n", "width,height,class\n"}) {
+        TableReadOptions unlabelled;
+        unlabelled.unlabelledDimension = 2;
+        const auto rows = read(header + "1,2\n3,4,A\n", unlabelled);
+        ASSERT_TRUE(rows.ok()) << rows.error;
+        EXPECT_EQ(rows.featureNames, (std::vector<std::string>{"width", "height"})) << header;
+    }
+    // Without a header the mark must not make the first data row one.
+    const auto numbers = read("\xEF\xBB\xBF" "1,2,0\n3,4,1\n5,6,0\n");
+    ASSERT_TRUE(numbers.ok()) << numbers.error;
+    EXPECT_FALSE(numbers.hadHeader);
+    EXPECT_EQ(numbers.rows.size(), 3u);
+    EXPECT_TRUE(numbers.featureNames.empty());
+}
+
+TEST(ForeignTable, ARaggedFirstRowDoesNotSetTheFieldCount) {
+    const auto table = read("1,2,3,0\n3,4,1\n5,6,0\n7,8,1\n");
+    ASSERT_TRUE(table.ok()) << table.error;
+    EXPECT_EQ(table.dimension, 2);
+    EXPECT_EQ(table.rows.size(), 3u);
+    ASSERT_EQ(table.skipped.size(), 1u);
+    EXPECT_EQ(table.skipped[0].line, 1);
+    EXPECT_EQ(table.skipped[0].reason, "4 fields where most rows have 3");
+}
+
+TEST(ForeignTable, ValuesBeyondSinglePrecisionFailTheReadNamingLineAndField) {
+    struct Case {
+        std::string text;
+        std::string error;  // empty: read
+    };
+    const Case cases[] = {
+        {"1,2,0\n1e400,2,1\n", "line 2: field 1 '1e400' lies beyond the range of single precision (about 3.4e38)"},
+        {"1,-1e400,0\n", "line 1: field 2 '-1e400' lies beyond the range of single precision (about 3.4e38)"},
+        {"1,2,0\n3,4,1e400\n", ""},  // a label is text: "1e400" is a class, not a number read as 0
+        {"3.4028235e38,-3.4028235e38,0\n", ""},
+        {"3.5e38,1,0\n", "line 1: field 1 '3.5e38' lies beyond the range of single precision (about 3.4e38)"},
+        {"1 2:1e400\n", "line 1: field 2 '1e400' lies beyond the range of single precision (about 3.4e38)"},
+    };
+    for (const auto& c : cases) {
+        const auto format = c.text.find(':') != std::string::npos ? TableFormat::Libsvm : TableFormat::Csv;
+        const auto table = read(c.text, {format, std::nullopt, false, false, {}});
+        EXPECT_EQ(table.error, c.error) << c.text;
+    }
+    const auto largest = read("3.4028235e38,-3.4028235e38,0\n");
+    ASSERT_EQ(largest.rows.size(), 1u);
+    EXPECT_EQ(largest.rows[0].values,
+              (std::vector<float>{std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()}));
+    EXPECT_EQ(parseForeignNumber("1e-400"), 0.0f);
+}
+
+TEST(ForeignTable, AnOverlongLineOrTooManyComponentsFailTheRead) {
+    std::string longLine(kMaxForeignLineLength + 10, '1');
+    const auto overlong = read("1,2,0\n" + longLine + ",0\n3,4,1\n");
+    EXPECT_EQ(overlong.error, "line 2 is longer than 16 MiB, longer than any row can be");
+
+    std::string wide;
+    for (int i = 0; i < kMostForeignComponents + 1; ++i) wide += "1,";
+    const auto tooWide = read(wide + "0\n");
+    EXPECT_EQ(tooWide.error, "line 1: a row of 32768 components; at most 32767 are possible");
+    const auto sparse = read("1 32768:1\n", {TableFormat::Libsvm, std::nullopt, false, std::nullopt, {}});
+    EXPECT_EQ(sparse.error, "line 1: field 2: index 32768; at most 32767 components are possible");
 }
 
 TEST(ForeignTable, SeparatorsLabelColumnsAndHeaderChoice) {
@@ -90,7 +161,7 @@ TEST(ForeignTable, SparseAndWhitespaceTables) {
     EXPECT_EQ(labels(sparse), (std::vector<std::string>{"+1", "-1", "1"}));
     const auto badIndex = read("1 2:1 1:3\n", {TableFormat::Libsvm, {}, false, {}, {}});
     ASSERT_EQ(badIndex.skipped.size(), 1u);
-    EXPECT_EQ(badIndex.skipped[0].reason, "indices must rise from 1");
+    EXPECT_EQ(badIndex.skipped[0].reason, "field 3: indices must rise from 1");
 
     const auto table = read("# numpy.savetxt\n 1.0e+00   2  1.0\n3\t4 0.0 // vpo-like comment\n",
                             {TableFormat::Table, {}, false, {}, {}});

@@ -49,7 +49,7 @@ def test_vectors_far_from_the_origin_stop_at_once_and_build_when_centred():
     rng = np.random.RandomState(0)
     X = rng.normal(size=(100, 2)).astype(np.float32) + 100
     y = rng.randint(0, 2, 100)
-    with pytest.raises(lumora.NoProgress, match="scaled"):
+    with pytest.raises(lumora.NoProgress, match="lie around 100 from the origin.*scale=\"minmax\""):
         lumora.build(X[y == 1], X[y == 0])
     centred = X - X.mean(axis=0)
     assert lumora.build(centred[y == 1], centred[y == 0]).H > 0

@@ -175,8 +175,9 @@ def text_lines(path: PathLike) -> Iterator[str]:
     Raises LineTooLong on a line longer than MAX_LINE_LENGTH, having held
     no more than that of it.
     """
+    too_long = f"{path}: a line longer than {MAX_LINE_LENGTH} characters"
     with open_regular(path) as raw:
-        pending = b""
+        parts, length = [], 0  # the pieces of a line that runs on into the next chunk
         skip_line_feed = False
         while True:
             chunk = raw.read(1 << 16)
@@ -184,17 +185,17 @@ def text_lines(path: PathLike) -> Iterator[str]:
                 break
             if skip_line_feed and chunk.startswith(b"\n"):
                 chunk = chunk[1:]
-            skip_line_feed = False
-            data = pending + chunk
-            lines = re.split(rb"\r\n|\r|\n", data)
-            pending = lines.pop()
-            if data.endswith(b"\r"):
-                skip_line_feed = True  # its LF may open the next chunk
-            for line in lines:
-                if len(line) > MAX_LINE_LENGTH:
-                    raise LineTooLong(f"{path}: a line longer than {MAX_LINE_LENGTH} characters")
-                yield line.decode("latin-1")
-            if len(pending) > MAX_LINE_LENGTH:
-                raise LineTooLong(f"{path}: a line longer than {MAX_LINE_LENGTH} characters")
-        if pending:
-            yield pending.decode("latin-1")
+            skip_line_feed = chunk.endswith(b"\r")  # its LF may open the next chunk
+            pieces = re.split(rb"\r\n|\r|\n", chunk)
+            for piece in pieces[:-1]:
+                if parts:
+                    piece, parts, length = b"".join(parts) + piece, [], 0
+                if len(piece) > MAX_LINE_LENGTH:
+                    raise LineTooLong(too_long)
+                yield piece.decode("latin-1")
+            parts.append(pieces[-1])
+            length += len(pieces[-1])
+            if length > MAX_LINE_LENGTH:
+                raise LineTooLong(too_long)
+        if length:
+            yield b"".join(parts).decode("latin-1")

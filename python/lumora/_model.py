@@ -83,14 +83,23 @@ def model_document(model) -> dict:
 
 
 def model_text(model) -> str:
-    """The document with one line per neuron, so that a person can read the file."""
+    """The document with one line per neuron and per list of numbers, so that a person can read the file."""
     document = model_document(model)
     rows = []
+
+    def on_one_line(holder, key):
+        rows.append(json.dumps(holder[key], ensure_ascii=False))
+        holder[key] = f"@row{len(rows) - 1}@"
+
+    for key in ("classes",):
+        on_one_line(document, key)
+    if document["scaling"] is not None:
+        for key in ("minimum", "maximum"):
+            on_one_line(document["scaling"], key)
     for network in document["networks"]:
         for layer in network["layers"]:
-            for k, row in enumerate(layer):
-                rows.append(json.dumps(row))
-                layer[k] = f"@row{len(rows) - 1}@"
+            for k in range(len(layer)):
+                on_one_line(layer, k)
     text = json.dumps(document, indent=2, ensure_ascii=False)
     for k, row in enumerate(rows):
         text = text.replace(f'"@row{k}@"', row, 1)

@@ -110,6 +110,12 @@ def _bind(library):
 _libc = ctypes.CDLL(None)
 
 
+# The saved descriptor 1 while a build's text is captured, so that an
+# interrupted wait can give the process its output back at once.
+_capture_guard = threading.Lock()
+_saved_output = [None]
+
+
 @contextlib.contextmanager
 def _engine_text_captured():
     """Sends file descriptor 1 to a temporary file meanwhile; yields a holder of the text."""
@@ -122,13 +128,27 @@ def _engine_text_captured():
         saved = os.dup(1)
         try:
             os.dup2(capture.fileno(), 1)
+            with _capture_guard:
+                _saved_output[0] = saved
             yield holder
         finally:
             _libc.fflush(None)
-            os.dup2(saved, 1)
-            os.close(saved)
+            with _capture_guard:
+                if _saved_output[0] is not None:
+                    os.dup2(saved, 1)
+                    _saved_output[0] = None
+                os.close(saved)
             capture.seek(0)
             holder.append(capture.read().decode("latin-1"))
+
+
+def _give_output_back():
+    """Points descriptor 1 at the process's output again while a build goes on aside."""
+    with _capture_guard:
+        if _saved_output[0] is not None:
+            _libc.fflush(None)
+            os.dup2(_saved_output[0], 1)
+            _saved_output[0] = None
 
 
 def _threads_value(n_jobs):
@@ -301,17 +321,23 @@ def _run_aside(work):
     if threading.current_thread() is not threading.main_thread():
         return work()
     outcome = {}
+    finished = threading.Event()  # not Thread.join: an interrupted join may mark the thread ended
 
     def target():
         try:
             outcome["value"] = work()
         except BaseException as error:  # handed to the waiting thread
             outcome["error"] = error
+        finally:
+            finished.set()
 
-    helper = threading.Thread(target=target, name="lumora-build", daemon=True)
-    helper.start()
-    while helper.is_alive():
-        helper.join(0.05)
+    threading.Thread(target=target, name="lumora-build", daemon=True).start()
+    try:
+        while not finished.wait(0.05):
+            pass
+    except KeyboardInterrupt:
+        _give_output_back()
+        raise
     if "error" in outcome:
         raise outcome["error"]
     return outcome["value"]

@@ -2,8 +2,8 @@
 
 A neuron's sum is its bias plus its weighted inputs in column order, every
 product and every sum rounded to single precision, as the window evaluates:
-np.cumsum accumulates strictly in order (a plain sum would pair terms up and
-could move a sum across a Heaviside threshold of 0).
+the columns are added one after another (a matrix product would group the
+terms otherwise and could move a sum across a Heaviside threshold of 0).
 """
 
 from __future__ import annotations
@@ -19,8 +19,8 @@ _SIGMOID_HIGH = np.float32(0.9999)
 _SIGMOID_LOW = np.float32(0.0001)
 FLOAT32_MAX = float(np.finfo(np.float32).max)
 
-# The largest temporary array of one step, in 32-bit values (16 MB).
-_STEP_VALUES = 1 << 22
+# The values of one batch's sums (8 MB); a layer step holds two such arrays.
+_STEP_VALUES = 1 << 21
 
 
 def heaviside(v: np.ndarray) -> np.ndarray:
@@ -28,42 +28,56 @@ def heaviside(v: np.ndarray) -> np.ndarray:
 
 
 def sigmoid(v: np.ndarray) -> np.ndarray:
+    """The clamped logistic function of each float32 value, taken in double, in place where it can."""
+    logistic = v.astype(np.float64)
     with np.errstate(over="ignore", invalid="ignore"):
-        logistic = (1.0 / (1.0 + np.exp(-v.astype(np.float64)))).astype(np.float32)
-    return np.where(v > _SIGMOID_BOUND, _SIGMOID_HIGH, np.where(v < -_SIGMOID_BOUND, _SIGMOID_LOW, logistic))
+        np.negative(logistic, out=logistic)
+        np.exp(logistic, out=logistic)
+        logistic += 1.0
+        np.reciprocal(logistic, out=logistic)
+    out = logistic.astype(np.float32)
+    del logistic
+    out[v > _SIGMOID_BOUND] = _SIGMOID_HIGH
+    out[v < -_SIGMOID_BOUND] = _SIGMOID_LOW
+    return out
 
 
-def layer_sums(weights: np.ndarray, inputs: np.ndarray) -> np.ndarray:
-    """Each neuron's bias plus its weighted inputs (rows x neurons), a block of neurons at a time."""
-    rows, columns = len(inputs), weights.shape[1]
-    sums = np.empty((rows, weights.shape[0]), dtype=np.float32)
-    block = max(1, _STEP_VALUES // max(1, rows * columns))
+def _sums_by_neuron(weights: np.ndarray, inputs_by_column: np.ndarray) -> np.ndarray:
+    """Each neuron's sums (neurons x rows) from the inputs given column by column (inputs x rows).
+
+    Both arrays run along the rows, so that every step reads and writes
+    contiguous memory.
+    """
+    rows = inputs_by_column.shape[1]
+    sums = np.empty((weights.shape[0], rows), dtype=np.float32)
+    sums[:] = weights[:, :1]
+    term = np.empty_like(sums)
+    by_column = np.ascontiguousarray(weights.T)[:, :, np.newaxis]
     with np.errstate(over="ignore", invalid="ignore"):
-        for first in range(0, weights.shape[0], block):
-            part = weights[first:first + block]
-            terms = np.multiply(inputs[:, np.newaxis, :], part[np.newaxis, :, 1:])
-            if terms.shape[2] == 0:
-                sums[:, first:first + block] = part[:, 0]
-                continue
-            terms[:, :, 0] += part[np.newaxis, :, 0]
-            np.cumsum(terms, axis=2, out=terms)
-            sums[:, first:first + block] = terms[:, :, -1]
+        for j in range(1, len(by_column)):
+            np.multiply(by_column[j], inputs_by_column[j - 1], out=term)
+            np.add(term, sums, out=sums)
     return sums
 
 
+def layer_sums(weights: np.ndarray, inputs: np.ndarray) -> np.ndarray:
+    """Each neuron's bias plus its weighted inputs (rows x neurons), one input column at a time."""
+    return _sums_by_neuron(weights, np.ascontiguousarray(inputs.T)).T
+
+
 def batch_rows(layers: Sequence[np.ndarray]) -> int:
-    """Rows per batch, so that one layer step of one row block stays near _STEP_VALUES."""
-    widest = max(int(layer.size) for layer in layers)
+    """Rows per batch, so that a layer's sums for one batch stay near _STEP_VALUES values."""
+    widest = max(layer.shape[0] for layer in layers)
     return max(1, min(1 << 16, _STEP_VALUES // max(1, widest)))
 
 
 def network_output(layers: Sequence[np.ndarray], inputs: np.ndarray,
                    transfer: Callable[[np.ndarray], np.ndarray]) -> np.ndarray:
     """The output neuron's value for each row of a float32 batch."""
-    x = inputs
+    x = np.ascontiguousarray(inputs.T)
     for weights in layers:
-        x = transfer(layer_sums(weights, x))
-    return x[:, 0]
+        x = transfer(_sums_by_neuron(weights, x))
+    return x[0]
 
 
 def check_single_range(X: np.ndarray, first_row: int = 0) -> None:

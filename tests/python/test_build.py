@@ -134,7 +134,7 @@ def test_batches_give_the_outputs_of_one_pass(monkeypatch):
                          gains=(3, 4, 5))
     X = rng.normal(size=(1000, 5))
     whole = net.predict(X), net.snn_output(X), net.full_snn_output(X)
-    monkeypatch.setattr(lumora._evaluate, "_STEP_VALUES", 97)   # batches of one row, blocks of few neurons
+    monkeypatch.setattr(lumora._evaluate, "_STEP_VALUES", 7)   # batches of one row
     assert lumora._evaluate.batch_rows(net.layers) == 1
     for got, want in zip((net.predict(X), net.snn_output(X), net.full_snn_output(X)), whole):
         np.testing.assert_array_equal(got, want)

@@ -241,16 +241,23 @@ def test_usable_without_scikit_learn():
     assert done.stdout.split() == ["y", "0.2", "1.0"]
 
 
-def test_readme_example_runs_as_written(data, tmp_path):
+def readme_examples():
     readme = (Path(__file__).resolve().parents[2] / "README.md").read_text()
-    code = readme.split("<!-- python-example -->\n```python\n", 1)[1].split("```", 1)[0]
+    return [block.split("```", 1)[0] for block in readme.split("<!-- python-example -->\n```python\n")[1:]]
+
+
+@pytest.mark.parametrize("number", range(len(readme_examples())))
+def test_readme_examples_run_as_written(data, tmp_path, number):
+    if "distributed" in readme_examples()[number]:
+        pytest.importorskip("distributed")
     (tmp_path / "build" / "bin").mkdir(parents=True)
     (tmp_path / "build" / "bin" / "DATA").symlink_to(data)
+    (tmp_path / "example.py").write_text(readme_examples()[number])
     package = Path(lumora.__file__).resolve().parents[1]
-    done = subprocess.run([sys.executable, "-c", code], cwd=tmp_path, capture_output=True, text=True,
-                          env=dict(os.environ, PYTHONPATH=str(package)))
+    done = subprocess.run([sys.executable, "example.py"], cwd=tmp_path, capture_output=True, text=True,
+                          timeout=240, env=dict(os.environ, PYTHONPATH=str(package)))
     assert done.returncode == 0, done.stderr
-    assert (tmp_path / "sonar_train.sgm").is_file()
+    assert done.stdout.strip()
 
 
 def test_example_script_runs(data, tmp_path):

@@ -2,6 +2,7 @@ import os
 import subprocess
 import sys
 import threading
+import warnings
 
 import numpy as np
 import pytest
@@ -185,3 +186,18 @@ except KeyboardInterrupt:
         pytest.skip("the build ended before the signal")
     assert done.stdout.split()[:2] == ["interrupted", "True"]
     assert int(done.stdout.split()[-1].strip(".")) > 0   # the next build waited for it
+
+
+def test_a_network_that_misses_its_own_training_vectors_is_warned_about():
+    # Random labels around 100: single precision loses the differences, and
+    # the network built says 1 on some 0-vecs.  Scaled, the same data builds right.
+    rng = np.random.RandomState(1)
+    X = rng.normal(size=(40, 2)) + 100
+    y = rng.randint(0, 2, 40)
+    with pytest.warns(lumora.PrecisionWarning, match=r"misclassifies \d+ of its 40 training vectors.*minmax"):
+        net = lumora.build(X[y == 1], X[y == 0])
+    assert np.mean(net.predict(X) == y) < 1
+    scaled = (X - X.min(axis=0)) / (X.max(axis=0) - X.min(axis=0))
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", lumora.PrecisionWarning)
+        assert np.all(lumora.build(scaled[y == 1], scaled[y == 0]).predict(scaled) == y)

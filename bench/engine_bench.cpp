@@ -18,7 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "build/engine_binding.h"
+#include "binding/engine_binding.h"
 #include "regions.h"
 #include "state.h"
 #include "support/problems.h"

@@ -3,14 +3,14 @@
 #include <iomanip>
 #include <sstream>
 
-#include "build/build_failure.h"
+#include "binding/build_failure.h"
 #include "evaluation/classification_metrics.h"
 #include "cli/commands.h"
 #include "cli/engine_run.h"
 #include "cli/json_output.h"
 #include "evaluation/network_evaluation.h"
 #include "common/number_text.h"
-#include "build/built_network.h"
+#include "binding/built_network.h"
 #include "cli/row_input.h"
 
 namespace lumora::cli {

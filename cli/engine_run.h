@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/cli.h"
-#include "build/engine_binding.h"
+#include "binding/engine_binding.h"
 #include "data/training_selection.h"
 #include "data/vector_set.h"
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "build/built_network.h"
+#include "binding/built_network.h"
 #include "cli/cli.h"
 #include "cli/elapsed_display.h"
 #include "data/vpo_reader.h"

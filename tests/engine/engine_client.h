@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "build/built_network.h"
-#include "build/engine_binding.h"
+#include "binding/built_network.h"
+#include "binding/engine_binding.h"
 #include "evaluation/network_evaluation.h"
 #include "support/problems.h"
 #include "support/stdout_capture.h"

@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "build/engine_binding.h"
+#include "binding/engine_binding.h"
 #include "common/number_format.h"
 #include "common/program_folders.h"
 #include "data/training_selection.h"

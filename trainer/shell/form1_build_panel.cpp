@@ -12,7 +12,7 @@
 
 #include <chrono>
 
-#include "build/built_network.h"
+#include "binding/built_network.h"
 #include "common/replace_text.h"
 #include "shell/form1.h"
 #include "shell/grid_fill.h"

@@ -3,13 +3,14 @@
 #include <new>
 #include <string>
 
-#include "build/build_failure.h"
-#include "build/built_network.h"
+#include "binding/build_failure.h"
+#include "binding/built_network.h"
 #include "common/number_text.h"
 #include "common/path_text.h"
 #include "common/replace_text.h"
 #include "data/vpo_reader.h"
 #include "evaluation/eva_file.h"
+#include "evaluation/saved_precision.h"
 #include "weights/network_file_name.h"
 #include "weights/weight_reader.h"
 #include "weights/weight_writer.h"
@@ -254,6 +255,21 @@ void Workbench::setNetworkFile(const std::string& name, bool shownWithBlank) {
     view_.build.fileCaption = shownWithBlank ? name + ' ' : name;
 }
 
+namespace {
+
+// After a save: a network built from vectors closer than the file's four
+// decimals can hold answers them otherwise once read back.  The file stays
+// as the format makes it; the user is told.
+void warnOfLostAnswers(std::vector<Notice>& notices, const std::optional<BuildOfNetwork>& build,
+                       const VectorSet& training, const std::filesystem::path& path, const NetworkWeights& inMemory,
+                       std::string_view fileText, NetworkKind kind, DecimalSymbol decimal) {
+    if (!build || training.dimension != inMemory.inputDimension()) return;
+    const auto answers = compareSavedAnswers(inMemory, fileText, kind, training, build->selection, decimal);
+    if (answers.changes()) notices.push_back({savedPrecisionWarning(answers, path.string()), true});
+}
+
+}  // namespace
+
 const PanelView& Workbench::saveNetwork(const std::filesystem::path& path) {
     beginStep();
     if (!GuardarArchivoMatrices(path, network_, decimal_)) {
@@ -265,6 +281,8 @@ const PanelView& Workbench::saveNetwork(const std::filesystem::path& path) {
     networkOnDisk_ = true;
     view_.build.fileNotepad = true;
     setNetworkFile(path.string(), false);
+    warnOfLostAnswers(view_.notices, build_, training_, path, network_, hvsFileText(network_, decimal_),
+                      NetworkKind::PNN, decimal_);
     return view_;
 }
 
@@ -278,7 +296,10 @@ const PanelView& Workbench::saveAdjustedNetwork(const std::filesystem::path& pat
                            " was not written: " + saved.reason + '.';
         if (networkOnDisk_) text += " The network is saved in " + networkFile_ + '.';
         view_.notices.push_back({std::move(text), true});
+        return view_;
     }
+    warnOfLostAnswers(view_.notices, build_, training_, path, scaledNetwork(network_, gains_),
+                      sgmFileText(network_, gains_, decimal_), NetworkKind::SNN, decimal_);
     return view_;
 }
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "build/built_network.h"
-#include "build/engine_binding.h"
+#include "binding/built_network.h"
+#include "binding/engine_binding.h"
 #include "common/grid_texts.h"
 #include "common/number_format.h"
 #include "data/training_selection.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <random>
 
-#include "build/engine_binding.h"
+#include "binding/engine_binding.h"
 #include "data/vector_grid.h"
 #include "generator/vpo_forge.h"
 #include "panel_fixture.h"

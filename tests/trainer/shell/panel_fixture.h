@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "build/engine_binding.h"
+#include "binding/engine_binding.h"
 #include "shell/click_label.h"
 #include "shell/grid_view.h"
 #include "support/network_fixtures.h"

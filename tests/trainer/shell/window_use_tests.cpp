@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "panel_fixture.h"
-#include "build/engine_binding.h"
+#include "binding/engine_binding.h"
 #include "data/vpo_reader.h"
 #include "shell/click_label.h"
 #include "shell/grid_view.h"

@@ -90,31 +90,39 @@ def test_members_a_later_version_adds_are_ignored(tmp_path):
     np.testing.assert_array_equal(lumora.load_model(tmp_path / "more.json").predict(X), model.predict(X))
 
 
-def cli_reads_models(cli):
+def cli_model_option(cli):
+    """How lumora-cli predict takes a model file: ["--model"], [] (in place of NET), or None (not yet)."""
     done = subprocess.run([str(cli), "predict", "--help"], capture_output=True, text=True)
-    return "model" in (done.stdout + done.stderr).lower() or ".json" in done.stdout
+    text = done.stdout + done.stderr
+    if "--model" in text:
+        return ["--model"]
+    if "model" in text.lower() or ".json" in text:
+        return []
+    return None
+
+
+def cli_labels(cli, model, rows):
+    option = cli_model_option(cli)
+    if option is None:
+        pytest.skip("lumora-cli predict does not read a model file yet")
+    out = json.loads(run_cli(cli, "predict", *option, model, rows, "--json", "-q"))
+    return [str(v) for v in out.get("labels", out.get("outputs"))]
 
 
 @pytest.mark.parametrize("labels", ["text", "int"])
 def test_lumora_cli_predicts_as_the_package(cli, tmp_path, labels):
-    if not cli_reads_models(cli):
-        pytest.skip("lumora-cli predict does not read a model file yet")
     X, y = iris(labels)
     model = LumoraClassifier().fit(X[::2], y[::2])
     model.save(tmp_path / "m.json")
     rows = tmp_path / "rows.csv"
     rows.write_text("".join(",".join(repr(float(v)) for v in row) + "\n" for row in X))
-    out = json.loads(run_cli(cli, "predict", "--model", tmp_path / "m.json", rows, "--json"))
-    labels_out = out.get("labels", out.get("outputs"))
-    assert [str(v) for v in labels_out] == [str(v) for v in model.predict(X)]
+    assert cli_labels(cli, tmp_path / "m.json", rows) == [str(v) for v in model.predict(X)]
 
 
 def test_a_model_of_lumora_cli_predicts_as_in_lumora_cli(cli, data, tmp_path):
-    if not cli_reads_models(cli):
+    if cli_model_option(cli) is None:
         pytest.skip("lumora-cli does not write a model file yet")
     run_cli(cli, "build", data / "sonar_train.vpo", "--all", "--model", tmp_path / "cli.json", "-q")
     model = lumora.load_model(tmp_path / "cli.json")
     X, _ = lumora.read_vpo(data / "sonar_test.vpo")
-    out = json.loads(run_cli(cli, "predict", "--model", tmp_path / "cli.json", data / "sonar_test.vpo", "--json"))
-    labels_out = out.get("labels", out.get("outputs"))
-    assert [str(v) for v in labels_out] == [str(v) for v in model.predict(X)]
+    assert cli_labels(cli, tmp_path / "cli.json", data / "sonar_test.vpo") == [str(v) for v in model.predict(X)]

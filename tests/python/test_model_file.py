@@ -1,6 +1,7 @@
 """The model file: what LumoraClassifier.save writes, lumora.load_model reads, and lumora-cli shares."""
 
 import json
+import pickle
 import subprocess
 
 import numpy as np
@@ -40,6 +41,7 @@ def test_a_saved_model_reads_back_identically_and_predicts_identically(tmp_path,
             np.testing.assert_array_equal(np.asarray(a), np.asarray(b))
     np.testing.assert_array_equal(back.predict(X), model.predict(X))
     np.testing.assert_array_equal(back.predict_proba(X), model.predict_proba(X))
+    np.testing.assert_array_equal(pickle.loads(pickle.dumps(back)).predict_proba(X), model.predict_proba(X))
     back.save(tmp_path / "again.json")
     assert (tmp_path / "again.json").read_bytes() == (tmp_path / "m.json").read_bytes()
 

@@ -3,7 +3,7 @@
 from __future__ import annotations
 
 from itertools import combinations
-from typing import Optional, Tuple
+from typing import Optional
 
 import numpy as np
 
@@ -300,28 +300,36 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
 
     # ---- prediction ---------------------------------------------------------
 
-    def _outputs(self, X, pnn: bool, snn: bool) -> Tuple[Optional[np.ndarray], Optional[np.ndarray]]:
-        """Each network's PNN and SNN outputs (rows x networks), a batch of rows at a time."""
+    def _per_batch(self, X, combine, pnn: bool, snn: bool, dtype) -> np.ndarray:
+        """`combine(P, S)` over batches of rows, P and S each network's PNN and SNN outputs (rows x networks).
+
+        Only one batch's outputs are held at a time, so memory stays bounded
+        whatever the number of rows and networks.
+        """
         check_is_fitted(self)
         X = self._check_input(X)
         networks = self.networks_
-        full = [network.full_layers() for network in networks]
-        count = (len(X), len(networks))
-        P = np.empty(count, dtype=np.float32) if pnn else None
-        S = np.empty(count, dtype=np.float32) if snn else None
-        size = min(batch_rows(layers) for layers in full)
+        full = [network.full_layers() for network in networks] if snn else None
+        size = min(batch_rows(network.layers) for network in networks)
+        result = None
         for first, batch in row_batches(X, size):
             check_single_range(batch, first)
-            rows = slice(first, first + len(batch))
             inputs = batch.astype(np.float32)
             if self.scaling_ is not None:
                 inputs = self.scaling_.apply(inputs)
-            for m, network in enumerate(networks):
-                if pnn:
-                    P[rows, m] = network_output(network.layers, inputs, heaviside)
-                if snn:
-                    S[rows, m] = network_output(full[m], inputs, sigmoid)
-        return P, S
+            P = np.column_stack([network_output(n.layers, inputs, heaviside) for n in networks]) if pnn else None
+            S = np.column_stack([network_output(layers, inputs, sigmoid) for layers in full]) if snn else None
+            part = combine(P, S)
+            if result is None:
+                result = np.empty((len(X),) + part.shape[1:], dtype=dtype or part.dtype)
+            result[first:first + len(batch)] = part
+        if result is None:  # no rows
+            result = np.empty((0,) + combine(*self._no_outputs(pnn, snn)).shape[1:], dtype=dtype or np.float64)
+        return result
+
+    def _no_outputs(self, pnn, snn):
+        empty = np.empty((0, len(self.networks_)), dtype=np.float32)
+        return (empty if pnn else None), (empty if snn else None)
 
     def _votes(self, P: np.ndarray, S: Optional[np.ndarray]):
         """For "ovo": the votes and the summed SNN confidences of each class (rows x classes)."""
@@ -346,14 +354,15 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         """
         check_is_fitted(self)
         if self.multi_class_ == "ovo":
-            P, S = self._outputs(X, pnn=True, snn=True)
-            votes, confidence = self._votes(P, S)
-            return votes + confidence / len(self.networks_)
-        _, S = self._outputs(X, pnn=False, snn=True)
-        scores = S.astype(np.float64) - 0.5
+            def scores(P, S):
+                votes, confidence = self._votes(P, S)
+                return votes + confidence / len(self.networks_)
+            return self._per_batch(X, scores, pnn=True, snn=True, dtype=np.float64)
         if self.multi_class_ == "binary":
-            return scores[:, 0] if self.positive_index_ == 1 else -scores[:, 0]
-        return scores
+            sign = 1.0 if self.positive_index_ == 1 else -1.0
+            return self._per_batch(X, lambda P, S: sign * (S[:, 0].astype(np.float64) - 0.5),
+                                   pnn=False, snn=True, dtype=np.float64)
+        return self._per_batch(X, lambda P, S: S.astype(np.float64) - 0.5, pnn=False, snn=True, dtype=np.float64)
 
     def predict_proba(self, X) -> np.ndarray:
         """Class probabilities, columns ordered as `classes_`, from the SNN outputs.
@@ -364,16 +373,20 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         """
         check_is_fitted(self)
         if self.multi_class_ == "ovo":
-            P, S = self._outputs(X, pnn=True, snn=True)
-            return self._votes(P, S)[1] / len(self.networks_)
-        _, S = self._outputs(X, pnn=False, snn=True)
-        S = S.astype(np.float64)
+            return self._per_batch(X, lambda P, S: self._votes(P, S)[1] / len(self.networks_),
+                                   pnn=True, snn=True, dtype=np.float64)
         if self.multi_class_ == "binary":
-            s = S[:, 0]
-            return np.column_stack([1.0 - s, s] if self.positive_index_ == 1 else [s, 1.0 - s])
-        total = S.sum(axis=1, keepdims=True)
-        shares = np.full(S.shape, 1.0 / S.shape[1])
-        return np.divide(S, total, out=shares, where=total > 0)
+            def two(P, S):
+                s = S[:, 0].astype(np.float64)
+                return np.column_stack([1.0 - s, s] if self.positive_index_ == 1 else [s, 1.0 - s])
+            return self._per_batch(X, two, pnn=False, snn=True, dtype=np.float64)
+
+        def shares(P, S):
+            S = S.astype(np.float64)
+            total = S.sum(axis=1, keepdims=True)
+            equal = np.full(S.shape, 1.0 / S.shape[1])
+            return np.divide(S, total, out=equal, where=total > 0)
+        return self._per_batch(X, shares, pnn=False, snn=True, dtype=np.float64)
 
     def predict(self, X) -> np.ndarray:
         """The label of each row.
@@ -385,16 +398,18 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         """
         check_is_fitted(self)
         if self.multi_class_ == "binary":
-            P, _ = self._outputs(X, pnn=True, snn=False)
             one, zero = self.network_classes_[0]
-            return self.classes_[np.where(P[:, 0] >= 0.5, one, zero)]
-        if self.multi_class_ == "ovo":
-            P, S = self._outputs(X, pnn=True, snn=True)
-            votes, confidence = self._votes(P, S)
-            leading = votes == votes.max(axis=1, keepdims=True)
-            return self.classes_[np.argmax(np.where(leading, confidence, -np.inf), axis=1)]
-        _, S = self._outputs(X, pnn=False, snn=True)
-        return self.classes_[np.argmax(S, axis=1)]
+            index = self._per_batch(X, lambda P, S: np.where(P[:, 0] >= 0.5, one, zero),
+                                    pnn=True, snn=False, dtype=np.intp)
+        elif self.multi_class_ == "ovo":
+            def winner(P, S):
+                votes, confidence = self._votes(P, S)
+                leading = votes == votes.max(axis=1, keepdims=True)
+                return np.argmax(np.where(leading, confidence, -np.inf), axis=1)
+            index = self._per_batch(X, winner, pnn=True, snn=True, dtype=np.intp)
+        else:
+            index = self._per_batch(X, lambda P, S: np.argmax(S, axis=1), pnn=False, snn=True, dtype=np.intp)
+        return self.classes_[index]
 
     # ---- model file ---------------------------------------------------------
 

@@ -1,4 +1,4 @@
-"""The ranges and refusal texts that the package shares with lumora-cli.
+"""The ranges and texts that the package shares with the C++ programs.
 
 They are copied from the C++ code, and kept here only, so that a test can
 hold them against the C++ definitions.
@@ -50,3 +50,10 @@ DIMENSION_TOO_LARGE = (
     "A network of dimension {dimension} cannot be built: its first layer would need {columns} columns, "
     "and at most 32766 inputs fit."
 )
+
+# The weight-file reader's messages, as the window shows them.
+WEIGHT_SINGLE_FIELD = "Check file format"
+WEIGHT_BAD_FIELD = "Check file format."
+WEIGHT_FOURTH_LAYER = "Only three layers allowed in NN file. Check file."
+WEIGHT_NOT_A_NUMBER = "Only numeric characters allowed outside comments. Check file {path}"
+WEIGHT_NO_SHAPE = "Inconsistent number of rows and columns in {path} file. Check file."

@@ -14,7 +14,8 @@ from ._engine import run_engine
 from ._errors import PrecisionWarning, WeightFileError
 from ._evaluate import batch_rows, check_single_range, heaviside, network_output, row_batches, sigmoid
 from ._files import LineTooLong, PathLike, replace_file, text_lines
-from ._limits import (ERROR_UNITS_MAX, ERROR_UNITS_MIN, MAX_WEIGHT_LINES, STRIP_DEFAULT_0, STRIP_DEFAULT_1)
+from ._limits import (ERROR_UNITS_MAX, ERROR_UNITS_MIN, MAX_WEIGHT_LINES, STRIP_DEFAULT_0, STRIP_DEFAULT_1,
+                      WEIGHT_BAD_FIELD, WEIGHT_FOURTH_LAYER, WEIGHT_NO_SHAPE, WEIGHT_NOT_A_NUMBER, WEIGHT_SINGLE_FIELD)
 from ._numbers import check_decimal, format4, is_component_token, parse_component, round4, shortest_text
 
 _MIN_FIELD_WIDTH = 6
@@ -144,18 +145,18 @@ def _read_layers(lines, path, decimal):
             continue
         fields = line.split(" ")
         if len(fields) == 1:
-            raise WeightFileError("Check file format")
+            raise WeightFileError(WEIGHT_SINGLE_FIELD)
         values = [f for f in fields if f]
         if not all(is_component_token(f, decimal) for f in values):
-            raise WeightFileError("Check file format.")
+            raise WeightFileError(WEIGHT_BAD_FIELD)
         if not blocks or len(values) != previous:
             if len(blocks) == 3:
-                raise WeightFileError("Only three layers allowed in NN file. Check file.")
+                raise WeightFileError(WEIGHT_FOURTH_LAYER)
             blocks.append([])
         previous = len(values)
         row = [parse_component(f, decimal) for f in values]
         if any(v is None for v in row):
-            raise WeightFileError(f"Only numeric characters allowed outside comments. Check file {path}")
+            raise WeightFileError(WEIGHT_NOT_A_NUMBER.format(path=path))
         blocks[-1].append(row)
         markers.data(row)
         data_lines += 1
@@ -339,9 +340,9 @@ def load(path: PathLike, decimal: str = ".", kind: Optional[str] = None) -> Netw
     try:
         layers = _read_layers(text_lines(path), str(path), decimal)
     except LineTooLong:
-        raise WeightFileError("Check file format.") from None
+        raise WeightFileError(WEIGHT_BAD_FIELD) from None
     if layers is None:
-        raise WeightFileError(f"Inconsistent number of rows and columns in {path} file. Check file.")
+        raise WeightFileError(WEIGHT_NO_SHAPE.format(path=path))
     return Network(layers, kind=kind or network_kind(path) or "PNN")
 
 

@@ -245,7 +245,7 @@ def _scale_advice(ones, zeros):
     if widest * widest * vectors.shape[1] > FLOAT32_MAX:
         return (f" The components spread over up to {widest:.3g}: their squared distances exceed single "
                 f"precision; {remedy}.")
-    if widest > 0 and offset > 10 * widest:
+    if widest > 0 and offset > 5 * widest:
         return (f" The vectors lie around {offset:.3g} from the origin but only {widest:.3g} apart: the "
                 f"engine's single-precision tables lose their differences; {remedy}.")
     return ""

@@ -175,9 +175,9 @@ void paintStrips(QPainter& painter, const PlaneFrame& frame, const NetworkWeight
             const auto& used = sides[static_cast<std::size_t>(h)];
             if (!(side > 0 ? used.positive : used.negative)) continue;
             painter.setBrush(kStrip1Band);
-            painter.drawPolygon(bandPolygon(frame, plane, 0, side * thresholds.t1));
+            painter.drawPolygon(clippedToPlot(bandPolygon(frame, plane, 0, side * thresholds.t1), frame.plot()));
             painter.setBrush(kStrip0Band);
-            painter.drawPolygon(bandPolygon(frame, plane, 0, -side * thresholds.t0));
+            painter.drawPolygon(clippedToPlot(bandPolygon(frame, plane, 0, -side * thresholds.t0), frame.plot()));
         }
     }
 }
@@ -192,7 +192,7 @@ void paintHyperplanes(QPainter& painter, const PlaneFrame& frame, const NetworkW
         QPen pen(kHyperplaneLine, std::max(1.5, em * 0.12));
         if (!used.positive && !used.negative) pen.setStyle(Qt::DashLine);
         painter.setPen(pen);
-        painter.drawLine(hyperplaneLine(frame, plane));
+        if (const auto inside = clippedToPlot(hyperplaneLine(frame, plane), frame.plot())) painter.drawLine(*inside);
     }
 }
 

@@ -29,6 +29,8 @@ int stepsOf(double zoom) { return static_cast<int>(std::lround((zoom - kSmallest
 double zoomOfSteps(int steps) { return kSmallestZoom + kZoomStep * steps; }
 const int kLargestSteps = stepsOf(kLargestZoom);
 
+std::optional<QRect> screenAreaOverride;
+
 // A font size at a factor.  Text does not grow quite in proportion (hinting
 // rounds each glyph), so the size stays half a pixel short of the exact one:
 // no caption outgrows the label it was designed to fill.
@@ -43,6 +45,12 @@ QPoint keptOnScreen(QPoint place, QSize size, const QRect& available) {
     return {left, top};
 }
 
+// The desktop's border and title bar around the window, once it is shown.
+QSize frameExtent(const QWidget& window) {
+    if (!window.isVisible()) return {0, 0};
+    return (window.frameGeometry().size() - window.geometry().size()).expandedTo(QSize(0, 0));
+}
+
 }  // namespace
 
 double fittingZoom(int windowHeight, int availableHeight) {
@@ -50,6 +58,24 @@ double fittingZoom(int windowHeight, int availableHeight) {
     while (steps < kLargestSteps && zoomOfSteps(steps + 1) * windowHeight <= kScreenShare * availableHeight)
         ++steps;
     return zoomOfSteps(steps);
+}
+
+double largestZoomOnScreen(QSize window, QSize frame, QSize available) {
+    const auto fits = [&](double zoom) {
+        return std::lround(window.width() * zoom) + frame.width() <= available.width() &&
+               std::lround(window.height() * zoom) + frame.height() <= available.height();
+    };
+    int steps = 0;
+    while (steps < kLargestSteps && fits(zoomOfSteps(steps + 1))) ++steps;
+    return zoomOfSteps(steps);
+}
+
+void setAvailableScreenArea(std::optional<QRect> area) { screenAreaOverride = area; }
+
+QRect availableScreenArea(const QWidget& window) {
+    if (screenAreaOverride) return *screenAreaOverride;
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 double steppedZoom(double zoom, int steps) {
@@ -105,7 +131,7 @@ WindowZoom::WindowZoom(QWidget& window, SettingsStore& settings, std::function<v
     : QObject(&window), window_(window), settings_(settings), laidOut_(std::move(laidOut)) {
     const auto stored = settings_.read(kZoomKey);
     const auto chosen = stored ? zoomFromText(*stored) : std::nullopt;
-    layOut(chosen.value_or(screenFit()));
+    layOut(chosen ? std::min(*chosen, largestOnScreen()) : screenFit());
 
     const auto keys = [this](QKeySequence sequence, void (WindowZoom::*action)()) {
         auto* shortcut = new QShortcut(sequence, &window_);
@@ -119,9 +145,21 @@ WindowZoom::WindowZoom(QWidget& window, SettingsStore& settings, std::function<v
 }
 
 double WindowZoom::screenFit() const {
-    const QScreen* screen = window_.screen() ? window_.screen() : QGuiApplication::primaryScreen();
-    if (!screen) return kSmallestZoom;
-    return fittingZoom(twipsToPixels(kWindowPlace.height), screen->availableGeometry().height());
+    const QRect available = availableScreenArea(window_);
+    if (available.isEmpty()) return kSmallestZoom;
+    return std::min(fittingZoom(twipsToPixels(kWindowPlace.height), available.height()), largestOnScreen());
+}
+
+double WindowZoom::largestOnScreen() const {
+    const QRect available = availableScreenArea(window_);
+    if (available.isEmpty()) return kLargestZoom;
+    return largestZoomOnScreen({twipsToPixels(kWindowPlace.width), twipsToPixels(kWindowPlace.height)},
+                               frameExtent(window_), available.size());
+}
+
+void WindowZoom::zoomIn() {
+    // A window already larger (moved from a larger screen) is not grown.
+    setFactor(std::min(steppedZoom(factor_, 1), std::max(factor_, largestOnScreen())));
 }
 
 void WindowZoom::setFactor(double zoom) {
@@ -154,11 +192,9 @@ void WindowZoom::layOut(double zoom) {
     // put it, as long as it stays on the screen.
     const QPoint place = first ? QPoint(zoomedPixels(kWindowPlace.left, zoom), zoomedPixels(kWindowPlace.top, zoom))
                                : window_.pos();
-    if (const QScreen* screen = window_.screen()) {
-        window_.move(keptOnScreen(place, size, screen->availableGeometry()));
-    } else {
-        window_.move(place);
-    }
+    // move() places the frame, which is known once the window is shown.
+    const QRect available = availableScreenArea(window_);
+    window_.move(available.isEmpty() ? place : keptOnScreen(place, size + frameExtent(window_), available));
     if (laidOut_) laidOut_();
 }
 

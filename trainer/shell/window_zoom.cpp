@@ -14,6 +14,7 @@
 
 #include "shell/grid_view.h"
 #include "shell/settings_store.h"
+#include "shell/window_style.h"
 
 namespace lumora {
 namespace {
@@ -104,12 +105,17 @@ QString windowStyleSheet(double zoom) {
                "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: %3px; }"
                "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: %4px; "
                "padding: 0 2px; }"
-               "QCheckBox::indicator { width: %5px; height: %5px; }")
+               "QCheckBox::indicator { width: %5px; height: %5px; }"
+               // The check boxes have no caption for a focus mark to go
+               // round: their focus is a frame in the room around the box.
+               "QCheckBox { border: %6px solid transparent; }"
+               "QCheckBox:focus { border-color: palette(highlight); }")
         .arg(fontPixels(10, zoom))
         .arg(fontPixels(12, zoom))
         .arg(std::lround(6 * zoom))
         .arg(std::lround(7 * zoom))
-        .arg(std::lround(13 * zoom));
+        .arg(std::lround(13 * zoom))
+        .arg(std::max(1L, std::lround(2 * zoom)));
 }
 
 QRect zoomedRect(const TwipRect& where, double zoom) {
@@ -172,6 +178,9 @@ void WindowZoom::fitToScreen() { setFactor(screenFit()); }
 void WindowZoom::layOut(double zoom) {
     const bool first = !window_.property(kZoomProperty).isValid();
     factor_ = zoom;
+    // First the dialogs' font and the style's sizes, which the style sheet
+    // and the grids below measure with.
+    applyProgramZoom(zoom);
     window_.setProperty(kZoomProperty, zoom);
     window_.setStyleSheet(windowStyleSheet(zoom));
     for (QWidget* control : window_.findChildren<QWidget*>()) {

@@ -1,5 +1,6 @@
 #include "shell/window_zoom.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QRect>
@@ -126,6 +127,11 @@ QRect zoomedRect(const TwipRect& where, double zoom) {
 double windowZoom(const QWidget& control) {
     const QVariant zoom = control.window()->property(kZoomProperty);
     return zoom.isValid() ? zoom.toDouble() : 1.0;
+}
+
+bool isZoomChange(const QEvent& event) {
+    return event.type() == QEvent::DynamicPropertyChange &&
+           static_cast<const QDynamicPropertyChangeEvent&>(event).propertyName() == kZoomProperty;
 }
 
 void placeInTwips(QWidget& control, const TwipRect& where) {

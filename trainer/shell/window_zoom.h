@@ -14,6 +14,7 @@
 
 #include "shell/window_layout.h"
 
+class QEvent;
 class QWidget;
 
 namespace lumora {
@@ -55,6 +56,8 @@ QString windowStyleSheet(double zoom);
 // it out again, at the zoom of its window.
 void placeInTwips(QWidget& control, const TwipRect& where);
 double windowZoom(const QWidget& control);
+// Whether `event`, sent to a window, is the change of its zoom.
+bool isZoomChange(const QEvent& event);
 QRect zoomedRect(const TwipRect& where, double zoom);
 
 // The available area of the screen the zoom fits windows to, in place of

@@ -1,9 +1,12 @@
 // Form1, the main program's one window.  The work panels' state and rules
 // live in its Workbench: the window forwards each event there and displays
-// the returned view in render().  Each work panel builds its controls in a
-// file of its own (form1_data_panel.cpp, form1_build_panel.cpp,
-// form1_test_panel.cpp), the top band and tool tips in form1.cpp, the
-// pointer rules in form1_hover.cpp and the help entries in form1_help.cpp.
+// the returned view in render().  The three work panels are widgets of their
+// own (DataPanel, BuildPanel, TestPanel) and the engine runs in a
+// BuildRunner; Form1 builds the top band and tool tips (form1.cpp), handles
+// each panel's commands with their dialogs (form1_data_panel.cpp,
+// form1_build_panel.cpp, form1_test_panel.cpp), and keeps the pointer rules
+// (form1_hover.cpp), the help entries (form1_help.cpp) and the picture
+// windows (form1_pictures.cpp).
 #pragma once
 
 #include <QPointer>
@@ -14,6 +17,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -26,9 +30,11 @@
 #include "data/vector_set.h"
 #include "data/vpo_reader.h"
 #include "evaluation/evaluation_run.h"
+#include "shell/build_runner.h"
 #include "shell/display_constants.h"
 #include "shell/help_documents.h"
 #include "shell/hover_rules.h"
+#include "shell/panel_layout.h"
 #include "shell/platform.h"
 #include "shell/window_layout.h"
 #include "shell/window_zoom.h"
@@ -46,18 +52,17 @@ class QScrollBar;
 
 namespace lumora {
 
+class BuildPanel;
+class DataPanel;
 class GridView;
 class PictureWindow;
 class SettingsStore;
+class TestPanel;
 class WindowZoom;
 
 inline QRect pixelRect(const TwipRect& where) {
     return {twipsToPixels(where.left), twipsToPixels(where.top), twipsToPixels(where.width),
             twipsToPixels(where.height)};
-}
-
-inline QString qtext(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 inline std::filesystem::path fsPath(const QString& path) { return {path.toStdU16String()}; }
@@ -143,6 +148,7 @@ private:
     void CommandEvaluatePNN_Click();
     void CommandEvaluateSNN_Click();
     void CommandSaveEval_Click();
+    void focusAfterEvaluation();
 
     // ---- Picture windows: the network over its plane, the SNN outputs ----
     void CommandPicture_Click();
@@ -162,106 +168,11 @@ private:
     std::array<QLabel*, kExplainLabelCount> LabelEXPLAIN{};
     QPlainTextEdit* Text1 = nullptr;
 
-    // ---- Data panel ----
-    QGroupBox* FrameData = nullptr;
-    QFrame* FrameDataInterno = nullptr;
-    std::array<QLabel*, 2> LabelInputFilename{};
-    QPushButton* CommandOpenData = nullptr;
-    QLabel* LabelRowsCaption = nullptr;
-    QLabel* lbRowEjem = nullptr;
-    QLabel* LabelDimensionCaption = nullptr;
-    QLabel* lbColEjem = nullptr;
-    GridView* GridInputVectors = nullptr;
-    QGroupBox* FrameSelectNum = nullptr;
-    QLabel* LabelEjemplos = nullptr;
-    QScrollBar* HScrollNumEx = nullptr;
-    QLabel* LabelNumEx = nullptr;
-    QLabel* LabelXjemplos = nullptr;
-    QScrollBar* HScrollNumXx = nullptr;
-    QLabel* LabelNumXx = nullptr;
-    QGroupBox* FrameSelectStrips = nullptr;
-    QScrollBar* HScrollZona1 = nullptr;
-    QLabel* LabelZonaA = nullptr;
-    QLabel* LabelStrip1 = nullptr;
-    QScrollBar* HScrollZona0 = nullptr;
-    QLabel* LabelZonaB = nullptr;
-    QLabel* LabelStrip0 = nullptr;
-
-    // ---- Build panel ----
-    QGroupBox* FrameBuild = nullptr;
-    QFrame* FrameBuildInterno = nullptr;
-    std::array<QLabel*, 2> LabelNetworkFilename{};
-    QPushButton* CommandBuild = nullptr;
-    QPushButton* CommandOpenWeights = nullptr;
-    QPushButton* CommandOpenSgm = nullptr;
-    QLabel* LabelWait = nullptr;
-    // The time a build has taken so far, under the wait label.
-    QLabel* LabelElapsed = nullptr;
-    QLabel* LabelDuracion = nullptr;
-    // Index 1 to 3 by layer, as designed; index 0 is unused.
-    std::array<QLabel*, 4> LabelLayer{};
-    std::array<QLabel*, 4> LabelGridRows{};
-    std::array<GridView*, 4> GridNN{};
-    QPushButton* CommandSaveHvs = nullptr;
-    QFrame* FrameAdjust = nullptr;
-    QLabel* LabelAdjustCaption = nullptr;
-    QScrollBar* FlatScrollBarAdjust = nullptr;
-    QLabel* LabelAdjustE = nullptr;
-    QPushButton* CommandSaveSgm = nullptr;
-
-    // ---- Test panel ----
-    QGroupBox* FrameTest = nullptr;
-    QFrame* FrameTestInterno = nullptr;
-    std::array<QLabel*, 2> LabelTestFilename{};
-    QPushButton* CommandOpenTest = nullptr;
-    QLabel* LabelTestRowsCaption = nullptr;
-    QLabel* LabelTestRows = nullptr;
-    QLabel* LabelTestDimensionCaption = nullptr;
-    QLabel* LabelTestDimension = nullptr;
-    GridView* GridTestVectors = nullptr;
-    QPushButton* CommandEvaluatePNN = nullptr;
-    QPushButton* CommandEvaluateSNN = nullptr;
-    QGroupBox* FrameResults = nullptr;
-    QFrame* FrameFlat = nullptr;
-    QLabel* LabelFlatCaption1 = nullptr;
-    QLabel* LabelFlatCaption0 = nullptr;
-    QFrame* ShapeVerde1 = nullptr;
-    QFrame* ShapeRojo1 = nullptr;
-    QFrame* ShapeAzul0 = nullptr;
-    QScrollBar* FlatScrollBar1 = nullptr;
-    QScrollBar* FlatScrollBar0 = nullptr;
-    // The row captions after a PNN run (FrameP) or an SNN run (FrameS).
-    QFrame* FrameP = nullptr;
-    QLabel* Label_1_Flecha_1 = nullptr;
-    QLabel* Label_0_Flecha_0 = nullptr;
-    QLabel* Label_Flecha_0 = nullptr;
-    QLabel* Label_Flecha_1 = nullptr;
-    QFrame* FrameS = nullptr;
-    QLabel* LabelSigmCut1 = nullptr;
-    QLabel* LabelSigmCut0 = nullptr;
-    QLabel* LabelNotSigmCut1 = nullptr;
-    QLabel* LabelNotSigmCut0 = nullptr;
-    // The "all" rows' captions, in each of the two frames.
-    std::array<QLabel*, 2> LabelSucceed{};
-    std::array<QLabel*, 2> LabelFail{};
-    QLabel* Label1a1 = nullptr;
-    QLabel* Label0a0 = nullptr;
-    QLabel* LabelNum1a1o0a0 = nullptr;
-    QLabel* Label1a0 = nullptr;
-    QLabel* Label0a1 = nullptr;
-    QLabel* LabelNum1a0o0a1 = nullptr;
-    QLabel* LabelPorc1a1 = nullptr;
-    QLabel* LabelPorc0a0 = nullptr;
-    QLabel* LabelPorc0a0o1a1 = nullptr;
-    QLabel* LabelPorc1a0 = nullptr;
-    QLabel* LabelPorc0a1 = nullptr;
-    QLabel* LabelPorc1a0o0a1 = nullptr;
-    QPushButton* CommandSaveEval = nullptr;
-
-    // ---- Pictures: the commands beside Save and Save eva file, and their
-    // windows, made at the first click ----
-    QPushButton* CommandPicture = nullptr;
-    QPushButton* CommandOutputsPicture = nullptr;
+    // ---- The three work panels ----
+    DataPanel* dataPanel_ = nullptr;
+    BuildPanel* buildPanel_ = nullptr;
+    TestPanel* testPanel_ = nullptr;
+    // The picture windows, made at the first click.
     PictureWindow* networkPicture_ = nullptr;
     PictureWindow* outputsPicture_ = nullptr;
 
@@ -269,31 +180,19 @@ private:
     void BuildTopBand();
     void BuildEntryLabels();
     void BuildTextViewer();
-    void BuildWorkFrames();
-    void BuildDataPanel();
-    void BuildBuildPanel();
-    void BuildTestPanel();
-    void BuildPictureCommands();
+    void BuildWorkPanels();
     void SetControlToolTips();
+    // Tab follows the layout, left to right and top to bottom.
+    void OrderTabStops();
+    // While the text box covers the work panels, they take no keys.
+    void coverWorkArea(bool covered);
+    // After a step that hides the pressed command: the focus goes to the
+    // first of `candidates` that shows, the next step's command.
+    void focusNextStep(std::initializer_list<QWidget*> candidates);
 
-    // Helpers for the panels: a control at its place, named as designed.
-    template <typename Control>
-    Control* place(Control* control, std::string_view name, const TwipRect& where);
-    QLabel* makeLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where);
-    QFrame* makeInnerFrame(QGroupBox* frame, std::string_view name);
-    // The caption with the file's name and "Open with Notepad" beside it,
-    // which opens `file()` in the text editor.
-    void makeFileNamePair(std::array<QLabel*, 2>& pair, QGroupBox* frame, std::string_view arrayName,
-                          std::function<std::string()> file);
-    // A path too long for its label shows an ellipsis at the left.
-    void setFileCaption(QLabel* label, const QString& caption);
-    // A label that acts on a left click.
+    // A label of the top band that acts on a click.
     QLabel* makeClickLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where,
                            std::function<void()> handler);
-    // Every value the bar takes goes to the workbench's `step` and its view
-    // is shown.  Tracking is on: a drag reports each value it passes, a
-    // click its one; values the program sets are sent with signals blocked.
-    void wireBar(QScrollBar* bar, const PanelView& (Workbench::*step)(int));
     // The pointer over `widget` moves the border as `target` says.
     void setHoverTarget(QWidget* widget, HoverKind kind);
 
@@ -335,10 +234,7 @@ private:
     void renderView(const PanelView& view);
     void renderPanels(const PanelView& view);
     void showNotices(const std::vector<Notice>& notices);
-    void renderDataPanel(const DataPanelView& view);
-    void renderBuildPanel(const BuildPanelView& view);
-    void renderTestPanel(const TestPanelView& view);
-    void renderPictures(const PanelView& view);
+    void renderPictures();
     void showNetworkPicture();
     void showOutputsPicture();
     void renderGrids(const GridUpdates& updates);
@@ -363,13 +259,9 @@ private:
     QString topicFilePath(const QString& topic) const;
 
     Platform& platform_;
-    // Loaded at the first Build and kept for the rest of the run.
-    EngineLibrary engine_;
     // The engine runs on a worker thread while the window keeps painting;
     // a close asked for meanwhile ends the program once the build is done.
-    BuildOutcome RunEngineAside(const BuildRequest& request);
-    bool building_ = false;
-    bool endAfterBuild_ = false;
+    BuildRunner runner_;
     SettingsStore& settings_;
     const QString documentsFolder_;
     const QString workFolder_;
@@ -377,12 +269,5 @@ private:
     Workbench workbench_;
     WindowZoom* zoom_ = nullptr;
 };
-
-template <typename Control>
-Control* Form1::place(Control* control, std::string_view name, const TwipRect& where) {
-    control->setObjectName(qtext(name));
-    placeInTwips(*control, where);
-    return control;
-}
 
 }  // namespace lumora

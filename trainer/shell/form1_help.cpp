@@ -38,6 +38,8 @@ void Form1::ShowTextDocument(const HelpDocument& document) {
         label->show();
         label->raise();
     }
+    coverWorkArea(true);
+    Text1->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::OpenPdfDocument(const HelpDocument& document) {
@@ -51,6 +53,7 @@ void Form1::LabelClose_Click() {
     LabelClose->hide();
     Text1->hide();
     LabelNotepad->hide();
+    coverWorkArea(false);
 }
 
 void Form1::LabelNotepad_Click() {

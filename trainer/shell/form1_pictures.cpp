@@ -1,11 +1,7 @@
-// Form1: the picture commands and their windows.  "Picture" stands beside
-// Save in the build panel for a network of input dimension 2, "Outputs
-// picture" beside Save eva file after an SNN run; each opens one window
-// that follows the workbench after every step.
-#include <QFrame>
-#include <QGroupBox>
-#include <QPushButton>
-
+// Form1: the picture windows.  "Picture" beside Save in the build panel (a
+// network of input dimension 2) and "Outputs picture" beside Save eva file
+// (after an SNN run) each open one window that follows the workbench after
+// every step.
 #include <filesystem>
 
 #include "common/path_text.h"
@@ -16,10 +12,6 @@
 
 namespace lumora {
 namespace {
-
-// In FrameBuildInterno, right of Save; in FrameResults, right of Save eva file.
-constexpr TwipRect kNetworkPicturePlace{1215, 4620, 1095, 270};
-constexpr TwipRect kOutputsPicturePlace{1320, 2490, 1320, 270};
 
 // The pictures' sizes when their windows first open.
 constexpr QSize kNetworkWindowPicture{760, 560};
@@ -54,17 +46,6 @@ void raiseWindow(QWidget& window) {
 
 }  // namespace
 
-void Form1::BuildPictureCommands() {
-    CommandPicture =
-        place(new QPushButton(QStringLiteral("Picture"), FrameBuildInterno), "CommandPicture", kNetworkPicturePlace);
-    CommandOutputsPicture = place(new QPushButton(QStringLiteral("Outputs picture"), FrameResults),
-                                  "CommandOutputsPicture", kOutputsPicturePlace);
-    CommandPicture->hide();
-    CommandOutputsPicture->hide();
-    connect(CommandPicture, &QPushButton::clicked, this, [this] { CommandPicture_Click(); });
-    connect(CommandOutputsPicture, &QPushButton::clicked, this, [this] { CommandOutputsPicture_Click(); });
-}
-
 void Form1::CommandPicture_Click() {
     if (!networkPicture_) {
         networkPicture_ = new PictureWindow(*this, platform_, QStringLiteral("NetworkPictureWindow"),
@@ -83,9 +64,7 @@ void Form1::CommandOutputsPicture_Click() {
     raiseWindow(*outputsPicture_);
 }
 
-void Form1::renderPictures(const PanelView& view) {
-    CommandPicture->setVisible(view.build.picture);
-    CommandOutputsPicture->setVisible(view.test.outputsPicture);
+void Form1::renderPictures() {
     // An open window follows every step; a closed one catches up when shown.
     if (networkPicture_ && networkPicture_->isVisible()) showNetworkPicture();
     if (outputsPicture_ && outputsPicture_->isVisible()) showOutputsPicture();

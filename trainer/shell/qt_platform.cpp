@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QUrl>
 
@@ -15,6 +16,25 @@ namespace {
 constexpr std::string_view kMessageTitle = "Lumora2";
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
+
+QString messageTitle() { return QString::fromUtf8(kMessageTitle.data(), static_cast<qsizetype>(kMessageTitle.size())); }
+
+class QtQuestion final : public OpenQuestion {
+public:
+    explicit QtQuestion(QMessageBox* box) : box_(box) {}
+    ~QtQuestion() override {
+        if (!box_) return;
+        // Closed by its asker: no answer is given.
+        QObject::disconnect(box_, &QMessageBox::finished, nullptr, nullptr);
+        box_->close();
+    }
+    void setText(const QString& text) override {
+        if (box_) box_->setText(text);
+    }
+
+private:
+    QPointer<QMessageBox> box_;
+};
 
 }  // namespace
 
@@ -26,9 +46,18 @@ void QtPlatform::showMessage(const QString& text, MessageIcon icon) {
                         kMessageTitle);
 }
 
-bool QtPlatform::askYesNo(const QString& text) {
-    return QMessageBox::question(dialogParent(), QString::fromUtf8(kMessageTitle.data(), kMessageTitle.size()), text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+std::unique_ptr<OpenQuestion> QtPlatform::askAside(const QString& text, std::function<void(bool yes)> answered) {
+    auto* box = new QMessageBox(QMessageBox::Question, messageTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                                dialogParent());
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Asked over a window that a build keeps disabled: the question itself
+    // takes the user's answer.
+    box->setEnabled(true);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [answered = std::move(answered)](int result) { answered(result == QMessageBox::Yes); });
+    box->open();
+    return std::make_unique<QtQuestion>(box);
 }
 
 FileDialogResult QtPlatform::showFileDialog(const FileDialogRequest& request) {

@@ -13,7 +13,7 @@ public:
     ~QtPlatform() override;
 
     void showMessage(const QString& text, MessageIcon icon) override;
-    bool askYesNo(const QString& text) override;
+    std::unique_ptr<OpenQuestion> askAside(const QString& text, std::function<void(bool yes)> answered) override;
     FileDialogResult showFileDialog(const FileDialogRequest& request) override;
     void setBusyPointer(bool busy) override;
     void processPendingEvents() override;

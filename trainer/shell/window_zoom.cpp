@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "shell/grid_view.h"
 #include "shell/settings_store.h"
@@ -187,6 +189,12 @@ void WindowZoom::layOut(double zoom) {
     // First the dialogs' font and the style's sizes, which the style sheet
     // and the grids below measure with.
     applyProgramZoom(zoom);
+    // The grids declare no meta-object of their own, so they are told from
+    // other tables by their C++ type.
+    std::vector<std::pair<GridView*, GridView::ViewPlace>> grids;
+    for (QTableView* table : window_.findChildren<QTableView*>()) {
+        if (auto* grid = dynamic_cast<GridView*>(table)) grids.emplace_back(grid, grid->viewPlace());
+    }
     window_.setProperty(kZoomProperty, zoom);
     window_.setStyleSheet(windowStyleSheet(zoom));
     for (QWidget* control : window_.findChildren<QWidget*>()) {
@@ -195,10 +203,9 @@ void WindowZoom::layOut(double zoom) {
         const QRect twips = place.toRect();
         control->setGeometry(zoomedRect({twips.x(), twips.y(), twips.width(), twips.height()}, zoom));
     }
-    // The grids declare no meta-object of their own, so they are told from
-    // other tables by their C++ type.
-    for (QTableView* table : window_.findChildren<QTableView*>()) {
-        if (auto* grid = dynamic_cast<GridView*>(table)) grid->setZoom(zoom);
+    for (const auto& [grid, place] : grids) {
+        grid->setZoom(zoom);
+        grid->keepViewPlace(place);
     }
 
     const QSize size(zoomedPixels(kWindowPlace.width, zoom), zoomedPixels(kWindowPlace.height, zoom));

@@ -167,5 +167,45 @@ TEST_F(ZoomedWindow, LoadedPanelsStayLaidOutAtEveryFactor) {
     }
 }
 
+// The columns and rows wholly in the grid's view.
+struct CellsInView {
+    int firstColumn = -1, lastColumn = -1, firstRow = -1, lastRow = -1;
+};
+CellsInView cellsInView(const GridView& grid) {
+    CellsInView cells;
+    const QRect view = grid.viewport()->rect();
+    for (int column = 0; column < grid.model()->columnCount(); ++column) {
+        const int left = grid.columnViewportPosition(column);
+        if (grid.isColumnHidden(column) || left < 0 || left + grid.columnWidth(column) > view.width()) continue;
+        if (cells.firstColumn < 0) cells.firstColumn = column;
+        cells.lastColumn = column;
+    }
+    for (int row = 0; row < grid.model()->rowCount(); ++row) {
+        const int top = grid.rowViewportPosition(row);
+        if (top < 0 || top + grid.rowHeight(row) > view.height()) continue;
+        if (cells.firstRow < 0) cells.firstRow = row;
+        cells.lastRow = row;
+    }
+    return cells;
+}
+
+TEST_F(ZoomedWindow, GridsKeepTheirLastColumnAndRowInViewAcrossAZoom) {
+    onScreen(3840, 2160);
+    openTraining(dataFile("wide.vpo", vpoText(20, 20, 30)));
+    const GridView& grid = *windowControl<GridView>(*window, "GridInputVectors");
+    const int lastColumn = grid.model()->columnCount() - 1;  // DO
+    const int lastRow = grid.model()->rowCount() - 1;
+    // It opens at the DO column and the last row.
+    ASSERT_EQ(cellsInView(grid).lastColumn, lastColumn);
+    ASSERT_EQ(cellsInView(grid).lastRow, lastRow);
+    for (const int key : {Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_0}) {
+        press(key);
+        SCOPED_TRACE(windowZoom(*window));
+        const CellsInView shown = cellsInView(grid);
+        EXPECT_EQ(shown.lastColumn, lastColumn);
+        EXPECT_EQ(shown.lastRow, lastRow);
+    }
+}
+
 }  // namespace
 }  // namespace lumora

@@ -156,6 +156,27 @@ TEST(NetworkPicture, SvgAndPngKeepTheBandsAndLinesInsideThePlot) {
         EXPECT_LT(std::abs(pixelAt(png, at).lightness() - pixelAt(svg, at).lightness()), 8);
 }
 
+TEST(NetworkPicture, ASmallPictureKeepsItsWholeLegendInside) {
+    const NetworkWeights network = builtXorNetwork();
+    const QSize small(300, 200);
+    const QRectF legend = networkLegendRect(small);
+    for (const bool built : {true, false}) {
+        SCOPED_TRACE(built);
+        const NetworkPictureInput input{network, kXorVectors,
+                                        built ? std::optional(BuildOfNetwork{{2, 2}, 0.311f, 0.301f, 1.0f})
+                                              : std::nullopt,
+                                        DecimalSymbol::Point, {}};
+        const QImage image = renderOffscreen(small, [&](QPainter& p, QSize s) { paintNetworkPicture(p, s, input); });
+        // Right of the legend and below it, the picture is blank.
+        int drawn = 0;
+        for (int y = 0; y < small.height(); ++y)
+            for (int x = static_cast<int>(legend.left()); x < small.width(); ++x)
+                if ((x > legend.right() + 1 || y > legend.bottom() + 1) && image.pixelColor(x, y).lightness() < 230)
+                    ++drawn;
+        EXPECT_EQ(drawn, 0);
+    }
+}
+
 TEST(PlotClip, LinesAndPolygonsAreCutToThePlot) {
     const QRectF plot(10, 10, 100, 50);
     struct LineCase {

@@ -109,6 +109,9 @@ QString windowStyleSheet(double zoom) {
                "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: %4px; "
                "padding: 0 2px; }"
                "QCheckBox::indicator { width: %5px; height: %5px; }"
+               // The frames along the window's right edge end where it
+               // ends: their border is drawn just inside, so that it shows.
+               "#FrameExplain, #FrameTest { margin-right: %7px; }"
                // The check boxes have no caption for a focus mark to go
                // round: their focus is a frame in the room around the box.
                "QCheckBox { border: %6px solid transparent; }"
@@ -118,7 +121,8 @@ QString windowStyleSheet(double zoom) {
         .arg(std::lround(6 * zoom))
         .arg(std::lround(7 * zoom))
         .arg(std::lround(13 * zoom))
-        .arg(std::max(1L, std::lround(2 * zoom)));
+        .arg(std::max(1L, std::lround(2 * zoom)))
+        .arg(std::max(1L, std::lround(zoom)));
 }
 
 QRect zoomedRect(const TwipRect& where, double zoom) {

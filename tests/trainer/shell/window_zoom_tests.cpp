@@ -167,6 +167,34 @@ TEST_F(ZoomedWindow, LoadedPanelsStayLaidOutAtEveryFactor) {
     }
 }
 
+TEST_F(ZoomedWindow, FramesAlongTheRightEdgeShowTheirBorderAtEveryFactor) {
+    onScreen(3840, 2160);
+    window->show();
+    for (const int key : {Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Plus}) {
+        SCOPED_TRACE(windowZoom(*window));
+        const QImage shown = window->grab().toImage();
+        for (const char* name : {"FrameExplain", "FrameTest", "FrameShow"}) {
+            SCOPED_TRACE(name);
+            const auto* frame = windowControl<QGroupBox>(*window, name);
+            const QRect place = frame->geometry();
+            // Half-way down, from the frame's outer edge inwards: a line
+            // darker than the window's background within a few pixels, and
+            // on the right not on the window's last pixel, which a desktop
+            // border or a fractional screen scale cuts off.
+            const int y = place.center().y();
+            const int background = shown.pixelColor(place.center().x(), y).lightness();
+            const bool right = place.right() >= window->width() - 1;
+            const auto dark = [&](int step) {
+                const int x = right ? place.right() - step : place.left() + step;
+                return shown.pixelColor(x, y).lightness() < background - 20;
+            };
+            EXPECT_TRUE(dark(0) || dark(1) || dark(2) || dark(3));
+            if (right) EXPECT_FALSE(dark(0));
+        }
+        press(key);
+    }
+}
+
 // The columns and rows wholly in the grid's view.
 struct CellsInView {
     int firstColumn = -1, lastColumn = -1, firstRow = -1, lastRow = -1;

@@ -55,6 +55,14 @@ QSize frameExtent(const QWidget& window) {
     return (window.frameGeometry().size() - window.geometry().size()).expandedTo(QSize(0, 0));
 }
 
+// Before the window is first shown its frame is not known: room is kept for
+// a usual border and title bar, so that a stored factor does not open the
+// window with its bottom row under the screen's edge.
+QSize frameOrAllowance(const QWidget& window) {
+    constexpr QSize kUsualFrame{8, 40};
+    return window.isVisible() ? frameExtent(window) : kUsualFrame;
+}
+
 }  // namespace
 
 double fittingZoom(int windowHeight, int availableHeight) {
@@ -172,7 +180,7 @@ double WindowZoom::largestOnScreen() const {
     const QRect available = availableScreenArea(window_);
     if (available.isEmpty()) return kLargestZoom;
     return largestZoomOnScreen({twipsToPixels(kWindowPlace.width), twipsToPixels(kWindowPlace.height)},
-                               frameExtent(window_), available.size());
+                               frameOrAllowance(window_), available.size());
 }
 
 void WindowZoom::zoomIn() {

@@ -18,18 +18,13 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "binding/engine_binding.h"
 #include "common/number_format.h"
 #include "common/program_folders.h"
-#include "data/training_selection.h"
 #include "data/vector_set.h"
-#include "data/vpo_reader.h"
-#include "evaluation/evaluation_run.h"
 #include "shell/build_runner.h"
 #include "shell/display_constants.h"
 #include "shell/help_documents.h"
@@ -38,23 +33,19 @@
 #include "shell/platform.h"
 #include "shell/window_layout.h"
 #include "shell/window_zoom.h"
-#include "weights/layer_gains.h"
 #include "weights/network_weights.h"
 #include "workbench/workbench.h"
 
 class QCheckBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollBar;
 
 namespace lumora {
 
 class BuildPanel;
 class DataPanel;
-class GridView;
 class PictureWindow;
 class SettingsStore;
 class TestPanel;
@@ -131,6 +122,9 @@ private:
     const GroupingSymbol groupingSymbol;
     // The text document shown last; names the file for the text editor.
     QString TopicName;
+    // The control that had the focus when the text box opened; it gets it
+    // back when the box closes.
+    QPointer<QWidget> textOpener_;
     DisplayColors displayColors;
     GridColumnWidths columnWidths;
     std::vector<QLabel*> HoverLabels;

@@ -1,4 +1,5 @@
 // Form1: the Show and Explain entries, the text box and the text editor.
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -30,6 +31,7 @@ void Form1::OpenHelpEntry(HelpFrame frame, int index) {
 void Form1::ShowTextDocument(const HelpDocument& document) {
     TopicName = QString::fromStdString(document.topic);
     const QString text = readTextDocument(documentPath(QString::fromStdString(document.fileName)));
+    if (!Text1->isVisible()) textOpener_ = QApplication::focusWidget();
     placeInTwips(*Text1, kTextBoxPlace);
     Text1->setPlainText(text);
     Text1->show();
@@ -50,10 +52,11 @@ void Form1::OpenPdfDocument(const HelpDocument& document) {
 }
 
 void Form1::LabelClose_Click() {
+    coverWorkArea(false);
     LabelClose->hide();
     Text1->hide();
     LabelNotepad->hide();
-    coverWorkArea(false);
+    if (textOpener_ && textOpener_->isVisible() && textOpener_->isEnabled()) textOpener_->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::LabelNotepad_Click() {

@@ -251,7 +251,9 @@ TEST_F(WindowInUse, WhatTheHelpTextCoversTakesNeitherTheFocusNorKeys) {
     const int selected = ones->value();
 
     app.write("SHOW_01.txt", "LIMITATIONS\r\nAt most 10001 rows.\r\n");
-    control<ClickLabel>("LabelSHOW(1)")->clicked();
+    auto* limitations = control<ClickLabel>("LabelSHOW(1)");
+    limitations->setFocus();
+    QTest::keyClick(limitations, Qt::Key_Space);
     ASSERT_TRUE(control("Text1")->isVisible());
     EXPECT_TRUE(control("Text1")->hasFocus());
     QStringList reached;
@@ -268,8 +270,12 @@ TEST_F(WindowInUse, WhatTheHelpTextCoversTakesNeitherTheFocusNorKeys) {
     EXPECT_EQ(ones->value(), selected);
     EXPECT_TRUE(control("FrameBuildInterno")->isVisible());
 
-    // Closed, the text gives the panels back.
-    control<ClickLabel>("LabelClose")->clicked();
+    // Closed, the text gives the panels back, and the focus to the entry
+    // that opened it.
+    auto* close = control<ClickLabel>("LabelClose");
+    close->setFocus();
+    QTest::keyClick(close, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), limitations);
     ones->setFocus();
     EXPECT_TRUE(ones->hasFocus());
     QTest::keyClick(ones, Qt::Key_Left);
@@ -303,6 +309,13 @@ TEST_F(WindowInUse, ReturnOnBuildOrEvaluateLeavesTheFocusOnTheNextStep) {
     snn->setFocus();
     QTest::keyClick(snn, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), control("CommandSaveEval"));
+
+    // A build that fails leaves Save hidden: the selection is the next step.
+    openTraining(dataFile("clash.vpo", "0 0 1\r\n1 1 1\r\n1 1 0\r\n2 0 0\r\n"));
+    build->setFocus();
+    QTest::keyClick(build, Qt::Key_Return);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), control("HScrollNumEx"));
 }
 
 // Builds with an engine that waits until the test lets it go on.

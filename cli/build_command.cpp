@@ -18,6 +18,7 @@
 #include "common/number_text.h"
 #include "cli/standard_output_redirect.h"
 #include "data/training_selection.h"
+#include "evaluation/saved_precision.h"
 #include "weights/weight_writer.h"
 
 namespace lumora::cli {
@@ -61,6 +62,8 @@ struct BuildReport {
     LayerGains gains;
     float dmin = 0;
     double seconds = 0;
+    // Saves whose four decimals change answers on the training vectors.
+    std::vector<std::string> warnings;
 };
 
 void printBuildText(std::ostream& out, const BuildOptions& options, const BuildReport& report, Symbols symbols) {
@@ -104,6 +107,7 @@ void printBuildJson(std::ostream& out, const BuildOptions& options, const BuildR
     if (options.hvs) json["hvs"] = pathText(*options.hvs);
     if (options.sgm) json["sgm"] = pathText(*options.sgm);
     json["rows_not_read"] = rowsNotRead;
+    if (!report.warnings.empty()) json["warnings"] = report.warnings;
     out << jsonLine(json);
 }
 
@@ -176,16 +180,25 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
         return kFailure;
     }
     const VectorSet& set = *load.set;
+    // A network written to standard output takes it: the report goes to
+    // standard error instead, and JSON there stands alone, so that it parses.
+    const bool toStandardOutput = (options.hvs && isStandardStream(*options.hvs)) ||
+                                  (options.sgm && isStandardStream(*options.sgm));
+    const bool jsonOnStandardError = options.json && toStandardOutput;
+    const bool quiet = run.quiet || jsonOnStandardError;
+    const auto note = [&](std::string_view text) {
+        if (!quiet) printMessage(run.err, text);
+    };
     const bool notRead = rowsNotRead(load);
-    if (notRead) run.note(rowsNotReadText(options.training));
+    if (notRead) note(rowsNotReadText(options.training));
     const auto choice = chooseSelection(set, options);
     if (!choice.error.empty()) return usageError(run.err, choice.error);
     if (const auto problem = dimensionTooLarge(set); !problem.empty()) return failure(run.err, problem);
     const bool byDefault = !options.all && !options.ones && !options.zeros;
     if (byDefault && (choice.selection.ones < set.numEx || choice.selection.zeros < set.numXx))
-        run.note("used " + std::to_string(choice.selection.ones) + " of " + std::to_string(set.numEx) +
-                 " 1-vecs and " + std::to_string(choice.selection.zeros) + " of " + std::to_string(set.numXx) +
-                 " 0-vecs; --all uses every vector");
+        note("used " + std::to_string(choice.selection.ones) + " of " + std::to_string(set.numEx) + " 1-vecs and " +
+             std::to_string(choice.selection.zeros) + " of " + std::to_string(set.numXx) +
+             " 0-vecs; --all uses every vector");
 
     if (const auto problem = memoryShortage(choice.selection, run.context); !problem.empty())
         return failure(run.err, problem);
@@ -200,8 +213,8 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
                                report.strip0, set.ex.data(), set.xx.data()};
     run.out.flush();
     setEngineThreads(options.threads);
-    const auto built = runEngineQuietly(engine, request, run.context,
-                                        run.quiet ? EngineText::Dropped : EngineText::ToStandardError);
+    const auto built =
+        runEngineQuietly(engine, request, run.context, quiet ? EngineText::Dropped : EngineText::ToStandardError);
     report.seconds = built.seconds;
     const BuildOutcome& outcome = built.outcome;
     if (outcome.result != LUMORA_OK) {
@@ -216,29 +229,42 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     report.dmin = outcome.dmin;
     if (options.error) SetAdjustError(report.gains, *options.error, report.network.layers[1].rows);
 
-    // A network written to standard output takes it: the report goes to
-    // standard error instead.
-    const bool toStandardOutput = (options.hvs && isStandardStream(*options.hvs)) ||
-                                  (options.sgm && isStandardStream(*options.sgm));
+    // Each file is checked as it reads back, on the vectors it was built from.
+    const auto checkSaved = [&](const std::filesystem::path& path, std::string_view text, NetworkKind kind) {
+        const auto& inMemory = kind == NetworkKind::PNN ? report.network : scaledNetwork(report.network, report.gains);
+        const auto answers = compareSavedAnswers(inMemory, text, kind, set, report.selection, run.symbols.decimal);
+        if (answers.changes()) report.warnings.push_back(savedPrecisionWarning(answers, pathText(path)));
+    };
     if (options.hvs) {
-        const auto saved = isStandardStream(*options.hvs)
-                               ? writeOutput(*options.hvs, hvsFileText(report.network, run.symbols.decimal), run.out)
-                               : GuardarArchivoMatrices(*options.hvs, report.network, run.symbols.decimal);
+        const std::string text = hvsFileText(report.network, run.symbols.decimal);
+        const auto saved = writeOutput(*options.hvs, text, run.out);
         if (!saved) return failure(run.err, saveFailure(*options.hvs, saved));
+        checkSaved(*options.hvs, text, NetworkKind::PNN);
     }
     if (options.sgm) {
-        const auto saved =
-            isStandardStream(*options.sgm)
-                ? writeOutput(*options.sgm, sgmFileText(report.network, report.gains, run.symbols.decimal), run.out)
-                : GuardarArchivoMatricesModif(*options.sgm, report.network, report.gains, run.symbols.decimal);
+        const std::string text = sgmFileText(report.network, report.gains, run.symbols.decimal);
+        const auto saved = writeOutput(*options.sgm, text, run.out);
         if (!saved) {
             std::string message = saveFailure(*options.sgm, saved);
             if (options.hvs) message += "\nThe PNN weights were saved to " + pathText(*options.hvs) + ".";
             return failure(run.err, message);
         }
+        checkSaved(*options.sgm, text, NetworkKind::SNN);
     }
-    // Quiet leaves only errors, and JSON the caller asked for on standard output.
-    if (run.quiet && (toStandardOutput || !options.json)) return kSuccess;
+    // Even -q says so: the file does not do what the network did.  JSON that
+    // stands alone on standard error carries them instead.
+    if (!jsonOnStandardError) {
+        for (const auto& warning : report.warnings) printMessage(run.err, "Warning: " + warning);
+    } else {
+        // Asked for, so a JSON that cannot be delivered is a failure; what
+        // earlier failed on standard error does not count against it.
+        run.err.clear();
+        printBuildJson(run.err, options, report, notRead);
+        run.err.flush();
+        return run.err ? kSuccess : kFailure;
+    }
+    // Quiet leaves only errors, and JSON the caller asked for.
+    if (run.quiet && !options.json) return kSuccess;
     std::ostream& reportStream = toStandardOutput ? run.err : run.out;
     if (options.json) {
         printBuildJson(reportStream, options, report, notRead);

@@ -50,6 +50,11 @@ std::optional<FileIdentity> identity(const std::filesystem::path& path) {
     return FileIdentity{status.st_dev, status.st_ino};
 }
 
+bool isCharacterDevice(const std::filesystem::path& path) {
+    struct stat status {};
+    return !isStandardStream(path) && ::stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
+}
+
 }  // namespace
 
 std::string sameFileProblem(const std::vector<std::filesystem::path>& inputs,
@@ -58,6 +63,7 @@ std::string sameFileProblem(const std::vector<std::filesystem::path>& inputs,
         for (std::size_t j = 0; j < i; ++j)
             if (isStandardStream(outputs[i]) && isStandardStream(outputs[j]))
                 return "only one output can go to standard output (-)";
+        if (isCharacterDevice(outputs[i])) continue;
         const auto output = identity(outputs[i]);
         if (!output) {
             // Two outputs of one name that does not exist yet are still one file.
@@ -79,7 +85,7 @@ std::string sameFileProblem(const std::vector<std::filesystem::path>& inputs,
 }
 
 WriteOutcome writeOutput(const std::filesystem::path& path, std::string_view content, std::ostream& out) {
-    if (!isStandardStream(path)) return replaceFileContents(path, content);
+    if (!isStandardStream(path)) return replaceFileContents(path, content, StreamTargets::WriteDirectly);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     return {static_cast<bool>(out), out ? std::string() : std::string("write error")};
 }

@@ -51,12 +51,13 @@ int failure(std::ostream& err, std::string_view message);
 bool isStandardStream(const std::filesystem::path& path);
 
 // The message when some output names the same file (device and inode, not
-// the name) as an input or as another output; empty when none does.
+// the name) as an input or as another output; empty when none does.  A
+// character device (/dev/null) holds nothing and may take several outputs.
 std::string sameFileProblem(const std::vector<std::filesystem::path>& inputs,
                             const std::vector<std::filesystem::path>& outputs);
 
-// Writes `content` to the file (replaced whole, as every save) or, for "-",
-// to `out`.
+// Writes `content` to the file (replaced whole, as every save), to a pipe or
+// device named as the output (as a shell's ">" would), or, for "-", to `out`.
 WriteOutcome writeOutput(const std::filesystem::path& path, std::string_view content, std::ostream& out);
 
 std::string saveFailure(const std::filesystem::path& path, const WriteOutcome& outcome);

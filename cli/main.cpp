@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/standard_output_redirect.h"
 #include "common/app_folder.h"
 #include "common/number_format_probe.h"
 #include "common/system_memory.h"
@@ -19,6 +20,7 @@
 #endif
 
 int main(int argc, char* argv[]) {
+    lumora::cli::openClosedStandardStreams();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const lumora::cli::CliContext context{lumora::NumberFormatProbe(), lumora::applicationFolder(),
                                           LUMORA_ISATTY(2) != 0, lumora::availableMemoryBytes};

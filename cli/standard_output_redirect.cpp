@@ -1,6 +1,7 @@
 #include "cli/standard_output_redirect.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <fcntl.h>
 
 #if defined(_WIN32)
@@ -34,8 +35,23 @@ bool isOpen(int descriptor) {
 }
 }  // namespace
 
+void openClosedStandardStreams() {
+    constexpr int kStandardInput = 0;
+    for (const int stream : {kStandardInput, kStandardOutput, kStandardError}) {
+        if (isOpen(stream)) continue;
+        // Read-only for standard output, so that writing to it fails.
+        const int mode = stream == kStandardError ? O_WRONLY : O_RDONLY;
+        const int opened = LUMORA_OPEN(LUMORA_NULL_DEVICE, mode);
+        if (opened >= 0 && opened != stream) {
+            LUMORA_DUP2(opened, stream);
+            LUMORA_CLOSE(opened);
+        }
+    }
+}
+
 StandardOutputRedirect::StandardOutputRedirect(Target target) {
     std::fflush(stdout);
+    stdoutFailedBefore_ = std::ferror(stdout) != 0;
     // With standard error closed its descriptor may be free, or reused by
     // the copy of standard output below: the text then goes nowhere.
     if (target == Target::StandardError && !isOpen(kStandardError)) target = Target::Discard;
@@ -54,6 +70,8 @@ StandardOutputRedirect::~StandardOutputRedirect() {
     if (saved_ < 0) return;
     LUMORA_DUP2(saved_, kStandardOutput);
     LUMORA_CLOSE(saved_);
+    // What failed went to standard error or nowhere, not to standard output.
+    if (!stdoutFailedBefore_) std::clearerr(stdout);
 }
 
 }  // namespace lumora::cli

@@ -15,6 +15,7 @@ namespace lumora {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const std::filesystem::path kProgram = LUMORA_CLI_PATH;
@@ -156,6 +157,75 @@ TEST_F(CliProgram, StandardStreamsThatFailOrAreClosed) {
     EXPECT_EQ(noErrors.exitStatus, 0);
     EXPECT_THAT(noErrors.out, StartsWith("{\"training\":"));
     EXPECT_EQ(noErrors.out.find('\n'), noErrors.out.size() - 1) << noErrors.out;
+}
+
+// The engine's progress goes to standard error; that it cannot be written
+// there is no failure of a build that saved and printed everything.
+TEST_F(CliProgram, ABuildSucceedsWhenStandardErrorIsFullOrClosed) {
+    const std::string train = "'" + file("sonar_train.vpo") + "'";
+    const auto net = folder_->path() / "quiet-errors.hvs";
+    for (const std::string streams : {"2>/dev/full", "2>&-"}) {
+        std::filesystem::remove(net);
+        const auto json = runWithStreams("build " + train + " --json", ">OUT " + streams);
+        EXPECT_EQ(json.exitStatus, 0) << streams;
+        EXPECT_THAT(json.out, StartsWith("{\"training\":")) << streams;
+        EXPECT_EQ(json.out.find('\n'), json.out.size() - 1) << streams;
+
+        const auto saved = runWithStreams("build " + train + " -o '" + net.string() + "'", ">OUT " + streams);
+        EXPECT_EQ(saved.exitStatus, 0) << streams;
+        EXPECT_THAT(testing::readFile(net), StartsWith("// Start layer 1\r\n")) << streams;
+    }
+}
+
+// With the network on standard output, JSON that was asked for is all that
+// standard error holds, -q or not, so that it parses.
+TEST_F(CliProgram, AskedForJsonStandsAloneOnStandardErrorBesideANetworkOnStandardOutput) {
+    const std::string train = "'" + file("sonar_train.vpo") + "'";
+    for (const std::string options : {"--json -o -", "--json -q -o -", "--json --sgm -"}) {
+        const auto run = runWithStreams("build " + train + " " + options, ">OUT 2>ERR");
+        EXPECT_EQ(run.exitStatus, 0) << options;
+        EXPECT_THAT(run.out, StartsWith("// Start layer 1\r\n")) << options;
+        EXPECT_THAT(run.err, StartsWith("{\"training\":")) << options;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << options << ": " << run.err;
+    }
+    // Asked for and not delivered is a failure.
+    EXPECT_EQ(runWithStreams("build " + train + " --json -o -", ">OUT 2>/dev/full").exitStatus, 1);
+}
+
+// Three vectors 1e-10 apart: the hvs file's four decimals lose one of them,
+// the sgm file's scaled values do not.  The files are written all the same.
+TEST_F(CliProgram, ASaveWhoseFourDecimalsChangeAnswersIsWarnedAbout) {
+    const auto close = folder_->write("close.vpo",
+                                      "0.0000000001 0.0000000001 1\r\n0.0000000002 0.0000000001 0\r\n"
+                                      "0.0000000001 0.0000000002 0\r\n");
+    const auto hvs = (folder_->path() / "close.hvs").string();
+    const auto sgm = (folder_->path() / "close.sgm").string();
+    const std::string warning = "Warning: The network was saved to " + hvs + ", but the file keeps only four decimals";
+    for (const std::string quiet : {"", " -q"}) {
+        const auto run = runProgram("build '" + close.string() + "' -o '" + hvs + "' --sgm '" + sgm + "'" + quiet);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(warning)) << quiet;
+        EXPECT_THAT(run.err, Not(HasSubstr("saved to " + sgm))) << quiet;
+        EXPECT_THAT(testing::readFile(hvs), StartsWith("// Start layer 1\r\n"));
+    }
+    const auto json = runWithStreams("build '" + close.string() + "' --json -o -", ">OUT 2>ERR");
+    EXPECT_THAT(json.err, HasSubstr("\"warnings\":[\"The network was saved to -, but the file keeps only four"));
+    EXPECT_EQ(json.err.find('\n'), json.err.size() - 1) << json.err;
+
+    const auto usual = runProgram("build '" + file("sonar_train.vpo") + "' -o '" + hvs + "' --sgm '" + sgm + "'");
+    EXPECT_THAT(usual.err, Not(HasSubstr("Warning")));
+}
+
+// Outputs that are devices or pipes are written as a shell's ">" writes them.
+TEST_F(CliProgram, OutputsMayBeDevices) {
+    const std::string train = "'" + file("sonar_train.vpo") + "'";
+    const auto run = runWithStreams("build " + train + " -q -o /dev/null --sgm /dev/null", ">OUT 2>ERR");
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    const auto full = runWithStreams("build " + train + " -q -o /dev/full", ">OUT 2>ERR");
+    EXPECT_EQ(full.exitStatus, 1);
+    EXPECT_EQ(full.err, "Could not write /dev/full: No space left on device\n");
 }
 
 #if !defined(LUMORA_SANITIZED)  // the sanitizers reserve more address space than any limit below

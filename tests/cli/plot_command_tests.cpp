@@ -104,6 +104,9 @@ TEST_P(PlotErrors, SayWhyAndWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(path("never.png")));
 }
 
+// A case shows as its name in test listings, not as a dump of its bytes.
+void PrintTo(const PlotErrorCase& c, std::ostream* os) { *os << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlotErrors,
     ::testing::Values(

@@ -35,6 +35,9 @@ TEST_P(ProbeTextTest, TakesSecondToLastAsDecimalAndSecondAsGrouping) {
     EXPECT_EQ(result.detected.grouping, c.grouping);
 }
 
+// A case shows as its name in test listings, not as a dump of its bytes.
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, ProbeTextTest,
     ::testing::Values(ProbeCase{"English", "1,000.1", true, ".", ","},
@@ -74,6 +77,8 @@ TEST_P(ProbeLocaleTest, UsesTheLocaleSymbols) {
     EXPECT_EQ(result.detected.decimal, c.decimal);
     EXPECT_EQ(result.detected.grouping, c.grouping);
 }
+
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.locale; }
 
 // es_ES is the case Qt's own formatting gets wrong: it leaves 1000,1 ungrouped.
 INSTANTIATE_TEST_SUITE_P(Locales, ProbeLocaleTest,

@@ -39,6 +39,9 @@ TEST_P(OutputBin, FallsInTheBinOfItsShownValue) {
     EXPECT_EQ(histogram.ones[static_cast<std::size_t>(GetParam().bin)], 1);
 }
 
+// A case shows as its name in test listings, not as a dump of its bytes.
+void PrintTo(const BinCase& c, std::ostream* os) { *os << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(Edges, OutputBin,
                          ::testing::Values(BinCase{"Zero", 0.0, 0}, BinCase{"JustBelowAnEdge", 0.0499, 0},
                                            BinCase{"OnAnEdge", 0.05, 1}, BinCase{"OnAnEdgeInexact", 0.15, 3},

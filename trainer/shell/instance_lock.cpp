@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <string>
@@ -20,14 +22,23 @@
 namespace lumora {
 namespace {
 
-// The temporary folder is shared by all users: the user's id in the name
-// keeps one user's lock from blocking another's start.
+// The temporary folder is shared by all users: the lock lies in a folder of
+// this user's own in it, named after the user's id.
 QString temporaryLockFile() {
 #if defined(_WIN32)
     return QDir::tempPath() + QStringLiteral("/Lumora2.lock");
 #else
-    return QDir::tempPath() + QStringLiteral("/Lumora2-") + QString::number(::getuid()) + QStringLiteral(".lock");
+    return QDir::tempPath() + QStringLiteral("/Lumora2-") + QString::number(::getuid()) +
+           QStringLiteral("/Lumora2.lock");
 #endif
+}
+
+// The last resort, in the home folder.  The host name keeps instances on
+// two machines that share the home folder from blocking each other.
+QString cacheLockFile() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) return {};
+    return cache + QStringLiteral("/Lumora2-") + QSysInfo::machineHostName() + QStringLiteral(".lock");
 }
 
 QString systemReason(int error) { return QString::fromStdString(std::generic_category().message(error)); }
@@ -40,11 +51,14 @@ QString defaultInstanceLockFile() {
     return folder + QStringLiteral("/Lumora2.lock");
 }
 
-SingleInstanceLock::SingleInstanceLock() : SingleInstanceLock(defaultInstanceLockFile(), temporaryLockFile()) {}
+SingleInstanceLock::SingleInstanceLock() : SingleInstanceLock(defaultInstanceLockFile(), temporaryLockFile()) {
+    const QString last = cacheLockFile();
+    if (!last.isEmpty()) candidates_.push_back({last, true});
+}
 
 SingleInstanceLock::SingleInstanceLock(const QString& lockFile, const QString& fallbackFile) : fileName_(lockFile) {
-    candidates_ << lockFile;
-    if (!fallbackFile.isEmpty() && fallbackFile != lockFile) candidates_ << fallbackFile;
+    candidates_.push_back({lockFile, false});
+    if (!fallbackFile.isEmpty() && fallbackFile != lockFile) candidates_.push_back({fallbackFile, true});
 }
 
 SingleInstanceLock::~SingleInstanceLock() {
@@ -62,17 +76,17 @@ bool SingleInstanceLock::acquire() {
     if (descriptor_ >= 0) return true;
 #endif
     QStringList reasons;
-    for (const QString& file : candidates_) {
+    for (const Candidate& candidate : candidates_) {
         QString reason;
-        switch (tryFile(file, reason)) {
+        switch (tryFile(candidate, reason)) {
             case Attempt::Locked:
-                fileName_ = file;
+                fileName_ = candidate.file;
                 return true;
             case Attempt::HeldByAnother:
-                fileName_ = file;
+                fileName_ = candidate.file;
                 return false;
             case Attempt::Unusable:
-                reasons << file + QStringLiteral(": ") + reason;
+                reasons << candidate.file + QStringLiteral(": ") + reason;
                 break;
         }
     }
@@ -83,8 +97,8 @@ bool SingleInstanceLock::acquire() {
 
 #if defined(_WIN32)
 
-SingleInstanceLock::Attempt SingleInstanceLock::tryFile(const QString& file, QString& reason) {
-    lock_ = std::make_unique<QLockFile>(file);
+SingleInstanceLock::Attempt SingleInstanceLock::tryFile(const Candidate& candidate, QString& reason) {
+    lock_ = std::make_unique<QLockFile>(candidate.file);
     lock_->setStaleLockTime(0);
     if (lock_->tryLock(0)) return Attempt::Locked;
     if (lock_->error() == QLockFile::LockFailedError) return Attempt::HeldByAnother;
@@ -94,23 +108,60 @@ SingleInstanceLock::Attempt SingleInstanceLock::tryFile(const QString& file, QSt
 
 #else
 
-SingleInstanceLock::Attempt SingleInstanceLock::tryFile(const QString& file, QString& reason) {
-    const QByteArray path = QFile::encodeName(file);
-    // O_NOFOLLOW: in a shared folder a link planted by someone else must not
-    // make this program open (and truncate) a file of the link's choosing.
-    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int fd = ::open(path.constData(), flags, 0600);
-    if (fd < 0 && errno == EISDIR && ::rmdir(path.constData()) == 0) fd = ::open(path.constData(), flags, 0600);
-    if (fd < 0) {
-        reason = systemReason(errno);
-        return Attempt::Unusable;
-    }
+namespace {
+
+// Empty when `folder` is a folder of this user that nobody else may write
+// (made so when missing and `make` is set); otherwise why it is not.
+QString privateFolderProblem(const QByteArray& folder, bool make) {
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        reason = QStringLiteral("not a regular file");
-        return Attempt::Unusable;
+    if (::stat(folder.constData(), &status) != 0) {
+        if (errno != ENOENT || !make) return systemReason(errno);
+        if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) return systemReason(errno);
+        if (::stat(folder.constData(), &status) != 0) return systemReason(errno);
     }
+    if (!S_ISDIR(status.st_mode)) return systemReason(ENOTDIR);
+    if (status.st_uid != ::geteuid()) return QStringLiteral("its folder belongs to another user");
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) return QStringLiteral("its folder can be written by other users");
+    return {};
+}
+
+// Opens (making it when missing) the lock file, never through a link; one
+// of another user is removed first, as the folder is this user's.
+int openOwnLockFile(const QByteArray& path, QString& reason) {
+    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = ::open(path.constData(), flags, 0600);
+        if (fd < 0 && errno == EISDIR && ::rmdir(path.constData()) == 0) fd = ::open(path.constData(), flags, 0600);
+        if (fd < 0) {
+            reason = systemReason(errno);
+            return -1;
+        }
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(fd);
+            reason = QStringLiteral("not a regular file");
+            return -1;
+        }
+        if (status.st_uid == ::geteuid()) return fd;
+        ::close(fd);
+        if (::unlink(path.constData()) != 0) {
+            reason = QStringLiteral("the lock file belongs to another user and cannot be removed (") +
+                     systemReason(errno) + QStringLiteral(")");
+            return -1;
+        }
+    }
+    reason = QStringLiteral("the lock file belongs to another user");
+    return -1;
+}
+
+}  // namespace
+
+SingleInstanceLock::Attempt SingleInstanceLock::tryFile(const Candidate& candidate, QString& reason) {
+    const QByteArray path = QFile::encodeName(candidate.file);
+    reason = privateFolderProblem(QFile::encodeName(QFileInfo(candidate.file).absolutePath()), candidate.makeFolder);
+    if (!reason.isEmpty()) return Attempt::Unusable;
+    const int fd = openOwnLockFile(path, reason);
+    if (fd < 0) return Attempt::Unusable;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);

@@ -3,12 +3,19 @@
 // system's file lock on that file, which ends with its process, so a file
 // left by a crash, an empty or garbage file, or an empty folder in its place
 // is taken over.
+//
+// Only a lock of this user counts, too: a lock file lies in a folder that
+// the user owns and nobody else may write (a folder open to others, such as
+// the temporary folder itself, is not used), and a lock file in it that
+// belongs to another user is replaced, never locked or written.  So nobody
+// else can keep the program from starting or make it write into their file.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QLockFile;
 
@@ -17,9 +24,11 @@ namespace lumora {
 class SingleInstanceLock {
 public:
     // The user's lock: Lumora2.lock in the user's runtime folder, or, when
-    // that cannot be used, a lock of this user in the temporary folder.
+    // that cannot be used, in a private folder of this user in the temporary
+    // folder, or else in the user's cache folder.
     SingleInstanceLock();
-    // `lockFile` alone, or `lockFile` and then `fallbackFile`.
+    // `lockFile` alone, or `lockFile` and then `fallbackFile`.  The folder of
+    // `fallbackFile` is made (private to the user) when it is missing.
     explicit SingleInstanceLock(const QString& lockFile, const QString& fallbackFile = {});
     ~SingleInstanceLock();
     SingleInstanceLock(const SingleInstanceLock&) = delete;
@@ -38,9 +47,13 @@ public:
 
 private:
     enum class Attempt { Locked, HeldByAnother, Unusable };
-    Attempt tryFile(const QString& file, QString& reason);
+    struct Candidate {
+        QString file;
+        bool makeFolder = false;  // made, private, when missing
+    };
+    Attempt tryFile(const Candidate& candidate, QString& reason);
 
-    QStringList candidates_;
+    std::vector<Candidate> candidates_;
     QString fileName_;
     QString checkOffReason_;
 #if defined(_WIN32)

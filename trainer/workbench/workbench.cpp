@@ -10,6 +10,7 @@
 #include "common/replace_text.h"
 #include "data/vpo_reader.h"
 #include "evaluation/eva_file.h"
+#include "evaluation/saved_precision.h"
 #include "weights/network_file_name.h"
 #include "weights/weight_reader.h"
 #include "weights/weight_writer.h"
@@ -288,6 +289,21 @@ void Workbench::setNetworkFile(const std::string& name, bool shownWithBlank) {
     networkCaption_ = shownWithBlank ? name + ' ' : name;
 }
 
+namespace {
+
+// After a save: a network built from vectors closer than the file's four
+// decimals can hold answers them otherwise once read back.  The file stays
+// as the format makes it; the user is told.
+void warnOfLostAnswers(std::vector<Notice>& notices, const std::optional<BuildOfNetwork>& build,
+                       const VectorSet& training, const std::filesystem::path& path, const NetworkWeights& inMemory,
+                       std::string_view fileText, NetworkKind kind, DecimalSymbol decimal) {
+    if (!build || training.dimension != inMemory.inputDimension()) return;
+    const auto answers = compareSavedAnswers(inMemory, fileText, kind, training, build->selection, decimal);
+    if (answers.changes()) notices.push_back({savedPrecisionWarning(answers, path.string()), true});
+}
+
+}  // namespace
+
 const PanelView& Workbench::saveNetwork(const std::filesystem::path& path) {
     beginStep();
     if (!GuardarArchivoMatrices(path, network_, decimal_)) {
@@ -298,6 +314,8 @@ const PanelView& Workbench::saveNetwork(const std::filesystem::path& path) {
     }
     networkOnDisk_ = true;
     setNetworkFile(path.string(), false);
+    warnOfLostAnswers(notices_, build_, training_, path, network_, hvsFileText(network_, decimal_),
+                      NetworkKind::PNN, decimal_);
     return endStep();
 }
 
@@ -311,7 +329,10 @@ const PanelView& Workbench::saveAdjustedNetwork(const std::filesystem::path& pat
                            " was not written: " + saved.reason + '.';
         if (networkOnDisk_) text += " The network is saved in " + networkFile_ + '.';
         notice(std::move(text), true);
+        return endStep();
     }
+    warnOfLostAnswers(notices_, build_, training_, path, scaledNetwork(network_, gains_),
+                      sgmFileText(network_, gains_, decimal_), NetworkKind::SNN, decimal_);
     return endStep();
 }
 

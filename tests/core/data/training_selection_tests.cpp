@@ -25,6 +25,9 @@ TEST_P(SelectionTest, LimitsAndDefaults) {
     EXPECT_EQ(defaults.zeros, c.defaults.zeros);
 }
 
+// A case shows as its counts in test listings, not as a dump of its bytes.
+void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.numEx << " 1-vecs, " << c.numXx << " 0-vecs"; }
+
 INSTANTIATE_TEST_SUITE_P(TrainingSets, SelectionTest,
                          ::testing::Values(SelectionCase{100, 100, {100, 100, 200}, {100, 100}},
                                            SelectionCase{400, 400, {299, 299, 300}, {150, 150}},

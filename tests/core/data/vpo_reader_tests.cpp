@@ -93,6 +93,9 @@ TEST_P(TrainingFailureTest, ReturnsTheMessagesInOrder) {
     EXPECT_THAT(texts(load), ElementsAreArray(expected));
 }
 
+// A case shows as its name in test listings, not as a dump of its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(
     FailureTable, TrainingFailureTest,
     ::testing::Values(
@@ -211,6 +214,8 @@ TEST_P(TrainingLoadTest, LoadsWithTheseCounts) {
     EXPECT_EQ(load.set->xx.size(), static_cast<std::size_t>(c.numXx * c.dimension));
 }
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, TrainingLoadTest,
     ::testing::Values(
@@ -246,6 +251,8 @@ TEST_P(TestReaderFailureTest, ReturnsTheMessage) {
     EXPECT_FALSE(load.loaded());
     EXPECT_THAT(texts(load), ElementsAreArray(c.messages));
 }
+
+void PrintTo(const TestFailureCase& c, std::ostream* os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     FailureTable, TestReaderFailureTest,

@@ -47,6 +47,9 @@ TEST_P(SnnConversionTest, RoundsDownToTenThousandths) {
         << "v = " << GetParam().v;
 }
 
+// A case shows as its sum in test listings, not as a dump of its bytes.
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << "v = " << c.v; }
+
 INSTANTIATE_TEST_SUITE_P(Outputs, SnnConversionTest,
                          ::testing::Values(ConversionCase{0.0f, 5000}, ConversionCase{13.8f, 9999},
                                            ConversionCase{13.81f, 9998},  // the clamp 0.9999 lies below 0.9999

@@ -26,6 +26,9 @@ TEST_P(AdjustErrorTest, SetsG3AndTheLabel) {
     EXPECT_EQ(gains.g2, 3.0f);
 }
 
+// Cases show as their inputs in test listings, not as dumps of their bytes.
+void PrintTo(const AdjustCase& c, std::ostream* os) { *os << "a = " << c.a << ", C = " << c.secondLayerNeurons; }
+
 INSTANTIATE_TEST_SUITE_P(
     ErrorValues, AdjustErrorTest,
     ::testing::Values(AdjustCase{10, 1, 8.0 * std::log(9.0), "E=0.10 "},                 // 17.578
@@ -58,6 +61,8 @@ TEST_P(NetworkFileKindTest, ExactCaseSensitiveExtension) {
     EXPECT_EQ(result.extension, c.extension);
     EXPECT_EQ(result.kind, c.kind);
 }
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << '[' << c.name << ']'; }
 
 INSTANTIATE_TEST_SUITE_P(Names, NetworkFileKindTest,
                          ::testing::Values(KindCase{"/data/sonar.hvs ", ".hvs", "PNN"},

@@ -66,6 +66,9 @@ TEST_P(WeightShapeTest, SplitsTheBlocksIntoTheThreeLayers) {
     }
 }
 
+// A case shows as its name in test listings, not as a dump of its bytes.
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(
     Shapes, WeightShapeTest,
     ::testing::Values(
@@ -123,6 +126,8 @@ TEST_P(WeightFailureTest, ShowsItsWarning) {
 }
 
 const std::string kXorLines = "-0.5 1 1\r\n1.5 -1 -1\r\n-1.5 1 1\r\n-0.5 1\r\n";
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, WeightFailureTest,

@@ -6,6 +6,10 @@
 #include <QFileDevice>
 #include <QLockFile>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -154,6 +158,92 @@ TEST(SingleInstanceLock, EmptyGarbageAndFolderLockFilesAreTakenOver) {
         SingleInstanceLock second(file);
         EXPECT_FALSE(second.acquire());  // and the lock taken is a real one
     }
+}
+
+// A lock of another user, open and held by that user's process (here: a
+// descriptor of this test).
+struct ForeignLock {
+    int fd = -1;
+    ForeignLock(const std::filesystem::path& file, uid_t owner) {
+        fd = ::open(file.c_str(), O_RDWR | O_CREAT, 0666);
+        if (fd >= 0) {
+            [[maybe_unused]] const int owned = ::fchown(fd, owner, owner);
+            [[maybe_unused]] const auto written = ::write(fd, "4242 theirs\n", 12);
+            ::flock(fd, LOCK_EX | LOCK_NB);
+        }
+    }
+    ~ForeignLock() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+uid_t anotherUser() {
+    const passwd* nobody = ::getpwnam("nobody");
+    return nobody != nullptr ? nobody->pw_uid : 65534;
+}
+
+struct LockFolderCase {
+    const char* name;
+    unsigned mode;
+    bool ownedByAnotherUser;  // only root can set that up
+};
+
+class LockFolder : public ::testing::TestWithParam<LockFolderCase> {};
+
+// A folder others may write (the temporary folder itself) or one of another
+// user: a lock there, held or not, neither blocks the start nor is written;
+// the user's own fallback is used.
+TEST_P(LockFolder, AFolderOthersControlIsNotUsed) {
+    const auto& c = GetParam();
+    if (c.ownedByAnotherUser && ::geteuid() != 0) GTEST_SKIP() << "needs a folder of another user";
+    const lumora::testing::TempFolder folder;
+    const auto shared = folder.path() / "shared";
+    std::filesystem::create_directory(shared);
+    const ForeignLock theirs(shared / "Lumora2.lock", anotherUser());
+    std::filesystem::permissions(shared, std::filesystem::perms(c.mode));
+    if (c.ownedByAnotherUser) {
+        ASSERT_EQ(::chown(shared.c_str(), anotherUser(), anotherUser()), 0);
+    }
+    const QString fallback = inFolder(folder, "own/Lumora2.lock");
+
+    SingleInstanceLock lock(QString::fromStdString((shared / "Lumora2.lock").string()), fallback);
+    EXPECT_TRUE(lock.acquire());
+    EXPECT_EQ(lock.fileName(), fallback);
+    EXPECT_EQ(lumora::testing::readFile(shared / "Lumora2.lock"), "4242 theirs\n");
+    // The fallback's folder was made for this user alone.
+    EXPECT_EQ(std::filesystem::status(folder.path() / "own").permissions(), std::filesystem::perms(0700));
+    SingleInstanceLock second(QString::fromStdString((shared / "Lumora2.lock").string()), fallback);
+    EXPECT_FALSE(second.acquire());
+
+    // With no fallback the check is off, and says why; the program starts.
+    SingleInstanceLock alone(QString::fromStdString((shared / "Lumora2.lock").string()));
+    EXPECT_TRUE(alone.acquire());
+    EXPECT_TRUE(alone.checkOffReason().contains(QStringLiteral("other user"))) << alone.checkOffReason().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, LockFolder,
+                         ::testing::Values(LockFolderCase{"WritableByAll", 01777, false},
+                                           LockFolderCase{"WritableByTheGroup", 0770, false},
+                                           LockFolderCase{"OfAnotherUser", 0755, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// In the user's own folder a lock file of another user (held or not) is
+// replaced by one of this user.
+TEST(SingleInstanceLock, ALockFileOfAnotherUserInTheOwnFolderIsReplaced) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a file of another user";
+    const lumora::testing::TempFolder folder;
+    const auto path = folder.path() / "Lumora2.lock";
+    const ForeignLock theirs(path, anotherUser());
+    SingleInstanceLock lock(inFolder(folder, "Lumora2.lock"));
+    EXPECT_TRUE(lock.acquire());
+    EXPECT_TRUE(lock.checkOffReason().isEmpty()) << lock.checkOffReason().toStdString();
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+    EXPECT_EQ(lumora::testing::readFile(path), std::to_string(::getpid()) + " Lumora2\n");
+    char theirText[16] = {};
+    EXPECT_EQ(::pread(theirs.fd, theirText, sizeof theirText - 1, 0), 12);  // their file is untouched
+    EXPECT_STREQ(theirText, "4242 theirs\n");
 }
 
 // The desktop's opener is xdg-open; a stand-in on PATH ends as the real one

@@ -462,5 +462,38 @@ TEST_F(WorkbenchTest, SavesReportFailuresAndOnlyTheHvsBecomesTheNetworksFile) {
     EXPECT_TRUE(bench.view().build.fileNotepad);
 }
 
+// A build from vectors closer than four decimals hold: the hvs file is
+// written and becomes the network's file, and a message box says that it
+// answers a training vector otherwise; the sgm file's scaled values do not.
+TEST_F(WorkbenchTest, ASaveThatLosesAnswersIsWrittenAndWarnedAbout) {
+    bench.openTraining(files.folder.write("close.vpo", "0.00003 0 1\r\n0.00009 0 0\r\n0.5 0 0\r\n"));
+    BuildOutcome close;
+    close.result = LUMORA_OK;
+    const std::vector<std::vector<float>> layers{{0.00006f, -1, 0}, {-0.5f, 1}, {-0.5f, 1}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        close.shapes[k] = {1, static_cast<std::int16_t>(layers[k].size())};
+        close.layers[k] = layers[k];
+    }
+    close.g1 = 100000;
+    close.g2 = 50;
+    close.g3 = 40;
+    bench.finishBuild(close);
+
+    const auto hvs = files.folder.path() / "close.hvs";
+    bench.saveNetwork(hvs);
+    EXPECT_TRUE(bench.networkOnDisk());
+    EXPECT_TRUE(std::filesystem::exists(hvs));
+    ASSERT_EQ(bench.view().notices.size(), 1u);
+    EXPECT_EQ(bench.view().notices[0].text.rfind("The network was saved to " + hvs.string() +
+                                                     ", but the file keeps only four decimals",
+                                                 0),
+              0u)
+        << bench.view().notices[0].text;
+    EXPECT_TRUE(bench.view().notices[0].warning);
+
+    bench.saveAdjustedNetwork(files.folder.path() / "close.sgm");
+    EXPECT_TRUE(bench.view().notices.empty());
+}
+
 }  // namespace
 }  // namespace lumora

@@ -139,8 +139,15 @@ void PictureWindow::placeBesideOwner() {
     // owner's is the best guess.
     const QSize frame = frameExtent(owner_);
     const QSize wanted = (isVisible() ? size() : sizeHint()) + frame;
-    const auto place = placeBeside(owner_.frameGeometry(), wanted, availableScreenArea(owner_));
-    if (place) move(*place);
+    const QRect available = availableScreenArea(owner_);
+    if (const auto place = placeBeside(owner_.frameGeometry(), wanted, available)) {
+        move(*place);
+    } else if (!available.isEmpty()) {
+        // No room beside: against the screen's right edge, over the test
+        // panel rather than over Open to Build.
+        move(std::max(available.left(), available.right() + 1 - wanted.width()),
+             std::max(available.top(), owner_.frameGeometry().top()));
+    }
 }
 
 void PictureWindow::showPicture(PicturePainter paint, const QString& title, const QString& proposedFile) {

@@ -124,6 +124,18 @@ TEST(PictureWindowPlace, BesideTheMainWindowWhereTheScreenHasRoom) {
     }
 }
 
+TEST_F(PictureWindows, WithoutRoomBesideThePictureKeepsClearOfOpenToBuild) {
+    setAvailableScreenArea(QRect(0, 0, 1024, 768));
+    openTraining(xorFile("xor.vpo", 1));
+    click("CommandBuild");
+    click("CommandPicture");
+    const PictureWindow* picture = pictureWindow("NetworkPictureWindow");
+    ASSERT_NE(picture, nullptr);
+    const auto* open = windowControl<QPushButton>(*window, "CommandOpenData");
+    EXPECT_FALSE(picture->frameGeometry().intersects(QRect(open->mapToGlobal(QPoint(0, 0)), open->size())));
+    EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(picture->frameGeometry()));
+}
+
 TEST_F(PictureWindows, PictureWindowsOpenBesideTheMainWindowAndFollowItsZoom) {
     setAvailableScreenArea(QRect(0, 0, 3840, 2160));
     openTraining(xorFile("xor.vpo", 1));

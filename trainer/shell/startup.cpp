@@ -55,7 +55,8 @@ void reportUnwritableSettings(const StartupServices& services) {
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CLI::App app{"Lumora2: build, save and evaluate three-layer threshold networks.", "Lumora2"};
     std::string file;
-    app.add_option("FILE", file, "A vpo training file to open to build, or an hvs or sgm network to evaluate");
+    app.add_option("FILE", file, "A vpo training file to open to build, or an hvs or sgm network to evaluate")
+        ->type_name("");
     CommandLine line;
     try {
         // CLI11 takes the arguments last first.

@@ -94,6 +94,9 @@ public:
     // Every box checked; no click action runs.
     void checkAllBoxes();
     void initDisplayConstants();
+    // A file named on the command line, opened as its extension says: a vpo
+    // file to build, an hvs or sgm network to evaluate.
+    void openStartFile(const std::filesystem::path& file);
 
     // The work panels' state: the training set, the network, the test set
     // and the last evaluation.

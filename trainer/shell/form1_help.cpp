@@ -1,6 +1,7 @@
 // Form1: the Show and Explain entries, the text box and the text editor.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -44,8 +45,9 @@ void Form1::showTextDocument(const HelpDocument& document) {
 }
 
 void Form1::openPdfDocument(const HelpDocument& document) {
-    if (!platform_.openDocument(documentPath(QString::fromStdString(document.fileName)))) {
-        platform_.showMessage(pdfNotFoundMessage(document.fileName), MessageIcon::None);
+    const QString path = documentPath(QString::fromStdString(document.fileName));
+    if (!platform_.openDocument(path)) {
+        platform_.showMessage(pdfNotFoundMessage(document.fileName, QFileInfo::exists(path)), MessageIcon::None);
     }
 }
 

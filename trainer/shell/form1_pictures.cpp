@@ -19,6 +19,10 @@ constexpr QSize kOutputsWindowPicture{900, 440};
 
 constexpr char kNoNetworkNote[] =
     "There is no network of input dimension 2 in the build panel. Build one or open one to see its picture.";
+constexpr char kOutOfDateNote[] =
+    "The network in the build panel is out of date: the training vectors or the strips changed since it was "
+    "built. "
+    "Build again to see its picture.";
 constexpr char kNoVectorsNote[] =
     "The network has input dimension 2, but no vectors of dimension 2 are loaded. Open a training or test set "
     "of dimension 2 to see the network over them.";
@@ -69,7 +73,8 @@ void Form1::renderPictures() {
 void Form1::showNetworkPicture() {
     const std::optional<NetworkPictureSubject> subject = workbench_.networkPictureSubject();
     if (!subject) {
-        networkPicture_->showNote(QString::fromLatin1(kNoNetworkNote));
+        networkPicture_->showNote(
+            QString::fromLatin1(workbench_.builtNetworkOutOfDate() ? kOutOfDateNote : kNoNetworkNote));
         return;
     }
     if (!subject->vectors) {

@@ -1,5 +1,7 @@
 #include "shell/qt_platform.h"
 
+#include "shell/window_style.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QUrl>
 
 namespace lumora {
@@ -16,6 +19,9 @@ namespace {
 constexpr std::string_view kMessageTitle = "Lumora2";
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
+
+// The file dialog's size at factor 1, in the program's own proportions.
+constexpr QSize kFileDialogSize{620, 400};
 
 QString messageTitle() { return QString::fromUtf8(kMessageTitle.data(), static_cast<qsizetype>(kMessageTitle.size())); }
 
@@ -37,6 +43,12 @@ private:
 };
 
 }  // namespace
+
+QSize fileDialogSize(double zoom, QSize available) {
+    QSize size(static_cast<int>(kFileDialogSize.width() * zoom), static_cast<int>(kFileDialogSize.height() * zoom));
+    if (available.isValid() && !available.isEmpty()) size = size.boundedTo(available * 0.9);
+    return size;
+}
 
 QtPlatform::~QtPlatform() { setBusyPointer(false); }
 
@@ -67,6 +79,9 @@ FileDialogResult QtPlatform::showFileDialog(const FileDialogRequest& request) {
     dialog.setAcceptMode(opening ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(opening ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!start.offeredName.isEmpty()) dialog.selectFile(start.offeredName);
+    // Its text follows the window's zoom (the application's font); its
+    // size, which Qt keeps from the last dialog, follows too.
+    dialog.resize(fileDialogSize(programZoom(), dialog.screen() ? dialog.screen()->availableGeometry().size() : QSize()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {FileDialogOutcome::Cancelled, request.fileName};
     }

@@ -1,9 +1,14 @@
 // The platform layer on Qt: real dialogs, pointer, processes and viewers.
 #pragma once
 
+#include <QSize>
+
 #include "shell/platform.h"
 
 namespace lumora {
+
+// The file dialog's size at a zoom, within 90 % of the available screen.
+QSize fileDialogSize(double zoom, QSize available);
 
 class QtPlatform final : public Platform {
 public:

@@ -496,6 +496,10 @@ std::optional<NetworkPictureSubject> Workbench::networkPictureSubject() const {
     return subject;
 }
 
+bool Workbench::builtNetworkOutOfDate() const {
+    return build_.has_value() && inputDimension() == 2 && !view_.build.inner && !view_.build.wait;
+}
+
 const PanelView& Workbench::saveEvaluation(const std::filesystem::path& path, const GridTexts& grid) {
     beginStep();
     if (!WriteEvaFile(path, grid)) notice(kEvaSaveFailed, true);

@@ -90,6 +90,9 @@ public:
     // the test set, or else over the training set read last, when either
     // has dimension 2.
     std::optional<NetworkPictureSubject> networkPictureSubject() const;
+    // A network of input dimension 2 built here and put away since by a
+    // changed selection, strips or training set, until the next Build.
+    bool builtNetworkOutOfDate() const;
 
     // A message of a step that the window does itself (its dialogs).
     const PanelView& notify(std::string text, bool warning);

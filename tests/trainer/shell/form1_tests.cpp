@@ -269,6 +269,11 @@ TEST_F(HelpEntries, PdfEntriesGoToTheViewerAndSayWhenItFails) {
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, QStringLiteral("Glossary.pdf not found or Adobe Acrobat not available"));
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::None);
+    // The document is there, but nothing opens it: the message says why.
+    app.write("Glossary.pdf", "%PDF-1.4\n");
+    clickOn(windowControl<QLabel>(*window, indexed("LabelSHOW", 6)));
+    ASSERT_EQ(platform.messages.size(), 2u);
+    EXPECT_TRUE(platform.messages[1].text.contains(QStringLiteral("no program to open PDF files is installed")));
     // The shown text stays.
     EXPECT_TRUE(textBoxShown());
     EXPECT_EQ(topicFileOpened(), qpath(app.path() / "LIMITATIONS.txt"));

@@ -16,8 +16,8 @@ from ._errors import InconsistentData, NetworkTooLarge, NoProgress
 from ._evaluate import FLOAT32_MAX, check_single_range
 from ._limits import (BUILD_FAILURE_PREFIX, DIMENSION_TOO_LARGE, INT16_MAX, LARGEST_BUILDABLE_DIMENSION,
                       LUMORA_INCONSISTENT, LUMORA_NO_PROGRESS, LUMORA_OK, LUMORA_OUT_OF_MEMORY, LUMORA_TOO_LARGE,
-                      NO_PROGRESS, OUT_OF_MEMORY, REPEAT_ONE_AND_ZERO, REPEAT_SAME_KIND, STRIP_MAX, STRIP_MIN,
-                      TOO_LARGE)
+                      NO_PROGRESS, OUT_OF_MEMORY, REPEAT_ONE_AND_ZERO, REPEAT_SAME_KIND, STRIP_ABOVE, STRIP_BELOW,
+                      STRIP_RANGE_TEXT, TOO_LARGE)
 
 logger = logging.getLogger("lumora")
 
@@ -203,9 +203,10 @@ def _vectors(name, values):
 
 
 def _strip(name, value):
+    # The engine reads the width as a single: the rounded value must be inside.
     strip = np.float32(value)
-    if not STRIP_MIN <= float(value) <= STRIP_MAX:
-        raise ValueError(f"{name} must be from {STRIP_MIN} to {STRIP_MAX}, not {value}")
+    if not STRIP_ABOVE < float(strip) < STRIP_BELOW:
+        raise ValueError(f"{name} takes {STRIP_RANGE_TEXT}, not {value}")
     return strip
 
 

@@ -4,9 +4,11 @@ They are copied from the C++ code, and kept here only, so that a test can
 hold them against the C++ definitions.
 """
 
-# Strip widths (Strip1, Strip0), as the window's bars and --strip1/--strip0.
-STRIP_MIN = 0.001
-STRIP_MAX = 0.999
+# Strip widths (Strip1, Strip0): the engine takes any width strictly between
+# these two, as --strip1/--strip0 do.
+STRIP_ABOVE = 0.0
+STRIP_BELOW = 1.0
+STRIP_RANGE_TEXT = "a width greater than 0 and less than 1"
 STRIP_DEFAULT_1 = 0.311
 STRIP_DEFAULT_0 = 0.301
 
@@ -39,6 +41,8 @@ LUMORA_OUT_OF_MEMORY = 3
 LUMORA_TOO_LARGE = 4
 
 # lumora-cli's texts of a refused build; {code} is " (engine result N)".
+# NO_PROGRESS, OUT_OF_MEMORY and TOO_LARGE are built from the same words as
+# the C++ texts (the test of these limits holds them against each other).
 BUILD_FAILURE_PREFIX = "Error in network construction: "
 REPEAT_ONE_AND_ZERO = "the same vector is a 1-vec and a 0-vec, on {first} and {second}{code}."
 REPEAT_SAME_KIND = "{kind}s repeat: {first} and {second} hold the same vector{code}."

@@ -100,7 +100,7 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
 
     Parameters
     ----------
-    strip1, strip0 : float, 0.001 to 0.999
+    strip1, strip0 : float, greater than 0 and less than 1
         How far 1-vecs and 0-vecs stay from the separating hyperplanes.
     positive : label or None
         With two classes, the class the network outputs 1 for.

@@ -175,9 +175,9 @@ void paintStrips(QPainter& painter, const PlaneFrame& frame, const NetworkWeight
             const auto& used = sides[static_cast<std::size_t>(h)];
             if (!(side > 0 ? used.positive : used.negative)) continue;
             painter.setBrush(kStrip1Band);
-            painter.drawPolygon(bandPolygon(frame, plane, 0, side * thresholds.t1));
+            painter.drawPolygon(clippedToPlot(bandPolygon(frame, plane, 0, side * thresholds.t1), frame.plot()));
             painter.setBrush(kStrip0Band);
-            painter.drawPolygon(bandPolygon(frame, plane, 0, -side * thresholds.t0));
+            painter.drawPolygon(clippedToPlot(bandPolygon(frame, plane, 0, -side * thresholds.t0), frame.plot()));
         }
     }
 }
@@ -192,7 +192,7 @@ void paintHyperplanes(QPainter& painter, const PlaneFrame& frame, const NetworkW
         QPen pen(kHyperplaneLine, std::max(1.5, em * 0.12));
         if (!used.positive && !used.negative) pen.setStyle(Qt::DashLine);
         painter.setPen(pen);
-        painter.drawLine(hyperplaneLine(frame, plane));
+        if (const auto inside = clippedToPlot(hyperplaneLine(frame, plane), frame.plot())) painter.drawLine(*inside);
     }
 }
 
@@ -232,44 +232,56 @@ void paintPlaneAxes(QPainter& painter, const PlaneFrame& frame, DecimalSymbol de
     drawAxisTitles(painter, plot, em, QStringLiteral("component 1"), QStringLiteral("component 2"), 0.6 * em);
 }
 
-// One legend line: a swatch drawn by `swatch` in a square of one em, then the text.
+// One legend line: a swatch drawn by `swatch` in a square of one em, then
+// the text.  A measuring legend draws nothing and only finds the room its
+// lines take, so that a small picture can shrink its legend to fit.
 class Legend {
 public:
-    Legend(QPainter& painter, QRectF area, double em) : painter_(painter), area_(area), em_(em), y_(area.top()) {
+    Legend(QPainter& painter, QRectF area, double em, bool measuring)
+        : painter_(painter), area_(area), em_(em), y_(area.top()), measuring_(measuring) {
         painter_.setFont(pictureFont(em));
     }
 
     template <class Swatch>
     void entry(const QString& text, Swatch swatch) {
         const QRectF box(area_.left(), y_ + 0.2 * em_, 1.1 * em_, 1.1 * em_);
+        const double textLeft = box.right() + 0.5 * em_;
+        widest_ = std::max(widest_, textLeft - area_.left() + painter_.fontMetrics().horizontalAdvance(text));
+        y_ += 1.6 * em_;
+        if (measuring_) return;
         painter_.save();
         swatch(box);
         painter_.restore();
         painter_.setPen(kAxisText);
-        painter_.drawText(QRectF(box.right() + 0.5 * em_, y_, area_.right() - box.right() - 0.5 * em_, 1.5 * em_),
+        painter_.drawText(QRectF(textLeft, box.top() - 0.2 * em_, area_.right() - textLeft, 1.5 * em_),
                           Qt::AlignLeft | Qt::AlignVCenter, text);
-        y_ += 1.6 * em_;
     }
 
     void note(const QString& text) {
-        painter_.setPen(kAxisText);
-        const QRectF rect(area_.left(), y_ + 0.3 * em_, area_.width(), area_.bottom() - y_);
+        const QRectF rect(area_.left(), y_ + 0.3 * em_, area_.width(), 1e6);
         const QRectF used = painter_.boundingRect(rect, Qt::AlignLeft | Qt::TextWordWrap, text);
-        painter_.drawText(rect, Qt::AlignLeft | Qt::TextWordWrap, text);
+        widest_ = std::max(widest_, used.width());
         y_ = used.bottom() + 0.3 * em_;
+        if (measuring_) return;
+        painter_.setPen(kAxisText);
+        painter_.drawText(rect, Qt::AlignLeft | Qt::TextWordWrap, text);
     }
+
+    // The room the lines took.
+    QSizeF used() const { return {widest_, y_ - area_.top()}; }
 
 private:
     QPainter& painter_;
     QRectF area_;
     double em_;
     double y_;
+    bool measuring_;
+    double widest_ = 0;
 };
 
-void paintNetworkLegend(QPainter& painter, const NetworkLayout& layout, const NetworkPictureInput& input,
-                        const std::vector<HyperplaneSides>& sides) {
-    const double em = layout.em;
-    Legend legend(painter, layout.legend, em);
+QSizeF paintNetworkLegend(QPainter& painter, const NetworkLayout& layout, const NetworkPictureInput& input,
+                          const std::vector<HyperplaneSides>& sides, double em, bool measuring) {
+    Legend legend(painter, layout.legend, em, measuring);
     const auto dot = [em](const QColor& colour, bool filled) {
         return [em, colour, filled](QPainter& p, QRectF box) {
             p.setPen(QPen(colour, std::max(1.2, em * 0.12)));
@@ -334,6 +346,22 @@ void paintNetworkLegend(QPainter& painter, const NetworkLayout& layout, const Ne
         legend.note(QStringLiteral("Opened network: the strips and the vectors used by its build are not known, so "
                                    "no strips are drawn and every vector is drawn filled."));
     }
+    return legend.used();
+}
+
+// The legend at the picture's text size, or smaller where a small picture
+// has not the room for it.
+void paintFittedNetworkLegend(QPainter& painter, const NetworkLayout& layout, const NetworkPictureInput& input,
+                              const std::vector<HyperplaneSides>& sides) {
+    double em = layout.em;
+    for (int pass = 0; pass < 3; ++pass) {
+        const QSizeF used = paintNetworkLegend(painter, layout, input, sides, em, true);
+        const double fit = std::min({1.0, layout.legend.width() / std::max(used.width(), 1.0),
+                                     layout.legend.height() / std::max(used.height(), 1.0)});
+        if (fit >= 1.0) break;
+        em *= fit * 0.97;
+    }
+    paintNetworkLegend(painter, layout, input, sides, std::max(em, 5.0), false);
 }
 
 }  // namespace
@@ -351,6 +379,8 @@ PlaneFrame networkPlaneFrame(QSize size, const VectorSet& vectors) {
     const double height = plot.height() / scale;
     return PlaneFrame(plot, QRectF(centre.x() - width / 2, centre.y() - height / 2, width, height));
 }
+
+QRectF networkLegendRect(QSize size) { return networkLayout(size).legend; }
 
 std::string networkPictureProblem(const NetworkWeights& network, const VectorSet& vectors) {
     if (!isThreeLayerNetwork(network) || network.inputDimension() != 2)
@@ -381,7 +411,7 @@ void paintNetworkPicture(QPainter& painter, QSize size, const NetworkPictureInpu
         paintHyperplanes(painter, frame, input.network, sides, layout.em);
         paintVectors(painter, frame, input.vectors, input.build, layout.em);
         painter.restore();
-        paintNetworkLegend(painter, layout, input, sides);
+        paintFittedNetworkLegend(painter, layout, input, sides);
     }
     paintPlaneAxes(painter, frame, input.decimal, layout.em);
     painter.setFont(pictureFont(layout.em * 1.1, true));

@@ -70,6 +70,10 @@ private:
 // with a margin, widened on one axis to keep the scales equal.
 PlaneFrame networkPlaneFrame(QSize size, const VectorSet& vectors);
 
+// Where the legend goes: right of the plot.  Its text shrinks where a small
+// picture has not the room for it at the picture's text size.
+QRectF networkLegendRect(QSize size);
+
 void paintNetworkPicture(QPainter& painter, QSize size, const NetworkPictureInput& input);
 
 // Why the network picture cannot be drawn for these, or nothing.

@@ -128,11 +128,13 @@ void paintHistogram(QPainter& painter, const OutputsLayout& layout, const Output
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         painter.setPen(kAxisText);
         const QString label = name + QStringLiteral(" ") + text(cutoff, 2, input.decimal);
-        const double width = painter.fontMetrics().horizontalAdvance(label) + 0.4 * em;
+        // Clear of the dashed line by half an em, whichever side it is on.
+        const double gap = 0.5 * em;
+        const double width = painter.fontMetrics().horizontalAdvance(label) + gap + 0.2 * em;
         const bool left = outwardsLeft ? x - width >= plot.left() : x + width > plot.right();
         const double top = plot.top() + (0.2 + 1.4 * row) * em;
-        const QRectF box = left ? QRectF(x - width, top, width - 0.2 * em, 1.3 * em)
-                                : QRectF(x + 0.2 * em, top, width, 1.3 * em);
+        const QRectF box = left ? QRectF(x - width, top, width - gap, 1.3 * em)
+                                : QRectF(x + gap, top, width, 1.3 * em);
         painter.drawText(box, (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, label);
     };
     cutoffLine(input.cutoff1, QStringLiteral("cutoff 1:"), false, 0);
@@ -186,8 +188,19 @@ void paintRoc(QPainter& painter, const OutputsLayout& layout, const OutputsPictu
                      Qt::AlignHCenter | Qt::AlignVCenter, caption);
 }
 
+QString legendText(const OutputsPictureInput& input, int entry);
+double outputsLegendWidth(QPainter& painter, const OutputsPictureInput& input, double em);
+
 void paintOutputsLegend(QPainter& painter, const OutputsLayout& layout, const OutputsPictureInput& input) {
-    const double em = layout.em;
+    // Smaller text where a small picture has not the room for the line.
+    double em = layout.em;
+    const double room = layout.legend.width();
+    for (int pass = 0; pass < 3; ++pass) {
+        const double needed = outputsLegendWidth(painter, input, em);
+        if (needed <= room) break;
+        em *= room / needed * 0.97;
+    }
+    em = std::max(em, 5.0);
     painter.setFont(pictureFont(em));
     double x = layout.legend.left();
     const auto entry = [&](const QColor& colour, const QString& label) {
@@ -200,12 +213,35 @@ void paintOutputsLegend(QPainter& painter, const OutputsLayout& layout, const Ou
         painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, label);
         x = painter.boundingRect(textBox, Qt::AlignLeft | Qt::AlignVCenter, label).right() + 1.5 * em;
     };
-    entry(kPictureOneVec, QStringLiteral("1-vecs (%1)").arg(input.ones.size()));
-    entry(kPictureZeroVec, QStringLiteral("0-vecs (%1)").arg(input.zeros.size()));
+    entry(kPictureOneVec, legendText(input, 0));
+    entry(kPictureZeroVec, legendText(input, 1));
     painter.setPen(kAxisText);
     painter.drawText(QRectF(x, layout.legend.top(), layout.legend.right() - x, layout.legend.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("%1 bins; dashed: the cutoffs").arg(kOutputBins));
+                     Qt::AlignLeft | Qt::AlignVCenter, legendText(input, 2));
+}
+
+QString legendText(const OutputsPictureInput& input, int entry) {
+    switch (entry) {
+        case 0:
+            return QStringLiteral("1-vecs (%1)").arg(input.ones.size());
+        case 1:
+            return QStringLiteral("0-vecs (%1)").arg(input.zeros.size());
+        default:
+            return QStringLiteral("%1 bins; dashed: the cutoffs").arg(kOutputBins);
+    }
+}
+
+// The legend's line as paintOutputsLegend lays it out.
+double outputsLegendWidth(QPainter& painter, const OutputsPictureInput& input, double em) {
+    painter.save();
+    painter.setFont(pictureFont(em));
+    const QFontMetricsF metrics = painter.fontMetrics();
+    double width = 0;
+    for (int entry = 0; entry < 2; ++entry)
+        width += 1.1 * em + 0.4 * em + metrics.horizontalAdvance(legendText(input, entry)) + 1.5 * em;
+    width += metrics.horizontalAdvance(legendText(input, 2));
+    painter.restore();
+    return width;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "pictures/picture_style.h"
 
 namespace lumora {
@@ -10,6 +12,31 @@ namespace {
 double tickLength(double em) { return 0.4 * em; }
 
 }  // namespace
+
+std::optional<QLineF> clippedToPlot(const QLineF& line, const QRectF& plot) {
+    // Liang-Barsky: the part of p1 + t (p2 - p1), t in [0, 1], inside the rectangle.
+    const double dx = line.dx(), dy = line.dy();
+    double enter = 0, leave = 1;
+    const auto bound = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double t = q / p;
+        if (p < 0) {
+            if (t > leave) return false;
+            enter = std::max(enter, t);
+        } else {
+            if (t < enter) return false;
+            leave = std::min(leave, t);
+        }
+        return true;
+    };
+    const QPointF a = line.p1();
+    if (!bound(-dx, a.x() - plot.left()) || !bound(dx, plot.right() - a.x()) || !bound(-dy, a.y() - plot.top()) ||
+        !bound(dy, plot.bottom() - a.y()) || enter > leave)
+        return std::nullopt;
+    return QLineF(line.pointAt(enter), line.pointAt(leave));
+}
+
+QPolygonF clippedToPlot(const QPolygonF& polygon, const QRectF& plot) { return polygon.intersected(QPolygonF(plot)); }
 
 void drawPlotFrame(QPainter& painter, const QRectF& plot) {
     painter.setBrush(Qt::NoBrush);

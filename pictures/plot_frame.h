@@ -2,6 +2,10 @@
 // bottom and left edges with their values, and the axes' titles.
 #pragma once
 
+#include <optional>
+
+#include <QLineF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 
@@ -10,6 +14,12 @@ class QPainter;
 namespace lumora {
 
 void drawPlotFrame(QPainter& painter, const QRectF& plot);
+
+// What lies inside `plot` of a line or a polygon.  SVG files are written
+// without the painter's clip, so geometry that may reach past the plot is
+// cut here before it is drawn, in every output alike.
+std::optional<QLineF> clippedToPlot(const QLineF& line, const QRectF& plot);
+QPolygonF clippedToPlot(const QPolygonF& polygon, const QRectF& plot);
 
 // A tick below the plot at `x`, its value centred under it in a box
 // `labelWidth` wide.

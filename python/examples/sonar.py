@@ -44,3 +44,9 @@ search = GridSearchCV(lumora.LumoraClassifier(positive="mine"),
                       {"strip1": [0.1, 0.311], "strip0": [0.301, 0.5]}, cv=3)
 search.fit(X, labels)
 print("best strips:", search.best_params_, f"accuracy {search.best_score_:.3f}")
+
+# %% The model file: the fitted classifier, its scaling and labels, for lumora-cli or a later session.
+model = lumora.LumoraClassifier(positive="mine").fit(X, labels)
+model.save(out / "sonar_model.json")
+back = lumora.load_model(out / "sonar_model.json")
+print("model file read back, same predictions:", bool((back.predict(X) == model.predict(X)).all()))

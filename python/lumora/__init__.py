@@ -7,11 +7,15 @@
     lumora.load("net.sgm")
 
     from lumora import LumoraClassifier       # scikit-learn style
+    model = LumoraClassifier().fit(X, y); model.save("model.json")
+    lumora.load_model("model.json")           # also a model of lumora-cli
 """
 
 from ._engine import find_library
-from ._errors import InconsistentData, LumoraError, NetworkTooLarge, NoProgress, WeightFileError
-from ._network import Network, build, load, read_vpo
+from ._errors import (InconsistentData, LumoraError, NetworkTooLarge, NoProgress, PrecisionError, PrecisionWarning,
+                      WeightFileError)
+from ._network import Network, build, load, read_vpo, write_vpo
+from ._version import __version__
 
 
 def __getattr__(name):
@@ -19,18 +23,28 @@ def __getattr__(name):
     if name == "LumoraClassifier":
         from .classifier import LumoraClassifier
         return LumoraClassifier
+    if name in ("load_model", "ModelFileError"):
+        from . import _model
+        return getattr(_model, name)
     raise AttributeError(f"module 'lumora' has no attribute {name!r}")
+
 
 __all__ = [
     "InconsistentData",
     "LumoraClassifier",
     "LumoraError",
+    "ModelFileError",
     "Network",
     "NetworkTooLarge",
     "NoProgress",
+    "PrecisionError",
+    "PrecisionWarning",
     "WeightFileError",
+    "__version__",
     "build",
     "find_library",
     "load",
+    "load_model",
     "read_vpo",
+    "write_vpo",
 ]

@@ -1,5 +1,7 @@
 """What a build or a file can fail with."""
 
+from __future__ import annotations
+
 
 class LumoraError(Exception):
     """Base of the package's own errors."""
@@ -28,3 +30,11 @@ class NetworkTooLarge(LumoraError, RuntimeError):
 
 class WeightFileError(LumoraError, ValueError):
     """A weight file that is no three-layer network; the message is the system's."""
+
+
+class PrecisionError(LumoraError, ValueError):
+    """Values that single precision, in which the engine and the networks compute, cannot hold."""
+
+
+class PrecisionWarning(UserWarning):
+    """A network that single precision kept from separating its own training vectors."""

@@ -1,22 +1,24 @@
 """A built or loaded three-layer network, its evaluation and its files."""
 
+from __future__ import annotations
+
 import math
-import os
 import re
-import tempfile
-from pathlib import Path
+import warnings
+
+from typing import Optional, Sequence, Tuple
 
 import numpy as np
 
 from ._engine import run_engine
-from ._errors import WeightFileError
-from ._numbers import check_decimal, format4, is_component_token, parse_component, round4
+from ._errors import PrecisionWarning, WeightFileError
+from ._evaluate import batch_rows, check_single_range, heaviside, network_output, row_batches, sigmoid
+from ._files import LineTooLong, PathLike, replace_file, text_lines
+from ._limits import (ERROR_UNITS_MAX, ERROR_UNITS_MIN, MAX_WEIGHT_LINES, STRIP_DEFAULT_0, STRIP_DEFAULT_1,
+                      WEIGHT_BAD_FIELD, WEIGHT_FOURTH_LAYER, WEIGHT_NO_SHAPE, WEIGHT_NOT_A_NUMBER, WEIGHT_SINGLE_FIELD)
+from ._numbers import check_decimal, format4, is_component_token, parse_component, round4, shortest_text
 
 _MIN_FIELD_WIDTH = 6
-_MAX_WEIGHT_LINES = 10001
-_SIGMOID_BOUND = np.float32(13.8)
-_SIGMOID_HIGH = np.float32(0.9999)
-_SIGMOID_LOW = np.float32(0.0001)
 
 
 def _clamp_gain(gain):
@@ -27,8 +29,9 @@ def _clamp_gain(gain):
 def adjust_value(error):
     """The E bar's whole value a (1 to 49) for an adjustment error E = a / 100."""
     a = round(float(error) * 100)
-    if not 1 <= a <= 49 or abs(float(error) * 100 - a) > 1e-6:
-        raise ValueError(f"error must be from 0.01 to 0.49 in steps of 0.01, not {error}")
+    if not ERROR_UNITS_MIN <= a <= ERROR_UNITS_MAX or abs(float(error) * 100 - a) > 1e-6:
+        raise ValueError(f"error must be from {ERROR_UNITS_MIN / 100:.2f} to {ERROR_UNITS_MAX / 100:.2f} "
+                         f"in steps of 0.01, not {error}")
     return a
 
 
@@ -40,35 +43,18 @@ def output_gain(error, second_layer_neurons):
 
 # ---- evaluation -------------------------------------------------------------
 
-def _layer_sums(weights, inputs):
-    """Each neuron's bias plus its weighted inputs, rounded to 32 bits at every step."""
-    sums = np.repeat(weights[:, 0][np.newaxis, :], len(inputs), axis=0)
-    with np.errstate(over="ignore", invalid="ignore"):
-        for j in range(1, weights.shape[1]):
-            sums = weights[:, j][np.newaxis, :] * inputs[:, j - 1][:, np.newaxis] + sums
-    return sums
-
-
-def _heaviside(v):
-    return (v >= 0).astype(np.float32)  # a NaN gives 0
-
-
-def _sigmoid(v):
-    with np.errstate(over="ignore", invalid="ignore"):
-        logistic = (1.0 / (1.0 + np.exp(-v.astype(np.float64)))).astype(np.float32)
-    return np.where(v > _SIGMOID_BOUND, _SIGMOID_HIGH, np.where(v < -_SIGMOID_BOUND, _SIGMOID_LOW, logistic))
-
-
-def _network_output(layers, inputs, transfer):
-    x = inputs
-    for weights in layers:
-        x = transfer(_layer_sums(weights, x))
-    return x[:, 0]
+def _outputs(layers, X, transfer):
+    """The output neuron's value for each row, computed batch by batch into one array."""
+    out = np.empty(len(X), dtype=np.float32)
+    for first, batch in row_batches(X, batch_rows(layers)):
+        check_single_range(batch, first)
+        out[first:first + len(batch)] = network_output(layers, batch.astype(np.float32, copy=False), transfer)
+    return out
 
 
 def _shown_snn_outputs(layers, inputs):
     """The SNN outputs as the evaluation shows them: ten-thousandths, 0.0001 to 0.9999, rounded down."""
-    out = _network_output(layers, inputs, _sigmoid).astype(np.float64)
+    out = _outputs(layers, inputs, sigmoid).astype(np.float64)
     with np.errstate(invalid="ignore"):
         tenths = np.floor(10000.0 * out)
     tenths = np.where(np.isnan(tenths), 0.0, np.clip(tenths, 0.0, 9999.0))
@@ -91,27 +77,6 @@ def _weight_file_text(layers, decimal):
     for number, layer in enumerate(layers, start=1):
         lines += _layer_lines(layer, number, decimal)
     return "".join(line + "\r\n" for line in lines)
-
-
-def _replace_file(path, text):
-    """Writes through a temporary file beside the target and a rename."""
-    path = Path(path)
-    folder = path.parent if str(path.parent) else Path(".")
-    descriptor, temporary = tempfile.mkstemp(prefix=f".{path.name}.", dir=folder)
-    try:
-        with os.fdopen(descriptor, "wb") as out:
-            out.write(text.encode("latin-1"))
-        os.chmod(temporary, 0o666 & ~_umask())
-        os.replace(temporary, path)
-    except BaseException:
-        Path(temporary).unlink(missing_ok=True)
-        raise
-
-
-def _umask():
-    mask = os.umask(0)
-    os.umask(mask)
-    return mask
 
 
 def _strip_comment(line):
@@ -163,14 +128,14 @@ class _Markers:
         return l1, l2, l3
 
 
-def _read_layers(text, path, decimal):
+def _read_layers(lines, path, decimal):
     """The three layers of a weight file, by its markers or else by its line lengths."""
     blocks = []  # each a list of rows
     markers = _Markers()
     previous = None
     data_lines = 0
-    for raw in re.split(r"\r\n|\r|\n", text):
-        if data_lines >= _MAX_WEIGHT_LINES:
+    for raw in lines:
+        if data_lines >= MAX_WEIGHT_LINES:
             break
         marker = _MARKER.fullmatch(raw.strip(" \t"))
         if marker:
@@ -180,18 +145,18 @@ def _read_layers(text, path, decimal):
             continue
         fields = line.split(" ")
         if len(fields) == 1:
-            raise WeightFileError("Check file format")
+            raise WeightFileError(WEIGHT_SINGLE_FIELD)
         values = [f for f in fields if f]
         if not all(is_component_token(f, decimal) for f in values):
-            raise WeightFileError("Check file format.")
+            raise WeightFileError(WEIGHT_BAD_FIELD)
         if not blocks or len(values) != previous:
             if len(blocks) == 3:
-                raise WeightFileError("Only three layers allowed in NN file. Check file.")
+                raise WeightFileError(WEIGHT_FOURTH_LAYER)
             blocks.append([])
         previous = len(values)
         row = [parse_component(f, decimal) for f in values]
         if any(v is None for v in row):
-            raise WeightFileError(f"Only numeric characters allowed outside comments. Check file {path}")
+            raise WeightFileError(WEIGHT_NOT_A_NUMBER.format(path=path))
         blocks[-1].append(row)
         markers.data(row)
         data_lines += 1
@@ -239,7 +204,8 @@ class Network:
     a file, whose values are used as they are).
     """
 
-    def __init__(self, layers, gains=(1.0, 1.0, 1.0), dmin=None, kind="PNN"):
+    def __init__(self, layers: Sequence[np.ndarray], gains: Sequence[float] = (1.0, 1.0, 1.0),
+                 dmin: Optional[float] = None, kind: str = "PNN") -> None:
         self.layers = tuple(np.array(layer, dtype=np.float32, ndmin=2) for layer in layers)
         if len(self.layers) != 3:
             raise ValueError("a network has three layers")
@@ -251,116 +217,184 @@ class Network:
         self.g1, self.g2, self.g3 = (np.float32(g) for g in gains)
         self.dmin = None if dmin is None else np.float32(dmin)
         self.kind = kind
-        self.error = None
+        self.error: Optional[float] = None
 
     H = property(lambda self: self.layers[0].shape[0], doc="first-layer neurons (hyperplanes)")
     C = property(lambda self: self.layers[1].shape[0], doc="second-layer neurons (cells)")
     n_features = property(lambda self: self.layers[0].shape[1] - 1, doc="input dimension")
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return f"<lumora.Network {self.kind}: {self.n_features} inputs, H={self.H}, C={self.C}>"
 
-    def set_error(self, error):
+    def set_error(self, error: float) -> "Network":
         """Sets g3 for an adjustment error E (0.01 to 0.49), as the E bar does; returns self."""
         self.g3 = output_gain(error, self.C)
         self.error = float(error)
         return self
 
     @property
-    def gains(self):
+    def gains(self) -> Tuple[np.float32, np.float32, np.float32]:
         return (self.g1, self.g2, self.g3)
 
-    def _inputs(self, X):
-        X = np.asarray(X, dtype=np.float32)
+    def _inputs(self, X) -> np.ndarray:
+        X = np.asarray(X)
+        if X.dtype.kind not in "f":
+            X = X.astype(np.float64)
         if X.ndim == 1:
             X = X[np.newaxis, :]
         if X.ndim != 2 or X.shape[1] != self.n_features:
             raise ValueError(f"the network takes vectors of {self.n_features} components, got shape {X.shape}")
         return X
 
-    def scaled_layers(self, gains=None):
+    def scaled_layers(self, gains=None) -> Tuple[np.ndarray, ...]:
         """The layers as the sgm file holds them: each scaled by its gain and rounded to four decimals."""
         gains = self.gains if gains is None else gains
         return tuple(round4(np.float32(g) * layer) for g, layer in zip(gains, self.layers))
 
-    def predict(self, X):
-        """1 or 0 for each vector, with Heaviside transfers (the PNN)."""
-        out = _network_output(self.layers, self._inputs(X), _heaviside)
-        return (out >= 0.5).astype(np.int64)
+    def full_layers(self) -> Tuple[np.ndarray, ...]:
+        """The SNN's layers in full single precision: each value times its layer's gain."""
+        return tuple(np.float32(g) * layer for g, layer in zip(self.gains, self.layers))
 
-    def snn_output(self, X):
+    def pnn_output(self, X) -> np.ndarray:
+        """The PNN output (0.0 or 1.0) of each row."""
+        return _outputs(self.layers, self._inputs(X), heaviside)
+
+    def predict(self, X) -> np.ndarray:
+        """1 or 0 for each vector, with Heaviside transfers (the PNN)."""
+        return (self.pnn_output(X) >= 0.5).astype(np.int64)
+
+    def snn_output(self, X) -> np.ndarray:
         """The SNN output of each vector as the evaluation shows it (0.0001 to 0.9999)."""
         return _shown_snn_outputs(self.scaled_layers(), self._inputs(X))
 
-    def predict_proba(self, X):
+    def full_snn_output(self, X) -> np.ndarray:
+        """The SNN output of each vector in single precision, without the sgm file's rounding."""
+        return _outputs(self.full_layers(), self._inputs(X), sigmoid)
+
+    def predict_proba(self, X) -> np.ndarray:
         """Columns [1 - s, s] with s the SNN output."""
         s = self.snn_output(X)
         return np.column_stack([1.0 - s, s])
 
-    def decision_function(self, X):
+    def decision_function(self, X) -> np.ndarray:
         """The SNN output less one half: positive on the 1 side."""
         return self.snn_output(X) - 0.5
 
-    def hvs_text(self, decimal="."):
+    def hvs_text(self, decimal: str = ".") -> str:
         return _weight_file_text(self.layers, check_decimal(decimal))
 
-    def sgm_text(self, error=None, decimal="."):
+    def sgm_text(self, error: Optional[float] = None, decimal: str = ".") -> str:
         gains = self.gains if error is None else (self.g1, self.g2, output_gain(error, self.C))
         scaled = tuple(np.float32(g) * layer for g, layer in zip(gains, self.layers))
         return _weight_file_text(scaled, check_decimal(decimal))
 
-    def save_hvs(self, path, decimal="."):
-        """Writes the network as an hvs file."""
-        _replace_file(path, self.hvs_text(decimal))
+    def save_hvs(self, path: PathLike, decimal: str = ".") -> None:
+        """Writes the network as an hvs file (through a temporary file, see the README)."""
+        replace_file(path, self.hvs_text(decimal).encode("latin-1"))
 
-    def save_sgm(self, path, error=None, decimal="."):
+    def save_sgm(self, path: PathLike, error: Optional[float] = None, decimal: str = ".") -> None:
         """Writes the network as an sgm file, each layer scaled by its gain.
 
         With `error`, g3 is the gain for that adjustment error (0.01 to 0.49)
         for this file only; without it the network's own g3.
         """
-        _replace_file(path, self.sgm_text(error, decimal))
+        replace_file(path, self.sgm_text(error, decimal).encode("latin-1"))
 
 
-def build(ones, zeros, strip1=0.311, strip0=0.301, n_jobs=None):
+def _check_training_outputs(network: Network, ones: np.ndarray, zeros: np.ndarray) -> None:
+    """Warns when single precision kept the network from its promise on the training vectors."""
+    wrong = int(np.sum(network.predict(ones) != 1) + np.sum(network.predict(zeros) != 0))
+    if wrong:
+        vectors = np.concatenate([ones, zeros]).astype(np.float64)
+        spread = float(np.max(vectors.max(axis=0) - vectors.min(axis=0)))
+        offset = float(np.max(np.abs(vectors.mean(axis=0))))
+        warnings.warn(
+            f"the network misclassifies {wrong} of its {len(vectors)} training vectors: single precision "
+            f"lost their differences (components around {offset:.3g} apart by at most {spread:.3g}). "
+            f'Scaling the components to a small range (LumoraClassifier(scale="minmax")) keeps them.',
+            PrecisionWarning, stacklevel=3)
+
+
+def build(ones, zeros, strip1: float = STRIP_DEFAULT_1, strip0: float = STRIP_DEFAULT_0,
+          n_jobs: Optional[int] = None) -> Network:
     """Builds a network that outputs 1 on every vector of `ones` and 0 on every one of `zeros`.
 
-    `n_jobs` sets the engine's thread count (LUMORA_THREADS) for this build.
+    `n_jobs` sets the engine's thread count (LUMORA_THREADS) for this build;
+    a negative value counts back from the cores this process may use.  The
+    engine cannot be interrupted: Ctrl-C (KeyboardInterrupt) takes effect
+    when the build ends.  A PrecisionWarning says when the network does not
+    reproduce its own training vectors.
     """
-    layers, dmin, (g1, g2, g3) = run_engine(ones, zeros, strip1, strip0, n_jobs)
-    return Network(layers, (_clamp_gain(g1), _clamp_gain(g2), _clamp_gain(g3)), dmin=dmin, kind="PNN")
+    layers, dmin, (g1, g2, g3), (ones32, zeros32) = run_engine(ones, zeros, strip1, strip0, n_jobs)
+    network = Network(layers, (_clamp_gain(g1), _clamp_gain(g2), _clamp_gain(g3)), dmin=dmin, kind="PNN")
+    _check_training_outputs(network, ones32, zeros32)
+    return network
 
 
-def load(path, decimal=".", kind=None):
-    """Reads an hvs or sgm file.  The kind is "SNN" for .sgm, else "PNN", unless given."""
+def load(path: PathLike, decimal: str = ".", kind: Optional[str] = None) -> Network:
+    """Reads an hvs or sgm file.  The kind is "SNN" for .sgm, else "PNN", unless given.
+
+    Only a regular file is read (a FIFO or a device is refused).
+    """
     decimal = check_decimal(decimal)
-    text = Path(path).read_bytes().decode("latin-1")
-    layers = _read_layers(text, str(path), decimal)
+    try:
+        layers = _read_layers(text_lines(path), str(path), decimal)
+    except LineTooLong:
+        raise WeightFileError(WEIGHT_BAD_FIELD) from None
     if layers is None:
-        raise WeightFileError(f"Inconsistent number of rows and columns in {path} file. Check file.")
+        raise WeightFileError(WEIGHT_NO_SHAPE.format(path=path))
     return Network(layers, kind=kind or network_kind(path) or "PNN")
 
 
-def read_vpo(path, decimal="."):
-    """The vectors of a vpo file and their designated outputs, in file order: (X, y)."""
+def read_vpo(path: PathLike, decimal: str = ".") -> Tuple[np.ndarray, np.ndarray]:
+    """The vectors of a vpo file and their designated outputs, in file order: (X, y).
+
+    Only a regular file is read (a FIFO or a device is refused).
+    """
     decimal = check_decimal(decimal)
     rows, outputs = [], []
-    text = Path(path).read_bytes().decode("latin-1")
-    for number, raw in enumerate(re.split(r"\r\n|\r|\n", text), start=1):
-        line = _strip_comment(raw)
-        if not line:
-            continue
-        fields = [f for f in line.split(" ") if f]
-        output = fields[-1]
-        if not output.isdigit() or output.lstrip("0") not in ("", "1") or len(fields) < 3:
-            raise ValueError(f"{path}, line {number}: not a vector line ending in its output 1 or 0")
-        values = [parse_component(f, decimal) if is_component_token(f, decimal) else None for f in fields[:-1]]
-        if any(v is None for v in values):
-            raise ValueError(f"{path}, line {number}: a component that is no number")
-        if rows and len(values) != len(rows[0]):
-            raise ValueError(f"{path}, line {number}: {len(values)} components, the first vector has {len(rows[0])}")
-        rows.append(values)
-        outputs.append(1 if output.lstrip("0") == "1" else 0)
+    try:
+        for number, raw in enumerate(text_lines(path), start=1):
+            line = _strip_comment(raw)
+            if not line:
+                continue
+            fields = [f for f in line.split(" ") if f]
+            output = fields[-1]
+            if not output.isdigit() or output.lstrip("0") not in ("", "1") or len(fields) < 3:
+                raise ValueError(f"{path}, line {number}: not a vector line ending in its output 1 or 0")
+            values = [parse_component(f, decimal) if is_component_token(f, decimal) else None for f in fields[:-1]]
+            if any(v is None for v in values):
+                raise ValueError(f"{path}, line {number}: a component that is no number")
+            if rows and len(values) != len(rows[0]):
+                raise ValueError(
+                    f"{path}, line {number}: {len(values)} components, the first vector has {len(rows[0])}")
+            rows.append(values)
+            outputs.append(1 if output.lstrip("0") == "1" else 0)
+    except LineTooLong as error:
+        raise ValueError(str(error)) from None
     if not rows:
         raise ValueError(f"{path} holds no vectors")
     return np.array(rows, dtype=np.float32), np.array(outputs, dtype=np.int64)
+
+
+def vpo_text(X, y, decimal: str = ".") -> str:
+    """The vpo text of rows X with outputs y: each value in the fewest digits that read back exactly."""
+    decimal = check_decimal(decimal)
+    X = np.asarray(X)
+    X = X.astype(np.float64) if X.dtype.kind != "f" else X
+    y = np.asarray(y).ravel()
+    if X.ndim != 2 or X.shape[1] < 2 or len(y) != len(X):
+        raise ValueError(f"write_vpo needs rows of at least 2 components and one output per row, "
+                         f"got X of shape {X.shape} and {len(y)} output(s)")
+    if not np.all((y == 0) | (y == 1)):
+        raise ValueError("the outputs of a vpo file are 1 and 0")
+    check_single_range(X)
+    lines = []
+    for row, output in zip(X.astype(np.float32), y.tolist()):
+        lines.append(" ".join(shortest_text(v, decimal) for v in row.tolist()) + f" {int(output)}\r\n")
+    return "".join(lines)
+
+
+def write_vpo(path: PathLike, X, y, decimal: str = ".") -> None:
+    """Writes rows X with outputs y (1 or 0) as a vpo file, as lumora-cli convert writes one."""
+    replace_file(path, vpo_text(X, y, decimal).encode("latin-1"))

@@ -122,3 +122,12 @@ def parse_component(field, decimal="."):
     if value == 0 and text.startswith("-"):
         return np.float32(-0.0)
     return value
+
+
+def shortest_text(value, decimal="."):
+    """A 32-bit value in the fewest fixed-notation digits that read back as the same value."""
+    v = np.float32(value)
+    if v == 0:
+        v = np.float32(0.0)  # no "-0"
+    text = np.format_float_positional(v, unique=True, trim="-")
+    return text if decimal == "." else text.replace(".", decimal)

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QSvgRenderer>
+
 #include "support/network_fixtures.h"
+#include "pictures/picture_file.h"
 #include "pictures/picture_style.h"
+#include "pictures/plot_frame.h"
 #include "picture_test_support.h"
 #include "support/qt_test_application.h"
 
@@ -108,6 +112,93 @@ TEST(NetworkPicture, HyperplaneLinePassesThroughThePixelsOfItsEquation) {
         EXPECT_GT(darkest(on + step), 190);
         EXPECT_GT(darkest(on - step), 190);
     }
+}
+
+// The SVG file drawn back over white, as a viewer shows it.
+QImage renderedSvg(const QByteArray& svg, QSize size) {
+    QSvgRenderer renderer(svg);
+    return renderOffscreen(size, [&](QPainter& p, QSize) { renderer.render(&p); });
+}
+
+// Pixels outside `plot` that are white in one picture and clearly drawn on
+// in the other: lines or bands that ran over the title, legend or axes.
+int strayPixelsOutside(const QImage& a, const QImage& b, const QRectF& plot) {
+    const QRect inner = plot.toAlignedRect().adjusted(-2, -2, 2, 2);
+    int stray = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (inner.contains(x, y)) continue;
+            const int la = a.pixelColor(x, y).lightness(), lb = b.pixelColor(x, y).lightness();
+            if ((la == 255 && lb < 200) || (lb == 255 && la < 200)) ++stray;
+        }
+    return stray;
+}
+
+TEST(NetworkPicture, SvgAndPngKeepTheBandsAndLinesInsideThePlot) {
+    // Steep and shallow hyperplanes far from the centre, whose bands cross
+    // every edge of the plot.
+    const NetworkWeights network = networkOf(layerOf(3, 3, {0.5f, 2, -1, -0.2f, 0.1f, 1, 0.9f, -1, -0.05f}),
+                                             layerOf(1, 4, {-1.5f, 1, -1, 1}), layerOf(1, 2, {-0.5f, 1}));
+    const NetworkPictureInput input{network, kXorVectors, BuildOfNetwork{{2, 2}, 0.9f, 0.9f, 1.0f},
+                                    DecimalSymbol::Point, "clipped"};
+    const PicturePainter paint = [&](QPainter& p, QSize s) { paintNetworkPicture(p, s, input); };
+    const QImage png = QImage::fromData(renderPicture(PictureFormat::Png, kSize, paint), "PNG");
+    const QImage svg = renderedSvg(renderPicture(PictureFormat::Svg, kSize, paint), kSize);
+    ASSERT_EQ(png.size(), kSize);
+    const QRectF plot = networkPlaneFrame(kSize, kXorVectors).plot();
+
+    // The two hint their text differently (some 600 pixels here); bands and
+    // lines that leave the plot differ by nearly ten thousand.
+    EXPECT_LT(strayPixelsOutside(png, svg, plot), 2000);
+    // Inside the plot both show the same regions.
+    const PlaneFrame frame = networkPlaneFrame(kSize, kXorVectors);
+    for (const QPointF at : {frame.toPixel(-0.1, 1.1), frame.toPixel(1.1, 1.1), frame.toPixel(0.5, -0.1)})
+        EXPECT_LT(std::abs(pixelAt(png, at).lightness() - pixelAt(svg, at).lightness()), 8);
+}
+
+TEST(NetworkPicture, ASmallPictureKeepsItsWholeLegendInside) {
+    const NetworkWeights network = builtXorNetwork();
+    const QSize small(300, 200);
+    const QRectF legend = networkLegendRect(small);
+    for (const bool built : {true, false}) {
+        SCOPED_TRACE(built);
+        const NetworkPictureInput input{network, kXorVectors,
+                                        built ? std::optional(BuildOfNetwork{{2, 2}, 0.311f, 0.301f, 1.0f})
+                                              : std::nullopt,
+                                        DecimalSymbol::Point, {}};
+        const QImage image = renderOffscreen(small, [&](QPainter& p, QSize s) { paintNetworkPicture(p, s, input); });
+        // Right of the legend and below it, the picture is blank.
+        int drawn = 0;
+        for (int y = 0; y < small.height(); ++y)
+            for (int x = static_cast<int>(legend.left()); x < small.width(); ++x)
+                if ((x > legend.right() + 1 || y > legend.bottom() + 1) && image.pixelColor(x, y).lightness() < 230)
+                    ++drawn;
+        EXPECT_EQ(drawn, 0);
+    }
+}
+
+TEST(PlotClip, LinesAndPolygonsAreCutToThePlot) {
+    const QRectF plot(10, 10, 100, 50);
+    struct LineCase {
+        QLineF line;
+        std::optional<QLineF> inside;
+    };
+    for (const auto& [line, inside] : {LineCase{{0, 35, 200, 35}, QLineF(10, 35, 110, 35)},
+                                       LineCase{{20, 20, 30, 30}, QLineF(20, 20, 30, 30)},
+                                       LineCase{{60, 0, 60, 100}, QLineF(60, 10, 60, 60)},
+                                       LineCase{{0, 0, 200, 0}, std::nullopt},
+                                       LineCase{{0, 70, 50, 130}, std::nullopt}}) {
+        SCOPED_TRACE(line.x1());
+        const auto cut = clippedToPlot(line, plot);
+        ASSERT_EQ(cut.has_value(), inside.has_value());
+        if (!inside) continue;
+        EXPECT_NEAR(cut->x1(), inside->x1(), 1e-9);
+        EXPECT_NEAR(cut->y1(), inside->y1(), 1e-9);
+        EXPECT_NEAR(cut->x2(), inside->x2(), 1e-9);
+        EXPECT_NEAR(cut->y2(), inside->y2(), 1e-9);
+    }
+    const QPolygonF band = clippedToPlot(QPolygonF({{-1000, 30}, {1000, 30}, {1000, 40}, {-1000, 40}}), plot);
+    EXPECT_EQ(band.boundingRect(), QRectF(10, 30, 100, 10));
 }
 
 TEST(NetworkPicture, SidesComeFromTheCellsAndUnusedNeuronsHaveNone) {

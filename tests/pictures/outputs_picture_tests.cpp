@@ -1,4 +1,5 @@
 #include "pictures/outputs_picture.h"
+#include "pictures/picture_layout.h"
 
 #include <cmath>
 #include <filesystem>
@@ -100,6 +101,34 @@ TEST(OutputsPicture, OutputsOfAnSnnRunAreSortedByClass) {
     EXPECT_EQ(input.ones[2], input.zeros[1]);
     EXPECT_DOUBLE_EQ(rocArea(input.ones, input.zeros), 6.5 / 9.0);
     EXPECT_FLOAT_EQ(static_cast<float>(input.cutoff1), 0.9f);
+}
+
+TEST(OutputsPicture, CutoffLabelsStandClearOfTheirLines) {
+    const QSize size(1000, 480);
+    const double em = pictureEm(size);
+    const QRectF plot = outputsHistogramFrame(size, outputHistogram({}, {})).plot;
+    struct Case {
+        double cutoff1, cutoff0;
+    };
+    for (const auto& [cutoff1, cutoff0] : {Case{0.5, 0.1}, Case{0.9, 0.49}, Case{0.99, 0.01}}) {
+        SCOPED_TRACE(cutoff1);
+        OutputsPictureInput input;
+        input.cutoff1 = cutoff1;
+        input.cutoff0 = cutoff0;
+        const QImage image = testing::renderOffscreen(size, [&](QPainter& p, QSize s) { paintOutputsPicture(p, s, input); });
+        // Each label's row: nothing drawn within a third of an em on
+        // either side of its line, beyond the line's own width.
+        for (const auto& [cutoff, row] : {std::pair{cutoff1, 0}, std::pair{cutoff0, 1}}) {
+            const double x = plot.left() + cutoff * plot.width();
+            const double top = plot.top() + (0.2 + 1.4 * row) * em;
+            int touching = 0;
+            for (int y = static_cast<int>(top); y < top + 1.3 * em; ++y)
+                for (const int side : {-1, 1})
+                    for (int dx = 3; dx < 0.35 * em; ++dx)
+                        touching += image.pixelColor(static_cast<int>(x) + side * dx, y).lightness() < 200;
+            EXPECT_EQ(touching, 0) << "cutoff " << cutoff;
+        }
+    }
 }
 
 TEST(PictureFile, FormatFollowsTheExtension) {

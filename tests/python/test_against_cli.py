@@ -64,3 +64,10 @@ def test_evaluations_agree_row_by_row(cli, data, sonar, tmp_path, test_file):
     snn = [f"{v:.4f}" for v in net.set_error(0.1).predict_proba(X)[:, 1]]
     assert snn == eva_outputs(tmp_path / "snn.eva")
     assert snn == [f"{v:.4f}" for v in lumora.load(tmp_path / "net.sgm").predict_proba(X)[:, 1]]
+
+
+def test_write_vpo_writes_what_lumora_cli_convert_writes(cli, data, tmp_path):
+    run_cli(cli, "convert", data / "sonar_train.vpo", "-o", tmp_path / "cli.vpo", "-q")
+    X, y = lumora.read_vpo(data / "sonar_train.vpo")
+    lumora.write_vpo(tmp_path / "py.vpo", X, y)
+    assert (tmp_path / "py.vpo").read_bytes() == (tmp_path / "cli.vpo").read_bytes()

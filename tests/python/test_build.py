@@ -2,6 +2,7 @@ import os
 import subprocess
 import sys
 import threading
+import warnings
 
 import numpy as np
 import pytest
@@ -49,7 +50,7 @@ def test_vectors_far_from_the_origin_stop_at_once_and_build_when_centred():
     rng = np.random.RandomState(0)
     X = rng.normal(size=(100, 2)).astype(np.float32) + 100
     y = rng.randint(0, 2, 100)
-    with pytest.raises(lumora.NoProgress, match="scaled"):
+    with pytest.raises(lumora.NoProgress, match="lie around 100 from the origin.*scale=\"minmax\""):
         lumora.build(X[y == 1], X[y == 0])
     centred = X - X.mean(axis=0)
     assert lumora.build(centred[y == 1], centred[y == 0]).H > 0
@@ -105,3 +106,98 @@ def test_missing_engine_names_what_was_tried():
 def test_import_needs_no_engine():
     done = run_python("import lumora; print(lumora.Network)", LUMORA_LIBRARY="/nowhere/libLumora.so")
     assert done.returncode == 0, done.stderr
+
+
+def scalar_sums(weights, x):
+    """A layer's sums as the window takes them: bias first, then each input in order, in float32."""
+    sums = []
+    for row in weights:
+        s = np.float32(row[0])
+        for w, v in zip(row[1:], x):
+            s = np.float32(np.float32(w) * np.float32(v)) + s
+        sums.append(s)
+    return np.array(sums, dtype=np.float32)
+
+
+def test_sums_run_in_column_order_in_single_precision():
+    # Magnitudes far apart: any other order of the additions rounds differently.
+    rng = np.random.default_rng(2)
+    weights = (rng.normal(size=(7, 41)) * 10.0 ** rng.integers(-6, 7, size=(7, 41))).astype(np.float32)
+    x = (rng.normal(size=(9, 40)) * 10.0 ** rng.integers(-6, 7, size=(9, 40))).astype(np.float32)
+    want = np.array([scalar_sums(weights, row) for row in x])
+    np.testing.assert_array_equal(lumora._evaluate.layer_sums(weights, x), want)
+    assert not np.array_equal(want, (x @ weights[:, 1:].T + weights[:, 0]).astype(np.float32))
+
+
+def test_batches_give_the_outputs_of_one_pass(monkeypatch):
+    rng = np.random.default_rng(4)
+    net = lumora.Network([rng.normal(size=(30, 6)), rng.normal(size=(5, 31)), rng.normal(size=(1, 6))],
+                         gains=(3, 4, 5))
+    X = rng.normal(size=(1000, 5))
+    whole = net.predict(X), net.snn_output(X), net.full_snn_output(X)
+    monkeypatch.setattr(lumora._evaluate, "_STEP_VALUES", 7)   # batches of one row
+    assert lumora._evaluate.batch_rows(net.layers) == 1
+    for got, want in zip((net.predict(X), net.snn_output(X), net.full_snn_output(X)), whole):
+        np.testing.assert_array_equal(got, want)
+
+
+@pytest.mark.parametrize("values, message", [
+    ([[1e39, 0.5]], "sample 0, feature 0 holds 1e\\+39, beyond single precision"),
+    ([[0.5, 0.5], [0.5, -np.inf]], "sample 1, feature 1 holds a NaN or an infinite value"),
+])
+def test_network_inputs_beyond_single_precision_are_refused(values, message):
+    net = lumora.Network([[[-0.5, 1, 1]], [[-0.5, 1]], [[-0.5, 1]]])
+    with pytest.raises(lumora.PrecisionError, match=message):
+        net.predict(values)
+
+
+def test_too_many_components_are_named_before_the_build():
+    with pytest.raises(ValueError, match="too many components: .* dimension 32767 .* at most 32766 inputs"):
+        lumora.build(np.zeros((1, 32767)), np.ones((1, 32767)))
+
+
+def test_negative_n_jobs_counts_back_from_the_allowed_cores():
+    code = ("import os; os.sched_setaffinity(0, sorted(os.sched_getaffinity(0))[:2])\n"
+            "from lumora._engine import _threads_value\n"
+            "print(_threads_value(-1), _threads_value(-2), _threads_value(-5))")
+    done = run_python(code)
+    assert done.returncode == 0, done.stderr
+    cores = min(2, len(os.sched_getaffinity(0)))
+    assert done.stdout.split() == [str(cores), str(max(1, cores - 1)), "1"]
+
+
+def test_ctrl_c_returns_while_the_build_goes_on_aside():
+    code = """
+import os, signal, threading, time
+import numpy as np, lumora
+rng = np.random.default_rng(0)
+X = rng.normal(size=(500, 8))  # random labels: a few seconds of building
+threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT)).start()
+try:
+    lumora.build(X[:250], X[250:])
+    print("finished")
+except KeyboardInterrupt:
+    print("interrupted", lumora._engine._build_lock.locked())
+    print(lumora.build([[0, 0], [1, 1]], [[0, 1], [1, 0]]).H)
+"""
+    done = run_python(code, LUMORA_LIBRARY=os.environ.get("LUMORA_LIBRARY", ""))
+    assert done.returncode == 0, done.stderr
+    if done.stdout.startswith("finished"):
+        pytest.skip("the build ended before the signal")
+    assert done.stdout.split()[:2] == ["interrupted", "True"]
+    assert int(done.stdout.split()[-1].strip(".")) > 0   # the next build waited for it
+
+
+def test_a_network_that_misses_its_own_training_vectors_is_warned_about():
+    # Random labels around 100: single precision loses the differences, and
+    # the network built says 1 on some 0-vecs.  Scaled, the same data builds right.
+    rng = np.random.RandomState(1)
+    X = rng.normal(size=(40, 2)) + 100
+    y = rng.randint(0, 2, 40)
+    with pytest.warns(lumora.PrecisionWarning, match=r"misclassifies \d+ of its 40 training vectors.*minmax"):
+        net = lumora.build(X[y == 1], X[y == 0])
+    assert np.mean(net.predict(X) == y) < 1
+    scaled = (X - X.min(axis=0)) / (X.max(axis=0) - X.min(axis=0))
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", lumora.PrecisionWarning)
+        assert np.all(lumora.build(scaled[y == 1], scaled[y == 0]).predict(scaled) == y)

@@ -12,6 +12,8 @@ from lumora import LumoraClassifier
 
 sklearn = pytest.importorskip("sklearn")
 from sklearn.base import clone  # noqa: E402
+from sklearn.datasets import load_breast_cancer, load_digits  # noqa: E402
+from sklearn.exceptions import NotFittedError  # noqa: E402
 from sklearn.model_selection import GridSearchCV, cross_val_score  # noqa: E402
 from sklearn.pipeline import make_pipeline  # noqa: E402
 from sklearn.preprocessing import StandardScaler  # noqa: E402
@@ -35,15 +37,29 @@ def three_classes():
 
 def test_binary_fit_is_one_build_over_every_sample(sonar):
     X, y = sonar
-    model = LumoraClassifier(positive="M").fit(X, y)
+    model = LumoraClassifier(positive="M", scale=None).fit(X, y)
     net = lumora.build(X[y == "M"], X[y == "R"])
     for got, want in zip(model.network_.layers, net.layers):
         np.testing.assert_array_equal(got, want)
     assert list(model.classes_) == ["M", "R"]
     assert model.score(X, y) == 1.0
+    # The model's SNN is the network in full precision, not its sgm file.
     proba = model.predict_proba(X)
-    np.testing.assert_array_equal(proba[:, 0], net.predict_proba(X)[:, 1])
-    assert np.all((model.decision_function(X) > 0) == (model.predict(X) == "R"))
+    np.testing.assert_array_equal(proba[:, 0], net.full_snn_output(X).astype(np.float64))
+    assert np.all((model.decision_function(X) > 0) == (proba[:, 1] > 0.5))
+
+
+def test_minmax_scaling_is_the_build_on_scaled_vectors(sonar):
+    X, y = sonar
+    model = LumoraClassifier().fit(X, y)
+    # As lumora-cli scale: float32 extremes, the position taken in double.
+    X32 = X.astype(np.float32).astype(np.float64)
+    low, high = X32.min(axis=0), X32.max(axis=0)
+    scaled = ((X32 - low) / (high - low)).astype(np.float32)
+    net = lumora.build(scaled[y == "R"], scaled[y == "M"])
+    for got, want in zip(model.network_.layers, net.layers):
+        np.testing.assert_array_equal(got, want)
+    np.testing.assert_array_equal(model.predict(X[:50]), np.where(net.predict(scaled[:50]) == 1, "R", "M"))
 
 
 def test_duplicates_are_dropped_and_conflicts_named():
@@ -55,14 +71,119 @@ def test_duplicates_are_dropped_and_conflicts_named():
     assert failure.value.rows == (1, 4)
 
 
-def test_three_classes_one_network_each():
+def reference_ovo(model, X):
+    """The one-vs-one rule row by row, from each network's own outputs."""
+    pnn = [net.predict(model.scaling_.apply(X)) for net in model.networks_]
+    snn = [net.full_snn_output(model.scaling_.apply(X)) for net in model.networks_]
+    labels, ties = [], 0
+    for r in range(len(X)):
+        votes, confidence = [0] * len(model.classes_), [0.0] * len(model.classes_)
+        for m, (one, zero) in enumerate(model.network_classes_):
+            votes[one if pnn[m][r] == 1 else zero] += 1
+            confidence[one] += float(snn[m][r])
+            confidence[zero] += 1.0 - float(snn[m][r])
+        tied = [k for k in range(len(votes)) if votes[k] == max(votes)]
+        ties += len(tied) > 1
+        labels.append(model.classes_[max(tied, key=lambda k: (confidence[k], -k))])
+    return labels, ties
+
+
+def test_one_vs_one_votes_and_breaks_ties_by_confidence():
+    X, y = load_digits(return_X_y=True)
+    model = LumoraClassifier().fit(X[:600], y[:600])
+    assert model.multi_class_ == "ovo" and len(model.networks_) == 45 and model.network_ is None
+    assert all(one > zero for one, zero in model.network_classes_)   # class j the 1-vecs of pair i < j
+    labels, ties = reference_ovo(model, X[600:900])
+    assert ties > 0
+    assert list(model.predict(X[600:900])) == labels
+    proba = model.predict_proba(X[600:900])
+    np.testing.assert_allclose(proba.sum(axis=1), 1)
+    assert list(np.argmax(model.decision_function(X[600:900]), axis=1)) == labels
+    assert model.score(X[900:1200], y[900:1200]) > 0.85
+
+
+def test_one_vs_rest_takes_the_highest_output_and_the_first_on_a_tie():
     X, y = three_classes()
-    model = LumoraClassifier().fit(X[:90], y[:90])
-    assert len(model.networks_) == 3 and model.network_ is None
-    outputs = np.column_stack([net.snn_output(X[90:]) for net in model.networks_])
-    assert list(model.predict(X[90:])) == list(model.classes_[np.argmax(outputs, axis=1)])
-    np.testing.assert_allclose(model.predict_proba(X[90:]).sum(axis=1), 1)
+    model = LumoraClassifier(multi_class="ovr").fit(X[:90], y[:90])
+    assert model.network_classes_ == [(0, None), (1, None), (2, None)]
+    outputs = np.column_stack([net.full_snn_output(model.scaling_.apply(X)) for net in model.networks_])
+    assert list(model.predict(X)) == list(model.classes_[np.argmax(outputs, axis=1)])
+    np.testing.assert_allclose(model.predict_proba(X), outputs / outputs.sum(axis=1, keepdims=True))
     assert model.score(X[90:], y[90:]) > 0.8
+
+
+def failing_on_call(monkeypatch, failing_call):
+    real, calls = lumora._network.build, []
+
+    def build(*args, **kwargs):
+        calls.append(1)
+        if len(calls) == failing_call:
+            raise lumora.NoProgress("no hyperplane separates the remaining vectors")
+        return real(*args, **kwargs)
+
+    monkeypatch.setattr(lumora._network, "build", build)
+
+
+@pytest.mark.parametrize("first, second, failing_call", [
+    ("binary", "three classes", 2),
+    ("three classes", "binary", 1),
+    ("binary", "other features", 1),
+    ("unfitted", "binary", 1),
+])
+def test_a_failed_fit_leaves_the_model_as_it_was(monkeypatch, first, second, failing_call):
+    X3, y3 = three_classes()
+    data = {"binary": (X3[y3 != "c"], y3[y3 != "c"]), "three classes": (X3, y3),
+            "other features": (np.column_stack([X3, X3])[y3 != "c"], y3[y3 != "c"])}
+    model = LumoraClassifier()
+    if first != "unfitted":
+        model.fit(*data[first])
+        before = model.predict(X3), model.predict_proba(X3), dict(model.__dict__)
+    failing_on_call(monkeypatch, failing_call)
+    with pytest.raises(lumora.NoProgress):
+        model.fit(*data[second])
+    if first == "unfitted":
+        with pytest.raises(NotFittedError):
+            model.predict(X3)
+        return
+    assert model.__dict__.keys() == before[2].keys()
+    np.testing.assert_array_equal(model.predict(X3), before[0])
+    np.testing.assert_array_equal(model.predict_proba(X3), before[1])
+
+
+def test_a_failed_pair_names_its_classes(monkeypatch):
+    X, y = three_classes()
+    failing_on_call(monkeypatch, 2)
+    with pytest.raises(lumora.NoProgress, match="^the network of 'c' against 'a': "):
+        LumoraClassifier().fit(X, y)
+
+
+@pytest.mark.parametrize("factor, offset", [(1e20, 0), (1e-30, 0), (1, 50)])
+def test_scaled_by_default_far_from_the_origin_or_of_a_tiny_range(factor, offset):
+    X, y = load_breast_cancer(return_X_y=True)
+    X = X * factor + offset
+    assert LumoraClassifier().fit(X, y).score(X, y) == 1.0
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", lumora.PrecisionWarning)
+        try:
+            model = LumoraClassifier(scale=None).fit(X, y)
+        except (lumora.NoProgress, lumora.InconsistentData) as failure:
+            assert 'scale="minmax"' in str(failure)
+            assert "the selected vectors repeat" not in str(failure)
+            return
+    assert offset and model.score(X, y) > 0.9
+
+
+def test_values_beyond_single_precision_are_refused():
+    X, y = load_breast_cancer(return_X_y=True)
+    with pytest.raises(lumora.PrecisionError, match="sample 0, feature 0 .* beyond single precision"):
+        LumoraClassifier().fit(X * 1e300, y)
+    model = LumoraClassifier().fit(X, y)
+    row = X[:1].copy()
+    row[0, 3] = 1e39
+    with pytest.raises(lumora.PrecisionError, match="sample 0, feature 3 holds 1e\\+39"):
+        model.predict(np.concatenate([X[:5], row])[5:])
+    with pytest.raises(lumora.PrecisionError, match="sample 5, feature 3"):
+        model.predict_proba(np.concatenate([X[:5], row]))
 
 
 def test_in_pipeline_cross_validation_and_grid_search(sonar):
@@ -88,12 +209,22 @@ def test_grid_search_on_threads_matches_one_at_a_time(sonar):
     np.testing.assert_array_equal(plain.cv_results_["mean_test_score"], threaded.cv_results_["mean_test_score"])
 
 
-def test_check_estimator_skips_only_what_the_readme_lists():
+def test_check_estimator_skips_nothing_of_its_own():
     from sklearn.exceptions import SkipTestWarning
 
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always", SkipTestWarning)
         check_estimator(LumoraClassifier())
+    skipped = {str(w.message).split(":")[0] for w in caught if issubclass(w.category, SkipTestWarning)}
+    assert skipped <= {"pandas is not installed"}
+
+
+def test_check_estimator_unscaled_skips_only_the_centred_data_check():
+    from sklearn.exceptions import SkipTestWarning
+
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always", SkipTestWarning)
+        check_estimator(LumoraClassifier(scale=None, multi_class="ovr"))
     skipped = {str(w.message).split(":")[0] for w in caught if issubclass(w.category, SkipTestWarning)}
     assert skipped <= {"pandas is not installed", "Skipping check_n_features_in for LumoraClassifier"}
 
@@ -110,16 +241,23 @@ def test_usable_without_scikit_learn():
     assert done.stdout.split() == ["y", "0.2", "1.0"]
 
 
-def test_readme_example_runs_as_written(data, tmp_path):
+def readme_examples():
     readme = (Path(__file__).resolve().parents[2] / "README.md").read_text()
-    code = readme.split("<!-- python-example -->\n```python\n", 1)[1].split("```", 1)[0]
+    return [block.split("```", 1)[0] for block in readme.split("<!-- python-example -->\n```python\n")[1:]]
+
+
+@pytest.mark.parametrize("number", range(len(readme_examples())))
+def test_readme_examples_run_as_written(data, tmp_path, number):
+    if "distributed" in readme_examples()[number]:
+        pytest.importorskip("distributed")
     (tmp_path / "build" / "bin").mkdir(parents=True)
     (tmp_path / "build" / "bin" / "DATA").symlink_to(data)
+    (tmp_path / "example.py").write_text(readme_examples()[number])
     package = Path(lumora.__file__).resolve().parents[1]
-    done = subprocess.run([sys.executable, "-c", code], cwd=tmp_path, capture_output=True, text=True,
-                          env=dict(os.environ, PYTHONPATH=str(package)))
+    done = subprocess.run([sys.executable, "example.py"], cwd=tmp_path, capture_output=True, text=True,
+                          timeout=240, env=dict(os.environ, PYTHONPATH=str(package)))
     assert done.returncode == 0, done.stderr
-    assert (tmp_path / "sonar_train.sgm").is_file()
+    assert done.stdout.strip()
 
 
 def test_example_script_runs(data, tmp_path):

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "shell/platform.h"
@@ -27,6 +28,25 @@ struct RecordedProcess {
 };
 
 class FakePlatform final : public Platform {
+    struct Asked {
+        std::function<void(bool)> answered;
+        bool open = false;
+        QStringList* updates = nullptr;
+    };
+    // The asker's handle: changes the text, or closes the question unanswered.
+    class Handle final : public OpenQuestion {
+    public:
+        explicit Handle(std::shared_ptr<Asked> asked) : asked_(std::move(asked)) {}
+        ~Handle() override { asked_->open = false; }
+        void setText(const QString& text) override {
+            if (asked_->open) *asked_->updates << text;
+        }
+
+    private:
+        std::shared_ptr<Asked> asked_;
+    };
+    std::shared_ptr<Asked> openQuestion_;
+
 public:
     // ---- What the tests set ----
     std::deque<FileDialogResult> dialogAnswers;
@@ -37,12 +57,21 @@ public:
     bool editorStarts = true;
     // Runs while a waited-for process "runs", to look at the window then.
     std::function<void()> duringWait;
-    // The answer to every question.
-    bool answerYes = true;
+    // Answers the question that is open, as the user would.
+    void answerQuestion(bool yes) {
+        ASSERT_TRUE(questionOpen());
+        auto answered = std::move(openQuestion_->answered);
+        openQuestion_->open = false;
+        openQuestion_.reset();
+        answered(yes);
+    }
 
     // ---- What the tests read ----
     std::vector<RecordedMessage> messages;
     QStringList questions;
+    // The texts an open question was changed to.
+    QStringList questionUpdates;
+    bool questionOpen() const { return openQuestion_ && openQuestion_->open; }
     std::vector<FileDialogRequest> dialogRequests;
     std::vector<bool> pointerChanges;
     int pendingEventPasses = 0;
@@ -57,10 +86,11 @@ public:
         sequence << QStringLiteral("message: ") + text;
     }
 
-    bool askYesNo(const QString& text) override {
+    std::unique_ptr<OpenQuestion> askAside(const QString& text, std::function<void(bool yes)> answered) override {
         questions << text;
         sequence << QStringLiteral("question: ") + text;
-        return answerYes;
+        openQuestion_ = std::make_shared<Asked>(Asked{std::move(answered), true, &questionUpdates});
+        return std::make_unique<Handle>(openQuestion_);
     }
 
     FileDialogResult showFileDialog(const FileDialogRequest& request) override {

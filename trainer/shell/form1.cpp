@@ -15,19 +15,19 @@
 #include <new>
 
 #include "shell/artwork.h"
+#include "shell/build_panel.h"
 #include "shell/click_label.h"
+#include "shell/data_panel.h"
 #include "shell/grid_view.h"
+#include "shell/keyboard.h"
 #include "shell/platform.h"
 #include "shell/settings_store.h"
+#include "shell/test_panel.h"
 #include "shell/tool_tips.h"
-#include "shell/keyboard.h"
 #include "shell/window_zoom.h"
 
 namespace lumora {
 namespace {
-
-constexpr char kEndAfterBuildQuestion[] =
-    "A network is being built, and the engine cannot be stopped. End the program when the build is done?";
 
 TwipRect topBandPlace(std::string_view name) {
     for (const auto& control : kTopBand) {
@@ -50,7 +50,7 @@ Form1::Form1(const Form1Services& services)
     : decimalSymbol(services.decimalSymbol),
       groupingSymbol(services.groupingSymbol),
       platform_(services.platform),
-      engine_(services.folders.application),
+      runner_(services.platform, services.folders.application, [this] { close(); }),
       settings_(services.settings),
       documentsFolder_(qtPath(services.folders.documents)),
       workFolder_(qtPath(services.folders.work)),
@@ -59,62 +59,59 @@ Form1::Form1(const Form1Services& services)
     setWindowTitle(qtext(kWindowCaption));
     setHoverTarget(this, HoverKind::Background);
 
-    BuildWorkFrames();
-    BuildDataPanel();
-    BuildBuildPanel();
-    BuildTestPanel();
-    BuildPictureCommands();
-    BuildTopBand();
-    BuildEntryLabels();
-    BuildTextViewer();
-    SetControlToolTips();
+    buildWorkPanels();
+    buildTopBand();
+    buildEntryLabels();
+    buildTextViewer();
+    setControlToolTips();
     // Lays every control out at the window's zoom, and with it the window.
     zoom_ = new WindowZoom(*this, settings_, [this] {
         ImageLogo->setPixmap(lumoraLogo(ImageLogo->size(), devicePixelRatioF()));
     });
     prepareKeyboardUse(*this);
+    orderTabStops();
+}
+
+void Form1::orderTabStops() {
+    // The top band by its columns: the Show entries, Exit and the three
+    // boxes as they stand, the Explain entries; then the text box's labels
+    // and the text box, then the work panels from left to right.
+    std::vector<QWidget*> stops = tabStopsInReadingOrder(*FrameShow);
+    for (QWidget* middle : std::initializer_list<QWidget*>{CommandExit, Check1, Check3, Check2})
+        stops.push_back(middle);
+    const auto append = [&stops](const QWidget& container) {
+        const std::vector<QWidget*> more = tabStopsInReadingOrder(container);
+        stops.insert(stops.end(), more.begin(), more.end());
+    };
+    append(*FrameExplain);
+    for (QWidget* text : std::initializer_list<QWidget*>{LabelClose, LabelNotepad, Text1}) stops.push_back(text);
+    for (const QWidget* panel : std::initializer_list<const QWidget*>{dataPanel_, buildPanel_, testPanel_})
+        append(*panel);
+    chainTabStops(stops);
+}
+
+void Form1::coverWorkArea(bool covered) {
+    // What the text box covers is out of the Tab chain and takes no keys.
+    for (QWidget* panel : std::initializer_list<QWidget*>{dataPanel_, buildPanel_, testPanel_})
+        panel->setEnabled(!covered);
+}
+
+void Form1::focusNextStep(std::initializer_list<QWidget*> candidates) {
+    for (QWidget* control : candidates) {
+        if (control->isVisible() && control->isEnabled()) {
+            control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 Form1::~Form1() = default;
 
-QLabel* Form1::makeLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where) {
-    auto* label = place(new QLabel(caption, parent), name, where);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-QFrame* Form1::makeInnerFrame(QGroupBox* frame, std::string_view name) {
-    auto* inner = place(new QFrame(frame), name, kInnerFramePlace);
-    inner->setFrameShape(QFrame::NoFrame);
-    inner->hide();
-    setHoverTarget(inner, HoverKind::Background);
-    return inner;
-}
-
 QLabel* Form1::makeClickLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where,
                              std::function<void()> handler) {
-    auto* label = place(new ClickLabel(caption, parent), name, where);
-    label->setAlignment(Qt::AlignCenter);
+    ClickLabel* const label = lumora::makeClickLabel(parent, name, caption, where);
     connect(label, &ClickLabel::clicked, this, std::move(handler));
     return label;
-}
-
-void Form1::makeFileNamePair(std::array<QLabel*, 2>& pair, QGroupBox* frame, std::string_view arrayName,
-                             std::function<std::string()> file) {
-    // The name itself does nothing on a click; "Open with Notepad" opens it.
-    auto* const name = static_cast<ClickLabel*>(makeClickLabel(frame, indexedName(arrayName, 0), QString(),
-                                                               kFileNamePlace, [] {}));
-    name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    name->setElidedAtLeft(true);
-    name->setFocusPolicy(Qt::NoFocus);
-    pair[0] = name;
-    pair[1] = makeClickLabel(frame, indexedName(arrayName, 1), qtext(kOpenWithNotepad), kFileNotepadPlace,
-                             [this, file = std::move(file)] { OpenInTextEditor(file()); });
-    for (int index = 0; index < 2; ++index) {
-        QLabel* const label = pair[static_cast<std::size_t>(index)];
-        label->hide();
-        setHoverTarget(label, index == 0 ? HoverKind::FileName : HoverKind::FileNotepad);
-    }
 }
 
 Form1::BusyScope::BusyScope(Form1& window, bool disableWindow) : window_(window), disabled_(disableWindow) {
@@ -154,34 +151,25 @@ void Form1::renderGridsOrSayWhy(const GridUpdates& updates) {
     } catch (const std::bad_alloc&) {
         // A grid filled in part would show rows that are not there: the
         // grids being filled are emptied, and the window goes on.
-        if (updates.fillData) GridInputVectors->grid().clear();
-        if (updates.fillTest) GridTestVectors->grid().clear();
+        if (updates.fillData) dataPanel_->grid().grid().clear();
+        if (updates.fillTest) testPanel_->grid().grid().clear();
         if (updates.fillLayers) {
-            for (int k = 1; k <= kLayerCount; ++k) GridNN[static_cast<std::size_t>(k)]->grid().clear();
+            for (int k = 1; k <= kLayerCount; ++k) buildPanel_->layerGrid(k).grid().clear();
         }
         platform_.showMessage(QStringLiteral("Not enough memory to show the grid."), MessageIcon::Warning);
     }
 }
 
 void Form1::renderPanels(const PanelView& view) {
-    renderDataPanel(view.data);
-    renderBuildPanel(view.build);
-    renderTestPanel(view.test);
-    renderPictures(view);
+    dataPanel_->render(view.data);
+    buildPanel_->render(view.build);
+    testPanel_->render(view.test);
+    renderPictures();
 }
 
 void Form1::showNotices(const std::vector<Notice>& notices) {
     for (const auto& notice : notices)
         platform_.showMessage(qtext(notice.text), notice.warning ? MessageIcon::Warning : MessageIcon::None);
-}
-
-void Form1::setFileCaption(QLabel* label, const QString& caption) {
-    // A path too long for its label shows an ellipsis where it is cut.
-    label->setText(caption);
-}
-
-void Form1::wireBar(QScrollBar* bar, const PanelView& (Workbench::*step)(int)) {
-    connect(bar, &QScrollBar::valueChanged, this, [this, step](int value) { render((workbench_.*step)(value)); });
 }
 
 void Form1::setHoverTarget(QWidget* widget, HoverKind kind) {
@@ -190,25 +178,43 @@ void Form1::setHoverTarget(QWidget* widget, HoverKind kind) {
     widget->installEventFilter(this);
 }
 
-void Form1::BuildWorkFrames() {
-    for (const auto& work : kWorkFrames) {
-        auto* frame = place(new QGroupBox(qtext(work.caption), this), work.name, work.place);
-        setHoverTarget(frame, HoverKind::Background);
-        QFrame* const inner = makeInnerFrame(frame, work.innerName);
-        if (work.name == "FrameData") {
-            FrameData = frame;
-            FrameDataInterno = inner;
-        } else if (work.name == "FrameBuild") {
-            FrameBuild = frame;
-            FrameBuildInterno = inner;
-        } else {
-            FrameTest = frame;
-            FrameTestInterno = inner;
-        }
-    }
+void Form1::buildWorkPanels() {
+    const HoverRegistration hover = [this](QWidget* widget, HoverKind kind) { setHoverTarget(widget, kind); };
+    dataPanel_ = new DataPanel(this, hover);
+    buildPanel_ = new BuildPanel(this, hover);
+    testPanel_ = new TestPanel(this, hover);
+    // Each bar's value goes to its workbench step and the view is shown.
+    const auto step = [this](const PanelView& (Workbench::*move)(int)) {
+        return [this, move](int value) { render((workbench_.*move)(value)); };
+    };
+
+    connect(dataPanel_, &DataPanel::openClicked, this, [this] { CommandOpenData_Click(); });
+    connect(dataPanel_, &WorkPanel::notepadClicked, this, [this] { openFileInTextEditor(workbench_.trainingFile()); });
+    connect(dataPanel_, &DataPanel::onesMoved, this, step(&Workbench::selectOnes));
+    connect(dataPanel_, &DataPanel::zerosMoved, this, step(&Workbench::selectZeros));
+    connect(dataPanel_, &DataPanel::strip1Moved, this, step(&Workbench::setStrip1));
+    connect(dataPanel_, &DataPanel::strip0Moved, this, step(&Workbench::setStrip0));
+
+    connect(buildPanel_, &BuildPanel::buildClicked, this, [this] { CommandBuild_Click(); });
+    connect(buildPanel_, &BuildPanel::openWeightsClicked, this, [this] { CommandOpenWeights_Click(); });
+    connect(buildPanel_, &BuildPanel::openSgmClicked, this, [this] { CommandOpenSgm_Click(); });
+    connect(buildPanel_, &BuildPanel::saveHvsClicked, this, [this] { CommandSaveHvs_Click(); });
+    connect(buildPanel_, &BuildPanel::saveSgmClicked, this, [this] { CommandSaveSgm_Click(); });
+    connect(buildPanel_, &BuildPanel::pictureClicked, this, [this] { CommandPicture_Click(); });
+    connect(buildPanel_, &BuildPanel::adjustMoved, this, step(&Workbench::setAdjust));
+    connect(buildPanel_, &WorkPanel::notepadClicked, this, [this] { openFileInTextEditor(workbench_.networkFile()); });
+
+    connect(testPanel_, &TestPanel::openClicked, this, [this] { CommandOpenTest_Click(); });
+    connect(testPanel_, &TestPanel::evaluatePnnClicked, this, [this] { CommandEvaluatePNN_Click(); });
+    connect(testPanel_, &TestPanel::evaluateSnnClicked, this, [this] { CommandEvaluateSNN_Click(); });
+    connect(testPanel_, &TestPanel::saveEvaluationClicked, this, [this] { CommandSaveEval_Click(); });
+    connect(testPanel_, &TestPanel::outputsPictureClicked, this, [this] { CommandOutputsPicture_Click(); });
+    connect(testPanel_, &TestPanel::cutoff1Moved, this, step(&Workbench::moveCutoff1));
+    connect(testPanel_, &TestPanel::cutoff0Moved, this, step(&Workbench::moveCutoff0));
+    connect(testPanel_, &WorkPanel::notepadClicked, this, [this] { openFileInTextEditor(workbench_.testFile()); });
 }
 
-void Form1::BuildTopBand() {
+void Form1::buildTopBand() {
     FrameShow = place(new QGroupBox(QStringLiteral("Show"), this), "FrameShow", topBandPlace("FrameShow"));
     FrameExplain =
         place(new QGroupBox(QStringLiteral("Explain"), this), "FrameExplain", topBandPlace("FrameExplain"));
@@ -242,7 +248,7 @@ void Form1::BuildTopBand() {
     connect(Check3, &QCheckBox::clicked, this, [this] { Check3_Click(); });
 }
 
-void Form1::BuildEntryLabels() {
+void Form1::buildEntryLabels() {
     for (int index = 0; index < kShowLabelCount; ++index) {
         LabelSHOW[static_cast<std::size_t>(index)] = makeClickLabel(FrameShow, indexedName("LabelSHOW", index),
                                                                     QString(), {}, [this, index] { LabelSHOW_Click(index); });
@@ -253,6 +259,8 @@ void Form1::BuildEntryLabels() {
         placeInTwips(*label, entry.place);
     }
     LabelSHOW[kHiddenShowIndex]->hide();
+    // It never shows: no Tab stop either.
+    LabelSHOW[kHiddenShowIndex]->setFocusPolicy(Qt::NoFocus);
 
     for (const auto& entry : kExplainEntries) {
         const int index = entry.index;
@@ -272,7 +280,7 @@ void Form1::BuildEntryLabels() {
     }
 }
 
-void Form1::BuildTextViewer() {
+void Form1::buildTextViewer() {
     Text1 = place(new QPlainTextEdit(this), "Text1", kTextBoxPlace);
     Text1->setReadOnly(true);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -284,19 +292,21 @@ void Form1::BuildTextViewer() {
                                 [this] { LabelClose_Click(); });
     LabelNotepad = makeClickLabel(this, "LabelNotepad", qtext(kOpenWithNotepad), topBandPlace("LabelNotepad"),
                                   [this] { LabelNotepad_Click(); });
+    Text1->setAccessibleName(QStringLiteral("Help text"));
+    LabelNotepad->setAccessibleName(QStringLiteral("Open the help text with Notepad"));
     for (QLabel* label : {LabelClose, LabelNotepad}) {
         label->hide();
         setHoverTarget(label, HoverKind::ClickableLabel);
     }
 }
 
-void Form1::SetControlToolTips() {
+void Form1::setControlToolTips() {
     for (const auto& tip : controlToolTips()) {
         if (auto* control = findChild<QWidget*>(qtext(tip.control))) control->setToolTip(qtext(tip.text));
     }
 }
 
-void Form1::PrepareWindowLists() {
+void Form1::prepareWindowLists() {
     HoverLabels.clear();
     for (const auto& name : hoverLabelNames()) {
         if (auto* label = findChild<QLabel*>(QString::fromStdString(name))) {
@@ -308,49 +318,49 @@ void Form1::PrepareWindowLists() {
     for (QWidget* control : findChildren<QWidget*>()) {
         if (!control->toolTip().isEmpty()) ToolTipRegistry.push_back({control, control->toolTip()});
     }
-    ApplyToolTipState();
+    applyToolTipState();
 }
 
-void Form1::ApplyToolTipState() {
+void Form1::applyToolTipState() {
     const bool on = Check3->isChecked();
     for (const auto& entry : ToolTipRegistry) {
         if (entry.control) entry.control->setToolTip(on ? entry.text : QString());
     }
     Check3->setToolTip(qtext(toolTipSwitchTip(on)));
     // A cut path shows whole as tool tip, while tool tips are on.
-    for (const auto* pair : {&LabelInputFilename, &LabelNetworkFilename, &LabelTestFilename})
-        static_cast<ClickLabel*>((*pair)[0])->setPathToolTips(on);
+    for (const WorkPanel* panel : std::initializer_list<const WorkPanel*>{dataPanel_, buildPanel_, testPanel_})
+        panel->fileNameLabel().setPathToolTips(on);
 }
 
-void Form1::ApplyShowFrameSwitch() {
+void Form1::applyShowFrameSwitch() {
     FrameShow->setVisible(Check1->isChecked());
     Check1->setToolTip(qtext(showFrameSwitchTip(Check1->isChecked())));
 }
 
-void Form1::ApplyExplainFrameSwitch() {
+void Form1::applyExplainFrameSwitch() {
     FrameExplain->setVisible(Check2->isChecked());
     Check2->setToolTip(qtext(explainFrameSwitchTip(Check2->isChecked())));
 }
 
 void Form1::ApplyFrameSwitches() {
-    ApplyShowFrameSwitch();
-    ApplyExplainFrameSwitch();
-    ApplyToolTipState();
+    applyShowFrameSwitch();
+    applyExplainFrameSwitch();
+    applyToolTipState();
     for (QCheckBox* box : {Check1, Check2, Check3}) box->show();
 }
 
-void Form1::ShowMainWindow() {
+void Form1::showMainWindow() {
     ApplyFrameSwitches();
     ImageLogo->show();
     CommandExit->show();
     show();
 }
 
-void Form1::CheckAllBoxes() {
+void Form1::checkAllBoxes() {
     for (QCheckBox* box : {Check1, Check2, Check3}) box->setChecked(true);
 }
 
-void Form1::InitDisplayConstants() {
+void Form1::initDisplayConstants() {
     displayColors = systemDisplayColors(palette());
     columnWidths = GridColumnWidths{};
     setWindowIcon(lumoraIcon());
@@ -358,27 +368,27 @@ void Form1::InitDisplayConstants() {
 
 void Form1::Check1_Click() {
     settings_.write(kCheck1Key, checkValueText(Check1->isChecked()));
-    ApplyShowFrameSwitch();
+    applyShowFrameSwitch();
 }
 
 void Form1::Check2_Click() {
     settings_.write(kCheck2Key, checkValueText(Check2->isChecked()));
-    ApplyExplainFrameSwitch();
+    applyExplainFrameSwitch();
 }
 
 void Form1::Check3_Click() {
     settings_.write(kCheck3Key, checkValueText(Check3->isChecked()));
-    ApplyToolTipState();
+    applyToolTipState();
 }
 
 void Form1::CommandExit_Click() { close(); }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    if (building_) {
+    if (runner_.building()) {
         // The engine cannot be interrupted: the program can end only once
         // the build has.
         event->ignore();
-        if (!endAfterBuild_) endAfterBuild_ = platform_.askYesNo(QString::fromLatin1(kEndAfterBuildQuestion));
+        runner_.closeRequested();
         return;
     }
     // Nothing to save or ask: the program ends with its window.

@@ -1,9 +1,12 @@
 // Form1, the main program's one window.  The work panels' state and rules
 // live in its Workbench: the window forwards each event there and displays
-// the returned view in render().  Each work panel builds its controls in a
-// file of its own (form1_data_panel.cpp, form1_build_panel.cpp,
-// form1_test_panel.cpp), the top band and tool tips in form1.cpp, the
-// pointer rules in form1_hover.cpp and the help entries in form1_help.cpp.
+// the returned view in render().  The three work panels are widgets of their
+// own (DataPanel, BuildPanel, TestPanel) and the engine runs in a
+// BuildRunner; Form1 builds the top band and tool tips (form1.cpp), handles
+// each panel's commands with their dialogs (form1_data_panel.cpp,
+// form1_build_panel.cpp, form1_test_panel.cpp), and keeps the pointer rules
+// (form1_hover.cpp), the help entries (form1_help.cpp) and the picture
+// windows (form1_pictures.cpp).
 #pragma once
 
 #include <QPointer>
@@ -14,50 +17,43 @@
 #include <array>
 #include <filesystem>
 #include <functional>
-#include <optional>
+#include <initializer_list>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "binding/engine_binding.h"
 #include "common/number_format.h"
 #include "common/program_folders.h"
-#include "data/training_selection.h"
 #include "data/vector_set.h"
-#include "data/vpo_reader.h"
-#include "evaluation/evaluation_run.h"
+#include "shell/build_runner.h"
 #include "shell/display_constants.h"
 #include "shell/help_documents.h"
 #include "shell/hover_rules.h"
+#include "shell/panel_layout.h"
 #include "shell/platform.h"
 #include "shell/window_layout.h"
 #include "shell/window_zoom.h"
-#include "weights/layer_gains.h"
 #include "weights/network_weights.h"
 #include "workbench/workbench.h"
 
 class QCheckBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollBar;
 
 namespace lumora {
 
-class GridView;
+class BuildPanel;
+class DataPanel;
 class PictureWindow;
 class SettingsStore;
+class TestPanel;
 class WindowZoom;
 
 inline QRect pixelRect(const TwipRect& where) {
     return {twipsToPixels(where.left), twipsToPixels(where.top), twipsToPixels(where.width),
             twipsToPixels(where.height)};
-}
-
-inline QString qtext(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 inline std::filesystem::path fsPath(const QString& path) { return {path.toStdU16String()}; }
@@ -90,14 +86,17 @@ public:
 
     // ---- Start-up steps, in the order the start-up sequence calls them ----
     // The hover list and the tool-tip registry, then the tool-tip state.
-    void PrepareWindowLists();
+    void prepareWindowLists();
     // The frame and tool-tip switches as the boxes stand, then shows the
     // window.
-    void ShowMainWindow();
+    void showMainWindow();
     void ApplyFrameSwitches();
     // Every box checked; no click action runs.
-    void CheckAllBoxes();
-    void InitDisplayConstants();
+    void checkAllBoxes();
+    void initDisplayConstants();
+    // A file named on the command line, opened as its extension says: a vpo
+    // file to build, an hvs or sgm network to evaluate.
+    void openStartFile(const std::filesystem::path& file);
 
     // The work panels' state: the training set, the network, the test set
     // and the last evaluation.
@@ -123,6 +122,9 @@ private:
     const GroupingSymbol groupingSymbol;
     // The text document shown last; names the file for the text editor.
     QString TopicName;
+    // The control that had the focus when the text box opened; it gets it
+    // back when the box closes.
+    QPointer<QWidget> textOpener_;
     DisplayColors displayColors;
     GridColumnWidths columnWidths;
     std::vector<QLabel*> HoverLabels;
@@ -143,6 +145,7 @@ private:
     void CommandEvaluatePNN_Click();
     void CommandEvaluateSNN_Click();
     void CommandSaveEval_Click();
+    void focusAfterEvaluation();
 
     // ---- Picture windows: the network over its plane, the SNN outputs ----
     void CommandPicture_Click();
@@ -162,138 +165,31 @@ private:
     std::array<QLabel*, kExplainLabelCount> LabelEXPLAIN{};
     QPlainTextEdit* Text1 = nullptr;
 
-    // ---- Data panel ----
-    QGroupBox* FrameData = nullptr;
-    QFrame* FrameDataInterno = nullptr;
-    std::array<QLabel*, 2> LabelInputFilename{};
-    QPushButton* CommandOpenData = nullptr;
-    QLabel* LabelRowsCaption = nullptr;
-    QLabel* lbRowEjem = nullptr;
-    QLabel* LabelDimensionCaption = nullptr;
-    QLabel* lbColEjem = nullptr;
-    GridView* GridInputVectors = nullptr;
-    QGroupBox* FrameSelectNum = nullptr;
-    QLabel* LabelEjemplos = nullptr;
-    QScrollBar* HScrollNumEx = nullptr;
-    QLabel* LabelNumEx = nullptr;
-    QLabel* LabelXjemplos = nullptr;
-    QScrollBar* HScrollNumXx = nullptr;
-    QLabel* LabelNumXx = nullptr;
-    QGroupBox* FrameSelectStrips = nullptr;
-    QScrollBar* HScrollZona1 = nullptr;
-    QLabel* LabelZonaA = nullptr;
-    QLabel* LabelStrip1 = nullptr;
-    QScrollBar* HScrollZona0 = nullptr;
-    QLabel* LabelZonaB = nullptr;
-    QLabel* LabelStrip0 = nullptr;
-
-    // ---- Build panel ----
-    QGroupBox* FrameBuild = nullptr;
-    QFrame* FrameBuildInterno = nullptr;
-    std::array<QLabel*, 2> LabelNetworkFilename{};
-    QPushButton* CommandBuild = nullptr;
-    QPushButton* CommandOpenWeights = nullptr;
-    QPushButton* CommandOpenSgm = nullptr;
-    QLabel* LabelWait = nullptr;
-    // The time a build has taken so far, under the wait label.
-    QLabel* LabelElapsed = nullptr;
-    QLabel* LabelDuracion = nullptr;
-    // Index 1 to 3 by layer, as designed; index 0 is unused.
-    std::array<QLabel*, 4> LabelLayer{};
-    std::array<QLabel*, 4> LabelGridRows{};
-    std::array<GridView*, 4> GridNN{};
-    QPushButton* CommandSaveHvs = nullptr;
-    QFrame* FrameAdjust = nullptr;
-    QLabel* LabelAdjustCaption = nullptr;
-    QScrollBar* FlatScrollBarAdjust = nullptr;
-    QLabel* LabelAdjustE = nullptr;
-    QPushButton* CommandSaveSgm = nullptr;
-
-    // ---- Test panel ----
-    QGroupBox* FrameTest = nullptr;
-    QFrame* FrameTestInterno = nullptr;
-    std::array<QLabel*, 2> LabelTestFilename{};
-    QPushButton* CommandOpenTest = nullptr;
-    QLabel* LabelTestRowsCaption = nullptr;
-    QLabel* LabelTestRows = nullptr;
-    QLabel* LabelTestDimensionCaption = nullptr;
-    QLabel* LabelTestDimension = nullptr;
-    GridView* GridTestVectors = nullptr;
-    QPushButton* CommandEvaluatePNN = nullptr;
-    QPushButton* CommandEvaluateSNN = nullptr;
-    QGroupBox* FrameResults = nullptr;
-    QFrame* FrameFlat = nullptr;
-    QLabel* LabelFlatCaption1 = nullptr;
-    QLabel* LabelFlatCaption0 = nullptr;
-    QFrame* ShapeVerde1 = nullptr;
-    QFrame* ShapeRojo1 = nullptr;
-    QFrame* ShapeAzul0 = nullptr;
-    QScrollBar* FlatScrollBar1 = nullptr;
-    QScrollBar* FlatScrollBar0 = nullptr;
-    // The row captions after a PNN run (FrameP) or an SNN run (FrameS).
-    QFrame* FrameP = nullptr;
-    QLabel* Label_1_Flecha_1 = nullptr;
-    QLabel* Label_0_Flecha_0 = nullptr;
-    QLabel* Label_Flecha_0 = nullptr;
-    QLabel* Label_Flecha_1 = nullptr;
-    QFrame* FrameS = nullptr;
-    QLabel* LabelSigmCut1 = nullptr;
-    QLabel* LabelSigmCut0 = nullptr;
-    QLabel* LabelNotSigmCut1 = nullptr;
-    QLabel* LabelNotSigmCut0 = nullptr;
-    // The "all" rows' captions, in each of the two frames.
-    std::array<QLabel*, 2> LabelSucceed{};
-    std::array<QLabel*, 2> LabelFail{};
-    QLabel* Label1a1 = nullptr;
-    QLabel* Label0a0 = nullptr;
-    QLabel* LabelNum1a1o0a0 = nullptr;
-    QLabel* Label1a0 = nullptr;
-    QLabel* Label0a1 = nullptr;
-    QLabel* LabelNum1a0o0a1 = nullptr;
-    QLabel* LabelPorc1a1 = nullptr;
-    QLabel* LabelPorc0a0 = nullptr;
-    QLabel* LabelPorc0a0o1a1 = nullptr;
-    QLabel* LabelPorc1a0 = nullptr;
-    QLabel* LabelPorc0a1 = nullptr;
-    QLabel* LabelPorc1a0o0a1 = nullptr;
-    QPushButton* CommandSaveEval = nullptr;
-
-    // ---- Pictures: the commands beside Save and Save eva file, and their
-    // windows, made at the first click ----
-    QPushButton* CommandPicture = nullptr;
-    QPushButton* CommandOutputsPicture = nullptr;
+    // ---- The three work panels ----
+    DataPanel* dataPanel_ = nullptr;
+    BuildPanel* buildPanel_ = nullptr;
+    TestPanel* testPanel_ = nullptr;
+    // The picture windows, made at the first click.
     PictureWindow* networkPicture_ = nullptr;
     PictureWindow* outputsPicture_ = nullptr;
 
     // Construction, by area.
-    void BuildTopBand();
-    void BuildEntryLabels();
-    void BuildTextViewer();
-    void BuildWorkFrames();
-    void BuildDataPanel();
-    void BuildBuildPanel();
-    void BuildTestPanel();
-    void BuildPictureCommands();
-    void SetControlToolTips();
+    void buildTopBand();
+    void buildEntryLabels();
+    void buildTextViewer();
+    void buildWorkPanels();
+    void setControlToolTips();
+    // Tab follows the layout, left to right and top to bottom.
+    void orderTabStops();
+    // While the text box covers the work panels, they take no keys.
+    void coverWorkArea(bool covered);
+    // After a step that hides the pressed command: the focus goes to the
+    // first of `candidates` that shows, the next step's command.
+    void focusNextStep(std::initializer_list<QWidget*> candidates);
 
-    // Helpers for the panels: a control at its place, named as designed.
-    template <typename Control>
-    Control* place(Control* control, std::string_view name, const TwipRect& where);
-    QLabel* makeLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where);
-    QFrame* makeInnerFrame(QGroupBox* frame, std::string_view name);
-    // The caption with the file's name and "Open with Notepad" beside it,
-    // which opens `file()` in the text editor.
-    void makeFileNamePair(std::array<QLabel*, 2>& pair, QGroupBox* frame, std::string_view arrayName,
-                          std::function<std::string()> file);
-    // A path too long for its label shows an ellipsis at the left.
-    void setFileCaption(QLabel* label, const QString& caption);
-    // A label that acts on a left click.
+    // A label of the top band that acts on a click.
     QLabel* makeClickLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where,
                            std::function<void()> handler);
-    // Every value the bar takes goes to the workbench's `step` and its view
-    // is shown.  Tracking is on: a drag reports each value it passes, a
-    // click its one; values the program sets are sent with signals blocked.
-    void wireBar(QScrollBar* bar, const PanelView& (Workbench::*step)(int));
     // The pointer over `widget` moves the border as `target` says.
     void setHoverTarget(QWidget* widget, HoverKind kind);
 
@@ -335,41 +231,34 @@ private:
     void renderView(const PanelView& view);
     void renderPanels(const PanelView& view);
     void showNotices(const std::vector<Notice>& notices);
-    void renderDataPanel(const DataPanelView& view);
-    void renderBuildPanel(const BuildPanelView& view);
-    void renderTestPanel(const TestPanelView& view);
-    void renderPictures(const PanelView& view);
+    void renderPictures();
     void showNetworkPicture();
     void showOutputsPicture();
     void renderGrids(const GridUpdates& updates);
     void renderGridsOrSayWhy(const GridUpdates& updates);
-    void OpenNetworkFile(NetworkKind kind);
+    void openNetworkFile(NetworkKind kind);
 
     // Tool tips and frames.
-    void ApplyToolTipState();
-    void ApplyShowFrameSwitch();
-    void ApplyExplainFrameSwitch();
+    void applyToolTipState();
+    void applyShowFrameSwitch();
+    void applyExplainFrameSwitch();
 
     // Pointer movement.
-    void PointerMovedOver(const HoverTarget& target);
-    void SetLabelBorder(QLabel* label, bool bordered);
+    void pointerMovedOver(const HoverTarget& target);
+    void setLabelBorder(QLabel* label, bool bordered);
 
     // Help documents.
-    void OpenHelpEntry(HelpFrame frame, int index);
-    void ShowTextDocument(const HelpDocument& document);
-    void OpenPdfDocument(const HelpDocument& document);
-    void OpenInTextEditor(const std::string& file);
+    void openHelpEntry(HelpFrame frame, int index);
+    void showTextDocument(const HelpDocument& document);
+    void openPdfDocument(const HelpDocument& document);
+    void openFileInTextEditor(const std::string& file);
     QString documentPath(const QString& fileName) const;
     QString topicFilePath(const QString& topic) const;
 
     Platform& platform_;
-    // Loaded at the first Build and kept for the rest of the run.
-    EngineLibrary engine_;
     // The engine runs on a worker thread while the window keeps painting;
     // a close asked for meanwhile ends the program once the build is done.
-    BuildOutcome RunEngineAside(const BuildRequest& request);
-    bool building_ = false;
-    bool endAfterBuild_ = false;
+    BuildRunner runner_;
     SettingsStore& settings_;
     const QString documentsFolder_;
     const QString workFolder_;
@@ -377,12 +266,5 @@ private:
     Workbench workbench_;
     WindowZoom* zoom_ = nullptr;
 };
-
-template <typename Control>
-Control* Form1::place(Control* control, std::string_view name, const TwipRect& where) {
-    control->setObjectName(qtext(name));
-    placeInTwips(*control, where);
-    return control;
-}
 
 }  // namespace lumora

@@ -1,110 +1,8 @@
-// Form1: the data panel in FrameData.  Open to Build stands above the
-// file-name labels; FrameDataInterno, shown once a training set is loaded,
-// holds from top to bottom the rows and dimension, the training grid, and
-// the selection and strip frames.
-#include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QSignalBlocker>
-
-#include "common/number_text.h"
-#include "common/replace_text.h"
-#include "data/vector_grid.h"
-#include "data/vpo_reader.h"
+// Form1: the data panel's command, Open to Build, with its file dialog.
+#include "shell/data_panel.h"
 #include "shell/form1.h"
-#include "shell/grid_fill.h"
-#include "shell/grid_view.h"
-#include "shell/panel_layout.h"
 
 namespace lumora {
-namespace {
-
-constexpr TwipRect kOpenDataPlace{120, 195, 1455, 255};
-
-// In FrameDataInterno.
-constexpr TwipRect kGridPlace{60, 270, 3615, 3750};
-constexpr TwipRect kSelectNumPlace{60, 4080, 3615, 1140};
-constexpr TwipRect kSelectStripsPlace{60, 5280, 3615, 900};
-
-// In FrameSelectNum: caption, bar and count of each kind, one row each.
-constexpr TwipRect kOnesCaptionPlace{120, 270, 600, 240};
-constexpr TwipRect kOnesBarPlace{720, 270, 2280, 240};
-constexpr TwipRect kOnesCountPlace{3060, 270, 480, 240};
-constexpr TwipRect kZerosCaptionPlace{120, 660, 600, 240};
-constexpr TwipRect kZerosBarPlace{720, 660, 2280, 240};
-constexpr TwipRect kZerosCountPlace{3060, 660, 480, 240};
-
-// In FrameSelectStrips: Strip1 at left, Strip0 at right, each a bar with its
-// value beside it and its caption under it.
-constexpr TwipRect kStrip1BarPlace{120, 270, 1140, 240};
-constexpr TwipRect kStrip1ValuePlace{1290, 270, 450, 240};
-constexpr TwipRect kStrip1CaptionPlace{120, 540, 1140, 240};
-constexpr TwipRect kStrip0BarPlace{1920, 270, 1140, 240};
-constexpr TwipRect kStrip0ValuePlace{3090, 270, 450, 240};
-constexpr TwipRect kStrip0CaptionPlace{1920, 540, 1140, 240};
-
-constexpr int kBarLargeStep = 10;
-
-QScrollBar* makeBar(QWidget* parent, int minimum, int maximum) {
-    auto* bar = new QScrollBar(Qt::Horizontal, parent);
-    bar->setRange(minimum, maximum);
-    bar->setSingleStep(1);
-    bar->setPageStep(kBarLargeStep);
-    return bar;
-}
-
-}  // namespace
-
-void Form1::BuildDataPanel() {
-    CommandOpenData = place(new QPushButton(QStringLiteral("Open to Build"), FrameData), "CommandOpenData",
-                            kOpenDataPlace);
-    connect(CommandOpenData, &QPushButton::clicked, this, [this] { CommandOpenData_Click(); });
-    makeFileNamePair(LabelInputFilename, FrameData, "LabelInputFilename",
-                     [this] { return workbench_.trainingFile(); });
-
-    QFrame* const inner = FrameDataInterno;
-    LabelRowsCaption = makeLabel(inner, "LabelRowsCaption", QStringLiteral("Rows:"), kRowsCaptionPlace);
-    lbRowEjem = makeLabel(inner, "lbRowEjem", QString(), kRowsPlace);
-    LabelDimensionCaption =
-        makeLabel(inner, "LabelDimensionCaption", QStringLiteral("Dimension:"), kDimensionCaptionPlace);
-    lbColEjem = makeLabel(inner, "lbColEjem", QString(), kDimensionPlace);
-    for (QLabel* label : {LabelRowsCaption, LabelDimensionCaption})
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (QLabel* label : {lbRowEjem, lbColEjem}) {
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->hide();
-    }
-
-    GridInputVectors = place(new GridView(inner, 3), "GridInputVectors", kGridPlace);
-
-    FrameSelectNum = place(new QGroupBox(QStringLiteral("Select number of 1-vecs and 0-vecs"), inner),
-                           "FrameSelectNum", kSelectNumPlace);
-    LabelEjemplos = makeLabel(FrameSelectNum, "LabelEjemplos", QStringLiteral("1-vecs"), kOnesCaptionPlace);
-    HScrollNumEx = place(makeBar(FrameSelectNum, 1, 1), "HScrollNumEx", kOnesBarPlace);
-    LabelNumEx = makeLabel(FrameSelectNum, "LabelNumEx", QString(), kOnesCountPlace);
-    LabelXjemplos = makeLabel(FrameSelectNum, "LabelXjemplos", QStringLiteral("0-vecs"), kZerosCaptionPlace);
-    HScrollNumXx = place(makeBar(FrameSelectNum, 1, 1), "HScrollNumXx", kZerosBarPlace);
-    LabelNumXx = makeLabel(FrameSelectNum, "LabelNumXx", QString(), kZerosCountPlace);
-    wireBar(HScrollNumEx, &Workbench::selectOnes);
-    wireBar(HScrollNumXx, &Workbench::selectZeros);
-
-    FrameSelectStrips =
-        place(new QGroupBox(QStringLiteral("Select strip widths"), inner), "FrameSelectStrips", kSelectStripsPlace);
-    HScrollZona1 = place(makeBar(FrameSelectStrips, kMinStripThousandths, kMaxStripThousandths), "HScrollZona1",
-                         kStrip1BarPlace);
-    LabelZonaA = makeLabel(FrameSelectStrips, "LabelZonaA", QString(), kStrip1ValuePlace);
-    LabelStrip1 = makeLabel(FrameSelectStrips, "LabelStrip1", QStringLiteral("Strip1"), kStrip1CaptionPlace);
-    HScrollZona0 = place(makeBar(FrameSelectStrips, kMinStripThousandths, kMaxStripThousandths), "HScrollZona0",
-                         kStrip0BarPlace);
-    LabelZonaB = makeLabel(FrameSelectStrips, "LabelZonaB", QString(), kStrip0ValuePlace);
-    LabelStrip0 = makeLabel(FrameSelectStrips, "LabelStrip0", QStringLiteral("Strip0"), kStrip0CaptionPlace);
-    // The counts in the colours that mark the selected vectors in the grid.
-    setTextColor(LabelNumEx, fixedColour(ColourRole::OneVec));
-    setTextColor(LabelNumXx, fixedColour(ColourRole::ZeroVec));
-    wireBar(HScrollZona1, &Workbench::setStrip1);
-    wireBar(HScrollZona0, &Workbench::setStrip0);
-}
 
 void Form1::CommandOpenData_Click() {
     render(workbench_.beginOpenTraining());
@@ -120,32 +18,6 @@ void Form1::CommandOpenData_Click() {
         return;
     }
     renderBusy(true, [&]() -> const PanelView& { return workbench_.openTraining(fsPath(fileName)); });
-}
-
-void Form1::renderDataPanel(const DataPanelView& view) {
-    FrameDataInterno->setVisible(view.inner);
-    setFileCaption(LabelInputFilename[0], qtext(view.fileCaption));
-    LabelInputFilename[0]->setVisible(view.fileName);
-    LabelInputFilename[1]->setVisible(view.fileNotepad);
-    lbRowEjem->setText(qtext(view.rowsText));
-    lbColEjem->setText(qtext(view.dimensionText));
-    lbRowEjem->setVisible(view.counts);
-    lbColEjem->setVisible(view.counts);
-    // Values the program sets only move the bars.
-    const QSignalBlocker onesQuiet(HScrollNumEx);
-    const QSignalBlocker zerosQuiet(HScrollNumXx);
-    const QSignalBlocker strip1Quiet(HScrollZona1);
-    const QSignalBlocker strip0Quiet(HScrollZona0);
-    HScrollNumEx->setMaximum(view.maxOnes);
-    HScrollNumXx->setMaximum(view.maxZeros);
-    HScrollNumEx->setValue(view.ones);
-    HScrollNumXx->setValue(view.zeros);
-    LabelNumEx->setText(qtext(view.onesText));
-    LabelNumXx->setText(qtext(view.zerosText));
-    HScrollZona1->setValue(view.strip1);
-    HScrollZona0->setValue(view.strip0);
-    LabelZonaA->setText(qtext(view.strip1Text));
-    LabelZonaB->setText(qtext(view.strip0Text));
 }
 
 }  // namespace lumora

@@ -1,5 +1,7 @@
 // Form1: the Show and Explain entries, the text box and the text editor.
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -12,23 +14,24 @@ QString Form1::documentPath(const QString& fileName) const { return documentsFol
 
 QString Form1::topicFilePath(const QString& topic) const { return workFolder_ + u'/' + topic + QStringLiteral(".txt"); }
 
-void Form1::LabelSHOW_Click(int index) { OpenHelpEntry(HelpFrame::Show, index); }
+void Form1::LabelSHOW_Click(int index) { openHelpEntry(HelpFrame::Show, index); }
 
-void Form1::LabelEXPLAIN_Click(int index) { OpenHelpEntry(HelpFrame::Explain, index); }
+void Form1::LabelEXPLAIN_Click(int index) { openHelpEntry(HelpFrame::Explain, index); }
 
-void Form1::OpenHelpEntry(HelpFrame frame, int index) {
+void Form1::openHelpEntry(HelpFrame frame, int index) {
     const auto document = helpDocument(frame, index);
     if (!document) return;
     if (document->isPdf) {
-        OpenPdfDocument(*document);
+        openPdfDocument(*document);
     } else {
-        ShowTextDocument(*document);
+        showTextDocument(*document);
     }
 }
 
-void Form1::ShowTextDocument(const HelpDocument& document) {
+void Form1::showTextDocument(const HelpDocument& document) {
     TopicName = QString::fromStdString(document.topic);
     const QString text = readTextDocument(documentPath(QString::fromStdString(document.fileName)));
+    if (!Text1->isVisible()) textOpener_ = QApplication::focusWidget();
     placeInTwips(*Text1, kTextBoxPlace);
     Text1->setPlainText(text);
     Text1->show();
@@ -37,18 +40,23 @@ void Form1::ShowTextDocument(const HelpDocument& document) {
         label->show();
         label->raise();
     }
+    coverWorkArea(true);
+    Text1->setFocus(Qt::OtherFocusReason);
 }
 
-void Form1::OpenPdfDocument(const HelpDocument& document) {
-    if (!platform_.openDocument(documentPath(QString::fromStdString(document.fileName)))) {
-        platform_.showMessage(pdfNotFoundMessage(document.fileName), MessageIcon::None);
+void Form1::openPdfDocument(const HelpDocument& document) {
+    const QString path = documentPath(QString::fromStdString(document.fileName));
+    if (!platform_.openDocument(path)) {
+        platform_.showMessage(pdfNotFoundMessage(document.fileName, QFileInfo::exists(path)), MessageIcon::None);
     }
 }
 
 void Form1::LabelClose_Click() {
+    coverWorkArea(false);
     LabelClose->hide();
     Text1->hide();
     LabelNotepad->hide();
+    if (textOpener_ && textOpener_->isVisible() && textOpener_->isEnabled()) textOpener_->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::LabelNotepad_Click() {
@@ -66,7 +74,7 @@ void Form1::LabelNotepad_Click() {
     LabelClose_Click();
 }
 
-void Form1::OpenInTextEditor(const std::string& file) {
+void Form1::openFileInTextEditor(const std::string& file) {
     if (file.empty()) return;
     const QString path = qtext(file);
     if (!platform_.openInTextEditor(path)) {

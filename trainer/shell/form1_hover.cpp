@@ -19,7 +19,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             // own background counts.
             const bool overChild = target->second.kind == HoverKind::Background &&
                                    widget->childAt(move->position().toPoint()) != nullptr;
-            if (!overChild) PointerMovedOver(target->second);
+            if (!overChild) pointerMovedOver(target->second);
         }
     } else if (event->type() == QEvent::Leave) {
         // Leaving a bordered label for a button, another window or the
@@ -27,22 +27,22 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         const auto target = hoverTargets_.find(watched);
         if (target != hoverTargets_.end() &&
             (target->second.kind == HoverKind::ClickableLabel || target->second.kind == HoverKind::FileNotepad))
-            SetLabelBorder(static_cast<QLabel*>(watched), false);
+            setLabelBorder(static_cast<QLabel*>(watched), false);
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void Form1::PointerMovedOver(const HoverTarget& target) {
+void Form1::pointerMovedOver(const HoverTarget& target) {
     const HoverOutcome outcome = hoverOutcome(target);
     if (outcome.clearAll) {
-        for (QLabel* label : HoverLabels) SetLabelBorder(label, false);
+        for (QLabel* label : HoverLabels) setLabelBorder(label, false);
     }
     if (outcome.bordered && *outcome.bordered < HoverLabels.size()) {
-        SetLabelBorder(HoverLabels[*outcome.bordered], true);
+        setLabelBorder(HoverLabels[*outcome.bordered], true);
     }
 }
 
-void Form1::SetLabelBorder(QLabel* label, bool bordered) {
+void Form1::setLabelBorder(QLabel* label, bool bordered) {
     label->setFrameStyle(bordered ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
     label->setLineWidth(1);
 }

@@ -1,11 +1,7 @@
-// Form1: the picture commands and their windows.  "Picture" stands beside
-// Save in the build panel for a network of input dimension 2, "Outputs
-// picture" beside Save eva file after an SNN run; each opens one window
-// that follows the workbench after every step.
-#include <QFrame>
-#include <QGroupBox>
-#include <QPushButton>
-
+// Form1: the picture windows.  "Picture" beside Save in the build panel (a
+// network of input dimension 2) and "Outputs picture" beside Save eva file
+// (after an SNN run) each open one window that follows the workbench after
+// every step.
 #include <filesystem>
 
 #include "common/path_text.h"
@@ -17,16 +13,16 @@
 namespace lumora {
 namespace {
 
-// In FrameBuildInterno, right of Save; in FrameResults, right of Save eva file.
-constexpr TwipRect kNetworkPicturePlace{1215, 4620, 1095, 270};
-constexpr TwipRect kOutputsPicturePlace{1320, 2490, 1320, 270};
-
 // The pictures' sizes when their windows first open.
 constexpr QSize kNetworkWindowPicture{760, 560};
 constexpr QSize kOutputsWindowPicture{900, 440};
 
 constexpr char kNoNetworkNote[] =
     "There is no network of input dimension 2 in the build panel. Build one or open one to see its picture.";
+constexpr char kOutOfDateNote[] =
+    "The network in the build panel is out of date: the training vectors or the strips changed since it was "
+    "built. "
+    "Build again to see its picture.";
 constexpr char kNoVectorsNote[] =
     "The network has input dimension 2, but no vectors of dimension 2 are loaded. Open a training or test set "
     "of dimension 2 to see the network over them.";
@@ -50,17 +46,6 @@ void raiseWindow(QWidget& window) {
 
 }  // namespace
 
-void Form1::BuildPictureCommands() {
-    CommandPicture =
-        place(new QPushButton(QStringLiteral("Picture"), FrameBuildInterno), "CommandPicture", kNetworkPicturePlace);
-    CommandOutputsPicture = place(new QPushButton(QStringLiteral("Outputs picture"), FrameResults),
-                                  "CommandOutputsPicture", kOutputsPicturePlace);
-    CommandPicture->hide();
-    CommandOutputsPicture->hide();
-    connect(CommandPicture, &QPushButton::clicked, this, [this] { CommandPicture_Click(); });
-    connect(CommandOutputsPicture, &QPushButton::clicked, this, [this] { CommandOutputsPicture_Click(); });
-}
-
 void Form1::CommandPicture_Click() {
     if (!networkPicture_) {
         networkPicture_ = new PictureWindow(*this, platform_, QStringLiteral("NetworkPictureWindow"),
@@ -79,9 +64,7 @@ void Form1::CommandOutputsPicture_Click() {
     raiseWindow(*outputsPicture_);
 }
 
-void Form1::renderPictures(const PanelView& view) {
-    CommandPicture->setVisible(view.build.picture);
-    CommandOutputsPicture->setVisible(view.test.outputsPicture);
+void Form1::renderPictures() {
     // An open window follows every step; a closed one catches up when shown.
     if (networkPicture_ && networkPicture_->isVisible()) showNetworkPicture();
     if (outputsPicture_ && outputsPicture_->isVisible()) showOutputsPicture();
@@ -90,7 +73,8 @@ void Form1::renderPictures(const PanelView& view) {
 void Form1::showNetworkPicture() {
     const std::optional<NetworkPictureSubject> subject = workbench_.networkPictureSubject();
     if (!subject) {
-        networkPicture_->showNote(QString::fromLatin1(kNoNetworkNote));
+        networkPicture_->showNote(
+            QString::fromLatin1(workbench_.builtNetworkOutOfDate() ? kOutOfDateNote : kNoNetworkNote));
         return;
     }
     if (!subject->vectors) {

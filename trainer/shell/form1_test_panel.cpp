@@ -1,196 +1,15 @@
-// Form1: the test panel in FrameTest.  Open to test stands above the test
-// file's name labels; FrameTestInterno, shown once a test set is loaded,
-// holds its rows and dimension, the test grid, the evaluate command of the
-// network's kind and the counters, with the cutoff bars of an SNN run and
-// Save eva file.
-#include <QGroupBox>
-#include <QLabel>
+// Form1: the test panel's commands with their dialogs, and the grids of all
+// three panels filled from the workbench after each step.
 #include <QPushButton>
-#include <QScrollBar>
-#include <QSignalBlocker>
 
-#include "data/vector_grid.h"
-#include "data/vpo_reader.h"
-#include "evaluation/eva_file.h"
+#include "shell/build_panel.h"
+#include "shell/data_panel.h"
 #include "shell/form1.h"
 #include "shell/grid_fill.h"
 #include "shell/grid_view.h"
-#include "shell/panel_layout.h"
-#include "weights/network_file_name.h"
+#include "shell/test_panel.h"
 
 namespace lumora {
-namespace {
-
-constexpr TwipRect kOpenTestPlace{120, 195, 1095, 255};
-
-// In FrameTestInterno.
-constexpr TwipRect kGridPlace{60, 270, 3615, 2700};
-constexpr TwipRect kEvaluatePlace{60, 3030, 1275, 270};
-constexpr TwipRect kResultsPlace{60, 3360, 3615, 2820};
-
-// In FrameResults: six counter rows (caption, count, percentage), the
-// cutoff frame of an SNN run, then Save eva file.
-constexpr int kFirstRowTop = 240;
-constexpr int kRowHeight = 225;
-constexpr int kCaptionLeft = 60;
-constexpr int kCaptionWidth = 1320;
-constexpr TwipRect kCaptionFramePlace{kCaptionLeft, kFirstRowTop, kCaptionWidth, 6 * kRowHeight};
-constexpr int kCountLeft = 1440;
-constexpr int kCountWidth = 1020;
-constexpr int kPercentLeft = 2520;
-constexpr int kPercentWidth = 960;
-constexpr TwipRect kFlatPlace{60, 1650, 3495, 780};
-constexpr TwipRect kSaveEvalPlace{60, 2490, 1200, 270};
-
-// In FrameFlat: both thin bars and both scroll bars start 480 twips in, and
-// the bars grow 24 twips a unit of their scroll bar, so that each ends where
-// its cutoff stands on the scroll bar below it.
-constexpr int kCutoffLeft = 480;
-constexpr int kThinBarHeight = 45;
-constexpr TwipRect kFlatCaption1Place{0, 120, 480, 240};
-constexpr TwipRect kFlatCaption0Place{0, 480, 480, 240};
-constexpr TwipRect kGreenPlace{1680, 60, 1200, kThinBarHeight};
-constexpr int kOrangeTop = 60;
-constexpr int kBlueTop = 420;
-constexpr TwipRect kCutoffBar1Place{kCutoffLeft, 120, 2400, 240};
-constexpr TwipRect kCutoffBar0Place{kCutoffLeft, 480, 2400, 240};
-
-constexpr int kCutoffLargeStep = 10;
-const QColor kFlatYellow{255, 255, 192};
-
-
-TwipRect rowPlace(int left, int width, int row) { return {left, kFirstRowTop + row * kRowHeight, width, kRowHeight}; }
-
-void fillWith(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-QFrame* thinBar(QWidget* parent, const TwipRect& where, const QColor& color) {
-    auto* bar = new QFrame(parent);
-    placeInTwips(*bar, where);
-    bar->setFrameShape(QFrame::NoFrame);
-    fillWith(bar, color);
-    return bar;
-}
-
-QScrollBar* cutoffBar(QWidget* parent) {
-    auto* bar = new QScrollBar(Qt::Horizontal, parent);
-    bar->setRange(1, 99);
-    bar->setSingleStep(1);
-    bar->setPageStep(kCutoffLargeStep);
-    return bar;
-}
-
-}  // namespace
-
-void Form1::BuildTestPanel() {
-    CommandOpenTest = place(new QPushButton(QStringLiteral("Open to test"), FrameTest), "CommandOpenTest",
-                            kOpenTestPlace);
-    CommandOpenTest->hide();
-    connect(CommandOpenTest, &QPushButton::clicked, this, [this] { CommandOpenTest_Click(); });
-    makeFileNamePair(LabelTestFilename, FrameTest, "LabelTestFilename", [this] { return workbench_.testFile(); });
-
-    QFrame* const inner = FrameTestInterno;
-    LabelTestRowsCaption = makeLabel(inner, "LabelTestRowsCaption", QStringLiteral("Rows:"), kRowsCaptionPlace);
-    LabelTestRows = makeLabel(inner, "LabelTestRows", QString(), kRowsPlace);
-    LabelTestDimensionCaption =
-        makeLabel(inner, "LabelTestDimensionCaption", QStringLiteral("Dimension:"), kDimensionCaptionPlace);
-    LabelTestDimension = makeLabel(inner, "LabelTestDimension", QString(), kDimensionPlace);
-    for (QLabel* label : {LabelTestRowsCaption, LabelTestDimensionCaption})
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (QLabel* label : {LabelTestRows, LabelTestDimension}) label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-    GridTestVectors = place(new GridView(inner, 3), "GridTestVectors", kGridPlace);
-    CommandEvaluatePNN =
-        place(new QPushButton(QStringLiteral("Evaluate PNN"), inner), "CommandEvaluatePNN", kEvaluatePlace);
-    CommandEvaluateSNN =
-        place(new QPushButton(QStringLiteral("Evaluate SNN"), inner), "CommandEvaluateSNN", kEvaluatePlace);
-    connect(CommandEvaluatePNN, &QPushButton::clicked, this, [this] { CommandEvaluatePNN_Click(); });
-    connect(CommandEvaluateSNN, &QPushButton::clicked, this, [this] { CommandEvaluateSNN_Click(); });
-
-    FrameResults =
-        place(new QGroupBox(QStringLiteral("Evaluation Counters"), inner), "FrameResults", kResultsPlace);
-
-    FrameFlat = place(new QFrame(FrameResults), "FrameFlat", kFlatPlace);
-    FrameFlat->setFrameShape(QFrame::NoFrame);
-    fillWith(FrameFlat, kFlatYellow);
-    LabelFlatCaption1 = makeLabel(FrameFlat, "LabelFlatCaption1", QStringLiteral("1-vecs"), kFlatCaption1Place);
-    LabelFlatCaption0 = makeLabel(FrameFlat, "LabelFlatCaption0", QStringLiteral("0-vecs"), kFlatCaption0Place);
-    ShapeVerde1 = thinBar(FrameFlat, kGreenPlace, fixedColour(ColourRole::OneVec));
-    ShapeRojo1 = thinBar(FrameFlat, {kCutoffLeft, kOrangeTop, 0, kThinBarHeight}, fixedColour(ColourRole::Failure));
-    ShapeAzul0 = thinBar(FrameFlat, {kCutoffLeft, kBlueTop, 0, kThinBarHeight}, fixedColour(ColourRole::ZeroVec));
-    ShapeVerde1->setObjectName(QStringLiteral("ShapeVerde1"));
-    ShapeRojo1->setObjectName(QStringLiteral("ShapeRojo1"));
-    ShapeAzul0->setObjectName(QStringLiteral("ShapeAzul0"));
-    FlatScrollBar1 = place(cutoffBar(FrameFlat), "FlatScrollBar1", kCutoffBar1Place);
-    FlatScrollBar0 = place(cutoffBar(FrameFlat), "FlatScrollBar0", kCutoffBar0Place);
-    FlatScrollBar1->setValue(kInitialCutoff1);
-    FlatScrollBar0->setValue(kInitialCutoff0);
-    wireBar(FlatScrollBar1, &Workbench::moveCutoff1);
-    wireBar(FlatScrollBar0, &Workbench::moveCutoff0);
-
-    FrameP = place(new QFrame(FrameResults), "FrameP", kCaptionFramePlace);
-    FrameS = place(new QFrame(FrameResults), "FrameS", kCaptionFramePlace);
-    const auto caption = [&](QFrame* frame, std::string_view name, std::string_view text, int row) {
-        QLabel* label = makeLabel(frame, name, qtext(text), {0, row * kRowHeight, kCaptionWidth, kRowHeight});
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return label;
-    };
-    Label_1_Flecha_1 = caption(FrameP, "Label_1_Flecha_1", kPnnCaption1a1, 0);
-    Label_0_Flecha_0 = caption(FrameP, "Label_0_Flecha_0", kPnnCaption0a0, 1);
-    Label_Flecha_0 = caption(FrameP, "Label_Flecha_0", kPnnCaption1a0, 3);
-    Label_Flecha_1 = caption(FrameP, "Label_Flecha_1", kPnnCaption0a1, 4);
-    LabelSigmCut1 = caption(FrameS, "LabelSigmCut1", {}, 0);
-    LabelSigmCut0 = caption(FrameS, "LabelSigmCut0", {}, 1);
-    LabelNotSigmCut1 = caption(FrameS, "LabelNotSigmCut1", {}, 3);
-    LabelNotSigmCut0 = caption(FrameS, "LabelNotSigmCut0", {}, 4);
-    QFrame* const captionFrames[] = {FrameP, FrameS};
-    for (std::size_t i = 0; i < 2; ++i) {
-        QFrame* const frame = captionFrames[i];
-        frame->setFrameShape(QFrame::NoFrame);
-        LabelSucceed[i] = caption(frame, indexedName("LabelSucceed", static_cast<int>(i)), " succeed", 2);
-        LabelFail[i] = caption(frame, indexedName("LabelFail", static_cast<int>(i)), " fail", 5);
-    }
-
-    const auto counter = [&](std::string_view name, int left, int width, int row) {
-        QLabel* label = makeLabel(FrameResults, name, QString(), rowPlace(left, width, row));
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return label;
-    };
-    Label1a1 = counter("Label1a1", kCountLeft, kCountWidth, 0);
-    Label0a0 = counter("Label0a0", kCountLeft, kCountWidth, 1);
-    LabelNum1a1o0a0 = counter("LabelNum1a1o0a0", kCountLeft, kCountWidth, 2);
-    Label1a0 = counter("Label1a0", kCountLeft, kCountWidth, 3);
-    Label0a1 = counter("Label0a1", kCountLeft, kCountWidth, 4);
-    LabelNum1a0o0a1 = counter("LabelNum1a0o0a1", kCountLeft, kCountWidth, 5);
-    LabelPorc1a1 = counter("LabelPorc1a1", kPercentLeft, kPercentWidth, 0);
-    LabelPorc0a0 = counter("LabelPorc0a0", kPercentLeft, kPercentWidth, 1);
-    LabelPorc0a0o1a1 = counter("LabelPorc0a0o1a1", kPercentLeft, kPercentWidth, 2);
-    LabelPorc1a0 = counter("LabelPorc1a0", kPercentLeft, kPercentWidth, 3);
-    LabelPorc0a1 = counter("LabelPorc0a1", kPercentLeft, kPercentWidth, 4);
-    LabelPorc1a0o0a1 = counter("LabelPorc1a0o0a1", kPercentLeft, kPercentWidth, 5);
-    // The rows' colours: green and blue for the kinds that succeed, orange
-    // for those that fail, the totals black.
-    for (QLabel* label : {Label_1_Flecha_1, LabelSigmCut1, Label1a1, LabelPorc1a1}) setTextColor(label, fixedColour(ColourRole::OneVec));
-    for (QLabel* label : {Label_0_Flecha_0, LabelSigmCut0, Label0a0, LabelPorc0a0}) setTextColor(label, fixedColour(ColourRole::ZeroVec));
-    for (QLabel* label : {Label_Flecha_0, Label_Flecha_1, LabelNotSigmCut1, LabelNotSigmCut0, Label1a0, Label0a1,
-                          LabelPorc1a0, LabelPorc0a1})
-        setTextColor(label, fixedColour(ColourRole::Failure));
-    for (QLabel* label : {LabelNum1a1o0a0, LabelNum1a0o0a1, LabelPorc0a0o1a1, LabelPorc1a0o0a1, LabelSucceed[0],
-                          LabelSucceed[1], LabelFail[0], LabelFail[1]})
-        setTextColor(label, Qt::black);
-
-    CommandSaveEval =
-        place(new QPushButton(QStringLiteral(" Save eva file"), FrameResults), "CommandSaveEval", kSaveEvalPlace);
-    connect(CommandSaveEval, &QPushButton::clicked, this, [this] { CommandSaveEval_Click(); });
-
-    for (QWidget* hidden : std::initializer_list<QWidget*>{CommandEvaluatePNN, CommandEvaluateSNN, FrameResults,
-                                                           FrameFlat, FrameP, FrameS})
-        hidden->hide();
-}
 
 void Form1::CommandOpenTest_Click() {
     QString fileName = dataFolderPattern(QStringLiteral("*.vpo"));
@@ -206,10 +25,17 @@ void Form1::CommandOpenTest_Click() {
 
 void Form1::CommandEvaluatePNN_Click() {
     renderBusy(true, [this]() -> const PanelView& { return workbench_.evaluatePnn(); });
+    focusAfterEvaluation();
 }
 
 void Form1::CommandEvaluateSNN_Click() {
     renderBusy(false, [this]() -> const PanelView& { return workbench_.evaluateSnn(); });
+    focusAfterEvaluation();
+}
+
+void Form1::focusAfterEvaluation() {
+    // The evaluate command hid itself: the focus goes on to the next step.
+    focusNextStep({testPanel_->saveEvaluationCommand(), testPanel_->openCommand()});
 }
 
 void Form1::CommandSaveEval_Click() {
@@ -218,61 +44,22 @@ void Form1::CommandSaveEval_Click() {
     const FileDialogOutcome outcome = ShowFileDialog(fileName, QStringLiteral("EVAluation *.eva datafiles|*.eva"),
                                                      FileDialogMode::Save, QStringLiteral("Save eva datafile"));
     if (outcome != FileDialogOutcome::Accepted || fileName == pattern) return;
-    render(workbench_.saveEvaluation(fsPath(fileName), GridTestVectors->grid().texts()));
-}
-
-void Form1::renderTestPanel(const TestPanelView& view) {
-    CommandOpenTest->setVisible(view.openTest);
-    FrameTestInterno->setVisible(view.inner);
-    setFileCaption(LabelTestFilename[0], qtext(view.fileCaption));
-    LabelTestFilename[0]->setVisible(view.fileName);
-    LabelTestFilename[1]->setVisible(view.fileNotepad);
-    LabelTestRows->setText(qtext(view.rowsText));
-    LabelTestDimension->setText(qtext(view.dimensionText));
-    CommandEvaluatePNN->setVisible(view.evaluatePnn);
-    CommandEvaluateSNN->setVisible(view.evaluateSnn);
-    FrameResults->setVisible(view.results);
-    FrameFlat->setVisible(view.cutoffBars);
-    FrameP->setVisible(view.pnnCaptions);
-    FrameS->setVisible(view.snnCaptions);
-    {
-        // Values the program sets only move the bars.
-        const QSignalBlocker oneQuiet(FlatScrollBar1);
-        const QSignalBlocker zeroQuiet(FlatScrollBar0);
-        FlatScrollBar1->setValue(view.cutoff1Bar);
-        FlatScrollBar0->setValue(view.cutoff0Bar);
-    }
-    const CounterLabels& labels = view.counters;
-    const std::pair<QLabel*, const std::string*> texts[] = {
-        {Label1a1, &labels.label1a1},       {LabelPorc1a1, &labels.porc1a1},
-        {Label0a0, &labels.label0a0},       {LabelPorc0a0, &labels.porc0a0},
-        {LabelNum1a1o0a0, &labels.num1a1o0a0}, {LabelPorc0a0o1a1, &labels.porc0a0o1a1},
-        {Label1a0, &labels.label1a0},       {LabelPorc1a0, &labels.porc1a0},
-        {Label0a1, &labels.label0a1},       {LabelPorc0a1, &labels.porc0a1},
-        {LabelNum1a0o0a1, &labels.num1a0o0a1}, {LabelPorc1a0o0a1, &labels.porc1a0o0a1},
-        {LabelSigmCut1, &view.cutoff1Labels.successCaption}, {LabelNotSigmCut1, &view.cutoff1Labels.failureCaption},
-        {LabelSigmCut0, &view.cutoff0Labels.successCaption}, {LabelNotSigmCut0, &view.cutoff0Labels.failureCaption},
-    };
-    for (const auto& [label, text] : texts) label->setText(qtext(*text));
-    placeInTwips(*ShapeRojo1, {kCutoffLeft, kOrangeTop, view.cutoff1Labels.barWidthTwips, kThinBarHeight});
-    placeInTwips(*ShapeAzul0, {kCutoffLeft, kBlueTop, view.cutoff0Labels.barWidthTwips, kThinBarHeight});
-    // The green span of successful 1-vec outputs shows right of the orange.
-    ShapeRojo1->raise();
+    render(workbench_.saveEvaluation(fsPath(fileName), testPanel_->grid().grid().texts()));
 }
 
 void Form1::renderGrids(const GridUpdates& updates) {
     const VectorSet& training = workbench_.trainingSet();
     if (updates.fillData)
-        fillDataGrid(*GridInputVectors, training, workbench_.selection(), displayColors, columnWidths, decimalSymbol);
+        fillDataGrid(dataPanel_->grid(), training, workbench_.selection(), displayColors, columnWidths, decimalSymbol);
     if (updates.markSelection)
-        markSelection(GridInputVectors->grid(), training, updates.selectionBefore, workbench_.selection());
+        markSelection(dataPanel_->grid().grid(), training, updates.selectionBefore, workbench_.selection());
     if (updates.fillLayers) {
         for (int k = 1; k <= kLayerCount; ++k) {
-            fillLayerGrid(*GridNN[static_cast<std::size_t>(k)], workbench_.network().layer(k), displayColors,
+            fillLayerGrid(buildPanel_->layerGrid(k), workbench_.network().layer(k), displayColors,
                           columnWidths, decimalSymbol, groupingSymbol);
         }
     }
-    GridView& test = *GridTestVectors;
+    GridView& test = testPanel_->grid();
     if (updates.fillTest) {
         test.grid().clear();
         fillTestGrid(test, workbench_.testSet(), displayColors, columnWidths, decimalSymbol);

@@ -379,6 +379,21 @@ void GridView::applyPendingScroll() {
     pendingRow_ = -1;
 }
 
+GridView::ViewPlace GridView::viewPlace() const {
+    const QScrollBar* across = horizontalScrollBar();
+    const QScrollBar* down = verticalScrollBar();
+    // A scroll still waiting for the grid to be shown is where it will be.
+    return {pendingColumn_ >= 0 ? pendingColumn_ : firstScrollingColumn(), pendingRow_ >= 0 ? pendingRow_ : topRow(),
+            pendingColumn_ < 0 && across->value() == across->maximum(),
+            pendingRow_ < 0 && down->value() == down->maximum()};
+}
+
+void GridView::keepViewPlace(const ViewPlace& place) {
+    if (model_->columns() == 0) return;
+    scrollToColumn(place.atLastColumn ? model_->columns() - 1 : place.firstColumn);
+    scrollToRow(place.atLastRow ? model_->rows() - 1 : place.topRow);
+}
+
 int GridView::firstScrollingColumn() const {
     const int column = horizontalHeader()->logicalIndexAt(0);
     return column < 0 ? fixedColumns_ : column;

@@ -104,6 +104,18 @@ public:
     int firstScrollingColumn() const;
     int topRow() const;
 
+    // What the view shows, as columns and rows rather than pixels: across a
+    // zoom the same first column and top row stay in view, or the last
+    // column and row where the view reached them.
+    struct ViewPlace {
+        int firstColumn = -1;
+        int topRow = -1;
+        bool atLastColumn = false;
+        bool atLastRow = false;
+    };
+    ViewPlace viewPlace() const;
+    void keepViewPlace(const ViewPlace& place);
+
 protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;

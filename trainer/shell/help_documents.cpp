@@ -73,8 +73,10 @@ std::string textDocumentName(HelpFrame frame, int index) {
     return prefix + (index < 10 ? "0" : "") + std::to_string(index) + ".txt";
 }
 
-QString pdfNotFoundMessage(const std::string& fileName) {
-    return QString::fromStdString(fileName) + QStringLiteral(" not found or Adobe Acrobat not available");
+QString pdfNotFoundMessage(const std::string& fileName, bool fileThere) {
+    const QString message = QString::fromStdString(fileName) + QStringLiteral(" not found or Adobe Acrobat not available");
+    if (!fileThere) return message;
+    return message + QStringLiteral(": the file is there, but no program to open PDF files is installed.");
 }
 
 QString readTextDocument(const QString& path) {

@@ -29,8 +29,9 @@ std::optional<HelpDocument> helpDocument(HelpFrame frame, int index);
 // the same with "EXPL_".
 std::string textDocumentName(HelpFrame frame, int index);
 
-// The message when a PDF cannot be opened.
-QString pdfNotFoundMessage(const std::string& fileName);
+// The message when a PDF cannot be opened.  When the file is there, the
+// reason is that no program opens it, and the message says so.
+QString pdfNotFoundMessage(const std::string& fileName, bool fileThere = false);
 
 // The whole file as text; empty when it is missing or cannot be read.
 QString readTextDocument(const QString& path);

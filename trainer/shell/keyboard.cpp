@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace lumora {
 namespace {
 
@@ -50,7 +52,53 @@ private:
     }
 };
 
+// The direct children of `container` in rows, top to bottom, each row from
+// left to right.
+std::vector<QWidget*> childrenInReadingOrder(const QWidget& container) {
+    std::vector<QWidget*> children;
+    for (QWidget* child : container.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow()) children.push_back(child);
+    }
+    std::stable_sort(children.begin(), children.end(), [](const QWidget* a, const QWidget* b) {
+        return a->geometry().top() < b->geometry().top();
+    });
+    std::vector<QWidget*> ordered;
+    auto rowStart = children.begin();
+    while (rowStart != children.end()) {
+        const QRect first = (*rowStart)->geometry();
+        const int rowLimit = first.top() + first.height() / 2;
+        auto rowEnd = std::find_if(rowStart, children.end(),
+                                   [rowLimit](const QWidget* child) { return child->geometry().top() > rowLimit; });
+        std::stable_sort(rowStart, rowEnd, [](const QWidget* a, const QWidget* b) {
+            return a->geometry().left() < b->geometry().left();
+        });
+        ordered.insert(ordered.end(), rowStart, rowEnd);
+        rowStart = rowEnd;
+    }
+    return ordered;
+}
+
+void collectTabStops(const QWidget& container, std::vector<QWidget*>& stops) {
+    for (QWidget* child : childrenInReadingOrder(container)) {
+        if (child->focusPolicy() & Qt::TabFocus) {
+            stops.push_back(child);
+        } else if (!qobject_cast<QAbstractScrollArea*>(child)) {
+            collectTabStops(*child, stops);
+        }
+    }
+}
+
 }  // namespace
+
+std::vector<QWidget*> tabStopsInReadingOrder(const QWidget& container) {
+    std::vector<QWidget*> stops;
+    collectTabStops(container, stops);
+    return stops;
+}
+
+void chainTabStops(const std::vector<QWidget*>& stops) {
+    for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
 
 void prepareKeyboardUse(QWidget& window) {
     auto* const keys = new BarKeys(&window);

@@ -3,6 +3,8 @@
 #include <QApplication>
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "common/message_box.h"
 #include "common/number_format_probe.h"
@@ -20,11 +22,20 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
 
+    // What Qt's own options (-platform, -style, ...) leave.
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments().mid(1)) arguments.push_back(argument.toStdString());
+    const lumora::CommandLine line = lumora::parseCommandLine(arguments);
+    if (line.exitCode) {
+        (*line.exitCode == 0 ? std::cout : std::cerr) << line.output << std::flush;
+        return *line.exitCode;
+    }
+
     lumora::QtPlatform platform;
     lumora::SettingsStore settings;
     lumora::SingleInstanceLock instanceLock;
-    const auto window = lumora::startMainProgram(lumora::NumberFormatProbe(),
-                                                 {platform, settings, instanceLock, lumora::programFolders()});
+    const auto window = lumora::startMainProgram(
+        lumora::NumberFormatProbe(), {platform, settings, instanceLock, lumora::programFolders(), line.file});
     // Ended at start (number-format conflict, or already running).
     if (!window) return 1;
     return application.exec();

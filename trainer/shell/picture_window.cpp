@@ -4,12 +4,16 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <utility>
 
 #include "shell/platform.h"
+#include "shell/window_zoom.h"
 
 namespace lumora {
 namespace {
@@ -19,7 +23,27 @@ constexpr char kWrongExtension[] = "A picture is saved as a .png or an .svg file
 
 std::filesystem::path fsPathOf(const QString& path) { return {path.toStdU16String()}; }
 
+constexpr int kButtonFontPixels = 12;
+constexpr int kMarginPixels = 6;
+constexpr QSize kSmallestCanvas{240, 160};
+
+int zoomedBy(int pixels, double zoom) { return static_cast<int>(std::lround(pixels * zoom)); }
+
+// The desktop's border and title bar of a shown window; none before.
+QSize frameExtent(const QWidget& window) {
+    if (!window.isVisible()) return {0, 0};
+    return (window.frameGeometry().size() - window.geometry().size()).expandedTo(QSize(0, 0));
+}
+
 }  // namespace
+
+std::optional<QPoint> placeBeside(const QRect& owner, QSize size, const QRect& available) {
+    if (size.height() > available.height()) return std::nullopt;
+    const int top = std::clamp(owner.top(), available.top(), available.bottom() + 1 - size.height());
+    if (owner.right() + 1 + size.width() <= available.right() + 1) return QPoint(owner.right() + 1, top);
+    if (owner.left() - size.width() >= available.left()) return QPoint(owner.left() - size.width(), top);
+    return std::nullopt;
+}
 
 // Paints the picture at the canvas's size, or the note in its middle.
 class PictureWindow::Canvas final : public QWidget {
@@ -28,14 +52,14 @@ public:
         setObjectName(QStringLiteral("PictureCanvas"));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
-    QSize sizeHint() const override { return size_; }
-    QSize minimumSizeHint() const override { return {240, 160}; }
+    QSize sizeHint() const override { return size_ * window_.zoom_; }
+    QSize minimumSizeHint() const override { return kSmallestCanvas * window_.zoom_; }
 
     void paintOnto(QPainter& painter) const {
         const QSize shown = size();
         painter.fillRect(QRect(QPoint(0, 0), shown), Qt::white);
         if (window_.paint_) {
-            window_.paint_(painter, shown);
+            window_.zoomedPainter()(painter, shown);
             return;
         }
         painter.setPen(Qt::black);
@@ -56,12 +80,9 @@ private:
 
 PictureWindow::PictureWindow(QWidget& owner, Platform& platform, const QString& name, const QString& caption,
                              QSize pictureSize)
-    : QWidget(&owner, Qt::Window), platform_(platform) {
+    : QWidget(&owner, Qt::Window), platform_(platform), owner_(owner) {
     setObjectName(name);
     setWindowTitle(caption);
-    // The main window's style sheet sets its small fonts; the picture
-    // draws its own text, and the button keeps the desktop's size.
-    setStyleSheet(QStringLiteral("* { font-size: 12px; }"));
     canvas_ = new Canvas(*this, pictureSize);
     save_ = new QPushButton(QStringLiteral("Save picture..."), this);
     save_->setObjectName(QStringLiteral("CommandSavePicture"));
@@ -72,9 +93,61 @@ PictureWindow::PictureWindow(QWidget& owner, Platform& platform, const QString& 
     buttons->addStretch();
     buttons->addWidget(save_);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(canvas_, 1);
     layout->addLayout(buttons);
+    followZoom(false);
+    owner_.installEventFilter(this);
+}
+
+void PictureWindow::followZoom(bool resizeWindow) {
+    const double before = zoom_;
+    zoom_ = windowZoom(owner_);
+    // The main window's style sheet sets its own small fonts; the picture
+    // draws its own text, and the button has the desktop's size at the zoom.
+    setStyleSheet(QStringLiteral("* { font-size: %1px; }").arg(zoomedBy(kButtonFontPixels, zoom_)));
+    const int margin = zoomedBy(kMarginPixels, zoom_);
+    layout()->setContentsMargins(margin, margin, margin, margin);
+    canvas_->updateGeometry();
+    if (resizeWindow && before > 0 && zoom_ != before) resize(size() * (zoom_ / before));
+    canvas_->update();
+}
+
+PicturePainter PictureWindow::zoomedPainter() const {
+    if (!paint_) return {};
+    return [paint = paint_, zoom = zoom_](QPainter& painter, QSize size) {
+        painter.save();
+        painter.scale(zoom, zoom);
+        paint(painter, QSize(static_cast<int>(std::lround(size.width() / zoom)),
+                             static_cast<int>(std::lround(size.height() / zoom))));
+        painter.restore();
+    };
+}
+
+bool PictureWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &owner_ && isZoomChange(*event)) followZoom(true);
+    return QWidget::eventFilter(watched, event);
+}
+
+void PictureWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!placed_) placeBesideOwner();
+    placed_ = true;
+}
+
+void PictureWindow::placeBesideOwner() {
+    // Before its first show the window has no frame of its own yet: the
+    // owner's is the best guess.
+    const QSize frame = frameExtent(owner_);
+    const QSize wanted = (isVisible() ? size() : sizeHint()) + frame;
+    const QRect available = availableScreenArea(owner_);
+    if (const auto place = placeBeside(owner_.frameGeometry(), wanted, available)) {
+        move(*place);
+    } else if (!available.isEmpty()) {
+        // No room beside: against the screen's right edge, over the test
+        // panel rather than over Open to Build.
+        move(std::max(available.left(), available.right() + 1 - wanted.width()),
+             std::max(available.top(), owner_.frameGeometry().top()));
+    }
 }
 
 void PictureWindow::showPicture(PicturePainter paint, const QString& title, const QString& proposedFile) {
@@ -114,7 +187,7 @@ void PictureWindow::SavePicture_Click() {
         platform_.showMessage(QString::fromLatin1(kWrongExtension), MessageIcon::Warning);
         return;
     }
-    const WriteOutcome saved = savePicture(file, canvas_->size(), paint_, title_);
+    const WriteOutcome saved = savePicture(file, canvas_->size(), zoomedPainter(), title_);
     if (!saved) {
         platform_.showMessage(QStringLiteral("Could not save the picture %1: %2")
                                   .arg(QString::fromStdU16String(file.u16string()), QString::fromStdString(saved.reason)),

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 #include "pictures/picture_file.h"
 
@@ -15,6 +18,12 @@ class QPushButton;
 namespace lumora {
 
 class Platform;
+
+// Where a window of `size` (its frame) goes beside `owner` (the main
+// window's frame) inside `available`: right of it, else left of it, its top
+// level with the owner's as far as the screen allows; nothing when neither
+// side has room.
+std::optional<QPoint> placeBeside(const QRect& owner, QSize size, const QRect& available);
 
 class PictureWindow final : public QWidget {
     Q_OBJECT  // so that tests find it by its type
@@ -37,9 +46,23 @@ public:
     // Asks for a .png or .svg file and writes the picture at its shown size.
     void SavePicture_Click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     class Canvas;
 
+    // The owner's zoom: the button's text and the picture, which is drawn
+    // for its size at factor 1 and scaled, so that its text grows as the
+    // main window's does.
+    void followZoom(bool resizeWindow);
+    PicturePainter zoomedPainter() const;
+    void placeBesideOwner();
+
+    QWidget& owner_;
+    double zoom_ = 1.0;
+    bool placed_ = false;
     Platform& platform_;
     Canvas* canvas_ = nullptr;
     QPushButton* save_ = nullptr;

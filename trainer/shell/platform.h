@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 #include "common/message_box.h"
 
 namespace lumora {
@@ -36,6 +39,15 @@ struct FileDialogResult {
 // another status or by a signal.
 enum class WaitedProcess { NotStarted, Ended, Failed };
 
+// A question with Yes and No that does not wait for its answer.  Until the
+// user answers, its asker may change its text; dropping the handle closes it
+// unanswered.
+class OpenQuestion {
+public:
+    virtual ~OpenQuestion() = default;
+    virtual void setText(const QString& text) = 0;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -43,8 +55,10 @@ public:
     // A modal box with an OK button (standard error where no screen is).
     virtual void showMessage(const QString& text, MessageIcon icon) = 0;
 
-    // A modal question with Yes and No buttons; true for Yes.
-    virtual bool askYesNo(const QString& text) = 0;
+    // A question with Yes and No buttons over the window; `answered` runs
+    // with true for Yes once the user answers, while the window's events go
+    // on meanwhile.
+    virtual std::unique_ptr<OpenQuestion> askAside(const QString& text, std::function<void(bool yes)> answered) = 0;
 
     virtual FileDialogResult showFileDialog(const FileDialogRequest& request) = 0;
 

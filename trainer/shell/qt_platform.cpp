@@ -1,12 +1,16 @@
 #include "shell/qt_platform.h"
 
+#include "shell/window_style.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QUrl>
 
 namespace lumora {
@@ -16,7 +20,35 @@ constexpr std::string_view kMessageTitle = "Lumora2";
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
+// The file dialog's size at factor 1, in the program's own proportions.
+constexpr QSize kFileDialogSize{620, 400};
+
+QString messageTitle() { return QString::fromUtf8(kMessageTitle.data(), static_cast<qsizetype>(kMessageTitle.size())); }
+
+class QtQuestion final : public OpenQuestion {
+public:
+    explicit QtQuestion(QMessageBox* box) : box_(box) {}
+    ~QtQuestion() override {
+        if (!box_) return;
+        // Closed by its asker: no answer is given.
+        QObject::disconnect(box_, &QMessageBox::finished, nullptr, nullptr);
+        box_->close();
+    }
+    void setText(const QString& text) override {
+        if (box_) box_->setText(text);
+    }
+
+private:
+    QPointer<QMessageBox> box_;
+};
+
 }  // namespace
+
+QSize fileDialogSize(double zoom, QSize available) {
+    QSize size(static_cast<int>(kFileDialogSize.width() * zoom), static_cast<int>(kFileDialogSize.height() * zoom));
+    if (available.isValid() && !available.isEmpty()) size = size.boundedTo(available * 0.9);
+    return size;
+}
 
 QtPlatform::~QtPlatform() { setBusyPointer(false); }
 
@@ -26,9 +58,18 @@ void QtPlatform::showMessage(const QString& text, MessageIcon icon) {
                         kMessageTitle);
 }
 
-bool QtPlatform::askYesNo(const QString& text) {
-    return QMessageBox::question(dialogParent(), QString::fromUtf8(kMessageTitle.data(), kMessageTitle.size()), text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+std::unique_ptr<OpenQuestion> QtPlatform::askAside(const QString& text, std::function<void(bool yes)> answered) {
+    auto* box = new QMessageBox(QMessageBox::Question, messageTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                                dialogParent());
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Asked over a window that a build keeps disabled: the question itself
+    // takes the user's answer.
+    box->setEnabled(true);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [answered = std::move(answered)](int result) { answered(result == QMessageBox::Yes); });
+    box->open();
+    return std::make_unique<QtQuestion>(box);
 }
 
 FileDialogResult QtPlatform::showFileDialog(const FileDialogRequest& request) {
@@ -38,6 +79,9 @@ FileDialogResult QtPlatform::showFileDialog(const FileDialogRequest& request) {
     dialog.setAcceptMode(opening ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(opening ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!start.offeredName.isEmpty()) dialog.selectFile(start.offeredName);
+    // Its text follows the window's zoom (the application's font); its
+    // size, which Qt keeps from the last dialog, follows too.
+    dialog.resize(fileDialogSize(programZoom(), dialog.screen() ? dialog.screen()->availableGeometry().size() : QSize()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {FileDialogOutcome::Cancelled, request.fileName};
     }

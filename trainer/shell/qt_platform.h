@@ -1,9 +1,14 @@
 // The platform layer on Qt: real dialogs, pointer, processes and viewers.
 #pragma once
 
+#include <QSize>
+
 #include "shell/platform.h"
 
 namespace lumora {
+
+// The file dialog's size at a zoom, within 90 % of the available screen.
+QSize fileDialogSize(double zoom, QSize available);
 
 class QtPlatform final : public Platform {
 public:
@@ -13,7 +18,7 @@ public:
     ~QtPlatform() override;
 
     void showMessage(const QString& text, MessageIcon icon) override;
-    bool askYesNo(const QString& text) override;
+    std::unique_ptr<OpenQuestion> askAside(const QString& text, std::function<void(bool yes)> answered) override;
     FileDialogResult showFileDialog(const FileDialogRequest& request) override;
     void setBusyPointer(bool busy) override;
     void processPendingEvents() override;

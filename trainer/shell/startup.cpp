@@ -6,8 +6,11 @@
 #include "shell/settings_store.h"
 #include "generator/vpo_forge.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 namespace lumora {
 namespace {
@@ -49,6 +52,26 @@ void reportUnwritableSettings(const StartupServices& services) {
 
 }  // namespace
 
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    CLI::App app{"Lumora2: build, save and evaluate three-layer threshold networks.", "Lumora2"};
+    std::string file;
+    app.add_option("FILE", file, "A vpo training file to open to build, or an hvs or sgm network to evaluate")
+        ->type_name("");
+    CommandLine line;
+    try {
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        std::ostringstream out, err;
+        line.exitCode = app.exit(error, out, err);
+        line.output = out.str() + err.str();
+        return line;
+    }
+    if (!file.empty()) line.file = std::filesystem::path(file);
+    return line;
+}
+
 QString generatorProgram(const QString& applicationFolder) {
 #if defined(_WIN32)
     return applicationFolder + QStringLiteral("/vpoforge.exe");
@@ -88,14 +111,15 @@ std::unique_ptr<Form1> startMainProgram(const NumberFormatProbeResult& format, c
     auto window = std::make_unique<Form1>(Form1Services{services.platform, services.settings,
                                                         services.folders, format.decimalSymbol,
                                                         format.groupingSymbol});
-    window->PrepareWindowLists();
+    window->prepareWindowLists();
     if (!flags.controlsRegistered) registerWindowComponents(services.settings);
-    window->ShowMainWindow();
+    window->showMainWindow();
     if (!flags.dataFilesGenerated) generateSampleData(*window, services);
     reportUnwritableSettings(services);
-    window->CheckAllBoxes();
-    window->InitDisplayConstants();
+    window->checkAllBoxes();
+    window->initDisplayConstants();
     window->update();
+    if (services.startFile) window->openStartFile(*services.startFile);
     return window;
 }
 

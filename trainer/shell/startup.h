@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "common/number_format.h"
 #include "common/program_folders.h"
@@ -22,7 +25,19 @@ struct StartupServices {
     SettingsStore& settings;
     SingleInstanceLock& instanceLock;
     ProgramFolders folders;
+    // A file to open once the window is ready (the desktop's double click).
+    std::optional<std::filesystem::path> startFile = std::nullopt;
 };
+
+// Lumora2's command line: at most one file, a vpo training file or an hvs
+// or sgm network.  `exitCode` is set when the program is to end at once
+// (--help, or a command line it does not take), after `output`.
+struct CommandLine {
+    std::optional<std::filesystem::path> file;
+    std::optional<int> exitCode;
+    std::string output;
+};
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 inline constexpr char kAlreadyRunningMessage[] = "Lumora Vexil already running";
 inline constexpr char kSampleDataNotice[] = "10 MB of sample datafiles will be generated.";

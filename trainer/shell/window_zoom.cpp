@@ -1,5 +1,6 @@
 #include "shell/window_zoom.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QRect>
@@ -11,9 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "shell/grid_view.h"
 #include "shell/settings_store.h"
+#include "shell/window_style.h"
 
 namespace lumora {
 namespace {
@@ -29,6 +33,8 @@ int stepsOf(double zoom) { return static_cast<int>(std::lround((zoom - kSmallest
 double zoomOfSteps(int steps) { return kSmallestZoom + kZoomStep * steps; }
 const int kLargestSteps = stepsOf(kLargestZoom);
 
+std::optional<QRect> screenAreaOverride;
+
 // A font size at a factor.  Text does not grow quite in proportion (hinting
 // rounds each glyph), so the size stays half a pixel short of the exact one:
 // no caption outgrows the label it was designed to fill.
@@ -43,6 +49,20 @@ QPoint keptOnScreen(QPoint place, QSize size, const QRect& available) {
     return {left, top};
 }
 
+// The desktop's border and title bar around the window, once it is shown.
+QSize frameExtent(const QWidget& window) {
+    if (!window.isVisible()) return {0, 0};
+    return (window.frameGeometry().size() - window.geometry().size()).expandedTo(QSize(0, 0));
+}
+
+// Before the window is first shown its frame is not known: room is kept for
+// a usual border and title bar, so that a stored factor does not open the
+// window with its bottom row under the screen's edge.
+QSize frameOrAllowance(const QWidget& window) {
+    constexpr QSize kUsualFrame{8, 40};
+    return window.isVisible() ? frameExtent(window) : kUsualFrame;
+}
+
 }  // namespace
 
 double fittingZoom(int windowHeight, int availableHeight) {
@@ -50,6 +70,24 @@ double fittingZoom(int windowHeight, int availableHeight) {
     while (steps < kLargestSteps && zoomOfSteps(steps + 1) * windowHeight <= kScreenShare * availableHeight)
         ++steps;
     return zoomOfSteps(steps);
+}
+
+double largestZoomOnScreen(QSize window, QSize frame, QSize available) {
+    const auto fits = [&](double zoom) {
+        return std::lround(window.width() * zoom) + frame.width() <= available.width() &&
+               std::lround(window.height() * zoom) + frame.height() <= available.height();
+    };
+    int steps = 0;
+    while (steps < kLargestSteps && fits(zoomOfSteps(steps + 1))) ++steps;
+    return zoomOfSteps(steps);
+}
+
+void setAvailableScreenArea(std::optional<QRect> area) { screenAreaOverride = area; }
+
+QRect availableScreenArea(const QWidget& window) {
+    if (screenAreaOverride) return *screenAreaOverride;
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 double steppedZoom(double zoom, int steps) {
@@ -78,12 +116,21 @@ QString windowStyleSheet(double zoom) {
                "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: %3px; }"
                "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: %4px; "
                "padding: 0 2px; }"
-               "QCheckBox::indicator { width: %5px; height: %5px; }")
+               "QCheckBox::indicator { width: %5px; height: %5px; }"
+               // The frames along the window's right edge end where it
+               // ends: their border is drawn just inside, so that it shows.
+               "#FrameExplain, #FrameTest { margin-right: %7px; }"
+               // The check boxes have no caption for a focus mark to go
+               // round: their focus is a frame in the room around the box.
+               "QCheckBox { border: %6px solid transparent; }"
+               "QCheckBox:focus { border-color: palette(highlight); }")
         .arg(fontPixels(10, zoom))
         .arg(fontPixels(12, zoom))
         .arg(std::lround(6 * zoom))
         .arg(std::lround(7 * zoom))
-        .arg(std::lround(13 * zoom));
+        .arg(std::lround(13 * zoom))
+        .arg(std::max(1L, std::lround(2 * zoom)))
+        .arg(std::max(1L, std::lround(zoom)));
 }
 
 QRect zoomedRect(const TwipRect& where, double zoom) {
@@ -96,6 +143,11 @@ double windowZoom(const QWidget& control) {
     return zoom.isValid() ? zoom.toDouble() : 1.0;
 }
 
+bool isZoomChange(const QEvent& event) {
+    return event.type() == QEvent::DynamicPropertyChange &&
+           static_cast<const QDynamicPropertyChangeEvent&>(event).propertyName() == kZoomProperty;
+}
+
 void placeInTwips(QWidget& control, const TwipRect& where) {
     control.setProperty(kTwipPlaceProperty, QRect(where.left, where.top, where.width, where.height));
     control.setGeometry(zoomedRect(where, windowZoom(control)));
@@ -105,7 +157,7 @@ WindowZoom::WindowZoom(QWidget& window, SettingsStore& settings, std::function<v
     : QObject(&window), window_(window), settings_(settings), laidOut_(std::move(laidOut)) {
     const auto stored = settings_.read(kZoomKey);
     const auto chosen = stored ? zoomFromText(*stored) : std::nullopt;
-    layOut(chosen.value_or(screenFit()));
+    layOut(chosen ? std::min(*chosen, largestOnScreen()) : screenFit());
 
     const auto keys = [this](QKeySequence sequence, void (WindowZoom::*action)()) {
         auto* shortcut = new QShortcut(sequence, &window_);
@@ -119,9 +171,21 @@ WindowZoom::WindowZoom(QWidget& window, SettingsStore& settings, std::function<v
 }
 
 double WindowZoom::screenFit() const {
-    const QScreen* screen = window_.screen() ? window_.screen() : QGuiApplication::primaryScreen();
-    if (!screen) return kSmallestZoom;
-    return fittingZoom(twipsToPixels(kWindowPlace.height), screen->availableGeometry().height());
+    const QRect available = availableScreenArea(window_);
+    if (available.isEmpty()) return kSmallestZoom;
+    return std::min(fittingZoom(twipsToPixels(kWindowPlace.height), available.height()), largestOnScreen());
+}
+
+double WindowZoom::largestOnScreen() const {
+    const QRect available = availableScreenArea(window_);
+    if (available.isEmpty()) return kLargestZoom;
+    return largestZoomOnScreen({twipsToPixels(kWindowPlace.width), twipsToPixels(kWindowPlace.height)},
+                               frameOrAllowance(window_), available.size());
+}
+
+void WindowZoom::zoomIn() {
+    // A window already larger (moved from a larger screen) is not grown.
+    setFactor(std::min(steppedZoom(factor_, 1), std::max(factor_, largestOnScreen())));
 }
 
 void WindowZoom::setFactor(double zoom) {
@@ -134,6 +198,15 @@ void WindowZoom::fitToScreen() { setFactor(screenFit()); }
 void WindowZoom::layOut(double zoom) {
     const bool first = !window_.property(kZoomProperty).isValid();
     factor_ = zoom;
+    // First the dialogs' font and the style's sizes, which the style sheet
+    // and the grids below measure with.
+    applyProgramZoom(zoom);
+    // The grids declare no meta-object of their own, so they are told from
+    // other tables by their C++ type.
+    std::vector<std::pair<GridView*, GridView::ViewPlace>> grids;
+    for (QTableView* table : window_.findChildren<QTableView*>()) {
+        if (auto* grid = dynamic_cast<GridView*>(table)) grids.emplace_back(grid, grid->viewPlace());
+    }
     window_.setProperty(kZoomProperty, zoom);
     window_.setStyleSheet(windowStyleSheet(zoom));
     for (QWidget* control : window_.findChildren<QWidget*>()) {
@@ -142,10 +215,9 @@ void WindowZoom::layOut(double zoom) {
         const QRect twips = place.toRect();
         control->setGeometry(zoomedRect({twips.x(), twips.y(), twips.width(), twips.height()}, zoom));
     }
-    // The grids declare no meta-object of their own, so they are told from
-    // other tables by their C++ type.
-    for (QTableView* table : window_.findChildren<QTableView*>()) {
-        if (auto* grid = dynamic_cast<GridView*>(table)) grid->setZoom(zoom);
+    for (const auto& [grid, place] : grids) {
+        grid->setZoom(zoom);
+        grid->keepViewPlace(place);
     }
 
     const QSize size(zoomedPixels(kWindowPlace.width, zoom), zoomedPixels(kWindowPlace.height, zoom));
@@ -154,11 +226,9 @@ void WindowZoom::layOut(double zoom) {
     // put it, as long as it stays on the screen.
     const QPoint place = first ? QPoint(zoomedPixels(kWindowPlace.left, zoom), zoomedPixels(kWindowPlace.top, zoom))
                                : window_.pos();
-    if (const QScreen* screen = window_.screen()) {
-        window_.move(keptOnScreen(place, size, screen->availableGeometry()));
-    } else {
-        window_.move(place);
-    }
+    // move() places the frame, which is known once the window is shown.
+    const QRect available = availableScreenArea(window_);
+    window_.move(available.isEmpty() ? place : keptOnScreen(place, size + frameExtent(window_), available));
     if (laidOut_) laidOut_();
 }
 

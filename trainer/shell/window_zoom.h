@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -12,6 +14,7 @@
 
 #include "shell/window_layout.h"
 
+class QEvent;
 class QWidget;
 
 namespace lumora {
@@ -32,6 +35,11 @@ inline constexpr double kScreenShare = 0.8;
 // that does not fit.
 double fittingZoom(int windowHeight, int availableHeight);
 
+// The largest step at which a window `window` pixels large at factor 1,
+// plus `frame` (the desktop's border and title bar), fits whole in
+// `available`; 1 when even that does not fit.
+double largestZoomOnScreen(QSize window, QSize frame, QSize available);
+
 // `zoom` moved by `steps` steps, within the smallest and largest factor.
 double steppedZoom(double zoom, int steps);
 
@@ -48,20 +56,30 @@ QString windowStyleSheet(double zoom);
 // it out again, at the zoom of its window.
 void placeInTwips(QWidget& control, const TwipRect& where);
 double windowZoom(const QWidget& control);
+// Whether `event`, sent to a window, is the change of its zoom.
+bool isZoomChange(const QEvent& event);
 QRect zoomedRect(const TwipRect& where, double zoom);
+
+// The available area of the screen the zoom fits windows to, in place of
+// the real screen's while set: the tests and screenshots choose a screen
+// size that the offscreen platform cannot.
+void setAvailableScreenArea(std::optional<QRect> area);
+QRect availableScreenArea(const QWidget& window);
 
 // The zoom of one window: lays it out, answers the keys, stores the factor.
 class WindowZoom final : public QObject {
 public:
     // Lays `window` out at the stored factor, or at the factor that fits
-    // its screen when none is stored.  `laidOut` runs after every layout
-    // (pictures drawn for a size).
+    // its screen when none is stored; a stored factor too large for the
+    // screen (another screen than last time) gives way to the largest that
+    // fits.  `laidOut` runs after every layout (pictures drawn for a size).
     WindowZoom(QWidget& window, SettingsStore& settings, std::function<void()> laidOut);
 
     double factor() const { return factor_; }
     // Lays the window out at `zoom` and stores it.
     void setFactor(double zoom);
-    void zoomIn() { setFactor(steppedZoom(factor_, 1)); }
+    // Up one step, but never past the screen.
+    void zoomIn();
     void zoomOut() { setFactor(steppedZoom(factor_, -1)); }
     // Back to the factor that fits the screen.
     void fitToScreen();
@@ -69,6 +87,7 @@ public:
 private:
     void layOut(double zoom);
     double screenFit() const;
+    double largestOnScreen() const;
 
     QWidget& window_;
     SettingsStore& settings_;

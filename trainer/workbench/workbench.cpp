@@ -37,93 +37,153 @@ std::string stripText(int thousandths, DecimalSymbol decimal) {
 }  // namespace
 
 Workbench::Workbench(DecimalSymbol decimal, GroupingSymbol grouping) : decimal_(decimal), grouping_(grouping) {
-    view_.data.strip1Text = stripText(kDefaultStrip1Thousandths, decimal_);
-    view_.data.strip0Text = stripText(kDefaultStrip0Thousandths, decimal_);
+    view_ = viewOf();
+}
+
+// ---- The view of the state -------------------------------------------------
+
+PanelView Workbench::viewOf() const { return {dataViewOf(), buildViewOf(), testViewOf(), grids_, notices_}; }
+
+DataPanelView Workbench::dataViewOf() const {
+    DataPanelView data;
+    data.inner = trainingLoaded_ && !dataHidden_;
+    data.strip1 = strip1_;
+    data.strip0 = strip0_;
+    data.strip1Text = stripText(strip1_, decimal_);
+    data.strip0Text = stripText(strip0_, decimal_);
+    if (trainingFile_.empty()) return data;
+    // The set read last stays on show, loaded or not.
+    data.fileName = data.fileNotepad = data.counts = true;
+    data.fileCaption = trainingFile_ + ' ';
+    data.rowsText = std::to_string(training_.numEx + training_.numXx) + ' ';
+    data.dimensionText = std::to_string(training_.dimension);
+    data.maxOnes = limits_.maxOnes;
+    data.maxZeros = limits_.maxZeros;
+    data.ones = selection_.ones;
+    data.zeros = selection_.zeros;
+    data.onesText = std::to_string(selection_.ones);
+    data.zerosText = std::to_string(selection_.zeros);
+    return data;
+}
+
+BuildPanelView Workbench::buildViewOf() const {
+    BuildPanelView build;
+    // Build needs a training set: without one there is nothing to hand on.
+    build.build = buildStage_ == BuildStage::Offered && trainingLoaded_;
+    build.wait = buildStage_ == BuildStage::Waiting;
+    if (build.wait) build.waitText = kWaitText;
+    build.inner = build.saveHvs = networkShown_;
+    build.picture = networkShown_ && inputDimension() == 2;
+    // Only a network built here has a build time and the gains for an sgm.
+    build.duration = build.adjust = build.saveSgm = networkShown_ && build_.has_value();
+    build.durationText = durationText_;
+    build.fileName = hasNetwork();
+    build.fileNotepad = hasNetwork() && networkOnDisk_;
+    build.fileCaption = networkCaption_;
+    if (hasNetwork()) {
+        for (int k = 1; k <= 3; ++k)
+            build.layerRowsTexts[static_cast<std::size_t>(k - 1)] = std::to_string(network_.layer(k).rows);
+    }
+    build.adjustValue = adjustValue_;
+    build.adjustText = adjustText_;
+    return build;
+}
+
+TestPanelView Workbench::testViewOf() const {
+    TestPanelView test;
+    test.openTest = networkForTests_;
+    test.inner = testInView();
+    test.fileName = test.fileNotepad = testLoaded_;
+    if (testLoaded_) {
+        test.fileCaption = testFile_ + ' ';
+        test.rowsText = std::to_string(test_.numEx + test_.numXx);
+        test.dimensionText = std::to_string(test_.dimension);
+    }
+    const bool due = evaluationDue_ && testInView();
+    test.evaluatePnn = due && kind_ == NetworkKind::PNN;
+    test.evaluateSnn = due && kind_ == NetworkKind::SNN;
+    test.results = resultsCurrent_ && evaluation_.has_value();
+    test.outputsPicture = test.results && snnRunShown();
+    // The captions and cutoff bars lie in the counters' frame: they show
+    // with it, in the kind of the run they were made for.
+    test.pnnCaptions = lastRunKind_ == NetworkKind::PNN;
+    test.snnCaptions = test.cutoffBars = lastRunKind_ == NetworkKind::SNN;
+    test.cutoff1Bar = cutoff1Bar_;
+    test.cutoff0Bar = cutoff0Bar_;
+    if (evaluation_) test.counters = evaluation_->labels;
+    if (snnRunShown()) {
+        test.cutoff1Labels = evaluation_->cutoff1Labels;
+        test.cutoff0Labels = evaluation_->cutoff0Labels;
+    }
+    return test;
 }
 
 void Workbench::beginStep() {
-    view_.notices.clear();
-    view_.grids = {};
+    notices_.clear();
+    grids_ = {};
+}
+
+const PanelView& Workbench::endStep() {
+    view_ = viewOf();
+    return view_;
 }
 
 const PanelView& Workbench::notify(std::string text, bool warning) {
     beginStep();
-    view_.notices.push_back({std::move(text), warning});
-    return view_;
+    notice(std::move(text), warning);
+    return endStep();
 }
 
 // ---- Data panel ------------------------------------------------------------
 
 const PanelView& Workbench::beginOpenTraining() {
     beginStep();
-    view_.data.inner = false;
-    return view_;
+    dataHidden_ = true;
+    return endStep();
 }
 
 const PanelView& Workbench::cancelOpenTraining() {
     beginStep();
-    if (trainingLoaded_) view_.data.inner = true;
-    return view_;
+    dataHidden_ = false;
+    return endStep();
 }
 
 const PanelView& Workbench::openTraining(const std::filesystem::path& path) {
     beginStep();
     VectorSetLoad load = readTrainingSet(path, decimal_, grouping_);
     if (!load.loaded()) {
-        for (auto& message : load.messages) view_.notices.push_back({std::move(message.text), message.warning});
-        return view_;
+        // The inner panel stays hidden, over the set loaded before.
+        for (auto& message : load.messages) notice(std::move(message.text), message.warning);
+        return endStep();
     }
     const std::string name = path.string();
-    if (load.rowsNotRead) view_.notices.push_back({rowsNotReadMessage(name), false});
+    if (load.rowsNotRead) notice(rowsNotReadMessage(name), false);
     training_ = std::move(*load.set);
     trainingFile_ = name;
     limits_ = ComputeSelectionLimits(training_.numEx, training_.numXx);
     selection_ = ComputeDefaultSelection(training_.numEx, training_.numXx);
     trainingLoaded_ = true;
-    view_.grids.fillData = true;
-    view_.data.maxOnes = limits_.maxOnes;
-    view_.data.maxZeros = limits_.maxZeros;
-    showSelection();
-
-    BuildPanelView& build = view_.build;
-    TestPanelView& test = view_.test;
+    dataHidden_ = false;
+    grids_.fillData = true;
     setNetworkFile(proposedNetworkName(name), false);
-    view_.data.fileCaption = name + ' ';
-    build.inner = build.saveHvs = build.picture = build.saveSgm = build.adjust = false;
-    test.openTest = false;
+    networkShown_ = networkForTests_ = false;
+    buildStage_ = BuildStage::Offered;
     if (testLoaded_) {
-        hideResults();
-        test.evaluatePnn = test.evaluateSnn = false;
+        resultsCurrent_ = evaluationDue_ = false;
         if (test_.dimension != training_.dimension) {
             // The test set stays loaded for a network of its own dimension.
-            test.inner = false;
+            testHidden_ = true;
         } else {
-            view_.grids.outputColumn = OutputColumn::Pnn;
-            view_.grids.clearActualOutputs = true;
+            grids_.outputColumn = OutputColumn::Pnn;
+            grids_.clearActualOutputs = true;
         }
     }
-    build.build = true;
-    view_.data.fileName = view_.data.fileNotepad = view_.data.counts = true;
-    view_.data.rowsText = std::to_string(training_.numEx + training_.numXx) + ' ';
-    view_.data.dimensionText = std::to_string(training_.dimension);
     // The strips start again from their defaults; a change of them makes a
     // network built before stale.
-    const bool stripsMoved = view_.data.strip1 != kDefaultStrip1Thousandths ||
-                             view_.data.strip0 != kDefaultStrip0Thousandths;
-    view_.data.strip1 = kDefaultStrip1Thousandths;
-    view_.data.strip0 = kDefaultStrip0Thousandths;
-    view_.data.strip1Text = stripText(kDefaultStrip1Thousandths, decimal_);
-    view_.data.strip0Text = stripText(kDefaultStrip0Thousandths, decimal_);
-    if (stripsMoved) invalidateNetwork();
-    view_.data.inner = true;
-    return view_;
-}
-
-void Workbench::showSelection() {
-    view_.data.ones = selection_.ones;
-    view_.data.zeros = selection_.zeros;
-    view_.data.onesText = std::to_string(selection_.ones);
-    view_.data.zerosText = std::to_string(selection_.zeros);
+    if (strip1_ != kDefaultStrip1Thousandths || strip0_ != kDefaultStrip0Thousandths) invalidateNetwork();
+    strip1_ = kDefaultStrip1Thousandths;
+    strip0_ = kDefaultStrip0Thousandths;
+    return endStep();
 }
 
 const PanelView& Workbench::selectOnes(int value) { return moveCountBar(SelectOnes, value); }
@@ -132,122 +192,96 @@ const PanelView& Workbench::selectZeros(int value) { return moveCountBar(SelectZ
 
 const PanelView& Workbench::moveCountBar(SelectionRule rule, int value) {
     beginStep();
-    if (!trainingLoaded_) return view_;
-    view_.grids.selectionBefore = selection_;
+    if (!trainingLoaded_) return endStep();
+    grids_.selectionBefore = selection_;
     selection_ = rule(selection_, limits_, static_cast<std::int16_t>(value));
-    view_.grids.markSelection = true;
-    showSelection();
+    grids_.markSelection = true;
     invalidateNetwork();
-    return view_;
+    return endStep();
 }
 
-const PanelView& Workbench::setStrip1(int thousandths) {
-    return moveStripBar(view_.data.strip1, view_.data.strip1Text, thousandths);
-}
+const PanelView& Workbench::setStrip1(int thousandths) { return moveStripBar(strip1_, thousandths); }
 
-const PanelView& Workbench::setStrip0(int thousandths) {
-    return moveStripBar(view_.data.strip0, view_.data.strip0Text, thousandths);
-}
+const PanelView& Workbench::setStrip0(int thousandths) { return moveStripBar(strip0_, thousandths); }
 
-const PanelView& Workbench::moveStripBar(std::int16_t& strip, std::string& text, int thousandths) {
+const PanelView& Workbench::moveStripBar(std::int16_t& strip, int thousandths) {
     beginStep();
     strip = static_cast<std::int16_t>(thousandths);
-    text = stripText(thousandths, decimal_);
     invalidateNetwork();
-    return view_;
+    return endStep();
 }
 
 void Workbench::invalidateNetwork() {
-    BuildPanelView& build = view_.build;
-    view_.test.evaluatePnn = false;
-    build.duration = build.wait = build.inner = build.saveSgm = build.adjust = build.saveHvs = build.picture = false;
-    hideResults();
-    build.build = true;
-    if (testLoaded_) view_.grids.clearActualOutputs = true;
-}
-
-void Workbench::hideResults() {
-    view_.test.results = false;
-    view_.test.outputsPicture = false;
+    // The network stays in memory; only its display and commands go.
+    networkShown_ = false;
+    buildStage_ = BuildStage::Offered;
+    evaluationDue_ = resultsCurrent_ = false;
+    if (testLoaded_) grids_.clearActualOutputs = true;
 }
 
 BuildRequest Workbench::buildRequest() const {
-    return {training_.dimension,
-            selection_.ones,
-            selection_.zeros,
-            stripWidth(view_.data.strip1),
-            stripWidth(view_.data.strip0),
-            training_.ex.data(),
-            training_.xx.data()};
+    return {training_.dimension, selection_.ones,  selection_.zeros,    stripWidth(strip1_),
+            stripWidth(strip0_), training_.ex.data(), training_.xx.data()};
 }
 
 // ---- Build panel -----------------------------------------------------------
 
 const PanelView& Workbench::beginBuild() {
     beginStep();
-    BuildPanelView& build = view_.build;
-    build.inner = build.build = build.picture = false;
-    build.waitText = kWaitText;
-    build.wait = true;
-    build.duration = false;
-    build.durationText.clear();
-    return view_;
+    networkShown_ = false;
+    buildStage_ = BuildStage::Waiting;
+    durationText_.clear();
+    return endStep();
 }
 
 const PanelView& Workbench::finishBuild(const BuildOutcome& outcome, const std::string& libraryProblem) {
     beginStep();
-    BuildPanelView& build = view_.build;
-    build.wait = false;
-    build.waitText.clear();
+    buildStage_ = BuildStage::Finished;
     if (!libraryProblem.empty()) {
         // Nothing is wrong with the data: Build can be tried again once the
         // engine is in place.
-        build.build = true;
-        view_.notices.push_back({libraryProblem, false});
-        return view_;
+        buildStage_ = BuildStage::Offered;
+        notice(libraryProblem, false);
+        return endStep();
     }
     if (outcome.result != LUMORA_OK) {
-        view_.notices.push_back({buildErrorMessage(outcome.result), false});
-        return view_;
+        notice(buildErrorMessage(outcome.result), false);
+        return endStep();
     }
     // The new network first: the E bar's return to its start sets g3 from
     // the new second layer when the bar had moved.
     network_ = networkFromBuild(outcome);
     gains_ = gainsFromBuild(outcome);
-    build.adjustText = kInitialAdjustLabel;
-    if (build.adjustValue != kInitialAdjustValue) {
-        build.adjustValue = kInitialAdjustValue;
-        build.adjustText = SetAdjustError(gains_, kInitialAdjustValue, network_.layer(2).rows);
+    adjustText_ = kInitialAdjustLabel;
+    if (adjustValue_ != kInitialAdjustValue) {
+        adjustValue_ = kInitialAdjustValue;
+        adjustText_ = SetAdjustError(gains_, kInitialAdjustValue, network_.layer(2).rows);
     }
     networkOnDisk_ = false;
     kind_ = NetworkKind::PNN;
     // The window stays disabled while the engine works: the selection and
     // strips are still those it was given.
-    build_ = BuildOfNetwork{selection_, stripWidth(view_.data.strip1), stripWidth(view_.data.strip0), outcome.dmin};
-    build.picture = inputDimension() == 2;
-    view_.grids.fillLayers = true;
-    for (int k = 1; k <= 3; ++k)
-        build.layerRowsTexts[static_cast<std::size_t>(k - 1)] = std::to_string(network_.layer(k).rows);
-    build.durationText = buildTimeText(outcome);
-    view_.test.openTest = true;
-    build.inner = view_.data.inner = build.saveHvs = build.saveSgm = build.adjust = true;
+    build_ = BuildOfNetwork{selection_, stripWidth(strip1_), stripWidth(strip0_), outcome.dmin};
+    grids_.fillLayers = true;
+    durationText_ = buildTimeText(outcome);
+    networkShown_ = networkForTests_ = true;
+    dataHidden_ = false;
     setNetworkFile(proposedNetworkName(trainingFile_), true);
-    view_.test.evaluatePnn = testLoaded_;
-    build.duration = build.fileName = true;
-    build.fileNotepad = networkOnDisk_;
-    return view_;
+    evaluationDue_ = testLoaded_;
+    resultsCurrent_ = false;
+    return endStep();
 }
 
 const PanelView& Workbench::setAdjust(int value) {
     beginStep();
-    view_.build.adjustValue = static_cast<std::int16_t>(value);
-    view_.build.adjustText = SetAdjustError(gains_, static_cast<std::int16_t>(value), network_.layer(2).rows);
-    return view_;
+    adjustValue_ = static_cast<std::int16_t>(value);
+    adjustText_ = SetAdjustError(gains_, adjustValue_, network_.layer(2).rows);
+    return endStep();
 }
 
 void Workbench::setNetworkFile(const std::string& name, bool shownWithBlank) {
     networkFile_ = name;
-    view_.build.fileCaption = shownWithBlank ? name + ' ' : name;
+    networkCaption_ = shownWithBlank ? name + ' ' : name;
 }
 
 namespace {
@@ -270,15 +304,14 @@ const PanelView& Workbench::saveNetwork(const std::filesystem::path& path) {
     if (!GuardarArchivoMatrices(path, network_, decimal_)) {
         // The previous file, if any, is untouched: the user must know that
         // this network was not saved.
-        view_.notices.push_back({kSaveFailed, true});
-        return view_;
+        notice(kSaveFailed, true);
+        return endStep();
     }
     networkOnDisk_ = true;
-    view_.build.fileNotepad = true;
     setNetworkFile(path.string(), false);
-    warnOfLostAnswers(view_.notices, build_, training_, path, network_, hvsFileText(network_, decimal_),
+    warnOfLostAnswers(notices_, build_, training_, path, network_, hvsFileText(network_, decimal_),
                       NetworkKind::PNN, decimal_);
-    return view_;
+    return endStep();
 }
 
 const PanelView& Workbench::saveAdjustedNetwork(const std::filesystem::path& path) {
@@ -290,21 +323,21 @@ const PanelView& Workbench::saveAdjustedNetwork(const std::filesystem::path& pat
         std::string text = std::string(kSaveFailed) + " The sgm file " + path.string() +
                            " was not written: " + saved.reason + '.';
         if (networkOnDisk_) text += " The network is saved in " + networkFile_ + '.';
-        view_.notices.push_back({std::move(text), true});
-        return view_;
+        notice(std::move(text), true);
+        return endStep();
     }
-    warnOfLostAnswers(view_.notices, build_, training_, path, scaledNetwork(network_, gains_),
+    warnOfLostAnswers(notices_, build_, training_, path, scaledNetwork(network_, gains_),
                       sgmFileText(network_, gains_, decimal_), NetworkKind::SNN, decimal_);
-    return view_;
+    return endStep();
 }
 
 std::string Workbench::proposedSgmName() const {
-    std::string name = view_.build.fileCaption;
+    std::string name = networkCaption_;
     ReplaceExtension(name, ".hvs", ".sgm");
     return name;
 }
 
-std::string Workbench::proposedEvaName() const { return StripExtension(view_.build.fileCaption) + ".eva"; }
+std::string Workbench::proposedEvaName() const { return StripExtension(networkCaption_) + ".eva"; }
 
 const PanelView& Workbench::openNetwork(const std::filesystem::path& path, NetworkKind kind) {
     beginStep();
@@ -316,45 +349,31 @@ const PanelView& Workbench::openNetwork(const std::filesystem::path& path, Netwo
             load.message = "Could not open " + path.string() +
                            (load.silentReason.empty() ? std::string(".") : ": " + load.silentReason);
         }
-        view_.notices.push_back({std::move(load.message), true});
-        return view_;
+        notice(std::move(load.message), true);
+        return endStep();
     }
     network_ = std::move(*load.network);
-    build_.reset();
-    view_.grids.fillLayers = true;
-    for (int k = 1; k <= 3; ++k)
-        view_.build.layerRowsTexts[static_cast<std::size_t>(k - 1)] = std::to_string(network_.layer(k).rows);
     kind_ = kind;
-    showNetworkLoaded(path.string(), kind);
-    view_.grids.outputColumn = kind == NetworkKind::PNN ? OutputColumn::Pnn : OutputColumn::Snn;
-    if (kind == NetworkKind::SNN) view_.test.evaluateSnn = true;
-    return view_;
-}
-
-void Workbench::showNetworkLoaded(const std::string& path, NetworkKind kind) {
-    const bool pnn = kind == NetworkKind::PNN;
-    BuildPanelView& build = view_.build;
-    TestPanelView& test = view_.test;
-    // No build context remains: no sgm can be written from an opened network.
-    build.inner = build.saveHvs = test.openTest = true;
-    build.saveSgm = build.adjust = build.build = view_.data.inner = build.wait = build.duration = false;
-    hideResults();
-    build.picture = inputDimension() == 2;
+    // No build context remains: no sgm can be written from an opened
+    // network, and the count bars rest until the next training set.
+    build_.reset();
+    grids_.fillLayers = true;
+    grids_.outputColumn = kind == NetworkKind::PNN ? OutputColumn::Pnn : OutputColumn::Snn;
+    networkShown_ = networkForTests_ = true;
+    buildStage_ = BuildStage::None;
+    resultsCurrent_ = false;
     trainingLoaded_ = false;
-    build.durationText.clear();
-    setNetworkFile(path, true);
+    durationText_.clear();
+    setNetworkFile(path.string(), true);
     networkOnDisk_ = true;
-    build.fileName = build.fileNotepad = true;
-    if (!testLoaded_) return;
-    if (test_.dimension == inputDimension()) {
-        view_.grids.clearActualOutputs = true;
-        test.evaluatePnn = pnn;
-        test.evaluateSnn = !pnn;
-    } else {
-        test.inner = false;
-        test.evaluatePnn = test.evaluateSnn = false;
-        if (pnn) build.saveHvs = true;
+    if (testLoaded_) {
+        evaluationDue_ = test_.dimension == inputDimension();
+        if (evaluationDue_)
+            grids_.clearActualOutputs = true;
+        else
+            testHidden_ = true;
     }
+    return endStep();
 }
 
 std::int16_t Workbench::inputDimension() const {
@@ -367,86 +386,62 @@ const PanelView& Workbench::openTest(const std::filesystem::path& path) {
     beginStep();
     VectorSetLoad load = readTestSet(path, decimal_, grouping_, inputDimension());
     if (!load.loaded()) {
-        for (auto& message : load.messages) view_.notices.push_back({std::move(message.text), message.warning});
-        return view_;
+        for (auto& message : load.messages) notice(std::move(message.text), message.warning);
+        return endStep();
     }
-    if (load.rowsNotRead) view_.notices.push_back({rowsNotReadMessage(path.string()), false});
+    if (load.rowsNotRead) notice(rowsNotReadMessage(path.string()), false);
     test_ = std::move(*load.set);
     testLoaded_ = true;
+    testHidden_ = false;
+    testFile_ = path.string();
     evaluation_.reset();
-    view_.grids.fillTest = true;
-    showTestLoaded(path.string());
-    return view_;
-}
-
-void Workbench::showTestLoaded(const std::string& path) {
+    evaluationDue_ = true;
+    resultsCurrent_ = false;
     const bool pnn = kind_ == NetworkKind::PNN;
-    TestPanelView& test = view_.test;
-    test.evaluatePnn = pnn;
-    test.evaluateSnn = !pnn;
     if (!pnn) {
-        test.cutoff1Bar = kInitialCutoff1;
-        test.cutoff0Bar = kInitialCutoff0;
+        cutoff1Bar_ = kInitialCutoff1;
+        cutoff0Bar_ = kInitialCutoff0;
     }
-    view_.grids.outputColumn = pnn ? OutputColumn::Pnn : OutputColumn::Snn;
-    view_.grids.scroll = TestGridScroll::LastColumn;
-    hideResults();
-    testFile_ = path;
-    test.fileCaption = path + ' ';
-    test.rowsText = std::to_string(test_.numEx + test_.numXx);
-    test.dimensionText = std::to_string(test_.dimension);
-    test.fileName = test.fileNotepad = test.openTest = test.inner = true;
-}
-
-void Workbench::showEvaluation(bool fresh) {
-    view_.grids.showActualOutputs = true;
-    view_.grids.freshActualOutputs = fresh;
-    view_.test.counters = evaluation_->labels;
+    grids_.fillTest = true;
+    grids_.outputColumn = pnn ? OutputColumn::Pnn : OutputColumn::Snn;
+    grids_.scroll = TestGridScroll::LastColumn;
+    return endStep();
 }
 
 const PanelView& Workbench::evaluatePnn() {
     beginStep();
-    TestPanelView& test = view_.test;
     try {
         evaluation_ = runPnnEvaluation(network_, test_, decimal_);
     } catch (const std::bad_alloc&) {
         // The last run stays as it was shown.
-        view_.notices.push_back({kEvaluationMemory, true});
-        return view_;
+        notice(kEvaluationMemory, true);
+        return endStep();
     }
-    if (evaluation_) {
-        test.results = true;
-        showEvaluation(true);
-    }
-    test.evaluatePnn = false;
-    test.openTest = test.pnnCaptions = test.inner = true;
-    test.cutoffBars = test.snnCaptions = test.outputsPicture = false;
-    return view_;
+    evaluationDue_ = false;
+    lastRunKind_ = NetworkKind::PNN;
+    resultsCurrent_ = evaluation_.has_value();
+    grids_.showActualOutputs = grids_.freshActualOutputs = evaluation_.has_value();
+    return endStep();
 }
 
 const PanelView& Workbench::evaluateSnn() {
     beginStep();
-    TestPanelView& test = view_.test;
     try {
         evaluation_ = runSnnEvaluation(network_, test_, decimal_);
     } catch (const std::bad_alloc&) {
-        view_.notices.push_back({kEvaluationMemory, true});
-        return view_;
+        notice(kEvaluationMemory, true);
+        return endStep();
     }
-    test.cutoff1Bar = kInitialCutoff1;
-    test.cutoff0Bar = kInitialCutoff0;
-    if (evaluation_) {
-        test.cutoff1Labels = evaluation_->cutoff1Labels;
-        test.cutoff0Labels = evaluation_->cutoff0Labels;
-        showEvaluation(true);
-    }
-    test.outputsPicture = evaluation_.has_value();
-    view_.grids.outputColumn = OutputColumn::Snn;
-    view_.grids.scroll = TestGridScroll::BeforeLastColumn;
-    test.evaluateSnn = false;
-    test.openTest = test.results = test.inner = test.snnCaptions = test.cutoffBars = true;
-    test.pnnCaptions = false;
-    return view_;
+    // Each run starts from the cutoffs' start values.
+    cutoff1Bar_ = kInitialCutoff1;
+    cutoff0Bar_ = kInitialCutoff0;
+    evaluationDue_ = false;
+    lastRunKind_ = NetworkKind::SNN;
+    resultsCurrent_ = evaluation_.has_value();
+    grids_.showActualOutputs = grids_.freshActualOutputs = evaluation_.has_value();
+    grids_.outputColumn = OutputColumn::Snn;
+    grids_.scroll = TestGridScroll::BeforeLastColumn;
+    return endStep();
 }
 
 const PanelView& Workbench::moveCutoff1(int value) { return moveCutoff(true, value); }
@@ -455,24 +450,22 @@ const PanelView& Workbench::moveCutoff0(int value) { return moveCutoff(false, va
 
 const PanelView& Workbench::moveCutoff(bool cutoff1, int value) {
     beginStep();
-    if (!evaluation_ || evaluation_->kind != NetworkKind::SNN) return view_;
+    if (!snnRunShown()) return endStep();
     // Recounted on a copy, so that a failure leaves the shown run whole.
     try {
         EvaluationRun run = *evaluation_;
         if (cutoff1)
-            view_.test.cutoff1Bar = lumora::moveCutoff1(run, test_, value, decimal_);
+            cutoff1Bar_ = lumora::moveCutoff1(run, test_, value, decimal_);
         else
-            view_.test.cutoff0Bar = lumora::moveCutoff0(run, test_, value, decimal_);
+            cutoff0Bar_ = lumora::moveCutoff0(run, test_, value, decimal_);
         *evaluation_ = std::move(run);
     } catch (const std::bad_alloc&) {
-        view_.notices.push_back({kEvaluationMemory, true});
-        return view_;
+        notice(kEvaluationMemory, true);
+        return endStep();
     }
-    view_.test.cutoff1Labels = evaluation_->cutoff1Labels;
-    view_.test.cutoff0Labels = evaluation_->cutoff0Labels;
-    showEvaluation(false);
-    view_.test.results = true;
-    return view_;
+    grids_.showActualOutputs = true;
+    resultsCurrent_ = true;
+    return endStep();
 }
 
 float Workbench::cutoff1() const {
@@ -503,10 +496,14 @@ std::optional<NetworkPictureSubject> Workbench::networkPictureSubject() const {
     return subject;
 }
 
+bool Workbench::builtNetworkOutOfDate() const {
+    return build_.has_value() && inputDimension() == 2 && !view_.build.inner && !view_.build.wait;
+}
+
 const PanelView& Workbench::saveEvaluation(const std::filesystem::path& path, const GridTexts& grid) {
     beginStep();
-    if (!WriteEvaFile(path, grid)) view_.notices.push_back({kEvaSaveFailed, true});
-    return view_;
+    if (!WriteEvaFile(path, grid)) notice(kEvaSaveFailed, true);
+    return endStep();
 }
 
 }  // namespace lumora

@@ -1,7 +1,8 @@
 // The main window's state and rules in plain code: the training set with
 // its selection and strips, the current network with its kind and gains,
 // the test set and the last evaluation with its cutoffs.  Each operation
-// changes the panels' view as the window must show it; the window forwards
+// changes that state; what the panels show is derived from it in one place
+// (viewOf), so that each visibility rule is read once.  The window forwards
 // its events here and displays `view()`.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "binding/built_network.h"
 #include "binding/engine_binding.h"
@@ -69,7 +71,7 @@ public:
     const PanelView& saveAdjustedNetwork(const std::filesystem::path& path);
     const PanelView& openNetwork(const std::filesystem::path& path, NetworkKind kind);
     // The names the save dialogs start from.
-    std::string networkCaption() const { return view_.build.fileCaption; }
+    std::string networkCaption() const { return networkCaption_; }
     std::string proposedSgmName() const;
     std::string proposedEvaName() const;
 
@@ -88,6 +90,9 @@ public:
     // the test set, or else over the training set read last, when either
     // has dimension 2.
     std::optional<NetworkPictureSubject> networkPictureSubject() const;
+    // A network of input dimension 2 built here and put away since by a
+    // changed selection, strips or training set, until the next Build.
+    bool builtNetworkOutOfDate() const;
 
     // A message of a step that the window does itself (its dialogs).
     const PanelView& notify(std::string text, bool warning);
@@ -114,44 +119,91 @@ public:
     const std::string& testFile() const { return testFile_; }
 
 private:
+    // How far the build of the loaded training set has come.
+    enum class BuildStage {
+        None,      // nothing to build (no training set, or a network opened)
+        Offered,   // Build waits for the user
+        Waiting,   // the engine works
+        Finished,  // the engine has answered; a change offers Build again
+    };
+
+    // What the panels show, from the state alone.
+    PanelView viewOf() const;
+    DataPanelView dataViewOf() const;
+    BuildPanelView buildViewOf() const;
+    TestPanelView testViewOf() const;
+
+    // A step starts without the last one's notices and grid updates, and
+    // ends with the view of the state it left.
     void beginStep();
+    const PanelView& endStep();
+    void notice(std::string text, bool warning) { notices_.push_back({std::move(text), warning}); }
+
+    // A change of the selection or strips: a network built before is stale.
     void invalidateNetwork();
-    void showSelection();
     // A count bar's move, by the rule of that bar's kind.
     using SelectionRule = Selection (*)(Selection, SelectionLimits, std::int16_t);
     const PanelView& moveCountBar(SelectionRule rule, int value);
-    // A strip bar's move: its value and the text beside the bar.
-    const PanelView& moveStripBar(std::int16_t& strip, std::string& text, int thousandths);
-    void showNetworkLoaded(const std::string& path, NetworkKind kind);
-    void showTestLoaded(const std::string& path);
-    void showEvaluation(bool fresh);
+    const PanelView& moveStripBar(std::int16_t& strip, int thousandths);
     const PanelView& moveCutoff(bool cutoff1, int value);
     void setNetworkFile(const std::string& name, bool shownWithBlank);
-    void hideResults();
+    bool hasNetwork() const { return network_.layer(1).cols > 0; }
+    bool testInView() const { return testLoaded_ && !testHidden_; }
+    bool snnRunShown() const { return evaluation_ && evaluation_->kind == NetworkKind::SNN; }
 
     DecimalSymbol decimal_;
     GroupingSymbol grouping_;
     PanelView view_;
+    std::vector<Notice> notices_;
+    GridUpdates grids_;
 
+    // ---- Data panel ----
     VectorSet training_;
     bool trainingLoaded_ = false;
     SelectionLimits limits_;
     Selection selection_;
-    std::string trainingFile_;
+    std::int16_t strip1_ = kDefaultStrip1Thousandths;
+    std::int16_t strip0_ = kDefaultStrip0Thousandths;
+    std::string trainingFile_;  // empty until a training set was read
+    // From the file dialog on, until a set is read or the dialog cancelled.
+    bool dataHidden_ = false;
 
+    // ---- Build panel ----
+    BuildStage buildStage_ = BuildStage::None;
     NetworkWeights network_;
     LayerGains gains_;
     NetworkKind kind_ = NetworkKind::PNN;
     bool networkOnDisk_ = false;
     std::string networkFile_;
+    std::string networkCaption_;
+    // The network's grids and commands show: it was built or opened, and
+    // nothing made it stale since.
+    bool networkShown_ = false;
+    // The network was built or opened after the training set was read:
+    // test sets can be opened for it.
+    bool networkForTests_ = false;
     // The selection, strips and dmin of the built network; none for an
     // opened one.
     std::optional<BuildOfNetwork> build_;
+    std::string durationText_;
+    std::int16_t adjustValue_ = kInitialAdjustValue;
+    std::string adjustText_ = kInitialAdjustLabel;
 
+    // ---- Test panel ----
     VectorSet test_;
     bool testLoaded_ = false;
-    std::optional<EvaluationRun> evaluation_;
+    // A network or training set of another dimension came after the test set.
+    bool testHidden_ = false;
     std::string testFile_;
+    // The test set waits for the current network's evaluation.
+    bool evaluationDue_ = false;
+    std::optional<EvaluationRun> evaluation_;
+    // The counters are those of the current network on the test set shown.
+    bool resultsCurrent_ = false;
+    // The row captions are those of the last run's kind.
+    std::optional<NetworkKind> lastRunKind_;
+    std::int16_t cutoff1Bar_ = kInitialCutoff1;
+    std::int16_t cutoff0Bar_ = kInitialCutoff0;
 };
 
 }  // namespace lumora

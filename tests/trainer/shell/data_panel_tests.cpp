@@ -11,6 +11,7 @@
 #include <QTableView>
 
 #include "data/vector_grid.h"
+#include "data/vpo_reader.h"
 #include "panel_fixture.h"
 #include "shell/grid_fill.h"
 #include "support/temp_folder.h"

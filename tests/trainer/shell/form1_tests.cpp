@@ -269,6 +269,11 @@ TEST_F(HelpEntries, PdfEntriesGoToTheViewerAndSayWhenItFails) {
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, QStringLiteral("Glossary.pdf not found or Adobe Acrobat not available"));
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::None);
+    // The document is there, but nothing opens it: the message says why.
+    app.write("Glossary.pdf", "%PDF-1.4\n");
+    clickOn(windowControl<QLabel>(*window, indexed("LabelSHOW", 6)));
+    ASSERT_EQ(platform.messages.size(), 2u);
+    EXPECT_TRUE(platform.messages[1].text.contains(QStringLiteral("no program to open PDF files is installed")));
     // The shown text stays.
     EXPECT_TRUE(textBoxShown());
     EXPECT_EQ(topicFileOpened(), qpath(app.path() / "LIMITATIONS.txt"));
@@ -297,7 +302,7 @@ TEST_F(HelpEntries, WithAWorkFolderOfTheirOwnTopicFilesAndDialogsGoThere) {
     const ProgramFolders folders{app.path(), app.path(), scratch.path() / "user" / "LumoraZorv21"};
     const auto installed = std::make_unique<Form1>(
         Form1Services{platform, settings, folders, DecimalSymbol::Point, GroupingSymbol::Comma});
-    installed->PrepareWindowLists();
+    installed->prepareWindowLists();
     clickOn(windowControl<QLabel>(*installed, indexed("LabelEXPLAIN", 7)));
     EXPECT_EQ(windowControl<QPlainTextEdit>(*installed, "Text1")->toPlainText(), QStringLiteral("STRIPS\nStrip1 and Strip0.\n"));
     clickOn(windowControl<QLabel>(*installed, "LabelNotepad"));
@@ -318,7 +323,7 @@ TEST_F(HelpEntries, TopicFileThatCannotBeWrittenIsReportedAndNoEditorStarts) {
     folders.work = app.path() / "plain" / "work";
     const auto moved = std::make_unique<Form1>(
         Form1Services{platform, settings, folders, DecimalSymbol::Point, GroupingSymbol::Comma});
-    moved->PrepareWindowLists();
+    moved->prepareWindowLists();
     clickOn(windowControl<QLabel>(*moved, indexed("LabelSHOW", 3)));
     clickOn(windowControl<QLabel>(*moved, "LabelNotepad"));
     ASSERT_EQ(platform.messages.size(), 1u);

@@ -16,6 +16,7 @@ namespace {
 struct ProgramRun {
     bool finished = false;
     int exitCode = -1;
+    QString standardOutput;
     QString standardError;
 };
 
@@ -27,7 +28,7 @@ protected:
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     }
 
-    ProgramRun start(const QString& numericLocale) const {
+    ProgramRun start(const QString& numericLocale, const QStringList& arguments = {}) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LANG"}) environment.remove(name);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -36,11 +37,12 @@ protected:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(LUMORA2_PATH), {});
+        process.start(QStringLiteral(LUMORA2_PATH), arguments);
         ProgramRun run;
         run.finished = process.waitForFinished(30000);
         if (!run.finished) process.kill();
         run.exitCode = process.exitCode();
+        run.standardOutput = QString::fromUtf8(process.readAllStandardOutput());
         run.standardError = QString::fromUtf8(process.readAllStandardError());
         return run;
     }
@@ -68,6 +70,18 @@ TEST_F(Lumora2Program, SecondInstanceSaysSoAndEnds) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.standardError.endsWith(QStringLiteral("Lumora Vexil already running\n")))
         << run.standardError.toStdString();
+    EXPECT_TRUE(std::filesystem::is_empty(config));
+}
+
+TEST_F(Lumora2Program, HelpNamesTheFileItOpensAndTwoFilesAreRefused) {
+    const ProgramRun help = start(QStringLiteral("en_US.UTF-8"), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.finished);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.standardOutput.contains(QStringLiteral("FILE"))) << help.standardOutput.toStdString();
+    const ProgramRun two = start(QStringLiteral("en_US.UTF-8"), {QStringLiteral("a.vpo"), QStringLiteral("b.vpo")});
+    ASSERT_TRUE(two.finished);
+    EXPECT_NE(two.exitCode, 0);
+    EXPECT_FALSE(two.standardError.isEmpty());
     EXPECT_TRUE(std::filesystem::is_empty(config));
 }
 

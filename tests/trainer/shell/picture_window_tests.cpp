@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTest>
 
 #include "generator/vpo_forge.h"
 #include "panel_fixture.h"
@@ -13,6 +14,7 @@
 #include "pictures/outputs_picture.h"
 #include "pictures/picture_layout.h"
 #include "shell/picture_window.h"
+#include "shell/window_zoom.h"
 #include "support/network_fixtures.h"
 #include "support/vpo_text.h"
 #include "weights/weight_writer.h"
@@ -31,6 +33,10 @@ protected:
     void SetUp() override {
         PanelTest::SetUp();
         placeEngine();
+    }
+    void TearDown() override {
+        setAvailableScreenArea(std::nullopt);
+        PanelTest::TearDown();
     }
 
     std::filesystem::path xorFile(const std::string& name, std::uint32_t seed) const {
@@ -73,7 +79,8 @@ TEST_F(PictureWindows, NetworkPictureOpensOnceAndFollowsTheBuilds) {
     // A moved bar puts the network out of date: the window says so.
     windowControl<QScrollBar>(*window, "HScrollNumEx")->setValue(1);
     EXPECT_FALSE(picture->showsPicture());
-    EXPECT_THAT(picture->note().toStdString(), ::testing::HasSubstr("no network of input dimension 2"));
+    EXPECT_THAT(picture->note().toStdString(), ::testing::HasSubstr("out of date"));
+    EXPECT_THAT(picture->note().toStdString(), ::testing::HasSubstr("Build again"));
     EXPECT_FALSE(windowControl<QPushButton>(*picture, "CommandSavePicture")->isEnabled());
 
     // Another training set and a new build: the open window redraws.
@@ -88,13 +95,77 @@ TEST_F(PictureWindows, NetworkPictureOpensOnceAndFollowsTheBuilds) {
     click("CommandPicture");
     EXPECT_EQ(window->findChildren<PictureWindow*>().size(), 1);
 
-    // A network of three inputs has no picture.
+    // A network of three inputs has no picture, and is not out of date.
     const NetworkWeights three = networkOf(layerOf(1, 4, {-1, 1, 1, 1}), layerOf(1, 2, {-0.5f, 1}),
                                            layerOf(1, 2, {-0.5f, 1}));
     answerDialog(dataFile("three.hvs", hvsFileText(three, DecimalSymbol::Point)));
     click("CommandOpenWeights");
     EXPECT_FALSE(windowControl<QPushButton>(*window, "CommandPicture")->isVisible());
     EXPECT_FALSE(picture->showsPicture());
+    EXPECT_THAT(picture->note().toStdString(), ::testing::HasSubstr("no network of input dimension 2"));
+}
+
+struct BesideCase {
+    QRect owner;
+    QSize size;
+    std::optional<QPoint> place;
+};
+
+TEST(PictureWindowPlace, BesideTheMainWindowWhereTheScreenHasRoom) {
+    const QRect screen(0, 0, 1920, 1080);
+    for (const auto& [owner, size, place] :
+         {BesideCase{{100, 100, 800, 600}, {700, 500}, QPoint(900, 100)},
+          BesideCase{{1000, 200, 800, 600}, {700, 500}, QPoint(300, 200)},
+          BesideCase{{1000, 700, 800, 300}, {700, 500}, QPoint(300, 580)},
+          BesideCase{{400, 0, 1200, 900}, {700, 500}, std::nullopt},
+          BesideCase{{100, 100, 800, 600}, {700, 1200}, std::nullopt}}) {
+        SCOPED_TRACE(owner.left());
+        EXPECT_EQ(placeBeside(owner, size, screen), place);
+    }
+}
+
+TEST_F(PictureWindows, WithoutRoomBesideThePictureKeepsClearOfOpenToBuild) {
+    setAvailableScreenArea(QRect(0, 0, 1024, 768));
+    openTraining(xorFile("xor.vpo", 1));
+    click("CommandBuild");
+    click("CommandPicture");
+    const PictureWindow* picture = pictureWindow("NetworkPictureWindow");
+    ASSERT_NE(picture, nullptr);
+    const auto* open = windowControl<QPushButton>(*window, "CommandOpenData");
+    EXPECT_FALSE(picture->frameGeometry().intersects(QRect(open->mapToGlobal(QPoint(0, 0)), open->size())));
+    EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(picture->frameGeometry()));
+}
+
+TEST_F(PictureWindows, PictureWindowsOpenBesideTheMainWindowAndFollowItsZoom) {
+    setAvailableScreenArea(QRect(0, 0, 3840, 2160));
+    openTraining(xorFile("xor.vpo", 1));
+    click("CommandBuild");
+    click("CommandPicture");
+    PictureWindow* picture = pictureWindow("NetworkPictureWindow");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->frameGeometry().intersects(window->frameGeometry()));
+    EXPECT_TRUE(QRect(0, 0, 3840, 2160).contains(picture->frameGeometry()));
+
+    const auto* save = windowControl<QPushButton>(*picture, "CommandSavePicture");
+    const int font = save->fontInfo().pixelSize();
+    const QSize canvas = picture->shownImage().size();
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(windowControl<QPushButton>(*window, "CommandOpenData"), Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(windowControl<QPushButton>(*window, "CommandOpenData"), Qt::Key_Plus, Qt::ControlModifier);
+    ASSERT_EQ(windowZoom(*window), 1.5);
+    EXPECT_GE(save->fontInfo().pixelSize(), font * 1.4);
+    const QImage zoomed = picture->shownImage();
+    EXPECT_NEAR(zoomed.width(), canvas.width() * 1.5, 12);
+    // The picture drawn for its size at factor 1, scaled: its text grows
+    // with the window's.
+    const QImage atOne = expectedNetworkPicture(QSize(std::lround(zoomed.width() / 1.5),
+                                                      std::lround(zoomed.height() / 1.5)));
+    const QImage scaled = atOne.scaled(zoomed.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int far = 0;
+    for (int y = 0; y < zoomed.height(); y += 3)
+        for (int x = 0; x < zoomed.width(); x += 3)
+            far += std::abs(qGray(zoomed.pixel(x, y)) - qGray(scaled.pixel(x, y))) > 90;
+    EXPECT_LT(far, zoomed.width() * zoomed.height() / 9 / 50);
 }
 
 TEST_F(PictureWindows, NetworkPictureSavesPngOrSvgByTheChosenName) {

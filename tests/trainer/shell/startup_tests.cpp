@@ -9,6 +9,9 @@
 #include "generator/vpo_forge.h"
 #include "shell/qt_platform.h"
 #include "shell_fixture.h"
+#include "support/network_fixtures.h"
+#include "support/vpo_text.h"
+#include "weights/weight_writer.h"
 
 namespace lumora {
 namespace {
@@ -227,6 +230,63 @@ TEST_F(Startup, FirstStartWaitsForTheRealVpoforgeUntilItsDataFilesAreWritten) {
     EXPECT_EQ(written, 75);
     EXPECT_TRUE(std::filesystem::exists(app.path() / "DATA" / "sonar_train.vpo"));
     EXPECT_EQ(stored(kDataFilesGeneratedKey), QStringLiteral("True"));
+}
+
+struct CommandLineCase {
+    std::vector<std::string> arguments;
+    std::optional<std::string> file;
+    std::optional<int> exitCode;
+};
+
+TEST(StartCommandLine, TakesAtMostOneFileAndSaysHowOnHelp) {
+    for (const auto& [arguments, file, exitCode] :
+         {CommandLineCase{{}, std::nullopt, std::nullopt}, CommandLineCase{{"/data/xor.vpo"}, "/data/xor.vpo", std::nullopt},
+          CommandLineCase{{"my net.hvs"}, "my net.hvs", std::nullopt}, CommandLineCase{{"--help"}, std::nullopt, 0},
+          CommandLineCase{{"a.vpo", "b.vpo"}, std::nullopt, 109}, CommandLineCase{{"--zoom"}, std::nullopt, 109}}) {
+        SCOPED_TRACE(arguments.empty() ? std::string("none") : arguments.front());
+        const CommandLine line = parseCommandLine(arguments);
+        EXPECT_EQ(line.file, file ? std::optional<std::filesystem::path>(*file) : std::nullopt);
+        ASSERT_EQ(line.exitCode.has_value(), exitCode.has_value());
+        if (exitCode) {
+            EXPECT_EQ(*line.exitCode != 0, *exitCode != 0);
+            EXPECT_FALSE(line.output.empty());
+        }
+    }
+    EXPECT_NE(parseCommandLine({"--help"}).output.find("FILE"), std::string::npos);
+}
+
+TEST_F(Startup, AFileOnTheCommandLineOpensAsItsExtensionSays) {
+    storeBothFlags();
+    std::filesystem::create_directories(app.path() / "DATA");
+    const auto training = app.write("DATA/given.vpo", lumora::testing::vpoText(2, 3));
+    StartupServices withFile = services();
+    withFile.startFile = training;
+    auto window = startMainProgram(acceptedFormat(), withFile);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->workbench().trainingSetLoaded());
+    EXPECT_EQ(window->workbench().trainingFile(), training.string());
+    EXPECT_TRUE(platform.dialogRequests.empty());
+    window.reset();
+
+    // A network opens to evaluate, with its kind from the extension.
+    const NetworkWeights network = lumora::testing::networkOf(lumora::testing::layerOf(1, 3, {1, 1, 1}),
+                                                              lumora::testing::layerOf(1, 2, {-0.5f, 1}),
+                                                              lumora::testing::layerOf(1, 2, {-0.5f, 1}));
+    withFile.startFile = app.write("DATA/given.sgm", hvsFileText(network, DecimalSymbol::Point));
+    window = startMainProgram(acceptedFormat(), withFile);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->workbench().networkKind(), NetworkKind::SNN);
+    EXPECT_EQ(window->workbench().networkFile(), withFile.startFile->string());
+    window.reset();
+
+    // Another kind of file: a warning, and the window as at any start.
+    withFile.startFile = app.write("DATA/notes.txt", "notes");
+    window = startMainProgram(acceptedFormat(), withFile);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(platform.messages[0].text.contains(QStringLiteral("notes.txt")));
+    EXPECT_FALSE(window->workbench().trainingSetLoaded());
 }
 
 }  // namespace

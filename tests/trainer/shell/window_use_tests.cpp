@@ -2,7 +2,9 @@
 // keyboard reaches every control that acts, and borders do not stay behind.
 #include <gmock/gmock.h>
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -17,12 +19,14 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <new>
 #include <thread>
 
 #include "panel_fixture.h"
 #include "binding/engine_binding.h"
 #include "data/vpo_reader.h"
+#include "shell/build_runner.h"
 #include "shell/click_label.h"
 #include "shell/grid_view.h"
 #include "shell/work_aside.h"
@@ -189,6 +193,131 @@ TEST_F(WindowInUse, TheSmallCheckBoxesSayWhatTheySwitch) {
     EXPECT_EQ(control("Check2")->accessibleName(), QStringLiteral("Explain frame"));
 }
 
+// The controls Tab stops at, in the order Tab goes through them, from the
+// first one after `from` round to `from` itself (shown or not).
+QStringList tabChainFrom(QWidget* from) {
+    QStringList names;
+    QWidget* at = from;
+    do {
+        at = at->nextInFocusChain();
+        if ((at->focusPolicy() & Qt::TabFocus) && !at->objectName().isEmpty() && !at->isWindow())
+            names << at->objectName();
+    } while (at != from);
+    return names;
+}
+
+TEST_F(WindowInUse, TabGoesThroughTheControlsAsTheyStandLeftToRightAndTopToBottom) {
+    const QStringList expected{
+        // The Show entries, row by row; Exit and the three boxes as they
+        // stand (Show, tool tips, Explain); the Explain entries.
+        "LabelSHOW(5)", "LabelSHOW(1)", "LabelSHOW(3)", "LabelSHOW(4)", "LabelSHOW(0)", "LabelSHOW(6)",
+        "LabelSHOW(7)", "CommandExit", "Check1", "Check3", "Check2", "LabelEXPLAIN(0)", "LabelEXPLAIN(9)",
+        "LabelEXPLAIN(1)", "LabelEXPLAIN(2)", "LabelEXPLAIN(3)", "LabelEXPLAIN(7)", "LabelEXPLAIN(5)",
+        "LabelEXPLAIN(8)", "LabelEXPLAIN(6)", "LabelEXPLAIN(4)", "LabelClose", "LabelNotepad", "Text1",
+        // The data panel.
+        "CommandOpenData", "LabelInputFilename(1)", "GridInputVectors", "HScrollNumEx", "HScrollNumXx",
+        "HScrollZona1", "HScrollZona0",
+        // The build panel: Build right of the network's "Open with Notepad".
+        "CommandOpenWeights", "CommandOpenSgm", "LabelNetworkFilename(1)", "CommandBuild", "GridNN(1)", "GridNN(2)",
+        "GridNN(3)", "CommandSaveHvs", "CommandPicture", "FlatScrollBarAdjust", "CommandSaveSgm",
+        // The test panel: the two evaluate commands share one place.
+        "CommandOpenTest", "LabelTestFilename(1)", "GridTestVectors", "CommandEvaluatePNN", "CommandEvaluateSNN",
+        "FlatScrollBar1", "FlatScrollBar0", "CommandSaveEval", "CommandOutputsPicture"};
+    auto* last = control("CommandOutputsPicture");
+    EXPECT_EQ(tabChainFrom(last), expected);
+}
+
+TEST_F(WindowInUse, EveryTabStopHasANameOfItsOwnForScreenReaders) {
+    std::map<QString, QStringList> controlsByName;
+    for (const QString& name : tabChainFrom(control("CommandExit"))) {
+        QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(control(qPrintable(name)));
+        ASSERT_NE(accessible, nullptr) << name.toStdString();
+        controlsByName[accessible->text(QAccessible::Name)] << name;
+    }
+    EXPECT_EQ(controlsByName.count(QString()), 0u) << controlsByName[QString()].join(' ').toStdString();
+    for (const auto& [spoken, controls] : controlsByName)
+        EXPECT_EQ(controls.size(), 1) << spoken.toStdString() << ": " << controls.join(' ').toStdString();
+    // A bar without a name of its own would be read out as its frame.
+    for (const QGroupBox* frame : window->findChildren<QGroupBox*>())
+        EXPECT_EQ(controlsByName.count(frame->title()), 0u) << frame->title().toStdString();
+}
+
+TEST_F(WindowInUse, WhatTheHelpTextCoversTakesNeitherTheFocusNorKeys) {
+    placeEngine();
+    openTraining(dataFile("set.vpo", vpoText(60, 60, 2)));
+    control<QPushButton>("CommandBuild")->click();
+    ASSERT_TRUE(control("FrameBuildInterno")->isVisible());
+    auto* ones = control<QScrollBar>("HScrollNumEx");
+    const int selected = ones->value();
+
+    app.write("SHOW_01.txt", "LIMITATIONS\r\nAt most 10001 rows.\r\n");
+    auto* limitations = control<ClickLabel>("LabelSHOW(1)");
+    limitations->setFocus();
+    QTest::keyClick(limitations, Qt::Key_Space);
+    ASSERT_TRUE(control("Text1")->isVisible());
+    EXPECT_TRUE(control("Text1")->hasFocus());
+    QStringList reached;
+    for (int press = 0; press < 40; ++press) {
+        QWidget* const focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        for (const char* panel : {"FrameData", "FrameBuild", "FrameTest"}) {
+            if (control(panel)->isAncestorOf(focused)) reached << focused->objectName();
+        }
+        QTest::keyClick(focused, Qt::Key_Left);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_TRUE(reached.isEmpty()) << reached.join(' ').toStdString();
+    EXPECT_EQ(ones->value(), selected);
+    EXPECT_TRUE(control("FrameBuildInterno")->isVisible());
+
+    // Closed, the text gives the panels back, and the focus to the entry
+    // that opened it.
+    auto* close = control<ClickLabel>("LabelClose");
+    close->setFocus();
+    QTest::keyClick(close, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), limitations);
+    ones->setFocus();
+    EXPECT_TRUE(ones->hasFocus());
+    QTest::keyClick(ones, Qt::Key_Left);
+    EXPECT_EQ(ones->value(), selected - 1);
+}
+
+TEST_F(WindowInUse, ReturnOnBuildOrEvaluateLeavesTheFocusOnTheNextStep) {
+    placeEngine();
+    const auto file = dataFile("set.vpo", vpoText(20, 20, 2));
+    openTraining(file);
+    auto* build = control<QPushButton>("CommandBuild");
+    build->setFocus();
+    QTest::keyClick(build, Qt::Key_Return);
+    ASSERT_FALSE(build->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), control("CommandSaveHvs"));
+
+    answerDialog(file);
+    control<QPushButton>("CommandOpenTest")->click();
+    auto* evaluate = control<QPushButton>("CommandEvaluatePNN");
+    ASSERT_TRUE(evaluate->isVisible());
+    evaluate->setFocus();
+    QTest::keyClick(evaluate, Qt::Key_Return);
+    ASSERT_FALSE(evaluate->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), control("CommandSaveEval"));
+
+    // An SNN run the same way.
+    answerDialog(dataFile("set.sgm", hvsFileText(window->workbench().network(), DecimalSymbol::Point)));
+    control<QPushButton>("CommandOpenSgm")->click();
+    auto* snn = control<QPushButton>("CommandEvaluateSNN");
+    ASSERT_TRUE(snn->isVisible());
+    snn->setFocus();
+    QTest::keyClick(snn, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), control("CommandSaveEval"));
+
+    // A build that fails leaves Save hidden: the selection is the next step.
+    openTraining(dataFile("clash.vpo", "0 0 1\r\n1 1 1\r\n1 1 0\r\n2 0 0\r\n"));
+    build->setFocus();
+    QTest::keyClick(build, Qt::Key_Return);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), control("HScrollNumEx"));
+}
+
 // Builds with an engine that waits until the test lets it go on.
 class SlowBuild : public WindowInUse {
 protected:
@@ -265,11 +394,11 @@ TEST_F(SlowBuild, ClosingDuringABuildAsksAndEndsTheProgramOnceTheBuildIsDone) {
     for (const bool end : {false, true}) {
         SCOPED_TRACE(end);
         platform.questions.clear();
-        platform.answerYes = end;
         bool shownAfterClose = false;
         during(300, [&] {
             window->close();
             shownAfterClose = window->isVisible();
+            platform.answerQuestion(end);
             releaseEngine();
         });
         control<QScrollBar>("HScrollNumEx")->setValue(2 + (end ? 1 : 0));  // offers Build again
@@ -278,6 +407,39 @@ TEST_F(SlowBuild, ClosingDuringABuildAsksAndEndsTheProgramOnceTheBuildIsDone) {
         EXPECT_TRUE(shownAfterClose);
         EXPECT_EQ(window->isVisible(), !end);
         EXPECT_EQ(control("FrameBuildInterno")->isVisible(), !end);
+    }
+}
+
+// The question asked during a build says so while the build runs; once the
+// build is done it asks about ending now, and the window shows the network
+// and its time meanwhile.
+TEST_F(SlowBuild, AQuestionLeftOpenAsksAnewOnceTheBuildIsDone) {
+    for (const bool end : {false, true}) {
+        SCOPED_TRACE(end);
+        platform.questions.clear();
+        platform.questionUpdates.clear();
+        QString elapsedAtEnd;
+        during(300, [&] {
+            window->close();
+            releaseEngine();
+        });
+        control<QScrollBar>("HScrollNumEx")->setValue(2 + (end ? 1 : 0));
+        build();
+        ASSERT_TRUE(platform.questionOpen());
+        EXPECT_EQ(platform.questions, QStringList{QString::fromLatin1(kEndAfterBuildQuestion)});
+        EXPECT_EQ(platform.questionUpdates, QStringList{QString::fromLatin1(kEndNowQuestion)});
+        // No clock runs behind the question.
+        EXPECT_FALSE(control("LabelElapsed")->isVisible());
+        EXPECT_FALSE(control("LabelWait")->isVisible());
+        EXPECT_TRUE(control("FrameBuildInterno")->isVisible());
+        EXPECT_TRUE(window->isEnabled());
+
+        platform.answerQuestion(end);
+        EXPECT_EQ(window->isVisible(), !end);
+        if (!end) {
+            // A close after a build ends the program at once.
+            EXPECT_FALSE(platform.questionOpen());
+        }
     }
 }
 

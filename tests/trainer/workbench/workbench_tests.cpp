@@ -137,6 +137,16 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"Start", [](Workbench&, const Files&) {}, {}},
         Sequence{"TrainingOpened", [](Workbench& w, const Files& f) { w.openTraining(f.training); }, kTraining},
         Sequence{"DialogBeforeTheFirstLoad", [](Workbench& w, const Files&) { w.beginOpenTraining(); }, {}},
+        // Build needs a training set, whatever the strips do.
+        Sequence{"StripMovedWithoutATrainingSet", [](Workbench& w, const Files&) { w.setStrip1(400); }, {}},
+        Sequence{"StripMovedAfterANetworkWasOpened",
+                 [](Workbench& w, const Files& f) {
+                     w.openTraining(f.training);
+                     w.openNetwork(f.hvs, NetworkKind::PNN);
+                     w.setStrip0(250);
+                 },
+                 S{"data.fileName", "data.fileNotepad", "data.counts", "build.fileName", "build.fileNotepad",
+                   "test.openTest"}},
         Sequence{"CancelledDialogShowsTheLoadedSetAgain",
                  [](Workbench& w, const Files& f) {
                      w.openTraining(f.training);
@@ -198,8 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
                      w.openNetwork(f.hvs, NetworkKind::PNN);
                  },
                  with(kHvsOpened, {"data.fileName", "data.fileNotepad", "data.counts"})},
+        // Evaluate SNN waits for a test set.
         Sequence{"SgmOpened", [](Workbench& w, const Files& f) { w.openNetwork(f.sgm, NetworkKind::SNN); },
-                 with(kHvsOpened, {"test.evaluateSnn"})},
+                 kHvsOpened},
+        Sequence{"TestOpenedForAnSnn",
+                 [](Workbench& w, const Files& f) {
+                     w.openNetwork(f.sgm, NetworkKind::SNN);
+                     w.openTest(f.test);
+                 },
+                 with(kHvsOpened, with(kTestShown, {"test.evaluateSnn"}))},
         Sequence{"TestOpenedForAPnn",
                  [](Workbench& w, const Files& f) {
                      w.openNetwork(f.hvs, NetworkKind::PNN);

@@ -1,0 +1,130 @@
+"""The model file: what LumoraClassifier.save writes, lumora.load_model reads, and lumora-cli shares."""
+
+import json
+import pickle
+import subprocess
+
+import numpy as np
+import pytest
+
+import lumora
+from conftest import run_cli
+
+pytest.importorskip("sklearn")
+from sklearn.datasets import load_iris  # noqa: E402
+
+from lumora import LumoraClassifier  # noqa: E402
+
+
+def iris(labels="text"):
+    X, y = load_iris(return_X_y=True)
+    names = np.array(["setosa", "versicolor", "virginica"])
+    return X, (names[y] if labels == "text" else y if labels == "int" else y * 2.0)
+
+
+@pytest.mark.parametrize("labels, params", [
+    ("text", {}),
+    ("int", {"multi_class": "ovr", "scale": None, "error": 0.2}),
+    ("float", {"strip1": 0.5, "strip0": 0.1}),
+])
+def test_a_saved_model_reads_back_identically_and_predicts_identically(tmp_path, labels, params):
+    X, y = iris(labels)
+    model = LumoraClassifier(**params).fit(X[::2], y[::2])
+    model.save(tmp_path / "m.json")
+    back = lumora.load_model(tmp_path / "m.json")
+    assert back.get_params() == model.get_params()
+    assert back.classes_.dtype.kind == model.classes_.dtype.kind
+    np.testing.assert_array_equal(back.classes_, model.classes_)
+    assert back.network_classes_ == model.network_classes_
+    for saved, read in zip(model.networks_, back.networks_):
+        for a, b in zip(saved.layers + (saved.gains,), read.layers + (read.gains,)):
+            np.testing.assert_array_equal(np.asarray(a), np.asarray(b))
+    np.testing.assert_array_equal(back.predict(X), model.predict(X))
+    np.testing.assert_array_equal(back.predict_proba(X), model.predict_proba(X))
+    np.testing.assert_array_equal(pickle.loads(pickle.dumps(back)).predict_proba(X), model.predict_proba(X))
+    back.save(tmp_path / "again.json")
+    assert (tmp_path / "again.json").read_bytes() == (tmp_path / "m.json").read_bytes()
+
+
+def test_the_file_describes_itself(tmp_path):
+    X, y = iris()
+    model = LumoraClassifier().fit(X[y != "virginica"], y[y != "virginica"])
+    model.save(tmp_path / "m.json")
+    document = json.loads((tmp_path / "m.json").read_text())
+    assert (document["format"], document["format_version"], document["multi_class"]) == ("lumora-model", 1, "binary")
+    assert document["classes"] == ["setosa", "versicolor"]
+    assert document["features"] == {"count": 4, "names": None}
+    assert document["scaling"]["method"] == "minmax"
+    np.testing.assert_array_equal(np.float32(document["scaling"]["minimum"]), X[y != "virginica"].astype(np.float32).min(axis=0))
+    (network,) = document["networks"]
+    assert (network["positive"], network["negative"]) == ("versicolor", "setosa")
+    assert (network["ones"], network["zeros"]) == (50, 50)
+    assert [len(layer) for layer in network["layers"]] == [network["H"], network["C"], 1]
+
+
+@pytest.mark.parametrize("change, message", [
+    ({"format": "other"}, 'its "format" is not "lumora-model"'),
+    ({"format_version": 2}, "format version 2; this version of lumora reads up to version 1"),
+    ({"multi_class": "binary"}, "3 classes for 'binary'"),
+    ({"networks": []}, "0 networks for 3 classes"),
+    ({"classes": ["setosa", "versicolor"]}, "2 classes for 'ovo'"),
+    ({"features": {"count": 5, "names": None}}, "a network takes 4 inputs, the features are 5"),
+    ({"scaling": {"method": "minmax", "low": 0, "high": 1, "minimum": [0], "maximum": [1]}}, "one minimum"),
+])
+def test_files_that_are_no_model_are_refused_with_the_reason(tmp_path, change, message):
+    X, y = iris()
+    LumoraClassifier().fit(X, y).save(tmp_path / "m.json")
+    document = json.loads((tmp_path / "m.json").read_text())
+    document.update(change)
+    (tmp_path / "bad.json").write_text(json.dumps(document))
+    with pytest.raises(lumora.ModelFileError, match=message):
+        lumora.load_model(tmp_path / "bad.json")
+
+
+def test_members_a_later_version_adds_are_ignored(tmp_path):
+    X, y = iris()
+    model = LumoraClassifier().fit(X, y)
+    model.save(tmp_path / "m.json")
+    document = json.loads((tmp_path / "m.json").read_text())
+    document["later"] = {"anything": [1, 2]}
+    document["networks"][0]["later"] = True
+    (tmp_path / "more.json").write_text(json.dumps(document))
+    np.testing.assert_array_equal(lumora.load_model(tmp_path / "more.json").predict(X), model.predict(X))
+
+
+def cli_model_option(cli):
+    """How lumora-cli predict takes a model file: ["--model"], [] (in place of NET), or None (not yet)."""
+    done = subprocess.run([str(cli), "predict", "--help"], capture_output=True, text=True)
+    text = done.stdout + done.stderr
+    if "--model" in text:
+        return ["--model"]
+    if "model" in text.lower() or ".json" in text:
+        return []
+    return None
+
+
+def cli_labels(cli, model, rows):
+    option = cli_model_option(cli)
+    if option is None:
+        pytest.skip("lumora-cli predict does not read a model file yet")
+    out = json.loads(run_cli(cli, "predict", *option, model, rows, "--json", "-q"))
+    return [str(v) for v in out.get("labels", out.get("outputs"))]
+
+
+@pytest.mark.parametrize("labels", ["text", "int"])
+def test_lumora_cli_predicts_as_the_package(cli, tmp_path, labels):
+    X, y = iris(labels)
+    model = LumoraClassifier().fit(X[::2], y[::2])
+    model.save(tmp_path / "m.json")
+    rows = tmp_path / "rows.csv"
+    rows.write_text("".join(",".join(repr(float(v)) for v in row) + "\n" for row in X))
+    assert cli_labels(cli, tmp_path / "m.json", rows) == [str(v) for v in model.predict(X)]
+
+
+def test_a_model_of_lumora_cli_predicts_as_in_lumora_cli(cli, data, tmp_path):
+    if cli_model_option(cli) is None:
+        pytest.skip("lumora-cli does not write a model file yet")
+    run_cli(cli, "build", data / "sonar_train.vpo", "--all", "--model", tmp_path / "cli.json", "-q")
+    model = lumora.load_model(tmp_path / "cli.json")
+    X, _ = lumora.read_vpo(data / "sonar_test.vpo")
+    assert cli_labels(cli, tmp_path / "cli.json", data / "sonar_test.vpo") == [str(v) for v in model.predict(X)]

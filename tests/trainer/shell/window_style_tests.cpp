@@ -1,0 +1,171 @@
+// The program's style: a focus frame on every focusable control, a value
+// bar's thumb that can be read, and sizes that follow the zoom.
+#include <gmock/gmock.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QTest>
+
+#include <memory>
+
+#include "generator/vpo_forge.h"
+#include "panel_fixture.h"
+#include "shell/window_style.h"
+#include "shell/window_zoom.h"
+
+namespace lumora {
+namespace {
+
+using lumora::testing::PanelTest;
+
+// A value bar of 1..2 (the smallest range a count bar has) painted by
+// `style`, with or without the focus.
+QImage paintedBar(QStyle& style, int value, bool focused, QRect* thumb = nullptr) {
+    QScrollBar bar(Qt::Horizontal);
+    bar.setStyle(&style);
+    bar.setRange(1, 2);
+    bar.setPageStep(10);
+    bar.setValue(value);
+    bar.resize(240, 17);
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = Qt::Horizontal;
+    option.state |= QStyle::State_Horizontal | QStyle::State_Enabled;
+    if (focused) option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = option.sliderValue = bar.value();
+    option.pageStep = bar.pageStep();
+    option.singleStep = 1;
+    option.subControls = QStyle::SC_All;
+    QImage image(bar.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    style.drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, &bar);
+    if (thumb) *thumb = style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+    return image;
+}
+
+int differingPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
+class EveryStyle : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryStyle, ValueBarsShowTheirFocusAndAThumbOfItsOwnSize) {
+    WindowStyle style(QStyleFactory::create(QString::fromLatin1(GetParam())));
+    QRect low, high;
+    const QImage plain = paintedBar(style, 1, false, &low);
+    const QImage focused = paintedBar(style, 1, true);
+    // A frame all round the bar: at least its perimeter changes.
+    EXPECT_GT(differingPixels(plain, focused), 2 * (240 + 17));
+
+    // The thumb is short and moves from one end to the other.
+    paintedBar(style, 2, false, &high);
+    EXPECT_LE(low.width(), 240 / 4);
+    EXPECT_LT(low.right(), high.left());
+    // And it stands out from the trough beside it.
+    const QColor inThumb = plain.pixelColor(low.left() + 3, low.center().y());
+    const QColor trough = plain.pixelColor(high.center().x(), high.center().y());
+    EXPECT_GT(std::abs(inThumb.lightness() - trough.lightness()), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, EveryStyle, ::testing::Values("Fusion", "Windows"));
+
+TEST(ProgramStyle, GridScrollBarsKeepTheirThumbAndCheckBoxesWithoutCaptionShowFocus) {
+    WindowStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+    QScrollArea area;
+    QScrollBar* scrolling = area.horizontalScrollBar();
+    EXPECT_FALSE(isValueBar(scrolling));
+    EXPECT_TRUE(isValueBar(std::make_unique<QScrollBar>(Qt::Horizontal).get()));
+
+    QCheckBox box;
+    box.setStyle(&style);
+    box.resize(17, 17);
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    option.state |= QStyle::State_Enabled;
+    const auto paint = [&](bool focused) {
+        QStyleOptionButton shown = option;
+        if (focused) shown.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        QImage image(box.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        style.drawControl(QStyle::CE_CheckBox, &shown, &painter, &box);
+        return image;
+    };
+    EXPECT_GT(differingPixels(paint(false), paint(true)), 17 * 4);
+}
+
+class StyledWindow : public PanelTest {
+protected:
+    void TearDown() override {
+        setAvailableScreenArea(std::nullopt);
+        PanelTest::TearDown();
+    }
+};
+
+TEST_F(StyledWindow, EveryFocusableControlInViewDrawsItsFocus) {
+    placeEngine();
+    UniformSource random(3);
+    openTraining(dataFile("xor.vpo", xorFileText(XorTable(2), 1, DecimalSymbol::Point, random)));
+    windowControl<QPushButton>(*window, "CommandBuild")->click();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+
+    int checked = 0;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (!(control->focusPolicy() & Qt::TabFocus) || !control->isVisible() || !control->isEnabled()) continue;
+        if (control->focusProxy() != nullptr) continue;
+        SCOPED_TRACE(control->objectName().toStdString());
+        window->setFocus(Qt::OtherFocusReason);
+        const QImage plain = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+        const QImage focused = control->grab().toImage();
+        // A dotted frame changes half its pixels: at least two heights of them.
+        EXPECT_GT(differingPixels(plain, focused), 2 * control->height()) << "no visible focus";
+        ++checked;
+    }
+    // The bars, the buttons, the grids, the check boxes and the entries.
+    EXPECT_GT(checked, 20);
+}
+
+TEST_F(StyledWindow, DialogsAndScrollBarsFollowTheZoom) {
+    const QFont desktop = QApplication::font();
+    const int extent = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    setAvailableScreenArea(QRect(0, 0, 3840, 2160));
+    QApplication::setActiveWindow(window.get());
+    const auto zoomKey = [this](Qt::Key key) {
+        QTest::keyClick(windowControl<QPushButton>(*window, "CommandOpenData"), key, Qt::ControlModifier);
+    };
+    zoomKey(Qt::Key_Plus);
+    zoomKey(Qt::Key_Plus);
+    ASSERT_EQ(programZoom(), 1.5);
+    // A message box or file dialog takes the application's font.
+    const QFont dialogs = QApplication::font();
+    if (desktop.pixelSize() > 0) {
+        EXPECT_EQ(dialogs.pixelSize(), std::lround(desktop.pixelSize() * 1.5));
+    } else {
+        EXPECT_DOUBLE_EQ(dialogs.pointSizeF(), desktop.pointSizeF() * 1.5);
+    }
+    EXPECT_EQ(QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent), std::lround(extent * 1.5));
+    const auto* grid = windowControl<GridView>(*window, "GridInputVectors");
+    EXPECT_EQ(grid->horizontalScrollBar()->sizeHint().height(), std::lround(extent * 1.5));
+
+    zoomKey(Qt::Key_Minus);
+    zoomKey(Qt::Key_Minus);
+    EXPECT_EQ(QApplication::font(), desktop);
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,50 @@
+"""The model file both ways: what lumora-cli builds the package applies, and
+what the package fits lumora-cli applies, with the same labels."""
+
+import csv
+import json
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+import lumora
+from conftest import run_cli
+
+BLOCKS = Path(__file__).resolve().parents[2] / "examples" / "data"
+
+
+def table(name):
+    with open(BLOCKS / name, newline="") as source:
+        rows = list(csv.reader(source))[1:]
+    return np.array([[float(v) for v in r[:4]] for r in rows]), np.array([r[4] for r in rows])
+
+
+@pytest.fixture(scope="module")
+def unlabelled(tmp_path_factory):
+    X, _ = table("blocks_test.csv")
+    path = tmp_path_factory.mktemp("rows") / "rows.csv"
+    np.savetxt(path, X, delimiter=",", fmt="%.1f")
+    return X, path
+
+
+@pytest.mark.parametrize("options", [[], ["--scale", "0:1"]], ids=["raw", "scaled"])
+def test_a_model_of_lumora_cli_decides_alike_in_python(cli, tmp_path, unlabelled, options):
+    X, rows = unlabelled
+    run_cli(cli, "build", BLOCKS / "blocks.csv", "--model", tmp_path / "m.json", "-q", *options)
+    model = lumora.load_model(tmp_path / "m.json")
+    assert list(model.classes_) == ["cube", "rod", "slab"]
+    assert list(model.predict(X)) == run_cli(cli, "predict", tmp_path / "m.json", rows, "-q").split()
+    shown = json.loads(run_cli(cli, "predict", tmp_path / "m.json", rows, "--proba", "--json", "-q"))
+    # lumora-cli gives four decimals.
+    assert np.abs(model.predict_proba(X) - np.array(shown["probabilities"])).max() <= 5e-5
+
+
+@pytest.mark.parametrize("parameters", [{}, {"multi_class": "ovr"}, {"scale": "minmax"}],
+                         ids=["ovo", "ovr", "scaled"])
+def test_a_model_of_the_package_decides_alike_in_lumora_cli(cli, tmp_path, unlabelled, parameters):
+    X, rows = unlabelled
+    train, labels = table("blocks.csv")
+    model = lumora.LumoraClassifier(**parameters).fit(train, labels)
+    model.save(tmp_path / "py.json")
+    assert run_cli(cli, "predict", tmp_path / "py.json", rows, "-q").split() == list(model.predict(X))

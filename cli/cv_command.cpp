@@ -64,7 +64,7 @@ FoldResult foldOf(const TaskResult& task) {
     std::string word;
     in >> word;
     if (word == "skip") r.skipped = true;
-    else if (word == "fail") std::getline(in >> std::ws, r.failure);
+    else if (word == "fail") r.failure = task.text.substr(std::min<std::size_t>(5, task.text.size()));  // every line
     else if (!(in >> r.correct >> r.total >> r.h >> r.c >> r.seconds)) r.failure = "a build process gave no result";
     return r;
 }

@@ -323,6 +323,13 @@ void addCvCommand(CLI::App& app, Problems& problems, CvOptions& o) {
     }
     valued(*c, problems, "--jobs", "builds run side by side, each on one engine thread (default: one per core)",
            intInto("--jobs", 1, kMostThreads, o.jobs));
+    valued(*c, problems, "--scale", "min-max scale each fold to 0:1 or -1:1 by its training rows, as build --scale",
+           [&o](const std::string& value) -> std::optional<std::string> {
+               if (value == "0:1") o.scaleRange = 0;
+               else if (value == "-1:1") o.scaleRange = 1;
+               else return badValue("--scale", value, "0:1 or -1:1");
+               return std::nullopt;
+           });
     valued(*c, problems, "--threads", "threads of each build (default: 1 with several jobs, else every core)",
            intInto("--threads", 1, kMostThreads, o.threads));
     c->add_flag("--json", o.json, "print one JSON object instead");

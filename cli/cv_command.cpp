@@ -19,6 +19,7 @@
 #include "cli/progress_display.h"
 #include "cli/row_input.h"
 #include "common/number_text.h"
+#include "data/min_max_scaling.h"
 #include "evaluation/classification_metrics.h"
 #include "vocabulary/limits.h"
 
@@ -76,20 +77,41 @@ struct CvPlan {
     std::vector<StripPair> pairs;
     const EngineLibrary& engine;
     const CliContext& context;
+    std::optional<float> scaleLow;  // scale each fold by its training rows to [low, 1]
 };
+
+// The rows scaled as a model built on `train` would scale them: the held-out
+// rows never take part in the parameters.
+ClassRows scaledByTraining(const ClassRows& rows, const std::vector<int>& train, float low) {
+    RowVectors training;
+    training.dimension = rows.dimension;
+    for (const int i : train) training.add(rows.row(static_cast<std::size_t>(i)), std::nullopt);
+    const ScalingParameters parameters = fitScaling(training, low, 1.0f);
+    RowVectors all;
+    all.dimension = rows.dimension;
+    all.values = rows.values;
+    all.outputs.assign(rows.size(), std::nullopt);
+    applyScaling(all, parameters);
+    ClassRows scaled = rows;
+    scaled.values = std::move(all.values);
+    return scaled;
+}
 
 // Builds the networks of one fold on the other folds' rows and scores the
 // held-out rows.
 FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
     FoldResult result;
-    const ClassRows& rows = plan.rows;
     std::vector<int> train;
     std::vector<int> test;
-    for (std::size_t i = 0; i < rows.size(); ++i) (plan.folds[i] == fold ? test : train).push_back(static_cast<int>(i));
+    for (std::size_t i = 0; i < plan.rows.size(); ++i)
+        (plan.folds[i] == fold ? test : train).push_back(static_cast<int>(i));
     if (test.empty()) {
         result.skipped = true;
         return result;
     }
+    std::optional<ClassRows> scaled;
+    if (plan.scaleLow) scaled = scaledByTraining(plan.rows, train, *plan.scaleLow);
+    const ClassRows& rows = scaled ? *scaled : plan.rows;
     Model model;
     model.featureCount = rows.dimension;
     model.classes = rows.classes;
@@ -289,7 +311,8 @@ int runCv(const CvOptions& options, const CommandRun& run) {
     setEngineThreads(jobs > 1 && !options.threads ? std::optional<int>(1) : options.threads);
     run.out.flush();
 
-    const CvPlan plan{rows, folds, options.folds, pairs, engine, run.context};
+    const CvPlan plan{rows, folds, options.folds, pairs, engine, run.context,
+                      options.scaleRange ? std::optional<float>(*options.scaleRange == 0 ? 0.0f : -1.0f) : std::nullopt};
     std::vector<std::vector<FoldResult>> byPair(pairs.size(), std::vector<FoldResult>(static_cast<std::size_t>(options.folds)));
     std::vector<int> foldsDone(pairs.size(), 0);
     std::vector<PairResult> results(pairs.size());

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <regex>
 
 #include <nlohmann/json.hpp>
@@ -104,6 +105,30 @@ TEST_F(CliCv, ThreeClassesAreCrossValidatedByOneNetworkPerPair) {
     EXPECT_GE(json["best"]["H"].get<double>(), 3.0);
     const auto text = run({"cv", path("colours.csv"), "--folds", "3", "-q"});
     EXPECT_THAT(text.out, HasSubstr("30 vectors, 3 classes (blue 10, green 10, red 10), one network per pair"));
+}
+
+// The label follows b, in thousandths, while a spreads over a thousand: a
+// build sees only a unless each fold is scaled, by its own training rows.
+TEST_F(CliCv, ScalingEachFoldLetsTheSmallFeatureCount) {
+    std::string rows = "a,b,label\n";
+    std::mt19937 random(1);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 60; ++i) {
+        const double a = 1000 + 1000 * unit(random);
+        const double b = 0.01 * unit(random);
+        rows += std::to_string(a) + "," + std::to_string(b) + "," + (b > 0.005 ? "yes" : "no") + "\n";
+    }
+    folder_->write("mixed.csv", rows);
+    const auto accuracy = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{"cv", path("mixed.csv"), "--positive", "yes", "--json", "-q"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const auto result = run(args);
+        EXPECT_EQ(result.status, kSuccess) << result.err;
+        return Json::parse(result.out)["best"]["accuracy"].get<double>();
+    };
+    EXPECT_LT(accuracy({}), 0.8);
+    EXPECT_GT(accuracy({"--scale", "0:1"}), 0.95);
+    EXPECT_GT(accuracy({"--scale", "-1:1", "--jobs", "3"}), 0.95);
 }
 
 TEST(ParallelTasks, EveryTaskIsHandedBackOnceAndACrashIsAFailureOfItsOwn) {

@@ -80,7 +80,7 @@ private:
 
 PictureWindow::PictureWindow(QWidget& owner, Platform& platform, const QString& name, const QString& caption,
                              QSize pictureSize)
-    : QWidget(&owner, Qt::Window), platform_(platform), owner_(owner) {
+    : QWidget(&owner, Qt::Window), owner_(owner), platform_(platform) {
     setObjectName(name);
     setWindowTitle(caption);
     canvas_ = new Canvas(*this, pictureSize);

@@ -61,9 +61,9 @@ private:
     void placeBesideOwner();
 
     QWidget& owner_;
+    Platform& platform_;
     double zoom_ = 1.0;
     bool placed_ = false;
-    Platform& platform_;
     Canvas* canvas_ = nullptr;
     QPushButton* save_ = nullptr;
     PicturePainter paint_;

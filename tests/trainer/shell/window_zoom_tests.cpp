@@ -189,7 +189,9 @@ TEST_F(ZoomedWindow, FramesAlongTheRightEdgeShowTheirBorderAtEveryFactor) {
                 return shown.pixelColor(x, y).lightness() < background - 20;
             };
             EXPECT_TRUE(dark(0) || dark(1) || dark(2) || dark(3));
-            if (right) EXPECT_FALSE(dark(0));
+            if (right) {
+                EXPECT_FALSE(dark(0));
+            }
         }
         press(key);
     }

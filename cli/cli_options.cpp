@@ -206,7 +206,7 @@ void addBuildCommand(CLI::App& app, Problems& problems, BuildOptions& o) {
 }
 
 void addEvaluateCommand(CLI::App& app, Problems& problems, EvaluateOptions& o) {
-    auto* c = app.add_subcommand("evaluate", "evaluate a network on the vectors of a vpo file");
+    auto* c = app.add_subcommand("evaluate", "evaluate a network or a model on labelled rows (vpo, CSV or sparse)");
     addPositional(*c, "NET", o.network, "the network, an hvs or sgm file, or a model file (accuracy over its classes)");
     addPositional(*c, "TEST", o.test, "the labelled test rows (vpo, CSV, libsvm or table), - for standard input");
     addInputChoice(*c, problems, o.choice);
@@ -228,7 +228,7 @@ void addConvertCommand(CLI::App& app, Problems& problems, ConvertOptions& o) {
 }
 
 void addPredictCommand(CLI::App& app, Problems& problems, PredictOptions& o) {
-    auto* c = app.add_subcommand("predict", "the network's output for each row of a file");
+    auto* c = app.add_subcommand("predict", "the output or label of a network or a model for each row of a file");
     addPositional(*c, "NET", o.network, "the network, an hvs or sgm file, or a model file (labels printed)");
     addPositional(*c, "INPUT", o.input, "rows of the network's input dimension (vpo, CSV, libsvm or table)");
     c->add_flag("--proba", o.proba, "with a model file: each class's probability after the label");

@@ -20,7 +20,9 @@ std::optional<std::int8_t> outputOf(std::string_view field) {
 }
 
 std::string componentProblem(std::string_view field, DecimalSymbol decimal, GroupingSymbol grouping) {
-    const std::string shown = "'" + std::string(field.substr(0, 40)) + (field.size() > 40 ? "...'" : "'");
+    // Appended rather than concatenated: GCC 12 warns falsely on "'" + string.
+    std::string shown(1, '\'');
+    shown.append(field.substr(0, 40)).append(field.size() > 40 ? "...'" : "'");
     if (IsComponentToken(field, decimal, grouping)) {
         // The characters are right: the value is beyond single precision.
         return shown + " lies beyond the range of single precision (about 3.4e38)";

@@ -80,6 +80,7 @@ void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float
     s.AB = tabla_real(n1 * n0);
     s.BB = tabla_real(n0 * n0);
     s.dAB = tabla_real(n1 * n0);
+    s.BA = tabla_real(n0 * n1);
 
     auto a = [&](std::size_t i) { return A + i * n; };
     auto b = [&](std::size_t j) { return B + j * n; };
@@ -102,6 +103,12 @@ void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float
             }
         }
     });
+    // Transposed by blocks, so that both tables are read and written a few cache lines at a time.
+    constexpr std::size_t kLado = 64;
+    for (std::size_t i0 = 0; i0 < n1; i0 += kLado)
+        for (std::size_t j0 = 0; j0 < n0; j0 += kLado)
+            for (std::size_t i = i0; i < std::min(n1, i0 + kLado); ++i)
+                for (std::size_t j = j0; j < std::min(n0, j0 + kLado); ++j) s.BA[j * n1 + i] = s.AB[i * n0 + j];
 }
 
 namespace {

@@ -475,6 +475,24 @@ LUMORA_NUCLEO UmbralesDeCeros umbrales_de_ceros(const Construccion& s, const Alc
     return {static_cast<float>(subir(sobre, std::fabs(sobre))), static_cast<float>(bajar(hasta, std::fabs(hasta)))};
 }
 
+// The 0-vec check of puede_ganar below, in a few operations and widened far
+// beyond its own widening (2^-12 of the magnitudes against a few 2^-18), for
+// the common case where the best keeps every 1-vec of the cell: a side that
+// keeps them all excludes a 0-vec only when the lowest (highest) 0-vec lies
+// T1 + T0 beyond the lowest (highest) 1-vec, in units of D.  When this says
+// no, so does the exact check.
+LUMORA_NUCLEO bool podria_excluir_un_cero(const Construccion& s, Diferencias unos, Diferencias ceros, double D) {
+    const double TD = (static_cast<double>(s.T1) + static_cast<double>(s.T0)) * D;
+    const double min1 = unos.min;
+    const double max1 = unos.max;
+    const double min0 = ceros.min;
+    const double max0 = ceros.max;
+    const double diminuta = 0x1p-90 * (D + 1.0);
+    const double holgura_pos = 0x1p-12 * (std::fabs(min1) + TD + std::fabs(min0)) + diminuta;
+    const double holgura_neg = 0x1p-12 * (std::fabs(max1) + TD + std::fabs(max0)) + diminuta;
+    return min0 <= min1 - TD + holgura_pos || max0 >= max1 + TD - holgura_neg;
+}
+
 // Whether the pair at `posicion` could beat the candidate of rank `mejor`
 // (which keeps at least one 1-vec).  `par` gives the pair's differences:
 // aa_r() and ab_c() the 1-vecs' x - y, ab_r() and bb_c() the 0-vecs', and
@@ -490,6 +508,13 @@ LUMORA_NUCLEO bool puede_ganar(const Construccion& s, Par& par, int32_t ne, int3
         // keeping them all: its v* is the extreme over all of them, and the
         // first bound has nothing left to cut.
         const Diferencias v = par.unos();
+        const int32_t limite = ceros_del_rango(mejor) - (posicion > posicion_del_rango(mejor) ? 1 : 0);
+        if (limite >= 0 && limite < nx) {
+            // Carried extremes over more 0-vecs than the cell holds still bound the
+            // cell's from outside: enough to rule most pairs out before finding the exact ones.
+            if (!podria_excluir_un_cero(s, v, par.ceros_guardados(), D)) return false;
+            if (!podria_excluir_un_cero(s, v, par.ceros(), D)) return false;
+        }
         al = Alcance{necesarios, necesarios, v.min, v.max};
     } else {
         const Umbrales u = umbrales_de_poda(s, par.ceros(), D, inverso);

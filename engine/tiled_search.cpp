@@ -219,6 +219,13 @@ struct ParEnTesela {
         return {e.min1, e.max1};
     }
 
+    // The carried 0-vec extremes of this region, found over the 0-vecs the
+    // cell held then: they bound the cell's extremes from outside.
+    Diferencias ceros_guardados() {
+        if (e.region0 != region) return ceros();
+        return {e.min0, e.max0};
+    }
+
     Diferencias ceros() {
         if (e.region0 != region) {
             // A region starts with every 0-vec: their extremes are found once per build.

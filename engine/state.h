@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lumora.h"
+#include "progress.h"
 #include "workers.h"
 
 namespace lumora::engine {
@@ -133,13 +134,14 @@ struct Construccion {
     std::vector<Celda> celdas;
     std::vector<int32_t> restantes;
 
-    // Threads a construction may use: 0 means every processor the process
-    // may run on.  The pool is started by the first job large enough to use it.
-    int hilos = 0;
-    std::unique_ptr<Trabajadores> trabajadores;
+    // Threads a construction may use, at least 1 (construction_threads()
+    // when it runs through CalcularRed).  The pool is started by the first
+    // job large enough to use it.
+    int threads = 1;
+    std::unique_ptr<WorkerPool> pool;
     // Each thread of a job gets at least this many operations: waking a
     // helper for less costs more than it saves.
-    double trabajo_paralelo = 2e5;
+    double work_per_thread = 2e5;
     // Scratch space of each thread of the pair search, kept from step to step.
     std::vector<std::vector<float>> copias_por_hilo;
     // Each pair's extremes, N1 x N0, carried from step to step within a
@@ -148,6 +150,9 @@ struct Construccion {
     std::vector<ExtremosDeCeros> extremos_sobre_todos;
     std::vector<uint8_t> en_celda1;
     std::vector<uint8_t> en_celda0;
+
+    // Where the build reports how far it is, when the host asked for it.
+    ProgressLines progress;
 
     // Builds every candidate of a step in full instead of ranking them by
     // their counts: the same network, far slower; for checking the fast search.
@@ -163,15 +168,15 @@ struct Construccion {
     float act_B(int h, int j) const { return act0[static_cast<std::size_t>(h) * N0 + j]; }
 };
 
-// The threads for a job of about `trabajo` operations.
-struct Reparto {
-    Trabajadores* pool = nullptr;  // none: the calling thread does it alone
-    int hilos = 1;
+// The threads for a job of about `work` operations.
+struct ThreadShare {
+    WorkerPool* pool = nullptr;  // none: the calling thread does it alone
+    int threads = 1;
 };
 
-// As many threads as keep each one busy with trabajo_paralelo operations, up
+// As many threads as keep each one busy with work_per_thread operations, up
 // to the construction's threads; the pool is started on first use.
-Reparto reparto_para(Construccion& s, double trabajo);
+ThreadShare threads_for(Construccion& s, double work);
 
 // Stores the inputs and computes AA, AB, BB and dAB.
 void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float strip0,

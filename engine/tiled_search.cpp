@@ -319,24 +319,24 @@ std::optional<Candidato> mejor_por_teselas(Construccion& s) {
     const double ne = s.celda_actual.num_ejemplos();
     const double nx = s.celda_actual.num_xjemplos();
     // A pair costs about ne + nx operations, most of them cut short by the bounds.
-    const Reparto reparto = reparto_para(s, (ne * nx / 8 + s.H) * (ne + nx));
+    const ThreadShare share = threads_for(s, (ne * nx / 8 + s.H) * (ne + nx));
     marcar_celda(s);
-    Paso paso{s, teselas(s.celda_actual, reparto.hilos), reparto.hilos,
+    Paso paso{s, teselas(s.celda_actual, share.threads), share.threads,
               (s.H + kNeuronasPorBloque - 1) / kNeuronasPorBloque, s.extremos_de_pares.data(),
               s.extremos_sobre_todos.data()};
     std::vector<MejorDelHilo> mejores;
     reservando(kTablaDeReales, [&] {
-        mejores.resize(static_cast<std::size_t>(reparto.hilos));
+        mejores.resize(static_cast<std::size_t>(share.threads));
         if (s.copias_por_hilo.size() < mejores.size()) s.copias_por_hilo.resize(mejores.size());
     });
     auto buscar = [&](int hilo) {
         const auto i = static_cast<std::size_t>(hilo);
         buscar_en_hilo(paso, s.copias_por_hilo[i], mejores[i]);
     };
-    if (reparto.pool == nullptr) {
+    if (share.pool == nullptr) {
         buscar(0);
     } else {
-        reparto.pool->en_hilos(reparto.hilos, buscar);
+        share.pool->run(share.threads, buscar);
     }
     std::optional<Candidato> mejor;
     for (const MejorDelHilo& m : mejores) guardar_mejor(mejor, m.candidato);

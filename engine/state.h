@@ -90,6 +90,9 @@ struct ExtremosDeCeros {
     int16_t donde_max = -1;
 };
 
+// LumoraBuildBytes (lumora.h) counts 40 bytes for the two of them.
+static_assert(sizeof(ExtremosDePar) + sizeof(ExtremosDeCeros) == 40);
+
 struct Construccion {
     // Inputs of the run.
     int n = 0;

@@ -512,8 +512,11 @@ LUMORA_NUCLEO bool puede_ganar(const Construccion& s, Par& par, int32_t ne, int3
         if (limite >= 0 && limite < nx) {
             // Carried extremes over more 0-vecs than the cell holds still bound the
             // cell's from outside: enough to rule most pairs out before finding the exact ones.
-            if (!podria_excluir_un_cero(s, v, par.ceros_guardados(), D)) return false;
-            if (!podria_excluir_un_cero(s, v, par.ceros(), D)) return false;
+            if (!podria_excluir_un_cero(s, v, par.ceros_guardados(), D) ||
+                !podria_excluir_un_cero(s, v, par.ceros(), D)) {
+                par.sin_corte_completo();
+                return false;
+            }
         }
         al = Alcance{necesarios, necesarios, v.min, v.max};
     } else {

@@ -90,8 +90,8 @@ struct ExtremosDeCeros {
     int16_t donde_max = -1;
 };
 
-// LumoraBuildBytes (lumora.h) counts 40 bytes for the two of them.
-static_assert(sizeof(ExtremosDePar) + sizeof(ExtremosDeCeros) == 40);
+// LumoraBuildBytes (lumora.h) counts 41 bytes for them and a pair's mark.
+static_assert(sizeof(ExtremosDePar) + sizeof(ExtremosDeCeros) + 1 == 41);
 
 struct Construccion {
     // Inputs of the run.
@@ -153,6 +153,13 @@ struct Construccion {
     std::vector<ExtremosDeCeros> extremos_sobre_todos;
     std::vector<uint8_t> en_celda1;
     std::vector<uint8_t> en_celda0;
+    // Pairs (N1 x N0) that cannot keep every 1-vec of the cell and exclude a
+    // 0-vec: they stay so while the cell keeps its 1-vecs and loses 0-vecs,
+    // which is the common step.  Valid for the cell of region
+    // `marcas_region` while it holds `marcas_unos` 1-vecs.
+    std::vector<uint8_t> sin_corte_completo;
+    int marcas_region = -1;
+    int marcas_unos = -1;
 
     // Where the build reports how far it is, when the host asked for it.
     ProgressLines progress;

@@ -137,6 +137,8 @@ struct Paso {
     // Each pair's extremes, written by the one thread that takes the pair.
     ExtremosDePar* extremos;
     ExtremosDeCeros* sobre_todos;
+    uint8_t* marcas;
+    uint8_t pasada = 0;  // the marks of the pairs this pass takes
     alignas(64) std::atomic<int> siguiente_bloque{0};
     alignas(64) std::atomic<int> siguiente_tesela{0};
     alignas(64) std::atomic<uint64_t> mejor_rango{0};
@@ -208,6 +210,9 @@ struct ParEnTesela {
 
     std::span<const float> aa_r() { return w.aa_r(s, a); }
     std::span<const float> ab_c() { return w.ab_c(s, b); }
+    // Keeping every 1-vec of the cell, either side of this pair keeps every 0-vec.
+    void sin_corte_completo() { marca = 1; }
+    uint8_t& marca;
     std::span<const float> ab_r() { return w.ab_r(s, a); }
     std::span<const float> bb_c() { return w.bb_c(s, b); }
 
@@ -267,10 +272,13 @@ void contar_pares(Paso& paso, Copias& w, int primera, int ultima, MejorDelHilo& 
             const float* d = s.dAB.get() + r * N0;
             ExtremosDePar* de_r = paso.extremos + r * N0;
             ExtremosDeCeros* sobre_todos = paso.sobre_todos + r * N0;
+            uint8_t* marcas = paso.marcas + r * N0;
             for (int b = b0; b < b1; ++b) {
                 const int32_t c = X[b];
+                // The first pass takes the pairs without a mark, the second those with one.
+                if (marcas[c] != paso.pasada) continue;
                 const double D = d[c];
-                ParEnTesela par{s, w, de_r[c], sobre_todos[c], region, a, b};
+                ParEnTesela par{s, w, de_r[c], sobre_todos[c], region, a, b, marcas[c]};
                 const int64_t orden = static_cast<int64_t>(a) * t.nx + b;
                 const uint64_t cota = std::max(mejor.rango, paso.mejor_rango.load(std::memory_order_relaxed));
                 if (unos_del_rango(cota) > 0 && !puede_ganar(s, par, t.ne, t.nx, D, cota, orden + s.H)) continue;
@@ -292,17 +300,28 @@ void marcar_celda(Construccion& s) {
             const std::size_t pares = static_cast<std::size_t>(s.N1) * static_cast<std::size_t>(s.N0);
             s.extremos_de_pares.resize(pares);
             s.extremos_sobre_todos.resize(pares);
+            s.sin_corte_completo.resize(pares);
         }
         s.en_celda1.assign(static_cast<std::size_t>(s.N1), 0);
         s.en_celda0.assign(static_cast<std::size_t>(s.N0), 0);
     });
     for (const int32_t i : s.celda_actual.ejemplos) s.en_celda1[i] = 1;
     for (const int32_t j : s.celda_actual.xjemplos) s.en_celda0[j] = 1;
+    // The marks hold while the cell keeps its 1-vecs: a cell with fewer has
+    // new lowest and highest 1-vecs, a new region a new cell.
+    const int unos = s.celda_actual.num_ejemplos();
+    if (s.marcas_region != s.C() || s.marcas_unos != unos) {
+        const auto N0 = static_cast<std::size_t>(s.N0);
+        for (const int32_t r : s.celda_actual.ejemplos)
+            std::fill_n(s.sin_corte_completo.begin() + static_cast<std::ptrdiff_t>(r * N0), N0, uint8_t{0});
+        s.marcas_region = s.C();
+        s.marcas_unos = unos;
+    }
 }
 
 // One thread's share of a step: neurons, then runs of tiles, until none is left.
 void buscar_en_hilo(Paso& paso, std::vector<float>& espacio, MejorDelHilo& mejor) {
-    contar_neuronas(paso, mejor);
+    if (paso.pasada == 0) contar_neuronas(paso, mejor);
     Copias w(paso.t, espacio);
     int inicio = 0;
     int fin = 0;
@@ -323,7 +342,7 @@ std::optional<Candidato> mejor_por_teselas(Construccion& s) {
     marcar_celda(s);
     Paso paso{s, teselas(s.celda_actual, share.threads), share.threads,
               (s.H + kNeuronasPorBloque - 1) / kNeuronasPorBloque, s.extremos_de_pares.data(),
-              s.extremos_sobre_todos.data()};
+              s.extremos_sobre_todos.data(), s.sin_corte_completo.data()};
     std::vector<MejorDelHilo> mejores;
     reservando(kTablaDeReales, [&] {
         mejores.resize(static_cast<std::size_t>(share.threads));
@@ -333,13 +352,27 @@ std::optional<Candidato> mejor_por_teselas(Construccion& s) {
         const auto i = static_cast<std::size_t>(hilo);
         buscar_en_hilo(paso, s.copias_por_hilo[i], mejores[i]);
     };
-    if (share.pool == nullptr) {
-        buscar(0);
-    } else {
-        share.pool->run(share.threads, buscar);
-    }
+    auto pasar = [&] {
+        if (share.pool == nullptr) {
+            buscar(0);
+        } else {
+            share.pool->run(share.threads, buscar);
+        }
+    };
+    pasar();
     std::optional<Candidato> mejor;
     for (const MejorDelHilo& m : mejores) guardar_mejor(mejor, m.candidato);
+    // A best that keeps every 1-vec and excludes a 0-vec beats every marked
+    // pair, whatever its place in the order; otherwise the marked pairs are
+    // searched too, against the best so far.
+    const bool completo = mejor && mejor->num_ejemplos == s.celda_actual.num_ejemplos() &&
+                          mejor->num_xjemplos < s.celda_actual.num_xjemplos();
+    if (!completo) {
+        paso.pasada = 1;
+        paso.siguiente_tesela.store(0);
+        pasar();
+        for (const MejorDelHilo& m : mejores) guardar_mejor(mejor, m.candidato);
+    }
     return mejor;
 }
 

@@ -146,6 +146,29 @@ testing::Problem mirrored(unsigned seed, int16_t n, int count) {
     return p;
 }
 
+// 1-vecs on a small lattice at the centre, 0-vecs on a coarse lattice all
+// round it: most steps keep every 1-vec and cut off 0-vecs, and the 0-vecs
+// lie in symmetric sets, so that several of them share each pair's lowest
+// and highest projection and leave the cell one after the other.
+testing::Problem centreAndShell(int dimension) {
+    testing::Problem p;
+    p.n = static_cast<int16_t>(dimension);
+    const float inner[] = {0.4375f, 0.5f, 0.5625f};
+    const float outer[] = {0.0f, 0.5f, 1.0f};
+    int points = 1;
+    for (int k = 0; k < dimension; ++k) points *= 3;
+    for (int index = 0; index < points; ++index) {
+        bool centre = true;
+        for (int k = 0, rest = index; k < dimension; ++k, rest /= 3) {
+            p.ones.push_back(inner[rest % 3]);
+            p.zeros.push_back(outer[rest % 3]);
+            centre = centre && rest % 3 == 1;
+        }
+        if (centre) p.zeros.resize(p.zeros.size() - static_cast<std::size_t>(dimension));
+    }
+    return p;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Engine, FastSearch,
     ::testing::Values(SearchCase{"Xor5", testing::xorProblem(5)},
@@ -161,7 +184,16 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"LatticeParity7x7WideStrips", withStrips(latticeParity(7, 2), 0.9f, 0.9f)},
                       SearchCase{"MirroredPairs", mirrored(26, 5, 60)},
                       // Dimension high enough that most steps keep every 1-vec.
-                      SearchCase{"Random40dKeepsAllOnes", testing::randomProblem(27, 40, 70, 70)}),
+                      SearchCase{"Random40dKeepsAllOnes", testing::randomProblem(27, 40, 70, 70)},
+                      SearchCase{"CentreAndShell3d", centreAndShell(3)},
+                      SearchCase{"CentreAndShell4dWideStrips", withStrips(centreAndShell(4), 0.95f, 0.9f)},
+                      // Many regions, each first keeping every 1-vec, then losing some.
+                      SearchCase{"Random6dManyRegions", testing::randomProblem(28, 6, 150, 150)},
+                      // A pair that cannot keep every 1-vec of a cell and exclude a 0-vec
+                      // can do so once a step has dropped some of the 1-vecs.
+                      SearchCase{"PairRevivedWhenOnesLeave",
+                                 withStrips(testing::randomProblem(243, 5, 29, 47), 0.05f + 0.9f * 91 / 100.0f,
+                                            0.05f + 0.9f * 79 / 100.0f)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The networks are identical, bit for bit, for any number of threads: each
@@ -197,6 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"Random10d", testing::randomProblem(31, 10, 200, 150)},
                       SearchCase{"Random3dNarrowStrips", withStrips(testing::randomProblem(32, 3, 120, 160), 0.02f, 0.05f)},
                       SearchCase{"LatticeParity5x5x5", latticeParity(5, 3)},
+                      SearchCase{"CentreAndShell4d", centreAndShell(4)},
                       SearchCase{"Sonar", testing::sonarProblem()}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -510,11 +510,13 @@ LUMORA_NUCLEO bool puede_ganar(const Construccion& s, Par& par, int32_t ne, int3
         const Diferencias v = par.unos();
         const int32_t limite = ceros_del_rango(mejor) - (posicion > posicion_del_rango(mejor) ? 1 : 0);
         if (limite >= 0 && limite < nx) {
+            // A side must exclude this many 0-vecs to beat the best.
+            if (par.exclusion() < nx - limite) return false;
             // Carried extremes over more 0-vecs than the cell holds still bound the
             // cell's from outside: enough to rule most pairs out before finding the exact ones.
             if (!podria_excluir_un_cero(s, v, par.ceros_guardados(), D) ||
                 !podria_excluir_un_cero(s, v, par.ceros(), D)) {
-                par.sin_corte_completo();
+                par.exclusion() = 0;
                 return false;
             }
         }
@@ -534,13 +536,22 @@ LUMORA_NUCLEO bool puede_ganar(const Construccion& s, Par& par, int32_t ne, int3
     bool neg_vivo = al->neg == necesarios && limite >= 0;
     if (!pos_vivo && !neg_vivo) return false;
     const UmbralesDeCeros z = umbrales_de_ceros(s, *al, D, inverso);
+    // Sides that keep every 1-vec: what they can exclude is kept for the next steps.
+    const bool con_todos = necesarios >= ne;
+    bool pos_excluye = true;
+    bool neg_excluye = true;
     if (limite < nx) {
         // A side that must keep every 0-vec of the cell cannot win: the 0-vec
         // extremes say so without counting.
         const Diferencias d0 = par.ceros();
-        pos_vivo = pos_vivo && d0.min <= z.sobre;
-        neg_vivo = neg_vivo && d0.max > z.hasta;
-        if (!pos_vivo && !neg_vivo) return false;
+        pos_excluye = d0.min <= z.sobre;
+        neg_excluye = d0.max > z.hasta;
+        pos_vivo = pos_vivo && pos_excluye;
+        neg_vivo = neg_vivo && neg_excluye;
+        if (!pos_vivo && !neg_vivo) {
+            if (con_todos && !pos_excluye && !neg_excluye) par.exclusion() = 0;
+            return false;
+        }
     }
     // Each check ends the vector sums; this count seldom stops early, so its
     // blocks are long (fewer instructions measured).
@@ -561,9 +572,16 @@ LUMORA_NUCLEO bool puede_ganar(const Construccion& s, Par& par, int32_t ne, int3
         }
         pos_vivo = pos_vivo && pos <= limite;
         neg_vivo = neg_vivo && neg <= limite;
-        if (!pos_vivo && !neg_vivo) return false;
+        if (!pos_vivo && !neg_vivo) break;
     }
-    return true;
+    if (con_todos) {
+        // The counts so far are at most what each side keeps, so the cell's
+        // 0-vecs less them bound what it can exclude.
+        const auto celda = static_cast<int32_t>(cuenta);
+        const int32_t maxima = std::max(pos_excluye ? celda - pos : 0, neg_excluye ? celda - neg : 0);
+        par.exclusion() = static_cast<uint16_t>(std::min(par.exclusion(), static_cast<uint16_t>(maxima)));
+    }
+    return pos_vivo || neg_vivo;
 }
 
 }  // namespace lumora::engine

@@ -90,8 +90,10 @@ struct ExtremosDeCeros {
     int16_t donde_max = -1;
 };
 
-// LumoraBuildBytes (lumora.h) counts 41 bytes for them and a pair's mark.
-static_assert(sizeof(ExtremosDePar) + sizeof(ExtremosDeCeros) + 1 == 41);
+inline constexpr uint16_t kExclusionDesconocida = 0xFFFF;
+
+// LumoraBuildBytes (lumora.h) counts 42 bytes for them and a pair's exclusion bound.
+static_assert(sizeof(ExtremosDePar) + sizeof(ExtremosDeCeros) + sizeof(uint16_t) == 42);
 
 struct Construccion {
     // Inputs of the run.
@@ -153,11 +155,13 @@ struct Construccion {
     std::vector<ExtremosDeCeros> extremos_sobre_todos;
     std::vector<uint8_t> en_celda1;
     std::vector<uint8_t> en_celda0;
-    // Pairs (N1 x N0) that cannot keep every 1-vec of the cell and exclude a
-    // 0-vec: they stay so while the cell keeps its 1-vecs and loses 0-vecs,
-    // which is the common step.  Valid for the cell of region
-    // `marcas_region` while it holds `marcas_unos` 1-vecs.
-    std::vector<uint8_t> sin_corte_completo;
+    // For each pair (N1 x N0), at most how many 0-vecs of the cell either
+    // side of its cut can exclude while keeping every 1-vec of the cell
+    // (kExclusionDesconocida: not known yet).  Such a bound holds while the
+    // cell keeps its 1-vecs and loses 0-vecs, which is the common step: it is
+    // valid for the cell of region `marcas_region` while it holds
+    // `marcas_unos` 1-vecs.
+    std::vector<uint16_t> exclusion_con_todos;
     int marcas_region = -1;
     int marcas_unos = -1;
 

@@ -137,8 +137,8 @@ struct Paso {
     // Each pair's extremes, written by the one thread that takes the pair.
     ExtremosDePar* extremos;
     ExtremosDeCeros* sobre_todos;
-    uint8_t* marcas;
-    uint8_t pasada = 0;  // the marks of the pairs this pass takes
+    uint16_t* exclusion;
+    int pasada = 0;  // 0: the pairs that may exclude with every 1-vec kept; 1: the others
     alignas(64) std::atomic<int> siguiente_bloque{0};
     alignas(64) std::atomic<int> siguiente_tesela{0};
     alignas(64) std::atomic<uint64_t> mejor_rango{0};
@@ -210,9 +210,9 @@ struct ParEnTesela {
 
     std::span<const float> aa_r() { return w.aa_r(s, a); }
     std::span<const float> ab_c() { return w.ab_c(s, b); }
-    // Keeping every 1-vec of the cell, either side of this pair keeps every 0-vec.
-    void sin_corte_completo() { marca = 1; }
-    uint8_t& marca;
+    // At most how many 0-vecs either side can exclude while keeping every 1-vec.
+    uint16_t& exclusion() { return excluidos; }
+    uint16_t& excluidos;
     std::span<const float> ab_r() { return w.ab_r(s, a); }
     std::span<const float> bb_c() { return w.bb_c(s, b); }
 
@@ -272,13 +272,14 @@ void contar_pares(Paso& paso, Copias& w, int primera, int ultima, MejorDelHilo& 
             const float* d = s.dAB.get() + r * N0;
             ExtremosDePar* de_r = paso.extremos + r * N0;
             ExtremosDeCeros* sobre_todos = paso.sobre_todos + r * N0;
-            uint8_t* marcas = paso.marcas + r * N0;
+            uint16_t* exclusion = paso.exclusion + r * N0;
             for (int b = b0; b < b1; ++b) {
                 const int32_t c = X[b];
-                // The first pass takes the pairs without a mark, the second those with one.
-                if (marcas[c] != paso.pasada) continue;
+                // The first pass takes the pairs that may keep every 1-vec and
+                // exclude a 0-vec, the second the others.
+                if ((exclusion[c] == 0) != (paso.pasada == 1)) continue;
                 const double D = d[c];
-                ParEnTesela par{s, w, de_r[c], sobre_todos[c], region, a, b, marcas[c]};
+                ParEnTesela par{s, w, de_r[c], sobre_todos[c], region, a, b, exclusion[c]};
                 const int64_t orden = static_cast<int64_t>(a) * t.nx + b;
                 const uint64_t cota = std::max(mejor.rango, paso.mejor_rango.load(std::memory_order_relaxed));
                 if (unos_del_rango(cota) > 0 && !puede_ganar(s, par, t.ne, t.nx, D, cota, orden + s.H)) continue;
@@ -300,20 +301,20 @@ void marcar_celda(Construccion& s) {
             const std::size_t pares = static_cast<std::size_t>(s.N1) * static_cast<std::size_t>(s.N0);
             s.extremos_de_pares.resize(pares);
             s.extremos_sobre_todos.resize(pares);
-            s.sin_corte_completo.resize(pares);
+            s.exclusion_con_todos.resize(pares);
         }
         s.en_celda1.assign(static_cast<std::size_t>(s.N1), 0);
         s.en_celda0.assign(static_cast<std::size_t>(s.N0), 0);
     });
     for (const int32_t i : s.celda_actual.ejemplos) s.en_celda1[i] = 1;
     for (const int32_t j : s.celda_actual.xjemplos) s.en_celda0[j] = 1;
-    // The marks hold while the cell keeps its 1-vecs: a cell with fewer has
-    // new lowest and highest 1-vecs, a new region a new cell.
+    // The exclusion bounds hold while the cell keeps its 1-vecs: a cell with
+    // fewer has new lowest and highest 1-vecs, a new region a new cell.
     const int unos = s.celda_actual.num_ejemplos();
     if (s.marcas_region != s.C() || s.marcas_unos != unos) {
         const auto N0 = static_cast<std::size_t>(s.N0);
         for (const int32_t r : s.celda_actual.ejemplos)
-            std::fill_n(s.sin_corte_completo.begin() + static_cast<std::ptrdiff_t>(r * N0), N0, uint8_t{0});
+            std::fill_n(s.exclusion_con_todos.begin() + static_cast<std::ptrdiff_t>(r * N0), N0, kExclusionDesconocida);
         s.marcas_region = s.C();
         s.marcas_unos = unos;
     }
@@ -342,7 +343,7 @@ std::optional<Candidato> mejor_por_teselas(Construccion& s) {
     marcar_celda(s);
     Paso paso{s, teselas(s.celda_actual, share.threads), share.threads,
               (s.H + kNeuronasPorBloque - 1) / kNeuronasPorBloque, s.extremos_de_pares.data(),
-              s.extremos_sobre_todos.data(), s.sin_corte_completo.data()};
+              s.extremos_sobre_todos.data(), s.exclusion_con_todos.data()};
     std::vector<MejorDelHilo> mejores;
     reservando(kTablaDeReales, [&] {
         mejores.resize(static_cast<std::size_t>(share.threads));

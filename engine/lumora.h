@@ -131,7 +131,7 @@ LUMORA_API int32_t ObtenerCapas(float *capa1, float *capa2, float *capa3);
  * About how many bytes a build of numEx 1-vecs and numXx 0-vecs on `threads`
  * threads holds at once, before its first-layer neurons: the pairwise tables
  * (4 N1^2 + 4 N0^2 + 12 N1 N0), what the search keeps for each
- * (1-vec, 0-vec) pair from step to step (42 N1 N0) and each thread's scratch
+ * (1-vec, 0-vec) pair from step to step (44 N1 N0) and each thread's scratch
  * (324 (N1 + N0)).  For callers that check the memory before a build; not an
  * exported function.
  */
@@ -139,7 +139,7 @@ static inline uint64_t LumoraBuildBytes(int64_t numEx, int64_t numXx, int thread
     const uint64_t n1 = numEx > 0 ? (uint64_t)numEx : 0;
     const uint64_t n0 = numXx > 0 ? (uint64_t)numXx : 0;
     const uint64_t t = threads > 0 ? (uint64_t)threads : 1;
-    return 4 * n1 * n1 + 4 * n0 * n0 + 54 * n1 * n0 + 324 * t * (n1 + n0);
+    return 4 * n1 * n1 + 4 * n0 * n0 + 56 * n1 * n0 + 324 * t * (n1 + n0);
 }
 
 /* Function-pointer types for callers that load the engine by name. */

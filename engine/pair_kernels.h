@@ -405,8 +405,9 @@ struct Alcance {
 // Counts the 1-vecs either side may keep; gives up (nullopt) as soon as
 // neither side can keep `necesarios`.  The extremes are left for the rare
 // pair that passes: most pairs stop here.
+// `cota` gets what the count found: at most this many 1-vecs either side may keep.
 LUMORA_NUCLEO std::optional<Alcance> alcance_de_unos(std::span<const float> aa_r, std::span<const float> ab_c,
-                                                     Umbrales u, int32_t necesarios) {
+                                                     Umbrales u, int32_t necesarios, int32_t& cota) {
     constexpr std::size_t kBloque = 64;
     const std::size_t cuenta = aa_r.size();
     const float* x = aa_r.data();
@@ -422,8 +423,12 @@ LUMORA_NUCLEO std::optional<Alcance> alcance_de_unos(std::span<const float> aa_r
             neg += v <= u.alto;
         }
         const auto resto = static_cast<int32_t>(cuenta - fin);
-        if (pos + resto < necesarios && neg + resto < necesarios) return std::nullopt;
+        if (pos + resto < necesarios && neg + resto < necesarios) {
+            cota = std::max(pos, neg) + resto;
+            return std::nullopt;
+        }
     }
+    cota = std::max(pos, neg);
     return Alcance{pos, neg, 0, 0};
 }
 
@@ -501,17 +506,18 @@ template <typename Par>
 LUMORA_NUCLEO bool puede_ganar(const Construccion& s, Par& par, int32_t ne, int32_t nx, double D, uint64_t mejor,
                                int64_t posicion) {
     const int32_t necesarios = unos_del_rango(mejor);
+    if (par.unos_posibles() < necesarios) return false;
     const double inverso = 1.0 / D;
     std::optional<Alcance> al;
     if (necesarios >= ne) {
         // The best keeps every 1-vec of the cell, so a side can only win by
         // keeping them all: its v* is the extreme over all of them, and the
         // first bound has nothing left to cut.
-        const Diferencias v = par.unos();
         const int32_t limite = ceros_del_rango(mejor) - (posicion > posicion_del_rango(mejor) ? 1 : 0);
+        // A side must exclude nx - limite 0-vecs to beat the best.
+        if (limite >= 0 && limite < nx && par.exclusion() < nx - limite) return false;
+        const Diferencias v = par.unos();
         if (limite >= 0 && limite < nx) {
-            // A side must exclude this many 0-vecs to beat the best.
-            if (par.exclusion() < nx - limite) return false;
             // Carried extremes over more 0-vecs than the cell holds still bound the
             // cell's from outside: enough to rule most pairs out before finding the exact ones.
             if (!podria_excluir_un_cero(s, v, par.ceros_guardados(), D) ||
@@ -523,7 +529,9 @@ LUMORA_NUCLEO bool puede_ganar(const Construccion& s, Par& par, int32_t ne, int3
         al = Alcance{necesarios, necesarios, v.min, v.max};
     } else {
         const Umbrales u = umbrales_de_poda(s, par.ceros(), D, inverso);
-        al = alcance_de_unos(par.aa_r(), par.ab_c(), u, necesarios);
+        int32_t cota = 0;
+        al = alcance_de_unos(par.aa_r(), par.ab_c(), u, necesarios, cota);
+        par.unos_posibles() = static_cast<uint16_t>(std::min<int32_t>(par.unos_posibles(), cota));
         if (!al) return false;
         if (al->pos > necesarios || al->neg > necesarios) return true;
         extremos_de_unos(par.aa_r(), par.ab_c(), u, *al);

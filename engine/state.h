@@ -92,8 +92,8 @@ struct ExtremosDeCeros {
 
 inline constexpr uint16_t kExclusionDesconocida = 0xFFFF;
 
-// LumoraBuildBytes (lumora.h) counts 42 bytes for them and a pair's exclusion bound.
-static_assert(sizeof(ExtremosDePar) + sizeof(ExtremosDeCeros) + sizeof(uint16_t) == 42);
+// LumoraBuildBytes (lumora.h) counts 44 bytes for them and a pair's two bounds.
+static_assert(sizeof(ExtremosDePar) + sizeof(ExtremosDeCeros) + 2 * sizeof(uint16_t) == 44);
 
 struct Construccion {
     // Inputs of the run.
@@ -162,6 +162,10 @@ struct Construccion {
     // valid for the cell of region `marcas_region` while it holds
     // `marcas_unos` 1-vecs.
     std::vector<uint16_t> exclusion_con_todos;
+    // For each pair, at most how many 1-vecs of the cell either side of its
+    // cut can keep: valid for the whole region (kExclusionDesconocida: not
+    // known yet).
+    std::vector<uint16_t> unos_posibles;
     int marcas_region = -1;
     int marcas_unos = -1;
 

@@ -138,6 +138,7 @@ struct Paso {
     ExtremosDePar* extremos;
     ExtremosDeCeros* sobre_todos;
     uint16_t* exclusion;
+    uint16_t* unos_posibles;
     int pasada = 0;  // 0: the pairs that may exclude with every 1-vec kept; 1: the others
     alignas(64) std::atomic<int> siguiente_bloque{0};
     alignas(64) std::atomic<int> siguiente_tesela{0};
@@ -212,7 +213,10 @@ struct ParEnTesela {
     std::span<const float> ab_c() { return w.ab_c(s, b); }
     // At most how many 0-vecs either side can exclude while keeping every 1-vec.
     uint16_t& exclusion() { return excluidos; }
+    // At most how many 1-vecs either side can keep.
+    uint16_t& unos_posibles() { return unos_a_lo_sumo; }
     uint16_t& excluidos;
+    uint16_t& unos_a_lo_sumo;
     std::span<const float> ab_r() { return w.ab_r(s, a); }
     std::span<const float> bb_c() { return w.bb_c(s, b); }
 
@@ -273,13 +277,14 @@ void contar_pares(Paso& paso, Copias& w, int primera, int ultima, MejorDelHilo& 
             ExtremosDePar* de_r = paso.extremos + r * N0;
             ExtremosDeCeros* sobre_todos = paso.sobre_todos + r * N0;
             uint16_t* exclusion = paso.exclusion + r * N0;
+            uint16_t* unos_posibles = paso.unos_posibles + r * N0;
             for (int b = b0; b < b1; ++b) {
                 const int32_t c = X[b];
                 // The first pass takes the pairs that may keep every 1-vec and
                 // exclude a 0-vec, the second the others.
                 if ((exclusion[c] == 0) != (paso.pasada == 1)) continue;
                 const double D = d[c];
-                ParEnTesela par{s, w, de_r[c], sobre_todos[c], region, a, b, exclusion[c]};
+                ParEnTesela par{s, w, de_r[c], sobre_todos[c], region, a, b, exclusion[c], unos_posibles[c]};
                 const int64_t orden = static_cast<int64_t>(a) * t.nx + b;
                 const uint64_t cota = std::max(mejor.rango, paso.mejor_rango.load(std::memory_order_relaxed));
                 if (unos_del_rango(cota) > 0 && !puede_ganar(s, par, t.ne, t.nx, D, cota, orden + s.H)) continue;
@@ -302,6 +307,7 @@ void marcar_celda(Construccion& s) {
             s.extremos_de_pares.resize(pares);
             s.extremos_sobre_todos.resize(pares);
             s.exclusion_con_todos.resize(pares);
+            s.unos_posibles.resize(pares);
         }
         s.en_celda1.assign(static_cast<std::size_t>(s.N1), 0);
         s.en_celda0.assign(static_cast<std::size_t>(s.N0), 0);
@@ -311,8 +317,13 @@ void marcar_celda(Construccion& s) {
     // The exclusion bounds hold while the cell keeps its 1-vecs: a cell with
     // fewer has new lowest and highest 1-vecs, a new region a new cell.
     const int unos = s.celda_actual.num_ejemplos();
+    const auto N0 = static_cast<std::size_t>(s.N0);
+    // The 1-vec bounds hold for the whole region: its cell only loses vectors,
+    // and the bounds that counted them only rise.
+    if (s.marcas_region != s.C())
+        for (const int32_t r : s.celda_actual.ejemplos)
+            std::fill_n(s.unos_posibles.begin() + static_cast<std::ptrdiff_t>(r * N0), N0, kExclusionDesconocida);
     if (s.marcas_region != s.C() || s.marcas_unos != unos) {
-        const auto N0 = static_cast<std::size_t>(s.N0);
         for (const int32_t r : s.celda_actual.ejemplos)
             std::fill_n(s.exclusion_con_todos.begin() + static_cast<std::ptrdiff_t>(r * N0), N0, kExclusionDesconocida);
         s.marcas_region = s.C();
@@ -343,7 +354,8 @@ std::optional<Candidato> mejor_por_teselas(Construccion& s) {
     marcar_celda(s);
     Paso paso{s, teselas(s.celda_actual, share.threads), share.threads,
               (s.H + kNeuronasPorBloque - 1) / kNeuronasPorBloque, s.extremos_de_pares.data(),
-              s.extremos_sobre_todos.data(), s.exclusion_con_todos.data()};
+              s.extremos_sobre_todos.data(), s.exclusion_con_todos.data(),
+              s.unos_posibles.data()};
     std::vector<MejorDelHilo> mejores;
     reservando(kTablaDeReales, [&] {
         mejores.resize(static_cast<std::size_t>(share.threads));

@@ -97,7 +97,8 @@ enum {
                                    ObtenerCapas: no result is held */
     LUMORA_NO_PROGRESS = 2,     /* the construction could not go on (no cut found), or
                                    the counts, dimension, vectors or an output pointer
-                                   were missing; ObtenerCapas: a buffer was NULL */
+                                   were missing, or a strip was not inside (0, 1);
+                                   ObtenerCapas: a buffer was NULL */
     LUMORA_OUT_OF_MEMORY = 3,   /* an allocation failed; everything was released */
     LUMORA_TOO_LARGE = 4        /* a layer would have more than 32767 neurons */
 };
@@ -107,8 +108,10 @@ enum {
  * and 0-vecs (>= 1); strip1, strip0: strip widths in (0, 1); ex, xx: the
  * vectors, each vector's n components contiguous.  Outputs are written only
  * when the result is LUMORA_OK.  Every output pointer (capa1Cols to g3) must
- * be given: with any of them NULL the call builds nothing, writes nothing and
- * returns LUMORA_NO_PROGRESS.  reserved1..3 are never read or written.
+ * be given, and both strips must lie inside (0, 1): otherwise (a NULL output,
+ * a strip of 0 or less, 1 or more, or NaN) the call builds nothing, writes
+ * nothing, holds nothing and returns LUMORA_NO_PROGRESS.  reserved1..3 are
+ * never read or written.
  */
 LUMORA_API int32_t CalcularRed(int16_t n, int16_t numEx, int16_t numXx, float strip1, float strip0,
                                const float *ex, const float *xx,

@@ -4,14 +4,21 @@
 // The search is measured against the plain search (every candidate built in
 // full) on the same problem in the same run, so the ratio does not depend on
 // the machine's load; thread scaling is measured the same way, against one
-// thread.  Filter with --benchmark_filter: the plain search of the largest
-// case takes minutes.
+// thread, and the engine against an earlier build of it (a folder holding
+// its libLumora.so.1, named by LUMORA_BENCH_REFERENCE_ENGINE).  Filter with
+// --benchmark_filter: the plain search of the largest case takes minutes.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <random>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <filesystem>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -98,6 +105,131 @@ void BM_Random(benchmark::State& state) {
     runBuilds(state, p);
 }
 
+// A synthetic classification set of the kind people try first: two classes,
+// each two Gaussian clusters around vertices of a hypercube in `informative`
+// dimensions, two redundant components (mixtures of the informative ones),
+// the rest noise, 1 % of the labels drawn again at random, and every
+// component scaled to [0, 1] over the set.
+Problem classificationProblem(unsigned seed, int rows, int dimension, int informative) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    const int redundant = std::min(2, dimension - informative);
+    constexpr int kClusters = 4;  // two per class
+    std::vector<std::vector<double>> centres(kClusters, std::vector<double>(informative));
+    std::vector<std::vector<double>> mixing(kClusters, std::vector<double>(informative * informative));
+    for (int k = 0; k < kClusters; ++k) {
+        for (double& c : centres[k]) c = uniform(random) < 0.5 ? -1.0 : 1.0;
+        for (double& m : mixing[k]) m = 2.0 * uniform(random) - 1.0;
+    }
+    std::vector<double> redundancy(static_cast<std::size_t>(redundant * informative));
+    for (double& m : redundancy) m = 2.0 * uniform(random) - 1.0;
+    std::vector<std::vector<double>> table(static_cast<std::size_t>(rows), std::vector<double>(dimension));
+    std::vector<int> labels(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        const int cluster = row % kClusters;
+        labels[row] = cluster / 2;
+        std::vector<double> z(informative);
+        for (double& v : z) v = normal(random);
+        auto& x = table[row];
+        for (int i = 0; i < informative; ++i) {
+            double v = centres[cluster][i];
+            for (int j = 0; j < informative; ++j) v += mixing[cluster][i * informative + j] * z[j];
+            x[i] = v;
+        }
+        for (int r = 0; r < redundant; ++r) {
+            double v = 0;
+            for (int i = 0; i < informative; ++i) v += redundancy[r * informative + i] * x[i];
+            x[informative + r] = v;
+        }
+        for (int k = informative + redundant; k < dimension; ++k) x[k] = normal(random);
+        if (uniform(random) < 0.01) labels[row] = uniform(random) < 0.5 ? 0 : 1;
+    }
+    Problem p;
+    p.n = static_cast<int16_t>(dimension);
+    for (int k = 0; k < dimension; ++k) {
+        double lo = table[0][k];
+        double hi = table[0][k];
+        for (const auto& x : table) {
+            lo = std::min(lo, x[k]);
+            hi = std::max(hi, x[k]);
+        }
+        for (auto& x : table) x[k] = (x[k] - lo) / (hi - lo);
+    }
+    for (int row = 0; row < rows; ++row)
+        for (const double v : table[row]) (labels[row] == 1 ? p.ones : p.zeros).push_back(static_cast<float>(v));
+    return p;
+}
+
+// --- Against an earlier build of the engine ---------------------------------
+
+// The engine named by LUMORA_BENCH_REFERENCE_ENGINE, or none.
+const lumora::EngineLibrary* referenceEngine() {
+    static const lumora::EngineLibrary* library = [] {
+        const char* folder = std::getenv("LUMORA_BENCH_REFERENCE_ENGINE");
+        if (folder == nullptr || *folder == '\0') return static_cast<lumora::EngineLibrary*>(nullptr);
+        static lumora::EngineLibrary loaded{std::filesystem::path(folder)};
+        const std::string error = loaded.load();
+        if (!error.empty()) throw std::runtime_error(error);
+        return &loaded;
+    }();
+    return library;
+}
+
+struct TimedOutcome {
+    double seconds = 0;
+    lumora::BuildOutcome out;
+};
+
+TimedOutcome timeBuild(const lumora::EngineLibrary& library, const Problem& p) {
+    const lumora::BuildRequest request{p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data()};
+    SilencedStdout quiet;
+    const auto start = std::chrono::steady_clock::now();
+    TimedOutcome t{0, lumora::runEngine(library, request)};
+    t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return t;
+}
+
+Problem referenceProblem(int which) {
+    switch (which) {
+        case 0: return lumora::testing::randomProblem(11, 10, 1000, 1000);
+        case 1: return classificationProblem(5, 2000, 20, 10);
+        default: return classificationProblem(5, 5000, 20, 10);
+    }
+}
+
+// Every processor, this engine against the reference engine on the same
+// problem, one build each, one after the other; the networks are compared.
+void BM_VersusReferenceEngine(benchmark::State& state) {
+    static const char* const kNames[] = {"random d10 1000+1000", "synthetic 2000 rows x 20", "synthetic 5000 rows x 20"};
+    const int which = static_cast<int>(state.range(0));
+    state.SetLabel(kNames[which]);
+    const lumora::EngineLibrary* reference = referenceEngine();
+    if (reference == nullptr) {
+        state.SkipWithError("LUMORA_BENCH_REFERENCE_ENGINE names no engine folder");
+        return;
+    }
+    const Problem p = referenceProblem(which);
+    TimedOutcome now;
+    for (auto _ : state) {
+        now = timeBuild(engine(), p);
+        state.SetIterationTime(now.seconds);
+    }
+    const TimedOutcome before = timeBuild(*reference, p);
+    if (now.out.result != LUMORA_OK || before.out.result != LUMORA_OK) {
+        state.SkipWithError("a build failed");
+        return;
+    }
+    for (int layer = 0; layer < 3; ++layer)
+        if (now.out.layers[layer] != before.out.layers[layer]) state.SkipWithError("the networks differ");
+    state.counters["H"] = now.out.shapes[0].rows;
+    state.counters["C"] = now.out.shapes[1].rows;
+    state.counters["now_s"] = now.seconds;
+    state.counters["reference_s"] = before.seconds;
+    state.counters["ratio"] = before.seconds / now.seconds;
+    state.counters["threads"] = lumora::engine::available_threads();
+}
+
 // --- Through the construction itself ----------------------------------------
 
 struct Timed {
@@ -110,7 +242,7 @@ struct Timed {
 Timed buildOnce(const Problem& p, int threads, bool plain) {
     Timed t;
     SilencedStdout quiet;
-    t.result.hilos = threads;
+    t.result.threads = threads > 0 ? threads : lumora::engine::available_threads();
     t.result.busqueda_exhaustiva = plain;
     const auto start = std::chrono::steady_clock::now();
     const int32_t code = lumora::engine::construir_red(t.result, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0,
@@ -172,14 +304,14 @@ void BM_XorAllThreads(benchmark::State& state) {
         H = t.result.H;
     }
     state.counters["H"] = H;
-    state.counters["threads"] = threads > 0 ? threads : lumora::engine::hilos_disponibles();
+    state.counters["threads"] = threads > 0 ? threads : lumora::engine::available_threads();
 }
 
 // XOR-10 at one thread, at 8 and at every processor, in one run: the speed-ups
 // as ratios of medians, and the networks compared bit for bit.
 void BM_Xor10Scaling(benchmark::State& state) {
     const Problem p = lumora::testing::xorProblem(10);
-    const int all = lumora::engine::hilos_disponibles();
+    const int all = lumora::engine::available_threads();
     std::vector<double> one, eight, every;
     bool same = true;
     for (auto _ : state) {
@@ -211,7 +343,35 @@ void BM_RandomD10Large(benchmark::State& state) {
         H = t.result.H;
     }
     state.counters["H"] = H;
-    state.counters["threads"] = lumora::engine::hilos_disponibles();
+    state.counters["threads"] = lumora::engine::available_threads();
+}
+
+// Growth of one build's time with the number of vectors: random d10 sets of
+// 250, 500, ... per class up to the argument, every processor, in one run;
+// the exponent between two sizes is log(t2 / t1) / log 2.
+void BM_Growth(benchmark::State& state) {
+    const auto largest = static_cast<int>(state.range(0));
+    std::vector<std::pair<int, double>> times;
+    for (auto _ : state) {
+        times.clear();
+        double total = 0;
+        for (int count = 250; count <= largest; count *= 2) {
+            const Timed t = buildOnce(lumora::testing::randomProblem(11, 10, count, count), 0, false);
+            times.emplace_back(count, t.seconds);
+            total += t.seconds;
+        }
+        state.SetIterationTime(total);
+    }
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        const std::string count = std::to_string(times[k].first);
+        std::string time_name = "t";
+        time_name.append(count).append("_s");
+        state.counters[time_name] = times[k].second;
+        if (k == 0) continue;
+        std::string growth_name = "exp_";
+        growth_name.append(count);
+        state.counters[growth_name] = std::log(times[k].second / times[k - 1].second) / std::log(2.0);
+    }
 }
 
 }  // namespace
@@ -234,5 +394,12 @@ BENCHMARK(BM_XorAllThreads)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xor10Scaling)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomD10Large)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VersusReferenceEngine)
+    ->ArgName("case")
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Growth)->Arg(1000)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

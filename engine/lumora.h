@@ -21,10 +21,53 @@
  * neuron) and its diagnostics to standard output.  One build at a time per
  * process: the engine is not re-entrant.
  *
- * A build uses as many threads as the process may run on (its CPU affinity);
- * the environment variable LUMORA_THREADS, read at every CalcularRed, caps
- * them.  A value that is not a whole number from 1 on is ignored.  The
- * network is the same whatever the number of threads.
+ * Threads.  A build uses as many threads as the process may run on (its CPU
+ * affinity); the environment variable LUMORA_THREADS, read at every
+ * CalcularRed, caps them.  A value that is not a whole number from 1 on is
+ * ignored.  The network is the same whatever the number of threads.
+ *
+ * Progress lines.  When the environment variable LUMORA_PROGRESS_FD, read at
+ * every CalcularRed, holds the number of an open file descriptor (a whole
+ * number from 0 on; anything else is ignored), the call writes lines of text
+ * to it, each ended by "\n", numbers in decimal, fields separated by one space:
+ *   start N1 N0 T          once the data are checked: N1 1-vecs, N0 0-vecs,
+ *                          T the threads the build may use
+ *   step K N1 X N0 H C     after every step of the search and at the end of
+ *                          every region: K of the N1 1-vecs are covered by
+ *                          the C cells stored so far, the current cell has
+ *                          excluded X of the N0 0-vecs, H first-layer neurons
+ *   end R                  as the call returns, R its result code (also
+ *                          for a call refused before any work)
+ * K never decreases; the build is done when K reaches N1.  Each line is
+ * written whole, with one write where the descriptor allows.  A write that
+ * fails (the reader has gone) ends the lines of that call, never the call
+ * itself, and raises no SIGPIPE in the host.  The host owns the descriptor;
+ * the engine neither closes nor keeps it, and its standard output is the
+ * same with or without the lines.
+ *
+ * Memory.  A build of N1 1-vecs and N0 0-vecs on T threads holds about
+ * LumoraBuildBytes(N1, N0, T) bytes (below), plus 4 (N1 + N0 + n + 1) bytes
+ * for each first-layer neuron it creates.
+ *
+ * Words of the interface and of its texts (Spanish):
+ *   CalcularRed    "compute the network"    ObtenerCapas   "get the layers"
+ *   capa           layer                    red            network
+ *   ejemplo (Ex)   1-vec, a vector whose output is 1
+ *   xjemplo (Xx)   0-vec, a vector whose output is 0
+ *   celda          cell: a region of input space bounded by one side of
+ *                  several first-layer hyperplanes
+ *   region         the cells are built one region at a time, until every
+ *                  1-vec is covered by one
+ *   restantes      1-vecs not yet covered        cubiertos   covered
+ *   par            a (1-vec, 0-vec) pair, from which a hyperplane is drawn
+ *   hiperplano     hyperplane (first-layer neuron)
+ *   lado, signo    side of a hyperplane (+1 or -1)
+ *   semiespacio    half-space                    franja      strip
+ *   paso de separacion   one step: the cell is cut by one more hyperplane
+ *   tablas         the pairwise tables of dot products and distances
+ *   zonas          the strip thresholds derived from the smallest distance
+ *   "Error distancia B,B = 0 en j= ... y k = ..."
+ *                  "distance error: 0-vecs j and k are equal"
  */
 #ifndef LUMORA_H
 #define LUMORA_H
@@ -54,7 +97,8 @@ enum {
                                    ObtenerCapas: no result is held */
     LUMORA_NO_PROGRESS = 2,     /* the construction could not go on (no cut found), or
                                    the counts, dimension, vectors or an output pointer
-                                   were missing; ObtenerCapas: a buffer was NULL */
+                                   were missing, or a strip was not inside (0, 1);
+                                   ObtenerCapas: a buffer was NULL */
     LUMORA_OUT_OF_MEMORY = 3,   /* an allocation failed; everything was released */
     LUMORA_TOO_LARGE = 4        /* a layer would have more than 32767 neurons */
 };
@@ -64,8 +108,10 @@ enum {
  * and 0-vecs (>= 1); strip1, strip0: strip widths in (0, 1); ex, xx: the
  * vectors, each vector's n components contiguous.  Outputs are written only
  * when the result is LUMORA_OK.  Every output pointer (capa1Cols to g3) must
- * be given: with any of them NULL the call builds nothing, writes nothing and
- * returns LUMORA_NO_PROGRESS.  reserved1..3 are never read or written.
+ * be given, and both strips must lie inside (0, 1): otherwise (a NULL output,
+ * a strip of 0 or less, 1 or more, or NaN) the call builds nothing, writes
+ * nothing, holds nothing and returns LUMORA_NO_PROGRESS.  reserved1..3 are
+ * never read or written.
  */
 LUMORA_API int32_t CalcularRed(int16_t n, int16_t numEx, int16_t numXx, float strip1, float strip0,
                                const float *ex, const float *xx,
@@ -83,6 +129,21 @@ LUMORA_API int32_t CalcularRed(int16_t n, int16_t numEx, int16_t numXx, float st
  * LUMORA_NO_PROGRESS when a buffer pointer is NULL (the result stays held).
  */
 LUMORA_API int32_t ObtenerCapas(float *capa1, float *capa2, float *capa3);
+
+/*
+ * About how many bytes a build of numEx 1-vecs and numXx 0-vecs on `threads`
+ * threads holds at once, before its first-layer neurons: the pairwise tables
+ * (4 N1^2 + 4 N0^2 + 12 N1 N0), what the search keeps for each
+ * (1-vec, 0-vec) pair from step to step (44 N1 N0) and each thread's scratch
+ * (324 (N1 + N0)).  For callers that check the memory before a build; not an
+ * exported function.
+ */
+static inline uint64_t LumoraBuildBytes(int64_t numEx, int64_t numXx, int threads) {
+    const uint64_t n1 = numEx > 0 ? (uint64_t)numEx : 0;
+    const uint64_t n0 = numXx > 0 ? (uint64_t)numXx : 0;
+    const uint64_t t = threads > 0 ? (uint64_t)threads : 1;
+    return 4 * n1 * n1 + 4 * n0 * n0 + 56 * n1 * n0 + 324 * t * (n1 + n0);
+}
 
 /* Function-pointer types for callers that load the engine by name. */
 typedef int32_t (*LumoraCalcularRedFn)(int16_t, int16_t, int16_t, float, float,

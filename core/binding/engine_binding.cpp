@@ -1,5 +1,6 @@
 #include "binding/engine_binding.h"
 
+#include <thread>
 #include <utility>
 
 #if defined(_WIN32)
@@ -85,9 +86,8 @@ std::string EngineLibrary::load() {
 }
 
 std::uint64_t engineTableBytes(std::int64_t numEx, std::int64_t numXx) {
-    const auto n1 = static_cast<std::uint64_t>(numEx);
-    const auto n0 = static_cast<std::uint64_t>(numXx);
-    return 4 * (n1 + n0) * (n1 + n0);
+    const unsigned threads = std::thread::hardware_concurrency();
+    return LumoraBuildBytes(numEx, numXx, threads > 0 ? static_cast<int>(threads) : 1);
 }
 
 BuildOutcome runEngine(const EngineLibrary& engine, const BuildRequest& request) {

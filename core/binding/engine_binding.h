@@ -72,9 +72,9 @@ struct BuildOutcome {
 };
 
 // About how much memory the engine needs for a build of numEx 1-vecs and
-// numXx 0-vecs: its pairwise tables AA, AB, BB and dAB, 4 bytes an entry,
-// 4 (numEx + numXx)^2 bytes in all.  Everything else it holds grows with the
-// network and is small beside them.
+// numXx 0-vecs: LumoraBuildBytes of lumora.h (its tables, what its search
+// keeps for each pair, each thread's scratch) for as many threads as the
+// machine has, the most a build can use.  Its first-layer neurons come on top.
 std::uint64_t engineTableBytes(std::int64_t numEx, std::int64_t numXx);
 
 // Calls CalcularRed and, when it succeeds, ObtenerCapas into buffers sized

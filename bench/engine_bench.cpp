@@ -110,7 +110,7 @@ struct Timed {
 Timed buildOnce(const Problem& p, int threads, bool plain) {
     Timed t;
     SilencedStdout quiet;
-    t.result.hilos = threads;
+    t.result.threads = threads > 0 ? threads : lumora::engine::available_threads();
     t.result.busqueda_exhaustiva = plain;
     const auto start = std::chrono::steady_clock::now();
     const int32_t code = lumora::engine::construir_red(t.result, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0,
@@ -172,14 +172,14 @@ void BM_XorAllThreads(benchmark::State& state) {
         H = t.result.H;
     }
     state.counters["H"] = H;
-    state.counters["threads"] = threads > 0 ? threads : lumora::engine::hilos_disponibles();
+    state.counters["threads"] = threads > 0 ? threads : lumora::engine::available_threads();
 }
 
 // XOR-10 at one thread, at 8 and at every processor, in one run: the speed-ups
 // as ratios of medians, and the networks compared bit for bit.
 void BM_Xor10Scaling(benchmark::State& state) {
     const Problem p = lumora::testing::xorProblem(10);
-    const int all = lumora::engine::hilos_disponibles();
+    const int all = lumora::engine::available_threads();
     std::vector<double> one, eight, every;
     bool same = true;
     for (auto _ : state) {
@@ -211,7 +211,7 @@ void BM_RandomD10Large(benchmark::State& state) {
         H = t.result.H;
     }
     state.counters["H"] = H;
-    state.counters["threads"] = lumora::engine::hilos_disponibles();
+    state.counters["threads"] = lumora::engine::available_threads();
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "lumora.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -65,20 +64,6 @@ bool salidas_completas(const Salidas& salidas) {
     return true;
 }
 
-// The cap on the helper threads from LUMORA_THREADS, read at every call (the
-// callers set it per build); 0, meaning no cap, when it is unset or not a
-// whole number from 1 on.
-int tope_de_hilos() {
-    const char* texto = std::getenv("LUMORA_THREADS");
-    if (texto == nullptr || *texto == '\0') return 0;
-    const char* fin = texto + std::strlen(texto);
-    int valor = 0;
-    const auto [resto, error] = std::from_chars(texto, fin, valor);
-    // A number too large for an int caps nothing either.
-    if (error != std::errc() || resto != fin || valor < 1) return 0;
-    return valor;
-}
-
 void escribir_ganancias(const Construccion& s, const Salidas& salidas) {
     const double H = s.H;
     const double m = std::fmin(s.strip1, s.strip0);
@@ -87,10 +72,16 @@ void escribir_ganancias(const Construccion& s, const Salidas& salidas) {
     *salidas.g3 = static_cast<float>(36.0 * std::sqrt(H + 1.0));
 }
 
+// A strip outside (0, 1) gives thresholds no cut can meet, or cuts that do
+// not keep the vectors apart (a strip of 0 gave g1 = inf, a negative one a
+// negative gain); NaN fails both comparisons.
+bool franja_valida(float strip) { return strip > 0.0f && strip < 1.0f; }
+
 int32_t calcular_red(int16_t n, int16_t numEx, int16_t numXx, float strip1, float strip0, const float* ex,
-                     const float* xx, const Salidas& salidas) {
+                     const float* xx, const Salidas& salidas, ProgressLines& progress) {
     liberar_resultado();  // a result nobody collected
-    if (n < 1 || numEx < 1 || numXx < 1 || ex == nullptr || xx == nullptr || !salidas_completas(salidas))
+    if (n < 1 || numEx < 1 || numXx < 1 || ex == nullptr || xx == nullptr || !salidas_completas(salidas) ||
+        !franja_valida(strip1) || !franja_valida(strip0))
         return LUMORA_NO_PROGRESS;
 
     const int64_t t0 = reloj_ms();
@@ -102,8 +93,8 @@ int32_t calcular_red(int16_t n, int16_t numEx, int16_t numXx, float strip1, floa
     int C = 0;
     {
         Construccion s;
-        const int tope = tope_de_hilos();
-        s.hilos = tope > 0 ? std::min(tope, hilos_disponibles()) : 0;
+        s.threads = construction_threads();
+        s.progress = progress;
         try {
             resultado = construir_red(s, n, numEx, numXx, strip1, strip0, ex, xx);
             t1 = reloj_ms();
@@ -154,16 +145,20 @@ extern "C" LUMORA_API int32_t CalcularRed(int16_t n, int16_t numEx, int16_t numX
                                           float* g3, void* /*reserved1*/, void* /*reserved2*/,
                                           void* /*reserved3*/) {
     using namespace lumora::engine;
+    ProgressLines progress = ProgressLines::from_environment();
+    int32_t resultado = LUMORA_OUT_OF_MEMORY;
     try {
-        return calcular_red(n, numEx, numXx, strip1, strip0, ex, xx,
-                            Salidas{capa1Cols, capa1Rows, capa2Cols, capa2Rows, capa3Cols, capa3Rows, hours,
-                                    minutes, seconds, dmin, g1, g2, g3});
+        resultado = calcular_red(n, numEx, numXx, strip1, strip0, ex, xx,
+                                 Salidas{capa1Cols, capa1Rows, capa2Cols, capa2Rows, capa3Cols, capa3Rows, hours,
+                                         minutes, seconds, dmin, g1, g2, g3},
+                                 progress);
     } catch (...) {
         // Nothing may unwind into the caller: only an allocation can throw here.
         std::printf("Memory overflow. %d\n", kTablaDeReales);
         std::fflush(stdout);
-        return LUMORA_OUT_OF_MEMORY;
     }
+    progress.end(resultado);
+    return resultado;
 }
 
 extern "C" LUMORA_API int32_t ObtenerCapas(float* capa1, float* capa2, float* capa3) {

@@ -302,6 +302,49 @@ LUMORA_NUCLEO Diferencias diferencias_extremas(std::span<const float> x, std::sp
     return {menor, mayor};
 }
 
+// The extremes of x - y over the cell's list `indices` (1-vecs or 0-vecs),
+// and vectors of the list that reach them: one pass by blocks, which notes
+// the block where each extreme was last improved, then a look into those two.
+LUMORA_NUCLEO void extremos_y_donde(std::span<const float> x, std::span<const float> y,
+                                    std::span<const int32_t> indices, float& menor, float& mayor,
+                                    int16_t& donde_menor, int16_t& donde_mayor) {
+    constexpr std::size_t kBloque = 32;
+    const float* xs = x.data();
+    const float* ys = y.data();
+    const std::size_t cuenta = x.size();
+    menor = xs[0] - ys[0];
+    mayor = menor;
+    std::size_t bloque_menor = 0;
+    std::size_t bloque_mayor = 0;
+    for (std::size_t inicio = 0; inicio < cuenta; inicio += kBloque) {
+        const std::size_t fin = std::min(cuenta, inicio + kBloque);
+        float m = xs[inicio] - ys[inicio];
+        float M = m;
+#pragma omp simd reduction(min : m) reduction(max : M)
+        for (std::size_t q = inicio; q < fin; ++q) {
+            const float v = xs[q] - ys[q];
+            m = v < m ? v : m;
+            M = v > M ? v : M;
+        }
+        if (m < menor) {
+            menor = m;
+            bloque_menor = inicio;
+        }
+        if (M > mayor) {
+            mayor = M;
+            bloque_mayor = inicio;
+        }
+    }
+    auto donde = [&](std::size_t inicio, float valor) {
+        const std::size_t fin = std::min(cuenta, inicio + kBloque);
+        std::size_t q = inicio;
+        while (q + 1 < fin && xs[q] - ys[q] != valor) ++q;
+        return static_cast<int16_t>(indices[q]);
+    };
+    donde_menor = donde(bloque_menor, menor);
+    donde_mayor = donde(bloque_mayor, mayor);
+}
+
 inline constexpr double kHolgura = 0x1p-18;
 inline constexpr double kMinima = 0x1p-120;
 
@@ -432,27 +475,53 @@ LUMORA_NUCLEO UmbralesDeCeros umbrales_de_ceros(const Construccion& s, const Alc
     return {static_cast<float>(subir(sobre, std::fabs(sobre))), static_cast<float>(bajar(hasta, std::fabs(hasta)))};
 }
 
+// The 0-vec check of puede_ganar below, in a few operations and widened far
+// beyond its own widening (2^-12 of the magnitudes against a few 2^-18), for
+// the common case where the best keeps every 1-vec of the cell: a side that
+// keeps them all excludes a 0-vec only when the lowest (highest) 0-vec lies
+// T1 + T0 beyond the lowest (highest) 1-vec, in units of D.  When this says
+// no, so does the exact check.
+LUMORA_NUCLEO bool podria_excluir_un_cero(const Construccion& s, Diferencias unos, Diferencias ceros, double D) {
+    const double TD = (static_cast<double>(s.T1) + static_cast<double>(s.T0)) * D;
+    const double min1 = unos.min;
+    const double max1 = unos.max;
+    const double min0 = ceros.min;
+    const double max0 = ceros.max;
+    const double diminuta = 0x1p-90 * (D + 1.0);
+    const double holgura_pos = 0x1p-12 * (std::fabs(min1) + TD + std::fabs(min0)) + diminuta;
+    const double holgura_neg = 0x1p-12 * (std::fabs(max1) + TD + std::fabs(max0)) + diminuta;
+    return min0 <= min1 - TD + holgura_pos || max0 >= max1 + TD - holgura_neg;
+}
+
 // Whether the pair at `posicion` could beat the candidate of rank `mejor`
-// (which keeps at least one 1-vec).  aa_r and ab_c give the 1-vecs' x - y,
-// ab_r and bb_c the 0-vecs'.
-LUMORA_NUCLEO bool puede_ganar(const Construccion& s, std::span<const float> aa_r, std::span<const float> ab_c,
-                               std::span<const float> ab_r, std::span<const float> bb_c, double D, uint64_t mejor,
+// (which keeps at least one 1-vec).  `par` gives the pair's differences:
+// aa_r() and ab_c() the 1-vecs' x - y, ab_r() and bb_c() the 0-vecs', and
+// unos() and ceros() their extremes (Diferencias), each only when asked for.
+template <typename Par>
+LUMORA_NUCLEO bool puede_ganar(const Construccion& s, Par& par, int32_t ne, int32_t nx, double D, uint64_t mejor,
                                int64_t posicion) {
     const int32_t necesarios = unos_del_rango(mejor);
     const double inverso = 1.0 / D;
     std::optional<Alcance> al;
-    if (std::cmp_greater_equal(necesarios, aa_r.size())) {
+    if (necesarios >= ne) {
         // The best keeps every 1-vec of the cell, so a side can only win by
         // keeping them all: its v* is the extreme over all of them, and the
         // first bound has nothing left to cut.
-        const Diferencias v = diferencias_extremas(aa_r, ab_c);
+        const Diferencias v = par.unos();
+        const int32_t limite = ceros_del_rango(mejor) - (posicion > posicion_del_rango(mejor) ? 1 : 0);
+        if (limite >= 0 && limite < nx) {
+            // Carried extremes over more 0-vecs than the cell holds still bound the
+            // cell's from outside: enough to rule most pairs out before finding the exact ones.
+            if (!podria_excluir_un_cero(s, v, par.ceros_guardados(), D)) return false;
+            if (!podria_excluir_un_cero(s, v, par.ceros(), D)) return false;
+        }
         al = Alcance{necesarios, necesarios, v.min, v.max};
     } else {
-        const Umbrales u = umbrales_de_poda(s, diferencias_extremas(ab_r, bb_c), D, inverso);
-        al = alcance_de_unos(aa_r, ab_c, u, necesarios);
+        const Umbrales u = umbrales_de_poda(s, par.ceros(), D, inverso);
+        al = alcance_de_unos(par.aa_r(), par.ab_c(), u, necesarios);
         if (!al) return false;
         if (al->pos > necesarios || al->neg > necesarios) return true;
-        extremos_de_unos(aa_r, ab_c, u, *al);
+        extremos_de_unos(par.aa_r(), par.ab_c(), u, *al);
     }
 
     // Both sides can at best tie on 1-vecs: count the 0-vecs they must keep,
@@ -462,12 +531,21 @@ LUMORA_NUCLEO bool puede_ganar(const Construccion& s, std::span<const float> aa_
     bool neg_vivo = al->neg == necesarios && limite >= 0;
     if (!pos_vivo && !neg_vivo) return false;
     const UmbralesDeCeros z = umbrales_de_ceros(s, *al, D, inverso);
+    if (limite < nx) {
+        // A side that must keep every 0-vec of the cell cannot win: the 0-vec
+        // extremes say so without counting.
+        const Diferencias d0 = par.ceros();
+        pos_vivo = pos_vivo && d0.min <= z.sobre;
+        neg_vivo = neg_vivo && d0.max > z.hasta;
+        if (!pos_vivo && !neg_vivo) return false;
+    }
     // Each check ends the vector sums; this count seldom stops early, so its
     // blocks are long (fewer instructions measured).
     constexpr std::size_t kBloque = 256;
+    const std::span<const float> ab_r = par.ab_r();
     const std::size_t cuenta = ab_r.size();
     const float* x = ab_r.data();
-    const float* y = bb_c.data();
+    const float* y = par.bb_c().data();
     int32_t pos = 0;
     int32_t neg = 0;
     for (std::size_t inicio = 0; inicio < cuenta; inicio += kBloque) {

@@ -28,6 +28,13 @@ void normalizar(float* fila, std::size_t columnas) {
     for (std::size_t j = 0; j < columnas; ++j) fila[j] = fila[j] * f;
 }
 
+// How far the build is: 1-vecs covered by the stored cells, 0-vecs the
+// current cell has excluded, neurons and cells.
+void informar_avance(Construccion& s) {
+    const auto cubiertos = s.N1 - static_cast<int>(s.restantes.size());
+    s.progress.step(cubiertos, s.N1, s.N0 - s.celda_actual.num_xjemplos(), s.N0, s.H, s.C());
+}
+
 }  // namespace
 
 void construir_region(Construccion& s) {
@@ -40,11 +47,15 @@ void construir_region(Construccion& s) {
     });
     for (int j = 0; j < s.N0; ++j) actual.xjemplos[j] = j;
 
-    while (actual.num_xjemplos() > 0) paso_de_separacion(s);
+    while (actual.num_xjemplos() > 0) {
+        paso_de_separacion(s);
+        informar_avance(s);
+    }
 
     guardar_celda(s);
     const std::size_t antes = s.restantes.size();
     quitar_cubiertos(s);
+    informar_avance(s);
     // A region that covers no new 1-vec would repeat for ever.
     if (s.restantes.size() == antes) throw ConstruccionDetenida{LUMORA_NO_PROGRESS};
 }
@@ -149,6 +160,7 @@ int32_t construir_red(Construccion& s, int n, int N1, int N0, float strip1, floa
     calcular_tablas(s, n, N1, N0, strip1, strip0, A, B);
     if (verificar_datos(s) != 0) return LUMORA_INCONSISTENT;
     calcular_zonas(s);
+    s.progress.start(N1, N0, s.threads);
 
     reservando(kListaDeEnteros, [&] {
         s.restantes.resize(static_cast<std::size_t>(N1));

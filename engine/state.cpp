@@ -51,16 +51,15 @@ void reservar_enteros(std::vector<int32_t>& lista, std::size_t capacidad) {
 
 }  // namespace
 
-Reparto reparto_para(Construccion& s, double trabajo) {
-    const int permitidos = s.hilos > 0 ? s.hilos : hilos_disponibles();
-    const double por_hilo = s.trabajo_paralelo > 0 ? trabajo / s.trabajo_paralelo : permitidos;
-    const int hilos = static_cast<int>(std::clamp(por_hilo, 1.0, static_cast<double>(permitidos)));
-    if (hilos <= 1) return {};
-    if (!s.trabajadores)
-        s.trabajadores = reservando(kListaDeEnteros, [&] { return std::make_unique<Trabajadores>(permitidos); });
-    const int usados = std::min(hilos, s.trabajadores->total());
-    if (usados <= 1) return {};
-    return {s.trabajadores.get(), usados};
+ThreadShare threads_for(Construccion& s, double work) {
+    const int allowed = std::max(1, s.threads);
+    const double per_thread = s.work_per_thread > 0 ? work / s.work_per_thread : allowed;
+    const int wanted = static_cast<int>(std::clamp(per_thread, 1.0, static_cast<double>(allowed)));
+    if (wanted <= 1) return {};
+    if (!s.pool) s.pool = reservando(kListaDeEnteros, [&] { return std::make_unique<WorkerPool>(allowed); });
+    const int used = std::min(wanted, s.pool->total());
+    if (used <= 1) return {};
+    return {s.pool.get(), used};
 }
 
 void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float strip0,
@@ -80,14 +79,15 @@ void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float
     s.AB = tabla_real(n1 * n0);
     s.BB = tabla_real(n0 * n0);
     s.dAB = tabla_real(n1 * n0);
+    s.BA = tabla_real(n0 * n1);
 
     auto a = [&](std::size_t i) { return A + i * n; };
     auto b = [&](std::size_t j) { return B + j * n; };
     // Every entry is computed on its own, so the rows may be shared out.
-    const Reparto reparto = reparto_para(s, static_cast<double>(n1 + n0) * static_cast<double>(n1 + n0) * n);
-    const Tramos filas = tramos(reparto.hilos, static_cast<int64_t>(n1 + n0));
-    repartir(reparto.pool, reparto.hilos, filas.cuantos, [&](int tramo) {
-        for (auto fila = static_cast<std::size_t>(filas.inicio(tramo)); fila < static_cast<std::size_t>(filas.inicio(tramo + 1));
+    const ThreadShare share = threads_for(s, static_cast<double>(n1 + n0) * static_cast<double>(n1 + n0) * n);
+    const Ranges filas = ranges_for(share.threads, static_cast<int64_t>(n1 + n0));
+    share_out(share.pool, share.threads, filas.count, [&](int tramo) {
+        for (auto fila = static_cast<std::size_t>(filas.begin(tramo)); fila < static_cast<std::size_t>(filas.begin(tramo + 1));
              ++fila) {
             if (fila < n1) {
                 const std::size_t i = fila;
@@ -102,6 +102,12 @@ void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float
             }
         }
     });
+    // Transposed by blocks, so that both tables are read and written a few cache lines at a time.
+    constexpr std::size_t kLado = 64;
+    for (std::size_t i0 = 0; i0 < n1; i0 += kLado)
+        for (std::size_t j0 = 0; j0 < n0; j0 += kLado)
+            for (std::size_t i = i0; i < std::min(n1, i0 + kLado); ++i)
+                for (std::size_t j = j0; j < std::min(n0, j0 + kLado); ++j) s.BA[j * n1 + i] = s.AB[i * n0 + j];
 }
 
 namespace {
@@ -112,13 +118,13 @@ namespace {
 // matter.
 double menor_distancia(Construccion& s, const float* primero, int cuenta, const float* segundo, int otros, bool despues) {
     const int n = s.n;
-    const Reparto reparto = reparto_para(s, static_cast<double>(cuenta) * otros * n);
-    const Tramos filas = tramos(reparto.hilos, cuenta);
+    const ThreadShare share = threads_for(s, static_cast<double>(cuenta) * otros * n);
+    const Ranges filas = ranges_for(share.threads, cuenta);
     std::vector<double> minima;
-    reservando(kTablaDeReales, [&] { minima.assign(static_cast<std::size_t>(filas.cuantos), HUGE_VAL); });
-    repartir(reparto.pool, reparto.hilos, filas.cuantos, [&](int tramo) {
+    reservando(kTablaDeReales, [&] { minima.assign(static_cast<std::size_t>(filas.count), HUGE_VAL); });
+    share_out(share.pool, share.threads, filas.count, [&](int tramo) {
         double m = HUGE_VAL;
-        for (auto i = filas.inicio(tramo); i < filas.inicio(tramo + 1); ++i)
+        for (auto i = filas.begin(tramo); i < filas.begin(tramo + 1); ++i)
             for (auto j = despues ? i + 1 : 0; j < otros; ++j)
                 m = std::min(m, distancia_cuadrada(primero + i * n, segundo + j * n, n));
         minima[tramo] = m;
@@ -129,12 +135,12 @@ double menor_distancia(Construccion& s, const float* primero, int cuenta, const 
 // The first pair i < j of 0-vecs that are equal, in the order (0, 1), (0, 2), ...
 std::optional<std::pair<int, int>> primer_par_igual(Construccion& s) {
     const int n = s.n;
-    const Reparto reparto = reparto_para(s, static_cast<double>(s.N0) * s.N0 * n / 2);
-    const Tramos filas = tramos(reparto.hilos, s.N0);
+    const ThreadShare share = threads_for(s, static_cast<double>(s.N0) * s.N0 * n / 2);
+    const Ranges filas = ranges_for(share.threads, s.N0);
     std::vector<std::optional<std::pair<int, int>>> encontrado;
-    reservando(kTablaDeReales, [&] { encontrado.resize(static_cast<std::size_t>(filas.cuantos)); });
-    repartir(reparto.pool, reparto.hilos, filas.cuantos, [&](int tramo) {
-        for (auto i = filas.inicio(tramo); i < filas.inicio(tramo + 1); ++i)
+    reservando(kTablaDeReales, [&] { encontrado.resize(static_cast<std::size_t>(filas.count)); });
+    share_out(share.pool, share.threads, filas.count, [&](int tramo) {
+        for (auto i = filas.begin(tramo); i < filas.begin(tramo + 1); ++i)
             for (auto j = i + 1; j < s.N0; ++j)
                 if (distancia_cuadrada(s.B + i * n, s.B + j * n, n) == 0.0) {
                     encontrado[tramo] = std::pair(static_cast<int>(i), static_cast<int>(j));

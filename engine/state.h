@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lumora.h"
+#include "progress.h"
 #include "workers.h"
 
 namespace lumora::engine {
@@ -63,6 +64,32 @@ struct Celda {
     int32_t num_xjemplos() const { return static_cast<int32_t>(xjemplos.size()); }
 };
 
+// The extreme differences x - y of one pair's projections over the cell's
+// 1-vecs and over its 0-vecs, and vectors that reach them.  A step only
+// removes vectors from the cell until its region ends, so while a vector that
+// reaches an extreme is still in the cell, that extreme is still exact and
+// the pair needs no pass over its differences to find it.
+struct ExtremosDePar {
+    float min1 = 0;
+    float max1 = 0;
+    float min0 = 0;
+    float max0 = 0;
+    int16_t donde_min1 = 0;  // 1-vec index
+    int16_t donde_max1 = 0;
+    int16_t donde_min0 = 0;  // 0-vec index
+    int16_t donde_max0 = 0;
+    int16_t region1 = -1;  // the region the 1-vec extremes were found in (-1: none yet)
+    int16_t region0 = -1;  // likewise the 0-vec extremes
+};
+
+// The same over all the 0-vecs, as every region starts with them.
+struct ExtremosDeCeros {
+    float min = 0;
+    float max = 0;
+    int16_t donde_min = -1;  // -1: not found yet
+    int16_t donde_max = -1;
+};
+
 struct Construccion {
     // Inputs of the run.
     int n = 0;
@@ -78,6 +105,7 @@ struct Construccion {
     TablaReal AB;   // N1 x N0, A_i . B_j
     TablaReal BB;   // N0 x N0, B_i . B_j
     TablaReal dAB;  // N1 x N0, |A_i - B_j|
+    TablaReal BA;   // N0 x N1, AB transposed: the search reads AB by columns too
 
     // Thresholds derived from dmin.
     float dmin = 0;
@@ -106,15 +134,25 @@ struct Construccion {
     std::vector<Celda> celdas;
     std::vector<int32_t> restantes;
 
-    // Threads a construction may use: 0 means every processor the process
-    // may run on.  The pool is started by the first job large enough to use it.
-    int hilos = 0;
-    std::unique_ptr<Trabajadores> trabajadores;
+    // Threads a construction may use, at least 1 (construction_threads()
+    // when it runs through CalcularRed).  The pool is started by the first
+    // job large enough to use it.
+    int threads = 1;
+    std::unique_ptr<WorkerPool> pool;
     // Each thread of a job gets at least this many operations: waking a
     // helper for less costs more than it saves.
-    double trabajo_paralelo = 2e5;
+    double work_per_thread = 2e5;
     // Scratch space of each thread of the pair search, kept from step to step.
     std::vector<std::vector<float>> copias_por_hilo;
+    // Each pair's extremes, N1 x N0, carried from step to step within a
+    // region, and which 1-vecs and 0-vecs the current cell holds.
+    std::vector<ExtremosDePar> extremos_de_pares;
+    std::vector<ExtremosDeCeros> extremos_sobre_todos;
+    std::vector<uint8_t> en_celda1;
+    std::vector<uint8_t> en_celda0;
+
+    // Where the build reports how far it is, when the host asked for it.
+    ProgressLines progress;
 
     // Builds every candidate of a step in full instead of ranking them by
     // their counts: the same network, far slower; for checking the fast search.
@@ -130,15 +168,15 @@ struct Construccion {
     float act_B(int h, int j) const { return act0[static_cast<std::size_t>(h) * N0 + j]; }
 };
 
-// The threads for a job of about `trabajo` operations.
-struct Reparto {
-    Trabajadores* pool = nullptr;  // none: the calling thread does it alone
-    int hilos = 1;
+// The threads for a job of about `work` operations.
+struct ThreadShare {
+    WorkerPool* pool = nullptr;  // none: the calling thread does it alone
+    int threads = 1;
 };
 
-// As many threads as keep each one busy with trabajo_paralelo operations, up
+// As many threads as keep each one busy with work_per_thread operations, up
 // to the construction's threads; the pool is started on first use.
-Reparto reparto_para(Construccion& s, double trabajo);
+ThreadShare threads_for(Construccion& s, double work);
 
 // Stores the inputs and computes AA, AB, BB and dAB.
 void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float strip0,

@@ -1,6 +1,7 @@
 #include "tiled_search.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <span>
@@ -44,64 +45,84 @@ Teselas teselas(const Celda& celda, int hilos) {
 }
 
 // Copies of the table rows that the pairs of one tile read, carved out of
-// the thread's scratch space.
+// the thread's scratch space.  A row is copied when a pair of the tile first
+// reads it: most pairs are settled from their carried extremes and read none.
 struct Copias {
-    float* aa_filas;  // [k][q] = AA[E[a0 + k]][E[q]]
-    float* ab_filas;  // [k][q] = AB[E[a0 + k]][X[q]]
+    float* aa_filas;     // [k][q] = AA[E[a0 + k]][E[q]]
+    float* ab_filas;     // [k][q] = AB[E[a0 + k]][X[q]]
     float* ab_columnas;  // [j][q] = AB[E[q]][X[b0 + j]]
-    float* bb_filas;  // [j][q] = BB[X[b0 + j]][X[q]]
+    float* bb_filas;     // [j][q] = BB[X[b0 + j]][X[q]]
     float* p1;
     float* p0;
 
-    Copias(const Teselas& t, std::vector<float>& espacio) {
-        const auto ne = static_cast<std::size_t>(t.ne);
-        const auto nx = static_cast<std::size_t>(t.nx);
+    Copias(const Teselas& t, std::vector<float>& espacio)
+        : ne_(static_cast<std::size_t>(t.ne)), nx_(static_cast<std::size_t>(t.nx)) {
         const auto rb = static_cast<std::size_t>(t.rb);
         const auto cb = static_cast<std::size_t>(t.cb);
-        const std::size_t necesario = (rb + cb + 1) * (ne + nx);
+        const std::size_t necesario = (rb + cb + 1) * (ne_ + nx_);
         if (espacio.size() < necesario) reservando(kTablaDeReales, [&] { espacio.resize(necesario); });
         aa_filas = espacio.data();
-        ab_filas = aa_filas + rb * ne;
-        ab_columnas = ab_filas + rb * nx;
-        bb_filas = ab_columnas + cb * ne;
-        p1 = bb_filas + cb * nx;
-        p0 = p1 + ne;
+        ab_filas = aa_filas + rb * ne_;
+        ab_columnas = ab_filas + rb * nx_;
+        bb_filas = ab_columnas + cb * ne_;
+        p1 = bb_filas + cb * nx_;
+        p0 = p1 + ne_;
     }
 
-    // The 0-vec side is copied only when the tile's 0-vecs change: tiles are
-    // numbered so that consecutive ones share them.
-    void copiar(const Construccion& s, int a0, int a1, int b0, int b1) {
-        const auto& E = s.celda_actual.ejemplos;
-        const auto& X = s.celda_actual.xjemplos;
-        const auto N1 = static_cast<std::size_t>(s.N1);
-        const auto N0 = static_cast<std::size_t>(s.N0);
-        const std::size_t ne = E.size();
-        const std::size_t nx = X.size();
-        for (int a = a0; a < a1; ++a) {
-            const float* aa = s.AA.get() + E[a] * N1;
-            const float* ab = s.AB.get() + E[a] * N0;
-            float* aa_r = aa_filas + static_cast<std::size_t>(a - a0) * ne;
-            float* ab_r = ab_filas + static_cast<std::size_t>(a - a0) * nx;
-            for (std::size_t q = 0; q < ne; ++q) aa_r[q] = aa[E[q]];
-            for (std::size_t q = 0; q < nx; ++q) ab_r[q] = ab[X[q]];
-        }
-        if (b0 == b0_copiado_) return;
-        b0_copiado_ = b0;
-        // A column of AB row by row: the tile's columns share each row's cache lines.
-        const auto ancho = static_cast<std::size_t>(b1 - b0);
-        for (std::size_t q = 0; q < ne; ++q) {
-            const float* ab = s.AB.get() + E[q] * N0;
-            for (std::size_t j = 0; j < ancho; ++j) ab_columnas[j * ne + q] = ab[X[b0 + j]];
-        }
-        for (std::size_t j = 0; j < ancho; ++j) {
-            const float* bb = s.BB.get() + X[b0 + j] * N0;
-            float* bb_r = bb_filas + j * nx;
-            for (std::size_t q = 0; q < nx; ++q) bb_r[q] = bb[X[q]];
-        }
+    // A new tile: none of its rows is copied yet, and its columns only when
+    // its 0-vecs differ from the last tile's (consecutive tiles share them).
+    void empezar(int a0, int b0) {
+        a0_ = a0;
+        filas_.fill(0);
+        if (b0 == b0_) return;
+        b0_ = b0;
+        columnas_.fill(0);
+    }
+
+    std::span<const float> aa_r(const Construccion& s, int a) {
+        float* fila = aa_filas + static_cast<std::size_t>(a - a0_) * ne_;
+        if (!marcar(filas_[a - a0_], kUnos)) copiar(s.AA.get(), s.N1, s.celda_actual.ejemplos[a], s.celda_actual.ejemplos, fila);
+        return {fila, ne_};
+    }
+    std::span<const float> ab_r(const Construccion& s, int a) {
+        float* fila = ab_filas + static_cast<std::size_t>(a - a0_) * nx_;
+        if (!marcar(filas_[a - a0_], kCeros)) copiar(s.AB.get(), s.N0, s.celda_actual.ejemplos[a], s.celda_actual.xjemplos, fila);
+        return {fila, nx_};
+    }
+    std::span<const float> ab_c(const Construccion& s, int b) {
+        float* fila = ab_columnas + static_cast<std::size_t>(b - b0_) * ne_;
+        if (!marcar(columnas_[b - b0_], kUnos)) copiar(s.BA.get(), s.N1, s.celda_actual.xjemplos[b], s.celda_actual.ejemplos, fila);
+        return {fila, ne_};
+    }
+    std::span<const float> bb_c(const Construccion& s, int b) {
+        float* fila = bb_filas + static_cast<std::size_t>(b - b0_) * nx_;
+        if (!marcar(columnas_[b - b0_], kCeros)) copiar(s.BB.get(), s.N0, s.celda_actual.xjemplos[b], s.celda_actual.xjemplos, fila);
+        return {fila, nx_};
     }
 
 private:
-    int b0_copiado_ = -1;
+    static constexpr uint8_t kUnos = 1;   // the row over the cell's 1-vecs is copied
+    static constexpr uint8_t kCeros = 2;  // the row over its 0-vecs is copied
+
+    // Whether `bit` was already set; sets it.
+    static bool marcar(uint8_t& marcas, uint8_t bit) {
+        const bool ya = (marcas & bit) != 0;
+        marcas = static_cast<uint8_t>(marcas | bit);
+        return ya;
+    }
+
+    // fila[q] = tabla[i][lista[q]], for a table of `columnas` columns.
+    static void copiar(const float* tabla, int columnas, int32_t i, const std::vector<int32_t>& lista, float* fila) {
+        const float* origen = tabla + static_cast<std::size_t>(i) * static_cast<std::size_t>(columnas);
+        for (std::size_t q = 0; q < lista.size(); ++q) fila[q] = origen[lista[q]];
+    }
+
+    std::size_t ne_;
+    std::size_t nx_;
+    int a0_ = -1;
+    int b0_ = -1;
+    std::array<uint8_t, 64> filas_{};     // per 1-vec of the tile
+    std::array<uint8_t, 64> columnas_{};  // per 0-vec of the tile
 };
 
 // What the threads of one step share: the work still to hand out and the
@@ -113,6 +134,9 @@ struct Paso {
     Teselas t;
     int hilos;
     int bloques_de_neuronas;
+    // Each pair's extremes, written by the one thread that takes the pair.
+    ExtremosDePar* extremos;
+    ExtremosDeCeros* sobre_todos;
     alignas(64) std::atomic<int> siguiente_bloque{0};
     alignas(64) std::atomic<int> siguiente_tesela{0};
     alignas(64) std::atomic<uint64_t> mejor_rango{0};
@@ -169,6 +193,57 @@ void contar_neuronas(Paso& paso, MejorDelHilo& mejor) {
     }
 }
 
+// One pair's differences and extremes, for the bounds: the table rows come
+// from the tile's copies, the extremes from those the construction carries
+// while the vectors that reach them stay in the cell.  Each is found when a
+// bound first needs it.
+struct ParEnTesela {
+    const Construccion& s;
+    Copias& w;
+    ExtremosDePar& e;
+    ExtremosDeCeros& sobre_todos;
+    int16_t region;
+    int a;
+    int b;
+
+    std::span<const float> aa_r() { return w.aa_r(s, a); }
+    std::span<const float> ab_c() { return w.ab_c(s, b); }
+    std::span<const float> ab_r() { return w.ab_r(s, a); }
+    std::span<const float> bb_c() { return w.bb_c(s, b); }
+
+    Diferencias unos() {
+        if (e.region1 != region || !s.en_celda1[e.donde_min1] || !s.en_celda1[e.donde_max1]) {
+            extremos_y_donde(aa_r(), ab_c(), s.celda_actual.ejemplos, e.min1, e.max1, e.donde_min1, e.donde_max1);
+            e.region1 = region;
+        }
+        return {e.min1, e.max1};
+    }
+
+    // The carried 0-vec extremes of this region, found over the 0-vecs the
+    // cell held then: they bound the cell's extremes from outside.
+    Diferencias ceros_guardados() {
+        if (e.region0 != region) return ceros();
+        return {e.min0, e.max0};
+    }
+
+    Diferencias ceros() {
+        if (e.region0 != region) {
+            // A region starts with every 0-vec: their extremes are found once per build.
+            if (sobre_todos.donde_min < 0)
+                extremos_y_donde(ab_r(), bb_c(), s.celda_actual.xjemplos, sobre_todos.min, sobre_todos.max,
+                                 sobre_todos.donde_min, sobre_todos.donde_max);
+            e.min0 = sobre_todos.min;
+            e.max0 = sobre_todos.max;
+            e.donde_min0 = sobre_todos.donde_min;
+            e.donde_max0 = sobre_todos.donde_max;
+            e.region0 = region;
+        }
+        if (!s.en_celda0[e.donde_min0] || !s.en_celda0[e.donde_max0])
+            extremos_y_donde(ab_r(), bb_c(), s.celda_actual.xjemplos, e.min0, e.max0, e.donde_min0, e.donde_max0);
+        return {e.min0, e.max0};
+    }
+};
+
 // Evaluates the pairs of tiles [primera, ultima).  A pair that cannot beat
 // the best so far is cut short at the bounds.
 LUMORA_CLONES_VECTORIALES
@@ -178,36 +253,51 @@ void contar_pares(Paso& paso, Copias& w, int primera, int ultima, MejorDelHilo& 
     const auto& E = s.celda_actual.ejemplos;
     const auto& X = s.celda_actual.xjemplos;
     const auto N0 = static_cast<std::size_t>(s.N0);
-    const auto ne = static_cast<std::size_t>(t.ne);
-    const auto nx = static_cast<std::size_t>(t.nx);
-    const std::span<float> p1(w.p1, ne);
-    const std::span<float> p0(w.p0, nx);
+    const std::span<float> p1(w.p1, static_cast<std::size_t>(t.ne));
+    const std::span<float> p0(w.p0, static_cast<std::size_t>(t.nx));
+    const auto region = static_cast<int16_t>(s.C());
     for (int tesela = primera; tesela < ultima; ++tesela) {
         const int a0 = tesela % t.filas() * t.rb;
         const int a1 = std::min(t.ne, a0 + t.rb);
         const int b0 = tesela / t.filas() * t.cb;
         const int b1 = std::min(t.nx, b0 + t.cb);
-        w.copiar(s, a0, a1, b0, b1);
+        w.empezar(a0, b0);
         for (int a = a0; a < a1; ++a) {
             const int32_t r = E[a];
-            const std::span<const float> aa_r(w.aa_filas + static_cast<std::size_t>(a - a0) * ne, ne);
-            const std::span<const float> ab_r(w.ab_filas + static_cast<std::size_t>(a - a0) * nx, nx);
             const float* d = s.dAB.get() + r * N0;
+            ExtremosDePar* de_r = paso.extremos + r * N0;
+            ExtremosDeCeros* sobre_todos = paso.sobre_todos + r * N0;
             for (int b = b0; b < b1; ++b) {
                 const int32_t c = X[b];
                 const double D = d[c];
-                const std::span<const float> ab_c(w.ab_columnas + static_cast<std::size_t>(b - b0) * ne, ne);
-                const std::span<const float> bb_c(w.bb_filas + static_cast<std::size_t>(b - b0) * nx, nx);
+                ParEnTesela par{s, w, de_r[c], sobre_todos[c], region, a, b};
                 const int64_t orden = static_cast<int64_t>(a) * t.nx + b;
                 const uint64_t cota = std::max(mejor.rango, paso.mejor_rango.load(std::memory_order_relaxed));
-                if (unos_del_rango(cota) > 0 && !puede_ganar(s, aa_r, ab_c, ab_r, bb_c, D, cota, orden + s.H))
-                    continue;
-                proyectar(aa_r, ab_c, D, p1);
+                if (unos_del_rango(cota) > 0 && !puede_ganar(s, par, t.ne, t.nx, D, cota, orden + s.H)) continue;
+                const std::span<const float> ab_r = par.ab_r();
+                const std::span<const float> bb_c = par.bb_c();
+                proyectar(par.aa_r(), par.ab_c(), D, p1);
                 proyectar(ab_r, bb_c, D, p0);
                 guardar(paso, mejor, contar_par(s, r, c, orden, p1, p0, extremos(p0)));
             }
         }
     }
+}
+
+// Which vectors the cell holds; and room for every pair's extremes, made at
+// the first step of the build.
+void marcar_celda(Construccion& s) {
+    reservando(kTablaDeReales, [&] {
+        if (s.extremos_de_pares.empty()) {
+            const std::size_t pares = static_cast<std::size_t>(s.N1) * static_cast<std::size_t>(s.N0);
+            s.extremos_de_pares.resize(pares);
+            s.extremos_sobre_todos.resize(pares);
+        }
+        s.en_celda1.assign(static_cast<std::size_t>(s.N1), 0);
+        s.en_celda0.assign(static_cast<std::size_t>(s.N0), 0);
+    });
+    for (const int32_t i : s.celda_actual.ejemplos) s.en_celda1[i] = 1;
+    for (const int32_t j : s.celda_actual.xjemplos) s.en_celda0[j] = 1;
 }
 
 // One thread's share of a step: neurons, then runs of tiles, until none is left.
@@ -229,22 +319,24 @@ std::optional<Candidato> mejor_por_teselas(Construccion& s) {
     const double ne = s.celda_actual.num_ejemplos();
     const double nx = s.celda_actual.num_xjemplos();
     // A pair costs about ne + nx operations, most of them cut short by the bounds.
-    const Reparto reparto = reparto_para(s, (ne * nx / 8 + s.H) * (ne + nx));
-    Paso paso{s, teselas(s.celda_actual, reparto.hilos), reparto.hilos,
-              (s.H + kNeuronasPorBloque - 1) / kNeuronasPorBloque};
+    const ThreadShare share = threads_for(s, (ne * nx / 8 + s.H) * (ne + nx));
+    marcar_celda(s);
+    Paso paso{s, teselas(s.celda_actual, share.threads), share.threads,
+              (s.H + kNeuronasPorBloque - 1) / kNeuronasPorBloque, s.extremos_de_pares.data(),
+              s.extremos_sobre_todos.data()};
     std::vector<MejorDelHilo> mejores;
     reservando(kTablaDeReales, [&] {
-        mejores.resize(static_cast<std::size_t>(reparto.hilos));
+        mejores.resize(static_cast<std::size_t>(share.threads));
         if (s.copias_por_hilo.size() < mejores.size()) s.copias_por_hilo.resize(mejores.size());
     });
     auto buscar = [&](int hilo) {
         const auto i = static_cast<std::size_t>(hilo);
         buscar_en_hilo(paso, s.copias_por_hilo[i], mejores[i]);
     };
-    if (reparto.pool == nullptr) {
+    if (share.pool == nullptr) {
         buscar(0);
     } else {
-        reparto.pool->en_hilos(reparto.hilos, buscar);
+        share.pool->run(share.threads, buscar);
     }
     std::optional<Candidato> mejor;
     for (const MejorDelHilo& m : mejores) guardar_mejor(mejor, m.candidato);

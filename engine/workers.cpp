@@ -19,9 +19,9 @@ namespace {
 // thread costs far more than that on some machines (virtual ones above all),
 // so a thread keeps looking for the next job (or for the end of the current
 // one) this long before it sleeps.
-constexpr auto kEspera = std::chrono::microseconds(200);
+constexpr auto kSpinTime = std::chrono::microseconds(200);
 
-inline void pausa() {
+inline void cpu_pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #elif defined(__aarch64__)
@@ -29,178 +29,182 @@ inline void pausa() {
 #endif
 }
 
-// Spins until `listo` holds or kEspera has passed; whether it holds.
-template <typename Condicion>
-bool girar_hasta(Condicion listo) {
-    const auto limite = std::chrono::steady_clock::now() + kEspera;
+// Spins until `ready` holds or kSpinTime has passed; whether it holds.
+template <typename Condition>
+bool spin_until(Condition ready) {
+    const auto deadline = std::chrono::steady_clock::now() + kSpinTime;
     do {
         for (int i = 0; i < 64; ++i) {
-            if (listo()) return true;
-            pausa();
+            if (ready()) return true;
+            cpu_pause();
         }
         // On a machine with more runnable threads than processors, a thread
         // of this job may be waiting for this very processor.
         std::this_thread::yield();
-    } while (std::chrono::steady_clock::now() < limite);
-    return listo();
+    } while (std::chrono::steady_clock::now() < deadline);
+    return ready();
 }
 
 }  // namespace
 
-int hilos_disponibles() {
+int available_threads() {
 #if defined(__linux__)
-    cpu_set_t conjunto;
-    CPU_ZERO(&conjunto);
-    if (sched_getaffinity(0, sizeof conjunto, &conjunto) == 0) {
-        const int cuenta = CPU_COUNT(&conjunto);
-        if (cuenta > 0) return cuenta;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return count;
     }
 #endif
-    const unsigned procesadores = std::thread::hardware_concurrency();
-    return procesadores > 0 ? static_cast<int>(procesadores) : 1;
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors > 0 ? static_cast<int>(processors) : 1;
 }
 
-int tope_de_hilos(const char* texto) {
-    if (texto == nullptr) return 0;
-    const char* fin = texto + std::strlen(texto);
-    int valor = 0;
-    const auto [resto, error] = std::from_chars(texto, fin, valor);
+int thread_cap(const char* text) {
+    if (text == nullptr) return 0;
+    const char* end = text + std::strlen(text);
+    int value = 0;
+    const auto [rest, error] = std::from_chars(text, end, value);
     // A number too large for an int caps nothing either.
-    if (error != std::errc() || resto != fin || valor < 1) return 0;
-    return valor;
+    if (error != std::errc() || rest != end || value < 1) return 0;
+    return value;
 }
 
-int hilos_de_la_construccion() {
-    const int disponibles = hilos_disponibles();
-    const int tope = tope_de_hilos(std::getenv("LUMORA_THREADS"));
-    return tope > 0 ? std::min(tope, disponibles) : disponibles;
+int construction_threads() {
+    const int available = available_threads();
+    const int cap = thread_cap(std::getenv("LUMORA_THREADS"));
+    return cap > 0 ? std::min(cap, available) : available;
 }
 
 // One helper, on a cache line of its own: the caller posts its jobs to it
 // alone, so a job for few threads wakes no other helper.
-struct alignas(64) Trabajadores::Ayudante {
-    std::thread hilo;
-    std::atomic<uint64_t> trabajos{0};  // jobs posted to this helper
-    std::atomic<bool> parar{false};
+struct alignas(64) WorkerPool::Helper {
+    std::thread thread;
+    std::atomic<uint64_t> jobs{0};  // jobs posted to this helper
+    std::atomic<bool> stop{false};
     std::mutex mutex;
-    std::condition_variable despertar;
-    bool durmiendo = false;  // under mutex
+    std::condition_variable wake;
+    bool sleeping = false;  // under mutex
 };
 
-Trabajadores::Trabajadores(int total) {
+WorkerPool::WorkerPool(int total) {
     for (int i = 1; i < total; ++i) {
         try {
-            auto ayudante = std::make_unique<Ayudante>();
-            Ayudante& yo = *ayudante;
-            yo.hilo = std::thread([this, &yo, i] { bucle(yo, i); });
-            ayudantes_.push_back(std::move(ayudante));
+            auto helper = std::make_unique<Helper>();
+            Helper& self = *helper;
+            self.thread = std::thread([this, &self, i] { loop(self, i); });
+            helpers_.push_back(std::move(helper));
         } catch (const std::system_error&) {
             break;  // work with the threads we have
         }
     }
 }
 
-Trabajadores::~Trabajadores() {
-    for (const auto& a : ayudantes_) {
+WorkerPool::~WorkerPool() {
+    for (const auto& h : helpers_) {
         {
-            std::lock_guard cerrojo(a->mutex);
-            a->parar.store(true);
+            std::lock_guard lock(h->mutex);
+            h->stop.store(true);
         }
-        a->despertar.notify_one();
+        h->wake.notify_one();
     }
-    for (const auto& a : ayudantes_) a->hilo.join();
+    for (const auto& h : helpers_) h->thread.join();
 }
 
-void Trabajadores::terminar_uno() {
-    if (pendientes_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        std::lock_guard cerrojo(mutex_);
-        hecho_.notify_one();
+void WorkerPool::finish_one() {
+    if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        std::lock_guard lock(mutex_);
+        done_.notify_one();
     }
 }
 
-void Trabajadores::bucle(Ayudante& yo, int indice) {
-    uint64_t visto = 0;
+void WorkerPool::keep_first_error() {
+    std::lock_guard lock(mutex_);
+    if (!error_) error_ = std::current_exception();
+}
+
+void WorkerPool::loop(Helper& self, int index) {
+    uint64_t seen = 0;
     for (;;) {
-        auto hay_trabajo = [&] { return yo.trabajos.load(std::memory_order_acquire) != visto || yo.parar.load(); };
-        if (!girar_hasta(hay_trabajo)) {
-            std::unique_lock cerrojo(yo.mutex);
-            yo.durmiendo = true;
-            yo.despertar.wait(cerrojo, hay_trabajo);
-            yo.durmiendo = false;
+        auto has_work = [&] { return self.jobs.load(std::memory_order_acquire) != seen || self.stop.load(); };
+        if (!spin_until(has_work)) {
+            std::unique_lock lock(self.mutex);
+            self.sleeping = true;
+            self.wake.wait(lock, has_work);
+            self.sleeping = false;
         }
-        if (yo.parar.load()) return;
-        visto = yo.trabajos.load(std::memory_order_acquire);
+        if (self.stop.load()) return;
+        seen = self.jobs.load(std::memory_order_acquire);
         try {
-            (*tarea_)(indice);
+            (*task_)(index);
         } catch (...) {
-            std::lock_guard cerrojo(mutex_);
-            if (!error_) error_ = std::current_exception();
+            keep_first_error();
         }
-        terminar_uno();
+        finish_one();
     }
 }
 
-void Trabajadores::en_hilos(int hilos, const std::function<void(int)>& tarea) {
-    hilos = std::clamp(hilos, 1, total());
-    if (hilos == 1) {
-        tarea(0);
+void WorkerPool::run(int threads, const std::function<void(int)>& task) {
+    threads = std::clamp(threads, 1, total());
+    if (threads == 1) {
+        task(0);
         return;
     }
-    tarea_ = &tarea;
+    task_ = &task;
     error_ = nullptr;
-    pendientes_.store(hilos - 1, std::memory_order_relaxed);
-    for (int i = 0; i < hilos - 1; ++i) {
-        Ayudante& a = *ayudantes_[static_cast<std::size_t>(i)];
-        bool dormido = false;
+    pending_.store(threads - 1, std::memory_order_relaxed);
+    for (int i = 0; i < threads - 1; ++i) {
+        Helper& h = *helpers_[static_cast<std::size_t>(i)];
+        bool asleep = false;
         {
-            std::lock_guard cerrojo(a.mutex);
-            a.trabajos.fetch_add(1, std::memory_order_release);
-            dormido = a.durmiendo;
+            std::lock_guard lock(h.mutex);
+            h.jobs.fetch_add(1, std::memory_order_release);
+            asleep = h.sleeping;
         }
-        if (dormido) a.despertar.notify_one();
+        if (asleep) h.wake.notify_one();
     }
     try {
-        tarea(0);
+        task(0);
     } catch (...) {
-        std::lock_guard cerrojo(mutex_);
-        if (!error_) error_ = std::current_exception();
+        keep_first_error();
     }
     // The helpers are finishing their part: wait for them as they wait for
     // work, spinning first.
-    std::exception_ptr error;
-    if (!girar_hasta([&] { return pendientes_.load(std::memory_order_acquire) == 0; })) {
-        std::unique_lock cerrojo(mutex_);
-        hecho_.wait(cerrojo, [&] { return pendientes_.load(std::memory_order_acquire) == 0; });
+    auto all_done = [&] { return pending_.load(std::memory_order_acquire) == 0; };
+    if (!spin_until(all_done)) {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, all_done);
     }
+    std::exception_ptr error;
     {
-        std::lock_guard cerrojo(mutex_);
+        std::lock_guard lock(mutex_);
         error = error_;
-        tarea_ = nullptr;
+        task_ = nullptr;
     }
     if (error) std::rethrow_exception(error);
 }
 
-void repartir(Trabajadores* pool, int hilos, int cuenta, const std::function<void(int)>& tarea) {
-    if (pool == nullptr || hilos <= 1) {
-        for (int i = 0; i < cuenta; ++i) tarea(i);
+void share_out(WorkerPool* pool, int threads, int count, const std::function<void(int)>& task) {
+    if (pool == nullptr || threads <= 1) {
+        for (int i = 0; i < count; ++i) task(i);
         return;
     }
-    std::atomic<int> siguiente{0};
-    pool->en_hilos(hilos, [&](int) {
-        for (int i = siguiente.fetch_add(1); i < cuenta; i = siguiente.fetch_add(1)) {
+    std::atomic<int> next{0};
+    pool->run(threads, [&](int) {
+        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
             try {
-                tarea(i);
+                task(i);
             } catch (...) {
-                siguiente.store(cuenta);  // no point starting the rest
+                next.store(count);  // no point starting the rest
                 throw;
             }
         }
     });
 }
 
-Tramos tramos(int hilos, int64_t total) {
-    const int64_t cuantos = hilos > 1 ? std::min<int64_t>(total, 64 * static_cast<int64_t>(hilos)) : 1;
-    return {total, static_cast<int>(std::max<int64_t>(cuantos, 1))};
+Ranges ranges_for(int threads, int64_t total) {
+    const int64_t count = threads > 1 ? std::min<int64_t>(total, 64 * static_cast<int64_t>(threads)) : 1;
+    return {total, static_cast<int>(std::max<int64_t>(count, 1))};
 }
 
 }  // namespace lumora::engine

@@ -16,61 +16,61 @@
 namespace lumora::engine {
 
 // Processors this process may run on (its CPU affinity), at least 1.
-int hilos_disponibles();
+int available_threads();
 
 // The cap that the text of LUMORA_THREADS sets: a whole number from 1 on, or
 // 0 (no cap) for anything else, a missing text included.
-int tope_de_hilos(const char* texto);
+int thread_cap(const char* text);
 
 // The threads a construction started now may use: its CPU affinity, capped
 // by LUMORA_THREADS as the environment holds it at this moment.
-int hilos_de_la_construccion();
+int construction_threads();
 
-class Trabajadores {
+class WorkerPool {
 public:
     // `total` threads in all, the caller's included: starts total - 1 helpers
     // (fewer if the system refuses to start more).
-    explicit Trabajadores(int total);
-    ~Trabajadores();
-    Trabajadores(const Trabajadores&) = delete;
-    Trabajadores& operator=(const Trabajadores&) = delete;
+    explicit WorkerPool(int total);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
 
     // Threads taking part, the caller's included.
-    int total() const { return static_cast<int>(ayudantes_.size()) + 1; }
+    int total() const { return static_cast<int>(helpers_.size()) + 1; }
 
-    // Runs tarea(0) on the calling thread and tarea(1) .. tarea(hilos - 1) on
+    // Runs task(0) on the calling thread and task(1) .. task(threads - 1) on
     // as many helpers, at once; returns when every one has returned.  The
     // other helpers are not woken.  Rethrows the first exception thrown.
-    void en_hilos(int hilos, const std::function<void(int)>& tarea);
+    void run(int threads, const std::function<void(int)>& task);
 
 private:
-    struct Ayudante;
-    void bucle(Ayudante& yo, int indice);
-    void terminar_uno();
+    struct Helper;
+    void loop(Helper& self, int index);
+    void finish_one();
+    void keep_first_error();
 
-    std::vector<std::unique_ptr<Ayudante>> ayudantes_;
-    const std::function<void(int)>* tarea_ = nullptr;
-    std::atomic<int> pendientes_{0};  // helpers still working on the current job
+    std::vector<std::unique_ptr<Helper>> helpers_;
+    const std::function<void(int)>* task_ = nullptr;
+    std::atomic<int> pending_{0};  // helpers still working on the current job
     std::mutex mutex_;
-    std::condition_variable hecho_;
-    bool caller_esperando_ = false;   // under mutex_
-    std::exception_ptr error_;        // under mutex_
+    std::condition_variable done_;
+    std::exception_ptr error_;  // under mutex_
 };
 
-// Runs tarea(0 .. cuenta - 1), each once, shared out over `hilos` threads of
+// Runs task(0 .. count - 1), each once, shared out over `threads` threads of
 // the pool (taken one index at a time), or in order on this thread when there
 // is no pool.
-void repartir(Trabajadores* pool, int hilos, int cuenta, const std::function<void(int)>& tarea);
+void share_out(WorkerPool* pool, int threads, int count, const std::function<void(int)>& task);
 
-// Splits [0, total) into `cuantos` consecutive ranges; range i is [inicio(i), inicio(i + 1)).
-struct Tramos {
+// Splits [0, total) into `count` consecutive ranges; range i is [begin(i), begin(i + 1)).
+struct Ranges {
     int64_t total;
-    int cuantos;
-    int64_t inicio(int i) const { return total * i / cuantos; }
+    int count;
+    int64_t begin(int i) const { return total * i / count; }
 };
 
 // Many more ranges than threads, so that ranges of uneven cost even out; one
 // range for one thread.
-Tramos tramos(int hilos, int64_t total);
+Ranges ranges_for(int threads, int64_t total);
 
 }  // namespace lumora::engine

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
+#include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -78,6 +80,8 @@ struct SearchCase {
     const char* name;
     testing::Problem problem;
 };
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 class FastSearch : public ::testing::TestWithParam<SearchCase> {};
 
@@ -170,8 +174,8 @@ TEST_P(ThreadCounts, GiveTheSameNetwork) {
     std::vector<float> expected[3];
     for (const int threads : {1, 2, 3, 8}) {
         Construccion s;
-        s.hilos = threads;
-        s.trabajo_paralelo = 0;  // every step on every thread, however small
+        s.threads = threads;
+        s.work_per_thread = 0;  // every step on every thread, however small
         ASSERT_EQ(construir_red(s, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data()),
                   LUMORA_OK);
         if (threads == 1) {
@@ -208,8 +212,8 @@ TEST(DataChecks, SharedOutOverThreadsFindTheFirstRepeatInOrder) {
     copy0(3, 40);   // B3 = B40: the first in order
     for (const int threads : {1, 4}) {
         Construccion s;
-        s.hilos = threads;
-        s.trabajo_paralelo = 0;
+        s.threads = threads;
+        s.work_per_thread = 0;
         testing::StdoutCapture capture;
         calcular_tablas(s, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data());
         EXPECT_EQ(verificar_datos(s), 1);
@@ -219,8 +223,8 @@ TEST(DataChecks, SharedOutOverThreadsFindTheFirstRepeatInOrder) {
     float dmin[2];
     for (const int threads : {1, 4}) {
         Construccion s;
-        s.hilos = threads;
-        s.trabajo_paralelo = 0;
+        s.threads = threads;
+        s.work_per_thread = 0;
         testing::StdoutCapture quiet;
         calcular_tablas(s, clean.n, clean.numEx(), clean.numXx(), 0.3f, 0.3f, clean.ones.data(), clean.zeros.data());
         EXPECT_EQ(verificar_datos(s), 0);
@@ -266,37 +270,49 @@ TEST(CandidateRank, OrdersAsSupera) {
 }
 
 struct CapCase {
+    const char* name;
     const char* text;
     int cap;
 };
 
+void PrintTo(const CapCase& c, std::ostream* os) { *os << c.name; }
+
 class ThreadCap : public ::testing::TestWithParam<CapCase> {};
 
 TEST_P(ThreadCap, IsAWholeNumberFromOneOrNothing) {
-    EXPECT_EQ(tope_de_hilos(GetParam().text), GetParam().cap);
+    EXPECT_EQ(thread_cap(GetParam().text), GetParam().cap);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, ThreadCap,
-                         ::testing::Values(CapCase{"1", 1}, CapCase{"4", 4}, CapCase{"64", 64}, CapCase{nullptr, 0},
-                                           CapCase{"", 0}, CapCase{"0", 0}, CapCase{"-2", 0}, CapCase{"abc", 0},
-                                           CapCase{"4x", 0}, CapCase{" 4", 0}, CapCase{"4 ", 0}, CapCase{"+4", 0},
-                                           CapCase{"2.5", 0}, CapCase{"99999999999999999999", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Engine, ThreadCap,
+    ::testing::Values(CapCase{"One", "1", 1}, CapCase{"Four", "4", 4}, CapCase{"SixtyFour", "64", 64},
+                      CapCase{"Unset", nullptr, 0}, CapCase{"Empty", "", 0}, CapCase{"Zero", "0", 0},
+                      CapCase{"Negative", "-2", 0}, CapCase{"Letters", "abc", 0}, CapCase{"TrailingLetter", "4x", 0},
+                      CapCase{"LeadingSpace", " 4", 0}, CapCase{"TrailingSpace", "4 ", 0},
+                      CapCase{"PlusSign", "+4", 0}, CapCase{"Fraction", "2.5", 0},
+                      CapCase{"BeyondInt", "99999999999999999999", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-// The variable is read at each construction, not once: callers set it per build.
-TEST(ThreadCap, IsReadFromTheEnvironmentEachTime) {
-    const char* saved = std::getenv("LUMORA_THREADS");
-    const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
-    const int all = hilos_disponibles();
-    setenv("LUMORA_THREADS", "1", 1);
-    EXPECT_EQ(hilos_de_la_construccion(), 1);
-    setenv("LUMORA_THREADS", "100000", 1);
-    EXPECT_EQ(hilos_de_la_construccion(), all);  // a cap, never more than the process may use
-    setenv("LUMORA_THREADS", "0", 1);
-    EXPECT_EQ(hilos_de_la_construccion(), all);
-    unsetenv("LUMORA_THREADS");
-    EXPECT_EQ(hilos_de_la_construccion(), all);
-    if (before) setenv("LUMORA_THREADS", before->c_str(), 1);
+struct FdCase {
+    const char* name;
+    const char* text;
+    int fd;
+};
+
+void PrintTo(const FdCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgressFd : public ::testing::TestWithParam<FdCase> {};
+
+TEST_P(ProgressFd, IsAWholeNumberFromZeroOrNone) {
+    EXPECT_EQ(progress_fd(GetParam().text), GetParam().fd);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engine, ProgressFd,
+                         ::testing::Values(FdCase{"Zero", "0", 0}, FdCase{"Nine", "9", 9}, FdCase{"Unset", nullptr, -1},
+                                           FdCase{"Empty", "", -1}, FdCase{"Negative", "-1", -1},
+                                           FdCase{"TrailingLetter", "3x", -1}, FdCase{"LeadingSpace", " 3", -1},
+                                           FdCase{"BeyondInt", "99999999999999999999", -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lumora::engine

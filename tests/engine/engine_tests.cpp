@@ -2,8 +2,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
 
+#include <csignal>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,6 +133,8 @@ const char* const kOneOne =
     "\nPlease wait\n\nInconsistent data file!:\nOutput 1 vectors are required to be different.\n"
     "Eliminate repeats in the input file and try again.\n";
 
+void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
+
 class RepeatedVectors : public ::testing::TestWithParam<RepeatCase> {};
 
 TEST_P(RepeatedVectors, AreRejectedWithTheirTextAndNoOutput) {
@@ -213,8 +222,14 @@ TEST_P(MissingOutput, IsRefusedBeforeTheBuildAndWritesNothing) {
     EXPECT_EQ(untouched, -7.0f);
 }
 
-// capa1Cols .. capa3Rows, hours, minutes, seconds, dmin, g1, g2, g3.
-INSTANTIATE_TEST_SUITE_P(Engine, MissingOutput, ::testing::Range(0, 13));
+std::string outputName(const ::testing::TestParamInfo<int>& info) {
+    static const char* const kOutputs[] = {"capa1Cols", "capa1Rows", "capa2Cols", "capa2Rows", "capa3Cols",
+                                           "capa3Rows", "hours",     "minutes",   "seconds",   "dmin",
+                                           "g1",        "g2",        "g3"};
+    return kOutputs[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, MissingOutput, ::testing::Range(0, 13), outputName);
 
 TEST(EngineResult, ObtenerCapasWithAMissingBufferKeepsTheResult) {
     const Problem p{2, {1, 2}, {4, 6}};
@@ -274,6 +289,8 @@ struct StopCase {
     Problem problem;
     int32_t result;
 };
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class StoppedBuilds : public ::testing::TestWithParam<StopCase> {};
 
@@ -368,6 +385,14 @@ struct RandomCase {
     float strip0;
 };
 
+std::string caseName(const RandomCase& c) {
+    char name[64];
+    std::snprintf(name, sizeof name, "n%d_%dx%d_seed%u", c.n, c.ones, c.zeros, c.seed);
+    return name;
+}
+
+void PrintTo(const RandomCase& c, std::ostream* os) { *os << caseName(c); }
+
 class BuiltNetworks : public ::testing::TestWithParam<RandomCase> {};
 
 TEST_P(BuiltNetworks, SeparateEverySelectedVectorAndKeepTheirShape) {
@@ -416,12 +441,7 @@ INSTANTIATE_TEST_SUITE_P(Engine, BuiltNetworks,
                                            RandomCase{5, 20, 100, 40, 0.999f, 0.001f},
                                            RandomCase{6, 2, 1, 40, 0.311f, 0.301f},
                                            RandomCase{7, 4, 40, 1, 0.311f, 0.301f}),
-                         [](const auto& info) {
-                             const RandomCase& c = info.param;
-                             char name[64];
-                             std::snprintf(name, sizeof name, "n%d_%dx%d_seed%u", c.n, c.ones, c.zeros, c.seed);
-                             return std::string(name);
-                         });
+                         [](const auto& info) { return caseName(info.param); });
 
 TEST(BuiltNetworks, SeparateTheParityProblems) {
     for (int d = 3; d <= 6; ++d) {
@@ -432,6 +452,202 @@ TEST(BuiltNetworks, SeparateTheParityProblems) {
             EXPECT_EQ(heavisideOutput(net, std::span(p.ones).subspan(static_cast<size_t>(i) * d, d)), 1);
         for (int j = 0; j < p.numXx(); ++j)
             EXPECT_EQ(heavisideOutput(net, std::span(p.zeros).subspan(static_cast<size_t>(j) * d, d)), 0);
+    }
+}
+
+}  // namespace
+}  // namespace lumora::testing
+
+namespace lumora::testing {
+namespace {
+
+// Sets an environment variable for one scope and puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (saved_) setenv(name_, saved_->c_str(), 1);
+        else unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// A build whose progress lines go to a pipe that a second thread drains.
+struct ProgressRun {
+    Built built;
+    std::vector<std::string> lines;
+};
+
+ProgressRun buildWithProgress(const Problem& p) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    std::string text;
+    std::thread reader([&] {
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+    });
+    ProgressRun run;
+    {
+        const ScopedEnv fd("LUMORA_PROGRESS_FD", std::to_string(fds[1]));
+        run.built = build(p);
+    }
+    close(fds[1]);
+    reader.join();
+    close(fds[0]);
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) run.lines.push_back(line);
+    return run;
+}
+
+std::vector<int> numbersOf(const std::string& line) {
+    std::istringstream in(line.substr(line.find(' ') + 1));
+    std::vector<int> numbers;
+    for (int v = 0; in >> v;) numbers.push_back(v);
+    return numbers;
+}
+
+TEST(ProgressLines, FollowTheBuildWithoutChangingItsTextOrNetwork) {
+    const Problem p = randomProblem(17, 4, 60, 50);
+    const Built plain = build(p);
+    const ProgressRun run = buildWithProgress(p);
+    ASSERT_EQ(run.built.outcome.result, LUMORA_OK);
+    EXPECT_EQ(run.built.output, plain.output);  // "Please wait" and the dots, as without the lines
+    for (int layer = 0; layer < 3; ++layer) EXPECT_EQ(run.built.outcome.layers[layer], plain.outcome.layers[layer]);
+
+    ASSERT_GE(run.lines.size(), 3u);
+    EXPECT_THAT(run.lines.front(), ::testing::StartsWith("start 60 50 "));
+    EXPECT_EQ(run.lines.back(), "end 0");
+    int covered = 0;
+    std::vector<int> last;
+    for (std::size_t i = 1; i + 1 < run.lines.size(); ++i) {
+        ASSERT_THAT(run.lines[i], ::testing::StartsWith("step ")) << i;
+        last = numbersOf(run.lines[i]);
+        ASSERT_EQ(last.size(), 6u) << run.lines[i];
+        EXPECT_GE(last[0], covered) << run.lines[i];  // covered 1-vecs never fall back
+        covered = last[0];
+        EXPECT_EQ(last[1], 60);
+        EXPECT_LE(last[2], last[3]);
+        EXPECT_EQ(last[3], 50);
+    }
+    // The last step line is the whole network.
+    EXPECT_EQ(last[0], 60);
+    EXPECT_EQ(last[4], run.built.outcome.shapes[0].rows);
+    EXPECT_EQ(last[5], run.built.outcome.shapes[1].rows);
+}
+
+TEST(ProgressLines, ARefusedCallWritesOnlyItsEnd) {
+    Problem p = xorProblem(3);
+    p.strip1 = 0.0f;
+    const ProgressRun run = buildWithProgress(p);
+    EXPECT_EQ(run.built.outcome.result, LUMORA_NO_PROGRESS);
+    EXPECT_THAT(run.lines, ElementsAre("end 2"));
+}
+
+TEST(ProgressLines, AReaderThatHasGoneNeitherStopsTheBuildNorEndsTheHost) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);  // writes now fail with EPIPE, and would raise SIGPIPE
+    const ScopedEnv fd("LUMORA_PROGRESS_FD", std::to_string(fds[1]));
+    const Built built = build(xorProblem(4));
+    close(fds[1]);
+    EXPECT_EQ(built.outcome.result, LUMORA_OK);
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+}
+
+// LUMORA_THREADS caps the threads of the build that CalcularRed runs, read
+// at every call; the start line says how many it may use.
+TEST(ThreadCapThroughCalcularRed, IsTheCountTheBuildRunsWith) {
+    cpu_set_t affinity;
+    CPU_ZERO(&affinity);
+    ASSERT_EQ(sched_getaffinity(0, sizeof affinity, &affinity), 0);
+    const int available = CPU_COUNT(&affinity);
+    const Problem p = randomProblem(19, 3, 30, 30);
+    auto startThreads = [&] {
+        const ProgressRun run = buildWithProgress(p);
+        EXPECT_EQ(run.built.outcome.result, LUMORA_OK);
+        return run.lines.empty() ? -1 : numbersOf(run.lines.front()).at(2);
+    };
+    {
+        const ScopedEnv cap("LUMORA_THREADS", "1");
+        EXPECT_EQ(startThreads(), 1);
+    }
+    {
+        const ScopedEnv cap("LUMORA_THREADS", "2");
+        EXPECT_EQ(startThreads(), std::min(2, available));
+    }
+    int uncapped = 0;
+    {
+        const ScopedEnv cap("LUMORA_THREADS", "0");  // no cap
+        uncapped = startThreads();
+    }
+    EXPECT_GE(uncapped, 1);
+    EXPECT_LE(uncapped, available);
+    {
+        const ScopedEnv cap("LUMORA_THREADS", "100000");  // a cap, never more than the process may use
+        EXPECT_EQ(startThreads(), uncapped);
+    }
+}
+
+// Strips outside (0, 1) give thresholds that cannot separate anything; such
+// a call is refused before any work, like a missing output.
+struct StripCase {
+    const char* name;
+    float strip1;
+    float strip0;
+};
+
+void PrintTo(const StripCase& c, std::ostream* os) { *os << c.name; }
+
+class StripsOutsideZeroOne : public ::testing::TestWithParam<StripCase> {};
+
+TEST_P(StripsOutsideZeroOne, AreRefusedBeforeTheBuildAndWriteNothing) {
+    Problem p = xorProblem(3);
+    p.strip1 = GetParam().strip1;
+    p.strip0 = GetParam().strip0;
+    int16_t shapes[9];
+    float reals[4];
+    std::fill(std::begin(shapes), std::end(shapes), int16_t{-7});
+    std::fill(std::begin(reals), std::end(reals), -7.0f);
+    StdoutCapture capture;
+    const int32_t result = engine().calcularRed()(
+        p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data(), &shapes[0], &shapes[1],
+        &shapes[2], &shapes[3], &shapes[4], &shapes[5], &shapes[6], &shapes[7], &shapes[8], &reals[0], &reals[1],
+        &reals[2], &reals[3], nullptr, nullptr, nullptr);
+    EXPECT_EQ(result, LUMORA_NO_PROGRESS);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_THAT(shapes, ::testing::Each(int16_t{-7}));
+    EXPECT_THAT(reals, ::testing::Each(-7.0f));
+    float untouched = -7.0f;
+    EXPECT_EQ(engine().obtenerCapas()(&untouched, &untouched, &untouched), LUMORA_INCONSISTENT);
+    EXPECT_EQ(untouched, -7.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, StripsOutsideZeroOne,
+    ::testing::Values(StripCase{"Strip1Zero", 0.0f, 0.301f}, StripCase{"Strip1Negative", -0.5f, 0.301f},
+                      StripCase{"Strip0Zero", 0.311f, 0.0f}, StripCase{"Strip0One", 0.311f, 1.0f},
+                      StripCase{"Strip1AboveOne", 1.5f, 0.301f}, StripCase{"Strip0Infinite", 0.311f, INFINITY},
+                      StripCase{"Strip1NaN", NAN, 0.301f}, StripCase{"Strip0NegativeZero", 0.311f, -0.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The narrowest and widest strips the window offers still build.
+TEST(StripsInsideZeroOne, BuildAtTheirLimits) {
+    for (const auto& [strip1, strip0] : {std::pair{0.001f, 0.001f}, std::pair{0.999f, 0.999f}}) {
+        Problem p = xorProblem(3);
+        p.strip1 = strip1;
+        p.strip0 = strip0;
+        EXPECT_EQ(build(p).outcome.result, LUMORA_OK) << strip1;
     }
 }
 

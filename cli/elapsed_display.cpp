@@ -37,6 +37,11 @@ std::size_t terminalColumns(std::FILE* terminal) {
     return 0;
 }
 
+// "1 cell", "3 cells".
+std::string countOf(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 }  // namespace
 
 std::string elapsedText(std::chrono::steady_clock::duration elapsed) { return "Building: " + timeText(elapsed); }
@@ -51,8 +56,8 @@ std::string buildProgressText(std::string_view which, const std::optional<Progre
         return text + std::to_string(latest->ones) + " 1-vecs and " + std::to_string(latest->zeros) + " 0-vecs, " +
                timeText(elapsed) + " elapsed";
     return text + std::to_string(latest->covered) + " of " + std::to_string(latest->ones) + " 1-vecs covered, " +
-           std::to_string(latest->neurons) + " first-layer neurons, " + std::to_string(latest->cells) + " cells, " +
-           timeText(elapsed) + " elapsed";
+           countOf(latest->neurons, "first-layer neuron", "first-layer neurons") + ", " +
+           countOf(latest->cells, "cell", "cells") + ", " + timeText(elapsed) + " elapsed";
 }
 
 ElapsedDisplay::ElapsedDisplay(std::FILE* terminal, std::string which)
@@ -71,10 +76,13 @@ ElapsedDisplay::~ElapsedDisplay() {
 
 void ElapsedDisplay::report(const ProgressEvent& event) {
     std::lock_guard lock(mutex_);
+    const bool newKind = !latest_ || latest_->kind != event.kind;
     latest_ = event;
+    if (stopping_ || event.kind == ProgressEvent::Kind::End) return;
     // The engine may write thousands of lines a second: draw the news at
-    // once only when the last drawing is old enough, else at the next tick.
-    if (!stopping_ && std::chrono::steady_clock::now() - drawn_ >= std::chrono::milliseconds(100)) draw();
+    // once when it is the first of its kind or the last drawing is old
+    // enough, else at the next tick.
+    if (newKind || std::chrono::steady_clock::now() - drawn_ >= std::chrono::milliseconds(100)) draw();
 }
 
 void ElapsedDisplay::draw() {

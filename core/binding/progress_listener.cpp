@@ -76,7 +76,8 @@ ProgressListener::ProgressListener(ProgressCallback callback) : callback_(std::m
     int fds[2];
     // Close-on-exec: a program the host starts meanwhile must not hold the
     // write end open, or the reader would never see the end of the lines.
-    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    if (::pipe(fds) != 0) return;
+    for (const int fd : fds) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     readEnd_ = fds[0];
     writeEnd_ = fds[1];
     try {

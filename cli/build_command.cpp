@@ -170,16 +170,22 @@ void setEngineThreads(const std::optional<int>& threads) {
 }
 
 EngineRun runEngineQuietly(const EngineLibrary& engine, const BuildRequest& request, const CliContext& context,
-                           EngineText text) {
+                           EngineText text, std::string which) {
     EngineRun run;
-    // On a terminal the elapsed time takes the place of the engine's dots.
+    // On a terminal a line of how far the build is takes the place of the
+    // engine's dots.
     const bool dropped = context.terminal || text == EngineText::Dropped;
     const StandardOutputRedirect engineText(dropped ? StandardOutputRedirect::Target::Discard
                                                     : StandardOutputRedirect::Target::StandardError);
-    std::optional<ElapsedDisplay> elapsed;
-    if (context.terminal && text == EngineText::ToStandardError) elapsed.emplace(stderr);
+    std::optional<ElapsedDisplay> display;
+    if (context.terminal && text == EngineText::ToStandardError) display.emplace(stderr, std::move(which));
     const auto started = std::chrono::steady_clock::now();
-    run.outcome = runEngine(engine, request);
+    // lumora-cli runs one build at a time (cv's run in child processes), so
+    // the engine's progress descriptor may be set in the environment here.
+    if (display)
+        run.outcome = runEngine(engine, request, [&display](const ProgressEvent& event) { display->report(event); });
+    else
+        run.outcome = runEngine(engine, request);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return run;
 }
@@ -347,7 +353,9 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     setEngineThreads(options.threads);
     std::vector<PairBuild> builds;
     std::vector<ModelNetwork> networks;
-    for (const auto& [positive, negative] : oneVsOnePairs(static_cast<int>(rows.classes.size()))) {
+    const auto pairs = oneVsOnePairs(static_cast<int>(rows.classes.size()));
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+        const auto& [positive, negative] = pairs[p];
         const PairVectors pair = pairVectors(rows, positive, negative);
         const auto n = static_cast<std::size_t>(rows.dimension);
         const std::size_t ones = pair.ones.size() / n;
@@ -365,7 +373,9 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
         // The report names each network; on a terminal the elapsed time of each build shows.
         const auto built = runEngineQuietly(engine, request, run.context,
                                             run.quiet || !run.context.terminal ? EngineText::Dropped
-                                                                               : EngineText::ToStandardError);
+                                                                               : EngineText::ToStandardError,
+                                            "pair " + std::to_string(p + 1) + " of " + std::to_string(pairs.size()) + " (" +
+                                                name + ")");
         if (built.outcome.result != LUMORA_OK) {
             std::vector<int> lines;
             for (const int r : pair.oneRows) lines.push_back(rows.lines[static_cast<std::size_t>(r)]);

@@ -29,10 +29,11 @@ std::string dimensionTooLarge(const VectorSet& set);
 void setEngineThreads(const std::optional<int>& threads);
 
 // The engine's progress text goes to standard error (nowhere on a terminal,
-// where the elapsed time is shown, or when standard error is closed), never
-// to standard output.  Many builds in a row (cv) drop it altogether.
+// where a line shows how far the build is, or when standard error is
+// closed), never to standard output.  Many builds in a row (cv) drop it
+// altogether.  `which` names this build among several on that line.
 enum class EngineText { ToStandardError, Dropped };
 EngineRun runEngineQuietly(const EngineLibrary& engine, const BuildRequest& request, const CliContext& context,
-                           EngineText text = EngineText::ToStandardError);
+                           EngineText text = EngineText::ToStandardError, std::string which = {});
 
 }  // namespace lumora::cli

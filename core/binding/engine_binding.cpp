@@ -105,4 +105,15 @@ BuildOutcome runEngine(const EngineLibrary& engine, const BuildRequest& request)
     return out;
 }
 
+BuildOutcome runEngine(const EngineLibrary& engine, const BuildRequest& request, const ProgressCallback& progress) {
+    ProgressListener listener(progress);
+    BuildOutcome out;
+    {
+        const ProgressEnvironment environment(listener.writeDescriptor());
+        out = runEngine(engine, request);
+    }
+    listener.finish();
+    return out;
+}
+
 }  // namespace lumora

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "binding/progress_listener.h"
 #include "lumora.h"
 
 namespace lumora {
@@ -80,5 +81,11 @@ std::uint64_t engineTableBytes(std::int64_t numEx, std::int64_t numXx);
 // Calls CalcularRed and, when it succeeds, ObtenerCapas into buffers sized
 // from the returned shapes.  The library must be loaded.
 BuildOutcome runEngine(const EngineLibrary& engine, const BuildRequest& request);
+
+// The same, with the engine's progress lines handed to `progress` (on a
+// thread of its own) as the build goes; every line has been handed on when
+// it returns.  Sets LUMORA_PROGRESS_FD for the call: only where no other
+// build runs in the process at the same time.
+BuildOutcome runEngine(const EngineLibrary& engine, const BuildRequest& request, const ProgressCallback& progress);
 
 }  // namespace lumora

@@ -107,6 +107,42 @@ TEST_F(CliProgram, BuildsOnTheSonarTrainingFileAndEvaluatesBothKinds) {
     EXPECT_EQ(snn.err, "");
 }
 
+TEST_F(CliProgram, ABuildOnATerminalShowsHowFarItIsAndNothingOfItElsewhere) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "script (bsdutils) is not installed";
+    std::string classes = "x,y,label\n";
+    for (int i = 0; i < 6; ++i)
+        for (const auto& [cx, name] : {std::pair{0, "a"}, std::pair{4, "b"}, std::pair{8, "c"}})
+            classes += std::to_string(cx + i % 3) + "," + std::to_string(i / 3) + "," + name + "\n";
+    folder_->write("DATA/three.csv", classes);
+    // Under script, standard error is a terminal; what it shows lands in typescript.
+    const auto onTerminal = [&](const std::string& arguments) {
+        const auto typescript = folder_->path() / "typescript.txt";
+        const std::string command = "script -qec \"env LANG=C.UTF-8 '" + kProgram.string() + "' " + arguments +
+                                    "\" /dev/null >'" + typescript.string() + "' </dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << arguments;
+        return testing::readFile(typescript);
+    };
+    const std::string xor3 = "build '" + file("xor_dim_03.vpo") + "' -o '" + file("xor3.hvs") + "'";
+    const std::string pairs = "build '" + file("three.csv") + "' --model '" + file("three.json") + "'";
+
+    const std::string single = onTerminal(xor3);
+    EXPECT_THAT(single, HasSubstr("\r\033[KBuilding: 4 1-vecs and 4 0-vecs, "));
+    EXPECT_THAT(single, HasSubstr(" of 4 1-vecs covered, "));
+    EXPECT_THAT(single, Not(HasSubstr("Please wait")));  // the line replaces the engine's dots
+    const std::string multi = onTerminal(pairs);
+    EXPECT_THAT(multi, HasSubstr("Building pair 1 of 3 (b against a): "));
+    EXPECT_THAT(multi, HasSubstr("Building pair 3 of 3 (c against b): "));
+    EXPECT_THAT(multi, HasSubstr(" of 6 1-vecs covered, "));
+    EXPECT_THAT(onTerminal(xor3 + " -q"), Not(HasSubstr("Building")));
+
+    for (const auto& arguments : {xor3, xor3 + " --json", pairs}) {
+        const auto plain = runProgram(arguments);
+        ASSERT_EQ(plain.exitStatus, 0) << plain.err;
+        EXPECT_THAT(plain.err, Not(HasSubstr("Building"))) << arguments;
+        EXPECT_THAT(plain.err, Not(HasSubstr("\r"))) << arguments;
+    }
+}
+
 TEST_F(CliProgram, SpanishLocaleReadsAndWritesCommas) {
     UniformSource random(3);
     const auto training = folder_->write("sonar_train_es.vpo", sonarFileText(SonarSet::Train, 1, DecimalSymbol::Comma, random));

@@ -431,6 +431,39 @@ TEST(Cli, ElapsedTimeReadsInSecondsThenMinutes) {
     EXPECT_EQ(elapsedText(milliseconds(187500)), "Building: 3 min 07 s");
 }
 
+TEST(Cli, ProgressLineSaysHowFarTheBuildIs) {
+    using std::chrono::milliseconds;
+    ProgressEvent start;
+    start.kind = ProgressEvent::Kind::Start;
+    start.ones = 60;
+    start.zeros = 50;
+    ProgressEvent step = start;
+    step.kind = ProgressEvent::Kind::Step;
+    step.covered = 40;
+    step.neurons = 7;
+    step.cells = 3;
+    ProgressEvent single = step;
+    single.neurons = 1;
+    single.cells = 1;
+    ProgressEvent end;
+    end.kind = ProgressEvent::Kind::End;
+    const struct {
+        const char* which;
+        std::optional<ProgressEvent> latest;
+        const char* text;
+    } cases[] = {
+        {"", std::nullopt, "Building: 4.2 s"},
+        {"", start, "Building: 60 1-vecs and 50 0-vecs, 4.2 s elapsed"},
+        {"", step, "Building: 40 of 60 1-vecs covered, 7 first-layer neurons, 3 cells, 4.2 s elapsed"},
+        {"", single, "Building: 40 of 60 1-vecs covered, 1 first-layer neuron, 1 cell, 4.2 s elapsed"},
+        {"pair 2 of 3 (b against c)", step,
+         "Building pair 2 of 3 (b against c): 40 of 60 1-vecs covered, 7 first-layer neurons, 3 cells, 4.2 s "
+         "elapsed"},
+        {"", end, "Building: 4.2 s"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(buildProgressText(c.which, c.latest, milliseconds(4230)), c.text);
+}
+
 TEST_F(CliCommands, UsageProblemsFoundWithTheFiles) {
     const auto unknownKind = run({"evaluate", path("net.hvs.bak"), path("sonar_test.vpo")});
     EXPECT_EQ(unknownKind.status, kUsageError);

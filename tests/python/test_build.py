@@ -182,10 +182,13 @@ except KeyboardInterrupt:
 """
     done = run_python(code, LUMORA_LIBRARY=os.environ.get("LUMORA_LIBRARY", ""))
     assert done.returncode == 0, done.stderr
-    if done.stdout.startswith("finished"):
+    # The build finishing aside may print its progress dots on the output
+    # the package has given back: they are no words of the script.
+    words = done.stdout.replace(".", " ").split()
+    if words[:1] == ["finished"]:
         pytest.skip("the build ended before the signal")
-    assert done.stdout.split()[:2] == ["interrupted", "True"]
-    assert int(done.stdout.split()[-1].strip(".")) > 0   # the next build waited for it
+    assert words[:2] == ["interrupted", "True"]
+    assert int(words[-1]) > 0   # the next build waited for it
 
 
 def test_a_network_that_misses_its_own_training_vectors_is_warned_about():

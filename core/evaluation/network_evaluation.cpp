@@ -27,6 +27,14 @@ std::span<const float> vectorOf(const std::vector<float>& values, int dimension,
 
 }  // namespace
 
+float heavisideOutput(const NetworkWeights& network, std::span<const float> vector) {
+    return networkOutput(network, vector, HeavisideVect);
+}
+
+float sigmoidOutput(const NetworkWeights& network, std::span<const float> vector) {
+    return networkOutput(network, vector, SigmoideVect);
+}
+
 bool canEvaluate(const NetworkWeights& network, int dimension) {
     return isThreeLayerNetwork(network) && network.inputDimension() == dimension;
 }

@@ -15,6 +15,12 @@ namespace lumora {
 // a chain of three layers ending in one neuron, reading that many inputs.
 bool canEvaluate(const NetworkWeights& network, int dimension);
 
+// The last layer's output for one vector of inputDimension() components, in
+// full single precision: Heaviside transfers give 0 or 1, sigmoid transfers
+// the output unrounded.
+float heavisideOutput(const NetworkWeights& network, std::span<const float> vector);
+float sigmoidOutput(const NetworkWeights& network, std::span<const float> vector);
+
 // 1 or 0: the PNN output for one vector of inputDimension() components.
 std::int16_t pnnOutput(const NetworkWeights& network, std::span<const float> vector);
 

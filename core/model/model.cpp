@@ -5,21 +5,10 @@
 #include <cmath>
 #include <set>
 
-#include "evaluation/transfer.h"
+#include "evaluation/network_evaluation.h"
 
 namespace lumora {
 namespace {
-
-using Transfer = void (*)(std::span<float>);
-
-float networkOutput(const NetworkWeights& network, std::span<const float> row, Transfer transfer) {
-    std::vector<float> x(row.begin(), row.end());
-    for (const auto& layer : network.layers) {
-        x = Matriz_NH_PorVector(layer, x);
-        transfer(x);
-    }
-    return x[0];
-}
 
 std::vector<float> scaledRow(const Model& model, std::span<const float> row) {
     RowVectors one;
@@ -37,7 +26,7 @@ int firstLargest(std::span<const double> values) {
 using SigmoidLayers = std::vector<NetworkWeights>;
 
 float snnOf(const SigmoidLayers& snn, std::size_t k, std::span<const float> x) {
-    return networkOutput(snn[k], x, SigmoideVect);
+    return sigmoidOutput(snn[k], x);
 }
 
 ModelDecision binaryDecision(const Model& model, const SigmoidLayers& snn, std::span<const float> x) {
@@ -126,7 +115,7 @@ ClassLabel labelFromText(std::string_view text) {
 }
 
 float pnnValue(const NetworkWeights& network, std::span<const float> row) {
-    return networkOutput(network, row, HeavisideVect);
+    return heavisideOutput(network, row);
 }
 
 NetworkWeights sigmoidLayers(const NetworkWeights& network, const LayerGains& gains) {
@@ -139,7 +128,7 @@ NetworkWeights sigmoidLayers(const NetworkWeights& network, const LayerGains& ga
 }
 
 float snnValue(const NetworkWeights& network, const LayerGains& gains, std::span<const float> row) {
-    return networkOutput(sigmoidLayers(network, gains), row, SigmoideVect);
+    return sigmoidOutput(sigmoidLayers(network, gains), row);
 }
 
 std::vector<std::pair<int, int>> oneVsOnePairs(int count) {

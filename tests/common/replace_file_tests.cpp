@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -245,6 +247,9 @@ struct ProtectedCase {
     unsigned mode;
     bool replaced;
 };
+
+// The case by its name, so that the test is named alike in every build.
+void PrintTo(const ProtectedCase& c, std::ostream* out) { *out << c.name; }
 
 class WriteProtection : public ::testing::TestWithParam<ProtectedCase> {};
 

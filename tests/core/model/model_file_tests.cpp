@@ -2,6 +2,8 @@
 // reads, and files that are no model of this version are refused with why.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -107,6 +109,9 @@ struct RefusedCase {
     const char* value;  // the JSON that replaces it ("-" removes the member)
     const char* why;    // a part of the reason
 };
+
+// The case by its name, so that the test is named alike in every build.
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
 class ModelFileRefusal : public ::testing::TestWithParam<RefusedCase> {};
 

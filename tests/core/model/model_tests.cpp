@@ -2,6 +2,8 @@
 // tie rules, one-vs-rest, and the scaling applied before the networks.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <numeric>
 
@@ -46,6 +48,9 @@ struct VoteCase {
     std::vector<float> biases;  // output sums of the networks (1,0), (2,0), (2,1)
     int label;
 };
+
+// The case by its name, so that the test is named alike in every build.
+void PrintTo(const VoteCase& c, std::ostream* out) { *out << c.name; }
 
 class OneVsOneVotes : public ::testing::TestWithParam<VoteCase> {};
 

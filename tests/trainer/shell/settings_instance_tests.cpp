@@ -1,6 +1,8 @@
 // The settings store and the single-instance lock, on private files.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileDevice>
@@ -187,6 +189,9 @@ struct LockFolderCase {
     unsigned mode;
     bool ownedByAnotherUser;  // only root can set that up
 };
+
+// The case by its name, so that the test is named alike in every build.
+void PrintTo(const LockFolderCase& c, std::ostream* out) { *out << c.name; }
 
 class LockFolder : public ::testing::TestWithParam<LockFolderCase> {};
 

@@ -2,7 +2,10 @@
 
 Run from the project folder after a build (build/bin/vpoforge writes the data):
 
-    PYTHONPATH=python /usr/bin/python3 python/examples/sonar.py [build/bin/DATA]
+    PYTHONPATH=python /usr/bin/python3 python/examples/sonar.py [DATA [OUT]]
+
+DATA is the folder of the vpo files (build/bin/DATA); the network and model
+files it saves go to OUT (the current folder).
 """
 
 import sys

@@ -187,6 +187,9 @@ EngineRun runEngineQuietly(const EngineLibrary& engine, const BuildRequest& requ
     else
         run.outcome = runEngine(engine, request);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // A build ends its text on a dot: the line is ended where the text went,
+    // so that the report does not start on it.
+    if (run.outcome.result == LUMORA_OK) std::fputs("\n", stdout);
     return run;
 }
 

@@ -17,6 +17,7 @@
 namespace lumora {
 namespace {
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -90,7 +91,8 @@ TEST_F(CliProgram, BuildsOnTheSonarTrainingFileAndEvaluatesBothKinds) {
     // The engine's progress text goes to standard error; standard output is one JSON object.
     EXPECT_THAT(build.out, StartsWith("{\"training\":"));
     EXPECT_EQ(build.out.find('\n'), build.out.size() - 1);
-    EXPECT_THAT(build.err, HasSubstr("Please wait"));
+    // Its dots end their line, so that what follows starts on a line of its own.
+    EXPECT_THAT(build.err, ContainsRegex("Please wait\n\\.+\n"));
     EXPECT_THAT(testing::readFile(file("sonar_train.hvs")), StartsWith("// Start layer 1\r\n"));
     EXPECT_THAT(testing::readFile(file("sonar_train.sgm")), StartsWith("// Start layer 1\r\n"));
 

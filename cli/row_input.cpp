@@ -257,24 +257,34 @@ Deduplicated deduplicate(const InputRows& rows, const std::vector<std::optional<
     return result;
 }
 
-}  // namespace
-
-RowInput readLabelledRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols) {
-    RowInput input;
-    InputRows read = readInputRows(path, choice, symbols, {LabelNeed::Required, std::nullopt, BadRowPolicy::Skip});
+// What every read into 1-vecs and 0-vecs starts with: the reader's notes and
+// names carried over, its refusal or that of the labels, else the outputs.
+std::optional<BinaryOutputs> outputsOrRefusal(RowInput& input, const InputRows& read,
+                                              const std::optional<std::string>& positive) {
     input.notes = read.notes;
     input.featureNames = read.featureNames;
     if (!read.ok()) {
         input.failure = read.failure;
         input.usage = read.usage;
-        return input;
+        return std::nullopt;
     }
-    const BinaryOutputs binary = binaryOutputs(read, choice.positive);
+    BinaryOutputs binary = binaryOutputs(read, positive);
     if (!binary.usage.empty()) {
         input.usage = binary.usage;
-        return input;
+        return std::nullopt;
     }
     input.positive = binary.positive;
+    return binary;
+}
+
+}  // namespace
+
+RowInput readLabelledRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols) {
+    RowInput input;
+    InputRows read = readInputRows(path, choice, symbols, {LabelNeed::Required, std::nullopt, BadRowPolicy::Skip});
+    const auto outputs = outputsOrRefusal(input, read, choice.positive);
+    if (!outputs) return input;
+    const BinaryOutputs& binary = *outputs;
     input.rows.dimension = read.dimension;
     if (read.vpo) {
         for (std::size_t i = 0; i < read.size(); ++i) input.rows.add(read.row(i), binary.outputs[i]);
@@ -310,19 +320,9 @@ RowInput readRowsOfDimension(const std::filesystem::path& path, const InputChoic
                              int dimension) {
     RowInput input;
     InputRows read = readInputRows(path, choice, symbols, {LabelNeed::Optional, dimension, BadRowPolicy::Fail});
-    input.notes = read.notes;
-    input.featureNames = read.featureNames;
-    if (!read.ok()) {
-        input.failure = read.failure;
-        input.usage = read.usage;
-        return input;
-    }
-    const BinaryOutputs binary = binaryOutputs(read, choice.positive);
-    if (!binary.usage.empty()) {
-        input.usage = binary.usage;
-        return input;
-    }
-    input.positive = binary.positive;
+    const auto outputs = outputsOrRefusal(input, read, choice.positive);
+    if (!outputs) return input;
+    const BinaryOutputs& binary = *outputs;
     input.rows.dimension = dimension;
     for (std::size_t i = 0; i < read.size(); ++i) input.rows.add(read.row(i), binary.outputs[i]);
     input.lines = read.lines;

@@ -199,7 +199,8 @@ void contar_neuronas(Paso& paso, MejorDelHilo& mejor) {
 // One pair's differences and extremes, for the bounds: the table rows come
 // from the tile's copies, the extremes from those the construction carries
 // while the vectors that reach them stay in the cell.  Each is found when a
-// bound first needs it.
+// bound first needs it.  The passes over differences are inlined, so that
+// they run in the vector units the pair loop's clone was compiled for.
 struct ParEnTesela {
     const Construccion& s;
     Copias& w;
@@ -220,7 +221,7 @@ struct ParEnTesela {
     std::span<const float> ab_r() { return w.ab_r(s, a); }
     std::span<const float> bb_c() { return w.bb_c(s, b); }
 
-    Diferencias unos() {
+    LUMORA_NUCLEO Diferencias unos() {
         if (e.region1 != region || !s.en_celda1[e.donde_min1] || !s.en_celda1[e.donde_max1]) {
             extremos_y_donde(aa_r(), ab_c(), s.celda_actual.ejemplos, e.min1, e.max1, e.donde_min1, e.donde_max1);
             e.region1 = region;
@@ -230,12 +231,12 @@ struct ParEnTesela {
 
     // The carried 0-vec extremes of this region, found over the 0-vecs the
     // cell held then: they bound the cell's extremes from outside.
-    Diferencias ceros_guardados() {
+    LUMORA_NUCLEO Diferencias ceros_guardados() {
         if (e.region0 != region) return ceros();
         return {e.min0, e.max0};
     }
 
-    Diferencias ceros() {
+    LUMORA_NUCLEO Diferencias ceros() {
         if (e.region0 != region) {
             // A region starts with every 0-vec: their extremes are found once per build.
             if (sobre_todos.donde_min < 0)

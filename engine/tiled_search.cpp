@@ -26,6 +26,8 @@ namespace {
 // search's order (supera), the tiles may be evaluated in any order and on any
 // thread.  The copies are the tile's own: the construction keeps no copy of
 // the tables beside them.
+inline constexpr int kMaxColumnas = 64;  // 0-vecs per tile, at most
+
 struct Teselas {
     int ne;
     int nx;
@@ -39,7 +41,7 @@ struct Teselas {
 // Enough tiles for every thread to take several, so that their uneven costs
 // even out.
 Teselas teselas(const Celda& celda, int hilos) {
-    Teselas t{celda.num_ejemplos(), celda.num_xjemplos(), 16, 64};
+    Teselas t{celda.num_ejemplos(), celda.num_xjemplos(), 16, kMaxColumnas};
     while (t.cuenta() < 8 * hilos && t.cb > 8) t.cb /= 2;
     return t;
 }
@@ -122,7 +124,7 @@ private:
     int a0_ = -1;
     int b0_ = -1;
     std::array<uint8_t, 64> filas_{};     // per 1-vec of the tile
-    std::array<uint8_t, 64> columnas_{};  // per 0-vec of the tile
+    std::array<uint8_t, kMaxColumnas> columnas_{};  // per 0-vec of the tile
 };
 
 // What the threads of one step share: the work still to hand out and the
@@ -266,6 +268,7 @@ void contar_pares(Paso& paso, Copias& w, int primera, int ultima, MejorDelHilo& 
     const std::span<float> p1(w.p1, static_cast<std::size_t>(t.ne));
     const std::span<float> p0(w.p0, static_cast<std::size_t>(t.nx));
     const auto region = static_cast<int16_t>(s.C());
+    const bool segunda = paso.pasada == 1;
     for (int tesela = primera; tesela < ultima; ++tesela) {
         const int a0 = tesela % t.filas() * t.rb;
         const int a1 = std::min(t.ne, a0 + t.rb);
@@ -279,11 +282,19 @@ void contar_pares(Paso& paso, Copias& w, int primera, int ultima, MejorDelHilo& 
             ExtremosDeCeros* sobre_todos = paso.sobre_todos + r * N0;
             uint16_t* exclusion = paso.exclusion + r * N0;
             uint16_t* unos_posibles = paso.unos_posibles + r * N0;
+            // The first pass takes the pairs that may keep every 1-vec and
+            // exclude a 0-vec, the second the others.  They are listed first,
+            // without a branch: which pairs are open follows no pattern the
+            // processor could predict.
+            std::array<int16_t, kMaxColumnas> abiertas;
+            int cuantas = 0;
             for (int b = b0; b < b1; ++b) {
+                abiertas[static_cast<std::size_t>(cuantas)] = static_cast<int16_t>(b - b0);
+                cuantas += (exclusion[X[b]] == 0) == segunda;
+            }
+            for (int k = 0; k < cuantas; ++k) {
+                const int b = b0 + abiertas[static_cast<std::size_t>(k)];
                 const int32_t c = X[b];
-                // The first pass takes the pairs that may keep every 1-vec and
-                // exclude a 0-vec, the second the others.
-                if ((exclusion[c] == 0) != (paso.pasada == 1)) continue;
                 const double D = d[c];
                 ParEnTesela par{s, w, de_r[c], sobre_todos[c], region, a, b, exclusion[c], unos_posibles[c]};
                 const int64_t orden = static_cast<int64_t>(a) * t.nx + b;

@@ -26,6 +26,8 @@ namespace {
 // search's order (supera), the tiles may be evaluated in any order and on any
 // thread.  The copies are the tile's own: the construction keeps no copy of
 // the tables beside them.
+inline constexpr int kMaxColumnas = 64;  // 0-vecs per tile, at most
+
 struct Teselas {
     int ne;
     int nx;
@@ -39,7 +41,7 @@ struct Teselas {
 // Enough tiles for every thread to take several, so that their uneven costs
 // even out.
 Teselas teselas(const Celda& celda, int hilos) {
-    Teselas t{celda.num_ejemplos(), celda.num_xjemplos(), 16, 64};
+    Teselas t{celda.num_ejemplos(), celda.num_xjemplos(), 16, kMaxColumnas};
     while (t.cuenta() < 8 * hilos && t.cb > 8) t.cb /= 2;
     return t;
 }
@@ -122,7 +124,7 @@ private:
     int a0_ = -1;
     int b0_ = -1;
     std::array<uint8_t, 64> filas_{};     // per 1-vec of the tile
-    std::array<uint8_t, 64> columnas_{};  // per 0-vec of the tile
+    std::array<uint8_t, kMaxColumnas> columnas_{};  // per 0-vec of the tile
 };
 
 // What the threads of one step share: the work still to hand out and the
@@ -199,7 +201,8 @@ void contar_neuronas(Paso& paso, MejorDelHilo& mejor) {
 // One pair's differences and extremes, for the bounds: the table rows come
 // from the tile's copies, the extremes from those the construction carries
 // while the vectors that reach them stay in the cell.  Each is found when a
-// bound first needs it.
+// bound first needs it.  The passes over differences are inlined, so that
+// they run in the vector units the pair loop's clone was compiled for.
 struct ParEnTesela {
     const Construccion& s;
     Copias& w;
@@ -220,7 +223,7 @@ struct ParEnTesela {
     std::span<const float> ab_r() { return w.ab_r(s, a); }
     std::span<const float> bb_c() { return w.bb_c(s, b); }
 
-    Diferencias unos() {
+    LUMORA_NUCLEO Diferencias unos() {
         if (e.region1 != region || !s.en_celda1[e.donde_min1] || !s.en_celda1[e.donde_max1]) {
             extremos_y_donde(aa_r(), ab_c(), s.celda_actual.ejemplos, e.min1, e.max1, e.donde_min1, e.donde_max1);
             e.region1 = region;
@@ -230,12 +233,12 @@ struct ParEnTesela {
 
     // The carried 0-vec extremes of this region, found over the 0-vecs the
     // cell held then: they bound the cell's extremes from outside.
-    Diferencias ceros_guardados() {
+    LUMORA_NUCLEO Diferencias ceros_guardados() {
         if (e.region0 != region) return ceros();
         return {e.min0, e.max0};
     }
 
-    Diferencias ceros() {
+    LUMORA_NUCLEO Diferencias ceros() {
         if (e.region0 != region) {
             // A region starts with every 0-vec: their extremes are found once per build.
             if (sobre_todos.donde_min < 0)
@@ -265,6 +268,7 @@ void contar_pares(Paso& paso, Copias& w, int primera, int ultima, MejorDelHilo& 
     const std::span<float> p1(w.p1, static_cast<std::size_t>(t.ne));
     const std::span<float> p0(w.p0, static_cast<std::size_t>(t.nx));
     const auto region = static_cast<int16_t>(s.C());
+    const bool segunda = paso.pasada == 1;
     for (int tesela = primera; tesela < ultima; ++tesela) {
         const int a0 = tesela % t.filas() * t.rb;
         const int a1 = std::min(t.ne, a0 + t.rb);
@@ -278,11 +282,19 @@ void contar_pares(Paso& paso, Copias& w, int primera, int ultima, MejorDelHilo& 
             ExtremosDeCeros* sobre_todos = paso.sobre_todos + r * N0;
             uint16_t* exclusion = paso.exclusion + r * N0;
             uint16_t* unos_posibles = paso.unos_posibles + r * N0;
+            // The first pass takes the pairs that may keep every 1-vec and
+            // exclude a 0-vec, the second the others.  They are listed first,
+            // without a branch: which pairs are open follows no pattern the
+            // processor could predict.
+            std::array<int16_t, kMaxColumnas> abiertas;
+            int cuantas = 0;
             for (int b = b0; b < b1; ++b) {
+                abiertas[static_cast<std::size_t>(cuantas)] = static_cast<int16_t>(b - b0);
+                cuantas += (exclusion[X[b]] == 0) == segunda;
+            }
+            for (int k = 0; k < cuantas; ++k) {
+                const int b = b0 + abiertas[static_cast<std::size_t>(k)];
                 const int32_t c = X[b];
-                // The first pass takes the pairs that may keep every 1-vec and
-                // exclude a 0-vec, the second the others.
-                if ((exclusion[c] == 0) != (paso.pasada == 1)) continue;
                 const double D = d[c];
                 ParEnTesela par{s, w, de_r[c], sobre_todos[c], region, a, b, exclusion[c], unos_posibles[c]};
                 const int64_t orden = static_cast<int64_t>(a) * t.nx + b;

@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 
 #include "support/network_fixtures.h"
+#include "support/plane_vectors.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_style.h"
 #include "pictures/plot_frame.h"
@@ -19,19 +20,9 @@ namespace {
 
 using testing::layerOf;
 using testing::networkOf;
+using testing::planeVectors;
 using testing::pixelAt;
 using testing::renderOffscreen;
-
-VectorSet planeVectors(std::vector<float> ones, std::vector<float> zeros) {
-    VectorSet set;
-    set.dimension = 2;
-    set.numEx = static_cast<std::int16_t>(ones.size() / 2);
-    set.numXx = static_cast<std::int16_t>(zeros.size() / 2);
-    set.ex = std::move(ones);
-    set.xx = std::move(zeros);
-    for (std::int16_t i = 0; i < set.numEx + set.numXx; ++i) (i < set.numEx ? set.exRows : set.xxRows).push_back(i);
-    return set;
-}
 
 // The engine's XOR network of dimension 2 at strips 0.311 and 0.301 (dmin 1):
 // cell 0 is y > 0.0756 and x < 0.9244 around (0, 1), cell 1 its mirror.

@@ -4,6 +4,7 @@
 
 #include "evaluation/saved_precision.h"
 #include "support/network_fixtures.h"
+#include "support/plane_vectors.h"
 #include "weights/weight_writer.h"
 
 namespace lumora {
@@ -11,24 +12,14 @@ namespace {
 
 using testing::layerOf;
 using testing::networkOf;
-
-VectorSet vectorsOf(std::vector<float> ones, std::vector<float> zeros) {
-    VectorSet set;
-    set.dimension = 2;
-    set.numEx = static_cast<std::int16_t>(ones.size() / 2);
-    set.numXx = static_cast<std::int16_t>(zeros.size() / 2);
-    set.ex = std::move(ones);
-    set.xx = std::move(zeros);
-    for (std::int16_t k = 0; k < set.numEx + set.numXx; ++k) (k < set.numEx ? set.exRows : set.xxRows).push_back(k);
-    return set;
-}
+using testing::planeVectors;
 
 // One hyperplane 0.00006 - x = 0 between a 1-vec at x = 0.00003 and a 0-vec
 // at x = 0.00009: four decimals move it to 0.0001, past the 0-vec.
 NetworkWeights closeNetwork() {
     return networkOf(layerOf(1, 3, {0.00006f, -1, 0}), layerOf(1, 2, {-0.5f, 1}), layerOf(1, 2, {-0.5f, 1}));
 }
-const VectorSet kClose = vectorsOf({0.00003f, 0}, {0.00009f, 0, 0.5f, 0});
+const VectorSet kClose = planeVectors({0.00003f, 0}, {0.00009f, 0, 0.5f, 0});
 
 TEST(SavedPrecision, AnHvsFileThatLosesAnAnswerOnTheTrainingVectorsIsFound) {
     const auto answers = compareSavedAnswers(closeNetwork(), hvsFileText(closeNetwork(), DecimalSymbol::Point),
@@ -48,7 +39,7 @@ TEST(SavedPrecision, AnHvsFileThatLosesAnAnswerOnTheTrainingVectorsIsFound) {
 // Only the vectors the network was built from count.
 TEST(SavedPrecision, AVectorOutsideTheSelectionDoesNotCount) {
     const auto answers = compareSavedAnswers(closeNetwork(), hvsFileText(closeNetwork(), DecimalSymbol::Point),
-                                             NetworkKind::PNN, vectorsOf({0.00003f, 0}, {0.5f, 0, 0.00009f, 0}),
+                                             NetworkKind::PNN, planeVectors({0.00003f, 0}, {0.5f, 0, 0.00009f, 0}),
                                              {1, 1}, DecimalSymbol::Point);
     EXPECT_FALSE(answers.changes());
     EXPECT_EQ(answers.vectors, 2);
@@ -60,7 +51,7 @@ TEST(SavedPrecision, AVectorOutsideTheSelectionDoesNotCount) {
 TEST(SavedPrecision, FilesThatKeepEveryAnswer) {
     const LayerGains gains{100000.0f, 50.0f, 40.0f};
     const auto xor2 = testing::xorNetwork();
-    const VectorSet xorVectors = vectorsOf({0, 1, 1, 0}, {0, 0, 1, 1});
+    const VectorSet xorVectors = planeVectors({0, 1, 1, 0}, {0, 0, 1, 1});
     for (const auto decimal : {DecimalSymbol::Point, DecimalSymbol::Comma}) {
         SCOPED_TRACE(decimal == DecimalSymbol::Point ? "point" : "comma");
         const auto sgm = compareSavedAnswers(scaledNetwork(closeNetwork(), gains),

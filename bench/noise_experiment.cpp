@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: noise_experiment TRAIN TEST [key=value ...]\n");
         return 2;
     }
-    std::map<std::string, double> settings{{"zeros_per_one", 0}, {"ones_left", 0}, {"min_cell", 0}, {"threads", 1}};
+    std::map<std::string, double> settings{{"zeros_per_one", 0}, {"ones_left", 0}, {"min_cell", 0}, {"threads", 1}, {"both", 0}};
     for (int a = 3; a < argc; ++a) {
         const std::string arg = argv[a];
         const auto eq = arg.find('=');
@@ -104,7 +105,8 @@ int main(int argc, char** argv) {
     double seconds = 0;
     int H = 0, C = 0;
     const float strip1 = 0.311f, strip0 = 0.301f;
-    for (const auto& [positive, negative] : lumora::oneVsOnePairs(train.classes)) {
+    // One network with `positive`'s vectors as the 1-vecs.
+    const auto buildOne = [&](int positive, int negative) -> std::optional<lumora::ModelNetwork> {
         std::set<std::vector<float>> seen;
         const std::vector<float> ones = classVectors(train, positive, seen);
         const std::vector<float> zeros = classVectors(train, negative, seen);
@@ -122,7 +124,7 @@ int main(int argc, char** argv) {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (result != LUMORA_OK) {
             std::printf("{\"failed\": %d}\n", result);
-            return 1;
+            return std::nullopt;
         }
         lumora::ModelNetwork net;
         net.positive = positive;
@@ -149,14 +151,43 @@ int main(int argc, char** argv) {
         }
         H += net.weights.layers[0].rows;
         C += net.weights.layers[1].rows;
-        model.networks.push_back(std::move(net));
+        return net;
+    };
+    const bool both = settings["both"] > 0;
+    std::vector<lumora::ModelNetwork> reversed;
+    for (const auto& [positive, negative] : lumora::oneVsOnePairs(train.classes)) {
+        auto net = buildOne(positive, negative);
+        if (!net) return 1;
+        model.networks.push_back(std::move(*net));
+        if (both) {
+            auto back = buildOne(negative, positive);
+            if (!back) return 1;
+            reversed.push_back(std::move(*back));
+        }
     }
     const lumora::ModelEvaluator evaluator(model);
     int right = 0;
     const auto rows = test.label.size();
     for (std::size_t r = 0; r < rows; ++r) {
         const std::span<const float> x(test.values.data() + r * static_cast<std::size_t>(n), static_cast<std::size_t>(n));
-        right += evaluator.decide(x).label == test.label[r] ? 1 : 0;
+        if (!both) {
+            right += evaluator.decide(x).label == test.label[r] ? 1 : 0;
+            continue;
+        }
+        // Each pair votes for the class whose cells hold the row more deeply.
+        std::vector<int> votes(static_cast<std::size_t>(train.classes), 0);
+        std::vector<double> depth(static_cast<std::size_t>(train.classes), 0.0);
+        for (std::size_t k = 0; k < model.networks.size(); ++k) {
+            const auto& a = model.networks[k];
+            const double d = lumora::cellMargin(a.weights, x) - lumora::cellMargin(reversed[k].weights, x);
+            ++votes[static_cast<std::size_t>(d > 0 ? a.positive : *a.negative)];
+            depth[static_cast<std::size_t>(a.positive)] += d;
+            depth[static_cast<std::size_t>(*a.negative)] -= d;
+        }
+        int best = 0;
+        for (int c = 1; c < train.classes; ++c)
+            if (votes[c] > votes[best] || (votes[c] == votes[best] && depth[c] > depth[best])) best = c;
+        right += best == test.label[r] ? 1 : 0;
     }
     std::printf("{\"accuracy\": %.6f, \"H\": %d, \"C\": %d, \"seconds\": %.3f}\n",
                 static_cast<double>(right) / static_cast<double>(rows), H, C, seconds);

@@ -87,6 +87,7 @@ def _plain_arrays(X, y=None):
 
 _SCALES = (None, "minmax")
 _MULTI_CLASS = ("ovo", "ovr")
+_ON_CONFLICT = ("error", "drop", "majority")
 
 
 class LumoraClassifier(ClassifierMixin, BaseEstimator):
@@ -117,6 +118,11 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         the features to the engine as they are.
     multi_class : "ovo" or "ovr"
         How more than two classes are split into two-class builds.
+    on_conflict : "error", "drop" or "majority"
+        What a vector that samples give more than one label becomes, since
+        no network can separate it: "error" raises `InconsistentData`;
+        "drop" leaves out every sample of it; "majority" keeps it once with
+        the label most of its samples carry, and leaves it out on a tie.
 
     Attributes
     ----------
@@ -140,17 +146,20 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         The number of features seen by `fit`.
     feature_names_in_ : ndarray of str
         The feature names, when `fit` was given a table with column names.
+    conflicts_ : list of dict
+        The vectors with more than one label that `on_conflict` resolved:
+        for each, "samples" (their indices in X, in order) and "kept" (the
+        label kept, or None when the vector was left out).
 
     Training uses every sample.  Exact duplicates with the same label count
-    once; the same vector with two labels is an `InconsistentData` error
-    naming both samples.  A fit that fails leaves the estimator as it was.
+    once; the same vector with two labels is resolved by `on_conflict`.  A fit that fails leaves the estimator as it was.
     The engine cannot be interrupted: after Ctrl-C the build that runs goes
     on aside (see `lumora.build`).
     """
 
     def __init__(self, strip1: float = STRIP_DEFAULT_1, strip0: float = STRIP_DEFAULT_0, positive=None,
                  error: Optional[float] = None, n_jobs: Optional[int] = None, scale: Optional[str] = "minmax",
-                 multi_class: str = "ovo") -> None:
+                 multi_class: str = "ovo", on_conflict: str = "error") -> None:
         self.strip1 = strip1
         self.strip0 = strip0
         self.positive = positive
@@ -158,6 +167,7 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         self.n_jobs = n_jobs
         self.scale = scale
         self.multi_class = multi_class
+        self.on_conflict = on_conflict
 
     # ---- input checks -------------------------------------------------------
 
@@ -229,6 +239,8 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
             raise ValueError(f'scale must be "minmax" or None, not {self.scale!r}')
         if self.multi_class not in _MULTI_CLASS:
             raise ValueError(f'multi_class must be "ovo" or "ovr", not {self.multi_class!r}')
+        if self.on_conflict not in _ON_CONFLICT:
+            raise ValueError(f'on_conflict must be "error", "drop" or "majority", not {self.on_conflict!r}')
         classes, codes = np.unique(y, return_inverse=True)
         if len(classes) < 2:
             raise ValueError(f"LumoraClassifier needs samples of at least 2 classes; got {len(classes)} class")
@@ -237,7 +249,7 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         scaling = MinMaxScaling.fit(vectors) if self.scale == "minmax" else None
         if scaling is not None:
             vectors = scaling.apply(vectors)
-        vectors, codes = self._distinct_samples(vectors, codes.ravel(), classes)
+        vectors, codes, conflicts = self._distinct_samples(vectors, codes.ravel(), classes, self.on_conflict)
 
         if len(classes) == 2:
             positive = 1
@@ -259,29 +271,43 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         self.network_classes_ = plan
         self.network_ = networks[0] if kind == "binary" else None
         self.scaling_ = scaling
+        self.conflicts_ = conflicts
         if kind == "binary":
             self.positive_index_ = plan[0][0]
         else:
             self.__dict__.pop("positive_index_", None)
 
     @staticmethod
-    def _distinct_samples(vectors, codes, classes):
-        """The samples in order without repeats; a vector with two labels raises InconsistentData."""
+    def _distinct_samples(vectors, codes, classes, on_conflict="error"):
+        """The samples in order, each vector once, and the conflicts resolved by `on_conflict`."""
         plain = np.ascontiguousarray(vectors + np.float32(0.0))  # -0.0 equals 0.0
         keys = plain.view(np.dtype((np.void, plain.dtype.itemsize * plain.shape[1]))).ravel()
         _, first, inverse = np.unique(keys, return_index=True, return_inverse=True)
-        first_of = first[inverse.ravel()]
-        conflicts = np.flatnonzero(codes != codes[first_of])
-        if len(conflicts):
-            b = int(conflicts[0])
+        inverse = inverse.ravel()
+        first_of = first[inverse]
+        mixed_groups = np.unique(inverse[codes != codes[first_of]])
+        if len(mixed_groups) and on_conflict == "error":
+            b = int(np.flatnonzero(codes != codes[first_of])[0])
             a = int(first_of[b])
             raise InconsistentData(
                 f"samples {a} and {b} are the same vector with the labels {classes[codes[a]]!r} and "
                 f"{classes[codes[b]]!r}",
                 rows=(a, b),
             )
-        keep = np.sort(first)
-        return vectors[keep], codes[keep]
+        keep = set(first.tolist())
+        conflicts = []
+        for group in sorted(mixed_groups, key=lambda g: first[g]):
+            samples = np.flatnonzero(inverse == group)
+            keep.discard(int(first[group]))
+            kept = None
+            if on_conflict == "majority":
+                labels, counts = np.unique(codes[samples], return_counts=True)
+                if (counts == counts.max()).sum() == 1:
+                    kept = int(labels[np.argmax(counts)])
+                    keep.add(int(samples[codes[samples] == kept][0]))
+            conflicts.append({"samples": samples.tolist(), "kept": None if kept is None else classes[kept]})
+        keep = np.array(sorted(keep), dtype=np.intp)
+        return vectors[keep], codes[keep], conflicts
 
     def _build(self, vectors, codes, one, zero, classes):
         ones = vectors[codes == one]

@@ -71,6 +71,24 @@ def test_duplicates_are_dropped_and_conflicts_named():
     assert failure.value.rows == (1, 4)
 
 
+@pytest.mark.parametrize("rule, kept_rows, kept_labels", [
+    # [1, 1] has labels 1, 0, 1 (samples 1, 4, 5); [3, 3] labels 0 and 1 (a tie).
+    ("drop", [0, 3], [None, None]),
+    ("majority", [0, 1, 3], [1, None]),
+])
+def test_conflicts_dropped_or_given_to_the_majority(rule, kept_rows, kept_labels):
+    X = np.array([[0, 0], [1, 1], [0, 0], [2, 0], [1, 1.0], [1, 1], [3, 3], [3, 3]])
+    y = np.array([0, 1, 0, 1, 0, 1, 0, 1])
+    model = LumoraClassifier(on_conflict=rule).fit(X, y)
+    assert [c["samples"] for c in model.conflicts_] == [[1, 4, 5], [6, 7]]
+    assert [c["kept"] for c in model.conflicts_] == kept_labels
+    # The build saw exactly the kept rows: it separates them.
+    np.testing.assert_array_equal(model.predict(X[kept_rows]), y[kept_rows])
+    assert model.network_.ones + model.network_.zeros == len(kept_rows)
+    with pytest.raises(ValueError, match="on_conflict"):
+        LumoraClassifier(on_conflict="first").fit(X, y)
+
+
 def reference_ovo(model, X):
     """The one-vs-one rule row by row, from each network's own outputs."""
     pnn = [net.predict(model.scaling_.apply(X)) for net in model.networks_]

@@ -12,7 +12,8 @@
 
 #include "binding/build_failure.h"
 #include "binding/built_network.h"
-#include "cli/commands.h"
+#include "cli/build_command.h"
+#include "cli/command_parser.h"
 #include "cli/elapsed_display.h"
 #include "cli/engine_run.h"
 #include "binding/engine_binding.h"
@@ -536,6 +537,45 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
         printBuildText(reportStream, options, report, run.symbols);
     }
     return kSuccess;
+}
+
+void setup_build(CommandParser& parser) {
+    auto declared = parser.add<BuildOptions>("build", "build a network (one per pair of classes for more than two) from labelled rows", runBuild);
+    auto& o = declared.options;
+    auto& problems = declared.problems;
+    auto* c = &declared.command;
+    addPositional(*c, "TRAIN", o.training, "the training rows (vpo, CSV, libsvm or table), - for standard input");
+    addInputChoice(*c, problems, o.choice);
+    valued(*c, problems, "--ones", "the first N 1-vecs (default: every one)", countInto("--ones", 1, 32767, o.ones));
+    valued(*c, problems, "--zeros", "the first N 0-vecs (default: every one)", countInto("--zeros", 1, 32767, o.zeros));
+    auto* all = c->add_flag_callback("--all", [] {}, "every vector of the file (the default)");
+    auto* window = c->add_flag("--window-selection", o.windowSelection,
+                               "the main window's selection: at most 299 of each kind and 300 together");
+    all->excludes(window);
+    valued(*c, problems, "--strip1", "Strip1, " + std::string(kStripRangeText) + " (default " + defaultStripText(kDefaultStrip1Thousandths) + ")",
+           stripInto("--strip1", o.strip1));
+    valued(*c, problems, "--strip0", "Strip0, " + std::string(kStripRangeText) + " (default " + defaultStripText(kDefaultStrip0Thousandths) + ")",
+           stripInto("--strip0", o.strip0));
+    valued(*c, problems, "-o", "save the network as an hvs file", optionalPathInto(o.hvs));
+    valued(*c, problems, "--sgm", "save it as an sgm file, each layer scaled by its gain", optionalPathInto(o.sgm));
+    valued(*c, problems, "--error", "adjustment error E of the sgm file, 0.01 to 0.49; sets g3",
+           unitsInto("--error", 2, kLeastAdjustError, kMostAdjustError, std::string(kAdjustErrorRangeText), o.error));
+    valued(*c, problems, "--threads", "threads of the engine (default: every allowed core)",
+           intInto("--threads", 1, kMostThreads, o.threads));
+    c->add_flag("--json", o.json, "print one JSON object instead");
+    valued(*c, problems, "--model", "save the model file: networks, labels, scaling and features (JSON)",
+           optionalPathInto(o.model));
+    auto* scale = valued(*c, problems, "--scale", "min-max scale the rows to 0:1 or -1:1 first; the model keeps it",
+                         [&o](const std::string& value) -> std::optional<std::string> {
+                             if (value == "0:1") o.scaleRange = 0;
+                             else if (value == "-1:1") o.scaleRange = 1;
+                             else return badValue("--scale", value, "0:1 or -1:1");
+                             return std::nullopt;
+                         });
+    auto* scaledWith = valued(*c, problems, "--scaled-with",
+                              "the rows were scaled with this parameter file of scale --save; the model keeps it",
+                              optionalPathInto(o.scaledWith));
+    scale->excludes(scaledWith);
 }
 
 }  // namespace lumora::cli

@@ -12,7 +12,8 @@
 #include "binding/build_failure.h"
 #include "binding/built_network.h"
 #include "cli/class_rows.h"
-#include "cli/commands.h"
+#include "cli/cv_command.h"
+#include "cli/command_parser.h"
 #include "cli/engine_run.h"
 #include "cli/json_output.h"
 #include "cli/parallel_tasks.h"
@@ -366,6 +367,97 @@ int runCv(const CvOptions& options, const CommandRun& run) {
         printText(run.out, options, rows, results, best, d);
     }
     return kSuccess;
+}
+
+namespace {
+
+std::optional<std::string> parseStripPairs(const std::string& value, std::vector<StripPair>& pairs) {
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        const auto end = std::min(value.find(',', start), value.size());
+        const std::string pair = value.substr(start, end - start);
+        const auto colon = pair.find(':');
+        const auto s1 = colon == std::string::npos ? std::nullopt : parseStripWidth(pair.substr(0, colon));
+        const auto s0 = colon == std::string::npos ? std::nullopt : parseStripWidth(pair.substr(colon + 1));
+        if (!s1 || !s0)
+            return badValue("--strips", value,
+                            "pairs S1:S0 of widths greater than 0 and less than 1, separated by commas");
+        pairs.emplace_back(*s1, *s0);
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> parseWidthList(const std::string& option, const std::string& value,
+                                          std::vector<float>& widths) {
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        const auto end = std::min(value.find(',', start), value.size());
+        const auto width = parseStripWidth(value.substr(start, end - start));
+        if (!width) return badValue(option, value, "widths separated by commas, each " + std::string(kStripRangeText));
+        widths.push_back(*width);
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<StripPair> stripGrid() {
+    constexpr std::int16_t widths[] = {50, 275, 500, 725, 950};
+    std::vector<StripPair> grid;
+    for (const auto s1 : widths)
+        for (const auto s0 : widths) grid.emplace_back(stripWidth(s1), stripWidth(s0));
+    return grid;
+}
+
+void setup_cv(CommandParser& parser) {
+    auto declared = parser.add<CvOptions>("cv", "stratified K-fold cross-validation over strip pairs", runCv);
+    auto& o = declared.options;
+    auto& problems = declared.problems;
+    auto* c = &declared.command;
+    addPositional(*c, "TRAIN", o.training, "the labelled vectors (vpo, CSV, libsvm or table)");
+    addInputChoice(*c, problems, o.choice);
+    valued(*c, problems, "--folds", "number of folds, 2 to 100 (default " + std::to_string(kDefaultFolds) + ")",
+           [&o](const std::string& value) -> std::optional<std::string> {
+               std::optional<int> k;
+               if (auto problem = intInto("--folds", 2, 100, k)(value)) return problem;
+               o.folds = *k;
+               return std::nullopt;
+           });
+    valued(*c, problems, "--seed", "seed of the shuffle (default " + std::to_string(kDefaultFoldSeed) + ")",
+           [&o](const std::string& value) -> std::optional<std::string> {
+               const auto whole = isDigits(value) && value.size() <= 10 ? std::optional<unsigned long long>(std::stoull(value))
+                                                                        : std::nullopt;
+               if (!whole || *whole > UINT32_MAX) return badValue("--seed", value, "a whole number from 0 to 4294967295");
+               o.seed = static_cast<std::uint32_t>(*whole);
+               return std::nullopt;
+           });
+    auto* strips = valued(*c, problems, "--strips", "strip pairs S1:S0,S1:S0,... (default " + defaultStripText(kDefaultStrip1Thousandths) + ":" +
+                              defaultStripText(kDefaultStrip0Thousandths) + ")",
+                          [&o](const std::string& value) { return parseStripPairs(value, o.strips); });
+    auto* grid = c->add_flag("--grid", o.grid, "a fixed grid of 25 pairs from 0.05 to 0.95");
+    strips->excludes(grid);
+    auto* strip1 = valued(*c, problems, "--strip1", "a grid's Strip1 widths S,S,... (each with every --strip0)",
+                          [&o](const std::string& value) { return parseWidthList("--strip1", value, o.strip1s); });
+    auto* strip0 = valued(*c, problems, "--strip0", "a grid's Strip0 widths S,S,... (each with every --strip1)",
+                          [&o](const std::string& value) { return parseWidthList("--strip0", value, o.strip0s); });
+    for (auto* width : {strip1, strip0}) {
+        width->excludes(strips);
+        width->excludes(grid);
+    }
+    valued(*c, problems, "--jobs", "builds run side by side, each on one engine thread (default: one per core)",
+           intInto("--jobs", 1, kMostThreads, o.jobs));
+    valued(*c, problems, "--scale", "min-max scale each fold to 0:1 or -1:1 by its training rows, as build --scale",
+           [&o](const std::string& value) -> std::optional<std::string> {
+               if (value == "0:1") o.scaleRange = 0;
+               else if (value == "-1:1") o.scaleRange = 1;
+               else return badValue("--scale", value, "0:1 or -1:1");
+               return std::nullopt;
+           });
+    valued(*c, problems, "--threads", "threads of each build (default: 1 with several jobs, else every core)",
+           intInto("--threads", 1, kMostThreads, o.threads));
+    c->add_flag("--json", o.json, "print one JSON object instead");
 }
 
 }  // namespace lumora::cli

@@ -2,7 +2,13 @@
 
 #include <vector>
 
+#include "cli/build_command.h"
 #include "cli/cli_options.h"
+#include "cli/convert_command.h"
+#include "cli/cv_command.h"
+#include "cli/evaluate_command.h"
+#include "cli/export_command.h"
+#include "cli/scale_command.h"
 
 namespace lumora::cli {
 namespace {
@@ -30,7 +36,7 @@ TEST(FixedUnits, ExactMultiplesOnly) {
 TEST(CommandLine, BuildOptionsInAnyOrderAndBothValueForms) {
     const auto parsed = parse({"build", "--ones=20", "train.vpo", "--zeros", "30", "--strip1", "0.5", "--strip0=0,25",
                                "-o", "net.hvs", "--sgm", "net.sgm", "--error", "0.05", "--json", "--all"});
-    const auto* build = std::get_if<BuildOptions>(&parsed);
+    const auto* build = optionsOf<BuildOptions>(parsed);
     ASSERT_NE(build, nullptr);
     EXPECT_EQ(build->training, "train.vpo");
     EXPECT_EQ(build->ones, 20);
@@ -38,9 +44,9 @@ TEST(CommandLine, BuildOptionsInAnyOrderAndBothValueForms) {
     EXPECT_EQ(build->strip1, 0.5f);
     // Any width inside the engine's range, not only whole thousandths.
     const auto fine = parse({"build", "t.vpo", "--strip1", "0.3115", "--strip0", "0,0001"});
-    ASSERT_TRUE(std::holds_alternative<BuildOptions>(fine));
-    EXPECT_EQ(std::get<BuildOptions>(fine).strip1, 0.3115f);
-    EXPECT_EQ(std::get<BuildOptions>(fine).strip0, 0.0001f);
+    ASSERT_TRUE(optionsOf<BuildOptions>(fine) != nullptr);
+    EXPECT_EQ(optionsOf<BuildOptions>(fine)->strip1, 0.3115f);
+    EXPECT_EQ(optionsOf<BuildOptions>(fine)->strip0, 0.0001f);
     EXPECT_EQ(stripText(0.3115f, DecimalSymbol::Point), "0.3115");
     EXPECT_EQ(stripText(0.311f, DecimalSymbol::Comma), "0,311");
     EXPECT_EQ(build->strip0, 0.25f);
@@ -53,7 +59,7 @@ TEST(CommandLine, BuildOptionsInAnyOrderAndBothValueForms) {
 
 TEST(CommandLine, BuildDefaults) {
     const auto parsed = parse({"build", "train.vpo"});
-    const auto* build = std::get_if<BuildOptions>(&parsed);
+    const auto* build = optionsOf<BuildOptions>(parsed);
     ASSERT_NE(build, nullptr);
     EXPECT_EQ(build->strip1, 0.311f);
     EXPECT_EQ(build->strip0, 0.301f);
@@ -64,7 +70,7 @@ TEST(CommandLine, BuildDefaults) {
 TEST(CommandLine, EvaluateOptions) {
     const auto parsed = parse({"evaluate", "net.x", "test.vpo", "--snn", "--cutoff1", "0.75", "--cutoff0", "0.2",
                                "-o", "out.eva"});
-    const auto* evaluate = std::get_if<EvaluateOptions>(&parsed);
+    const auto* evaluate = optionsOf<EvaluateOptions>(parsed);
     ASSERT_NE(evaluate, nullptr);
     EXPECT_EQ(evaluate->network, "net.x");
     EXPECT_EQ(evaluate->test, "test.vpo");
@@ -93,42 +99,42 @@ TEST(CommandLine, CommonOptionsBeforeOrAfterTheCommand) {
     for (const auto& args : std::vector<std::vector<std::string>>{{"-q", "--decimal", ",", "build", "t.vpo"},
                                                                    {"build", "t.vpo", "--quiet", "--decimal=,"}}) {
         const auto parsed = parse(args);
-        const auto* build = std::get_if<BuildOptions>(&parsed);
+        const auto* build = optionsOf<BuildOptions>(parsed);
         ASSERT_NE(build, nullptr) << usageMessage(args);
         EXPECT_TRUE(build->quiet);
         EXPECT_EQ(build->decimal, DecimalSymbol::Comma);
     }
     const auto dash = parse({"evaluate", "n.hvs", "-"});
-    ASSERT_TRUE(std::holds_alternative<EvaluateOptions>(dash)) << usageMessage({"evaluate", "n.hvs", "-"});
-    EXPECT_EQ(std::get<EvaluateOptions>(dash).test, "-");
+    ASSERT_TRUE(optionsOf<EvaluateOptions>(dash) != nullptr) << usageMessage({"evaluate", "n.hvs", "-"});
+    EXPECT_EQ(optionsOf<EvaluateOptions>(dash)->test, "-");
 }
 
 TEST(CommandLine, NewCommands) {
     const auto cv = parse({"cv", "t.csv", "--folds", "10", "--seed", "7", "--strips", "0.2:0.3,0.5:0.05", "--json"});
-    ASSERT_TRUE(std::holds_alternative<CvOptions>(cv)) << usageMessage({"cv", "t.csv", "--strips", "0.2:0.3"});
-    const auto& c = std::get<CvOptions>(cv);
+    ASSERT_TRUE(optionsOf<CvOptions>(cv) != nullptr) << usageMessage({"cv", "t.csv", "--strips", "0.2:0.3"});
+    const auto& c = *optionsOf<CvOptions>(cv);
     EXPECT_EQ(c.folds, 10);
     EXPECT_EQ(c.seed, 7u);
     EXPECT_EQ(c.strips, (std::vector<StripPair>{{0.2f, 0.3f}, {0.5f, 0.05f}}));
     EXPECT_EQ(stripGrid().size(), 25u);
     const auto grid = parse({"cv", "t.csv", "--strip1", "0.05,0.2,0.5", "--strip0=0.1", "--jobs", "3"});
-    ASSERT_TRUE(std::holds_alternative<CvOptions>(grid)) << usageMessage({"cv", "t.csv", "--strip1", "0.05,0.2,0.5"});
-    EXPECT_EQ(std::get<CvOptions>(grid).strip1s, (std::vector<float>{0.05f, 0.2f, 0.5f}));
-    EXPECT_EQ(std::get<CvOptions>(grid).strip0s, (std::vector<float>{0.1f}));
-    EXPECT_EQ(std::get<CvOptions>(grid).jobs, 3);
+    ASSERT_TRUE(optionsOf<CvOptions>(grid) != nullptr) << usageMessage({"cv", "t.csv", "--strip1", "0.05,0.2,0.5"});
+    EXPECT_EQ(optionsOf<CvOptions>(grid)->strip1s, (std::vector<float>{0.05f, 0.2f, 0.5f}));
+    EXPECT_EQ(optionsOf<CvOptions>(grid)->strip0s, (std::vector<float>{0.1f}));
+    EXPECT_EQ(optionsOf<CvOptions>(grid)->jobs, 3);
 
     const auto exported = parse({"export", "m.json", "-o", "n.hvs", "--network", "2", "-q"});
-    ASSERT_TRUE(std::holds_alternative<ExportOptions>(exported));
-    EXPECT_EQ(std::get<ExportOptions>(exported).network, 2);
-    EXPECT_TRUE(std::get<ExportOptions>(exported).quiet);
+    ASSERT_TRUE(optionsOf<ExportOptions>(exported) != nullptr);
+    EXPECT_EQ(optionsOf<ExportOptions>(exported)->network, 2);
+    EXPECT_TRUE(optionsOf<ExportOptions>(exported)->quiet);
 
     const auto scale = parse({"scale", "a.csv", "--range=-1:1", "--save", "p.txt"});
-    ASSERT_TRUE(std::holds_alternative<ScaleOptions>(scale)) << usageMessage({"scale", "a.csv", "--range=-1:1"});
-    EXPECT_EQ(std::get<ScaleOptions>(scale).range, ScaleRange::MinusOneToOne);
+    ASSERT_TRUE(optionsOf<ScaleOptions>(scale) != nullptr) << usageMessage({"scale", "a.csv", "--range=-1:1"});
+    EXPECT_EQ(optionsOf<ScaleOptions>(scale)->range, ScaleRange::MinusOneToOne);
 
     const auto convert = parse({"convert", "a.csv", "--label-column", "first", "--positive", "M", "--no-header"});
-    ASSERT_TRUE(std::holds_alternative<ConvertOptions>(convert));
-    const auto& choice = std::get<ConvertOptions>(convert).choice;
+    ASSERT_TRUE(optionsOf<ConvertOptions>(convert) != nullptr);
+    const auto& choice = optionsOf<ConvertOptions>(convert)->choice;
     EXPECT_TRUE(choice.labelFirst);
     EXPECT_EQ(choice.positive, "M");
     EXPECT_EQ(choice.header, false);

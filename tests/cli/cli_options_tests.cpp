@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <vector>
 
 #include "cli/build_command.h"
 #include "cli/cli_options.h"
+#include "cli/command_parser.h"
+#include "cli/command_support.h"
+#include "cli/commands.h"
 #include "cli/convert_command.h"
 #include "cli/cv_command.h"
 #include "cli/evaluate_command.h"
 #include "cli/export_command.h"
 #include "cli/scale_command.h"
+#include "common/number_text.h"
+#include "data/training_selection.h"
+#include "evaluation/classification_metrics.h"
+#include "evaluation/evaluation_run.h"
 
 namespace lumora::cli {
 namespace {
@@ -177,6 +185,91 @@ TEST(CommandLine, UsageErrors) {
                                                                    {"cv", "t", "--grid", "--strip1", "0.1"},
                                                                    {"build", "a.vpo", "--all", "--window-selection"}})
         EXPECT_NE(usageMessage(args), "(no usage error)") << args.back();
+}
+
+// A command of the tests' own, to see what the parser does with a list of
+// commands it was not written for.
+struct EchoOptions : CommonOptions {
+    std::filesystem::path input;
+};
+
+int runEcho(const EchoOptions& options, const CommandRun& run) {
+    run.out << "echo " << options.input.string();
+    return 7;
+}
+
+void setup_echo(CommandParser& parser) {
+    auto declared = parser.add<EchoOptions>("echo", "prints its argument", runEcho);
+    addPositional(declared.command, "INPUT", declared.options.input, "what it prints");
+}
+
+TEST(CommandList, ALineRunsTheCommandItNamesAndNoOther) {
+    const CommandSetup onlyEcho[] = {setup_echo};
+    const std::vector<std::string> echo{"echo", "x.csv", "-q"};
+    const auto parsed = parseCommandLine(echo, onlyEcho);
+    const auto* chosen = std::get_if<ChosenCommand>(&parsed);
+    ASSERT_NE(chosen, nullptr) << usageMessage(echo);
+    EXPECT_EQ(chosen->name, "echo");
+    ASSERT_NE(optionsOf<EchoOptions>(parsed), nullptr);
+    EXPECT_TRUE(optionsOf<EchoOptions>(parsed)->quiet);
+    EXPECT_EQ(optionsOf<BuildOptions>(parsed), nullptr);
+    std::ostringstream out, err;
+    const CliContext context;
+    EXPECT_EQ(chosen->run(CommandRun{out, err, context, Symbols{}, true}), 7);
+    EXPECT_EQ(out.str(), "echo x.csv");
+
+    // A command left out of the list is unknown: nothing stands in for it.
+    for (const std::string name : {"build", "cv", "plot"}) {
+        const std::vector<std::string> line{name, "x.csv"};
+        const auto other = parseCommandLine(line, onlyEcho);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(other)) << name;
+        EXPECT_EQ(std::get<UsageError>(other).message, "unknown command '" + name + "'");
+    }
+}
+
+TEST(CommandList, EveryCommandOfTheProgramParsesToItself) {
+    const std::vector<std::vector<std::string>> lines = {
+        {"build", "t.csv"},     {"evaluate", "n.hvs", "t.csv"}, {"convert", "i.csv"}, {"predict", "n.hvs", "i.csv"},
+        {"scale", "i.csv"},     {"cv", "t.csv"},                {"export", "m.json"}, {"plot", "n.hvs", "d.csv"}};
+    for (const auto& line : lines) {
+        const auto parsed = parse(line);
+        const auto* chosen = std::get_if<ChosenCommand>(&parsed);
+        ASSERT_NE(chosen, nullptr) << usageMessage(line);
+        EXPECT_EQ(chosen->name, line.front());
+    }
+    EXPECT_EQ(std::size(kCommands), lines.size()) << "a command without a line above";
+}
+
+// Each default is one constant of the core: the options start from it and
+// the help states it.
+TEST(Defaults, OptionsAndHelpReadTheCoreConstants) {
+    const auto help = [](std::string command) {
+        const std::vector<std::string> line{command, "--help"};
+        return std::get<ShowHelp>(parseCommandLine(line)).text;
+    };
+    const auto build = parse({"build", "t.csv"});
+    ASSERT_NE(optionsOf<BuildOptions>(build), nullptr);
+    EXPECT_EQ(optionsOf<BuildOptions>(build)->strip1, stripWidth(kDefaultStrip1Thousandths));
+    EXPECT_EQ(optionsOf<BuildOptions>(build)->strip0, stripWidth(kDefaultStrip0Thousandths));
+    const std::string strip1 = formatStripWidth(stripWidth(kDefaultStrip1Thousandths), DecimalSymbol::Point);
+    const std::string strip0 = formatStripWidth(stripWidth(kDefaultStrip0Thousandths), DecimalSymbol::Point);
+    EXPECT_NE(help("build").find("(default " + strip1 + ")"), std::string::npos);
+    EXPECT_NE(help("build").find("(default " + strip0 + ")"), std::string::npos);
+
+    const auto cv = parse({"cv", "t.csv"});
+    ASSERT_NE(optionsOf<CvOptions>(cv), nullptr);
+    EXPECT_EQ(optionsOf<CvOptions>(cv)->folds, kDefaultFolds);
+    EXPECT_EQ(optionsOf<CvOptions>(cv)->seed, kDefaultFoldSeed);
+    EXPECT_NE(help("cv").find("(default " + strip1 + ":" + strip0 + ")"), std::string::npos);
+    EXPECT_NE(help("cv").find("(default " + std::to_string(kDefaultFolds) + ")"), std::string::npos);
+    EXPECT_NE(help("cv").find("(default " + std::to_string(kDefaultFoldSeed) + ")"), std::string::npos);
+
+    for (const std::string command : {"evaluate", "plot"}) {
+        EXPECT_NE(help(command).find("(default " + formatFixed(kInitialCutoff1 / 100.0, 2, DecimalSymbol::Point) + ")"),
+                  std::string::npos) << command;
+        EXPECT_NE(help(command).find("(default " + formatFixed(kInitialCutoff0 / 100.0, 2, DecimalSymbol::Point) + ")"),
+                  std::string::npos) << command;
+    }
 }
 
 }  // namespace

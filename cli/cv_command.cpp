@@ -274,6 +274,94 @@ int jobsThatFit(int jobs, const ClassRows& rows, const CliContext& context, std:
     return fit;
 }
 
+// Why these rows cannot be cross-validated in options.folds folds: the usage
+// error or the failure, or neither.
+struct CvRefusal {
+    std::string usage;
+    std::string failure;
+};
+
+CvRefusal cvRefusal(const CvOptions& options, const ClassRows& rows) {
+    if (rows.dimension > kLargestBuildableDimension) {
+        VectorSet shape;
+        shape.dimension = static_cast<std::int16_t>(std::min(rows.dimension, 32767));
+        return {{}, dimensionTooLarge(shape)};
+    }
+    std::vector<std::size_t> counts(rows.classes.size(), 0);
+    for (const int c : rows.classOf) ++counts[static_cast<std::size_t>(c)];
+    if (*std::min_element(counts.begin(), counts.end()) < 2)
+        return {{}, rows.classes.size() == 2 ? "Cross-validation needs at least two 1-vecs and two 0-vecs."
+                                             : "Cross-validation needs at least two vectors of every class."};
+    if (rows.size() < static_cast<std::size_t>(options.folds))
+        return {"--folds " + std::to_string(options.folds) + " is more than the " + std::to_string(rows.size()) +
+                    " vectors of the file",
+                {}};
+    return {};
+}
+
+// Every fold of every strip pair, side by side in `jobs` processes, with a
+// line per finished pair; the results in the order of the pairs.
+std::vector<PairResult> runAllFolds(const CvPlan& plan, int jobs, const CommandRun& run) {
+    const auto& pairs = plan.pairs;
+    const int foldCount = plan.foldCount;
+    const int tasks = static_cast<int>(pairs.size()) * foldCount;
+    std::vector<std::vector<FoldResult>> byPair(pairs.size(), std::vector<FoldResult>(static_cast<std::size_t>(foldCount)));
+    std::vector<int> foldsDone(pairs.size(), 0);
+    std::vector<PairResult> results(pairs.size());
+    std::optional<std::size_t> bestSoFar;
+    const auto d = run.symbols.decimal;
+    ProgressDisplay progress(run.err, tasks, run.context.terminal, run.quiet);
+    runTasks(
+        tasks, jobs,
+        [&](int task) { return foldText(runFold(plan, pairs[static_cast<std::size_t>(task / foldCount)], task % foldCount)); },
+        [&](int task, const TaskResult& outcome) {
+            const auto p = static_cast<std::size_t>(task / foldCount);
+            byPair[p][static_cast<std::size_t>(task % foldCount)] = foldOf(outcome);
+            progress.buildFinished();
+            if (++foldsDone[p] < foldCount) return;
+            results[p] = pairResultOf(pairs[p], byPair[p]);
+            const PairResult& r = results[p];
+            if (r.failure.empty() && (!bestSoFar || r.accuracy.mean > results[*bestSoFar].accuracy.mean)) bestSoFar = p;
+            std::string line = stripsText(r.strips, d) + ": ";
+            line += r.failure.empty() ? "accuracy " + formatPercentage(100 * r.accuracy.mean, d) + "%" : r.failure;
+            if (bestSoFar)
+                line += " (best so far " + formatPercentage(100 * results[*bestSoFar].accuracy.mean, d) + "% at " +
+                        stripsText(results[*bestSoFar].strips, d) + ")";
+            progress.line(line);
+        });
+    return results;
+}
+
+// The best in the order of the pairs, whatever order they finished in.
+const PairResult* bestOf(const std::vector<PairResult>& results) {
+    const PairResult* best = nullptr;
+    for (const auto& r : results)
+        if (r.failure.empty() && (!best || r.accuracy.mean > best->accuracy.mean)) best = &r;
+    return best;
+}
+
+void printJson(std::ostream& out, const CvOptions& options, const ClassRows& rows,
+               const std::vector<PairResult>& results, const PairResult& best) {
+    Json list = Json::array();
+    for (const auto& r : results) list.push_back(resultJson(r));
+    Json json{{"folds", options.folds}, {"seed", options.seed}};
+    if (rows.classes.size() > 2) {
+        Json classes = Json::array();
+        for (const auto& c : rows.classes) classes.push_back(c.text);
+        json["classes"] = classes;
+        json["multi_class"] = "ovo";
+    }
+    json["results"] = list;
+    json["best"] = resultJson(best);
+    json["rows_not_read"] = false;
+    out << jsonLine(json);
+}
+
+std::optional<float> scaleLowOf(const CvOptions& options) {
+    if (!options.scaleRange) return std::nullopt;
+    return *options.scaleRange == 0 ? 0.0f : -1.0f;
+}
+
 }  // namespace
 
 int runCv(const CvOptions& options, const CommandRun& run) {
@@ -281,20 +369,8 @@ int runCv(const CvOptions& options, const CommandRun& run) {
     if (!rows.usage.empty()) return usageError(run.err, rows.usage);
     if (!rows.failure.empty()) return failure(run.err, rows.failure);
     printNotes(rows.notes, run);
-    if (rows.dimension > kLargestBuildableDimension) {
-        VectorSet shape;
-        shape.dimension = static_cast<std::int16_t>(std::min(rows.dimension, 32767));
-        return failure(run.err, dimensionTooLarge(shape));
-    }
-    std::vector<std::size_t> counts(rows.classes.size(), 0);
-    for (const int c : rows.classOf) ++counts[static_cast<std::size_t>(c)];
-    if (*std::min_element(counts.begin(), counts.end()) < 2)
-        return failure(run.err, rows.classes.size() == 2
-                                    ? "Cross-validation needs at least two 1-vecs and two 0-vecs."
-                                    : "Cross-validation needs at least two vectors of every class.");
-    if (rows.size() < static_cast<std::size_t>(options.folds))
-        return usageError(run.err, "--folds " + std::to_string(options.folds) + " is more than the " +
-                                       std::to_string(rows.size()) + " vectors of the file");
+    if (const auto refusal = cvRefusal(options, rows); !refusal.usage.empty()) return usageError(run.err, refusal.usage);
+    else if (!refusal.failure.empty()) return failure(run.err, refusal.failure);
     const auto folds =
         stratifiedClassFolds(rows.classOf, static_cast<int>(rows.classes.size()), options.folds, options.seed);
     if (auto problem = engineCountProblem(rows, folds, options.folds); !problem.empty())
@@ -312,60 +388,12 @@ int runCv(const CvOptions& options, const CommandRun& run) {
     setEngineThreads(jobs > 1 && !options.threads ? std::optional<int>(1) : options.threads);
     run.out.flush();
 
-    const CvPlan plan{rows, folds, options.folds, pairs, engine, run.context,
-                      options.scaleRange ? std::optional<float>(*options.scaleRange == 0 ? 0.0f : -1.0f) : std::nullopt};
-    std::vector<std::vector<FoldResult>> byPair(pairs.size(), std::vector<FoldResult>(static_cast<std::size_t>(options.folds)));
-    std::vector<int> foldsDone(pairs.size(), 0);
-    std::vector<PairResult> results(pairs.size());
-    std::optional<std::size_t> bestSoFar;
-    const auto d = run.symbols.decimal;
-    {
-        ProgressDisplay progress(run.err, tasks, run.context.terminal, run.quiet);
-        runTasks(
-            tasks, jobs,
-            [&](int task) {
-                return foldText(runFold(plan, pairs[static_cast<std::size_t>(task / options.folds)], task % options.folds));
-            },
-            [&](int task, const TaskResult& outcome) {
-                const auto p = static_cast<std::size_t>(task / options.folds);
-                byPair[p][static_cast<std::size_t>(task % options.folds)] = foldOf(outcome);
-                progress.buildFinished();
-                if (++foldsDone[p] < options.folds) return;
-                results[p] = pairResultOf(pairs[p], byPair[p]);
-                const PairResult& r = results[p];
-                if (r.failure.empty() && (!bestSoFar || r.accuracy.mean > results[*bestSoFar].accuracy.mean))
-                    bestSoFar = p;
-                std::string line = stripsText(r.strips, d) + ": ";
-                line += r.failure.empty() ? "accuracy " + formatPercentage(100 * r.accuracy.mean, d) + "%" : r.failure;
-                if (bestSoFar)
-                    line += " (best so far " + formatPercentage(100 * results[*bestSoFar].accuracy.mean, d) + "% at " +
-                            stripsText(results[*bestSoFar].strips, d) + ")";
-                progress.line(line);
-            });
-    }
-    // The best in the order of the pairs, whatever order they finished in.
-    const PairResult* best = nullptr;
-    for (const auto& r : results)
-        if (r.failure.empty() && (!best || r.accuracy.mean > best->accuracy.mean)) best = &r;
+    const CvPlan plan{rows, folds, options.folds, pairs, engine, run.context, scaleLowOf(options)};
+    const std::vector<PairResult> results = runAllFolds(plan, jobs, run);
+    const PairResult* best = bestOf(results);
     if (!best) return failure(run.err, results.front().failure);
-
-    if (options.json) {
-        Json list = Json::array();
-        for (const auto& r : results) list.push_back(resultJson(r));
-        Json json{{"folds", options.folds}, {"seed", options.seed}};
-        if (rows.classes.size() > 2) {
-            Json classes = Json::array();
-            for (const auto& c : rows.classes) classes.push_back(c.text);
-            json["classes"] = classes;
-            json["multi_class"] = "ovo";
-        }
-        json["results"] = list;
-        json["best"] = resultJson(*best);
-        json["rows_not_read"] = false;
-        run.out << jsonLine(json);
-    } else {
-        printText(run.out, options, rows, results, best, d);
-    }
+    if (options.json) printJson(run.out, options, rows, results, *best);
+    else printText(run.out, options, rows, results, best, run.symbols.decimal);
     return kSuccess;
 }
 

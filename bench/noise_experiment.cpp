@@ -2,20 +2,31 @@
 // settings that the exported entry points do not take: the program
 // bench/noise_accuracy.py runs for every fold and setting.
 //
-//   noise_experiment TRAIN TEST [zeros_per_one=A] [ones_left=B] [min_cell=M] [threads=T]
+//   noise_experiment TRAIN TEST [key=value ...]
+//     zeros_per_one=A  a region may end with 0-vecs up to A times its 1-vecs
+//     ones_left=B      the covering may end with a share B of 1-vecs uncovered
+//     min_cell=M       cells holding fewer than M training 1-vecs are taken out
+//     both=1           each pair also built the other way round; the row goes
+//                      to the class whose cells hold it more deeply
+//     bags=K           K networks per pair (and direction), each on a random
+//     rows=R             share R of each class's rows (without replacement)
+//     columns=F          and a random share F of the columns; their depths summed
+//     seed=S, threads=T
 //
 // Each file: a line "rows dimension classes", then one row per line, the
 // class index (0 to classes - 1) followed by the components (already
 // scaled).  One network per pair of classes, as the model file's "ovo".
 // Prints one JSON line: accuracy, summed H and C, build seconds.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <map>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,19 +67,6 @@ Table readTable(const char* path) {
     return t;
 }
 
-// The vectors of one class, each once.
-std::vector<float> classVectors(const Table& t, int c, std::set<std::vector<float>>& seen) {
-    std::vector<float> out;
-    const auto n = static_cast<std::size_t>(t.dimension);
-    for (std::size_t r = 0; r < t.label.size(); ++r) {
-        if (t.label[r] != c) continue;
-        std::vector<float> v(t.values.begin() + static_cast<std::ptrdiff_t>(r * n),
-                             t.values.begin() + static_cast<std::ptrdiff_t>((r + 1) * n));
-        if (seen.insert(v).second) out.insert(out.end(), v.begin(), v.end());
-    }
-    return out;
-}
-
 lumora::LayerMatrix matrixOf(const std::vector<float>& values, int rows, int cols) {
     lumora::LayerMatrix m;
     m.rows = static_cast<std::int16_t>(rows);
@@ -77,6 +75,18 @@ lumora::LayerMatrix matrixOf(const std::vector<float>& values, int rows, int col
     return m;
 }
 
+std::vector<float> project(std::span<const float> x, const std::vector<int>& columns) {
+    std::vector<float> out;
+    for (const int k : columns) out.push_back(x[static_cast<std::size_t>(k)]);
+    return out;
+}
+
+struct Member {
+    std::vector<int> columns;
+    lumora::NetworkWeights forward;  // the pair's positive class as the 1-vecs
+    std::optional<lumora::NetworkWeights> backward;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,7 +94,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: noise_experiment TRAIN TEST [key=value ...]\n");
         return 2;
     }
-    std::map<std::string, double> settings{{"zeros_per_one", 0}, {"ones_left", 0}, {"min_cell", 0}, {"threads", 1}, {"both", 0}};
+    std::map<std::string, double> settings{{"zeros_per_one", 0}, {"ones_left", 0}, {"min_cell", 0}, {"threads", 1},
+                                           {"both", 0},          {"bags", 1},      {"rows", 1},     {"columns", 1},
+                                           {"seed", 0}};
     for (int a = 3; a < argc; ++a) {
         const std::string arg = argv[a];
         const auto eq = arg.find('=');
@@ -97,20 +109,27 @@ int main(int argc, char** argv) {
     const Table train = readTable(argv[1]);
     const Table test = readTable(argv[2]);
     const int n = train.dimension;
-
-    lumora::Model model;
-    model.featureCount = n;
-    for (int c = 0; c < train.classes; ++c) model.classes.push_back({std::to_string(c), true});
-    model.multiClass = train.classes == 2 ? lumora::MultiClass::Binary : lumora::MultiClass::OneVsOne;
+    const bool both = settings["both"] > 0;
+    const int bags = static_cast<int>(settings["bags"]);
+    std::mt19937 random(static_cast<unsigned>(settings["seed"]));
     double seconds = 0;
     int H = 0, C = 0;
     const float strip1 = 0.311f, strip0 = 0.301f;
-    // One network with `positive`'s vectors as the 1-vecs.
-    const auto buildOne = [&](int positive, int negative) -> std::optional<lumora::ModelNetwork> {
-        std::set<std::vector<float>> seen;
-        const std::vector<float> ones = classVectors(train, positive, seen);
-        const std::vector<float> zeros = classVectors(train, negative, seen);
-        const int N1 = static_cast<int>(ones.size()) / n, N0 = static_cast<int>(zeros.size()) / n;
+
+    // The rows of class c among `use`, on `columns`, each vector once.
+    const auto vectorsOf = [&](int c, const std::vector<bool>& use, const std::vector<int>& columns,
+                               std::set<std::vector<float>>& seen) {
+        std::vector<float> out;
+        for (std::size_t r = 0; r < train.label.size(); ++r) {
+            if (train.label[r] != c || !use[r]) continue;
+            const auto v = project(std::span(train.values).subspan(r * n, n), columns);
+            if (seen.insert(v).second) out.insert(out.end(), v.begin(), v.end());
+        }
+        return out;
+    };
+    const auto buildOne = [&](const std::vector<float>& ones, const std::vector<float>& zeros,
+                              int d) -> std::optional<lumora::NetworkWeights> {
+        const int N1 = static_cast<int>(ones.size()) / d, N0 = static_cast<int>(zeros.size()) / d;
         lumora::engine::Construccion s;
         s.threads = static_cast<int>(settings["threads"]);
         s.tolerancia.ceros_por_uno = static_cast<float>(settings["zeros_per_one"]);
@@ -118,7 +137,7 @@ int main(int argc, char** argv) {
         const auto started = std::chrono::steady_clock::now();
         std::FILE* saved = stdout;
         stdout = std::fopen("/dev/null", "w");
-        const int result = lumora::engine::construir_red(s, n, N1, N0, strip1, strip0, ones.data(), zeros.data());
+        const int result = lumora::engine::construir_red(s, d, N1, N0, strip1, strip0, ones.data(), zeros.data());
         std::fclose(stdout);
         stdout = saved;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -126,63 +145,97 @@ int main(int argc, char** argv) {
             std::printf("{\"failed\": %d}\n", result);
             return std::nullopt;
         }
-        lumora::ModelNetwork net;
-        net.positive = positive;
-        net.negative = negative;
-        net.weights.layers[0] = matrixOf(s.capa1, s.H, n + 1);
-        net.weights.layers[1] = matrixOf(s.capa2, s.C(), s.H + 1);
-        net.weights.layers[2] = matrixOf(s.capa3, 1, s.C() + 1);
-        const double Hd = s.H;
-        const double m = std::fmin(strip1, strip0);
-        net.gains = {static_cast<float>(2.0 / (m * s.dmin) * std::log(4.0 * Hd - 1.0)),
-                     static_cast<float>(8.0 * Hd * std::log(8.0 * Hd - 1.0)),
-                     static_cast<float>(36.0 * std::sqrt(Hd + 1.0))};
+        lumora::NetworkWeights w;
+        w.layers[0] = matrixOf(s.capa1, s.H, d + 1);
+        w.layers[1] = matrixOf(s.capa2, s.C(), s.H + 1);
+        w.layers[2] = matrixOf(s.capa3, 1, s.C() + 1);
         if (settings["min_cell"] > 0) {
-            const auto inside = lumora::rowsInCells(net.weights, ones);
+            const auto inside = lumora::rowsInCells(w, ones);
             std::vector<bool> keep;
-            for (const auto& cell : inside) {
-                int count = 0;
-                for (const bool b : cell) count += b ? 1 : 0;
-                keep.push_back(count >= settings["min_cell"]);
-            }
-            net.weights = lumora::withCells(net.weights, keep);
+            for (const auto& cell : inside)
+                keep.push_back(std::count(cell.begin(), cell.end(), true) >= settings["min_cell"]);
+            w = lumora::withCells(w, keep);
         } else {
-            net.weights = lumora::withoutUnreadNeurons(net.weights);
+            w = lumora::withoutUnreadNeurons(w);
         }
-        H += net.weights.layers[0].rows;
-        C += net.weights.layers[1].rows;
-        return net;
+        H += w.layers[0].rows;
+        C += w.layers[1].rows;
+        return w;
     };
-    const bool both = settings["both"] > 0;
-    std::vector<lumora::ModelNetwork> reversed;
-    for (const auto& [positive, negative] : lumora::oneVsOnePairs(train.classes)) {
-        auto net = buildOne(positive, negative);
-        if (!net) return 1;
-        model.networks.push_back(std::move(*net));
-        if (both) {
-            auto back = buildOne(negative, positive);
-            if (!back) return 1;
-            reversed.push_back(std::move(*back));
+
+    const auto pairs = lumora::oneVsOnePairs(train.classes);
+    std::vector<std::vector<Member>> members(pairs.size());
+    for (int b = 0; b < bags; ++b) {
+        std::vector<int> columns(static_cast<std::size_t>(n));
+        std::iota(columns.begin(), columns.end(), 0);
+        if (settings["columns"] < 1) {
+            std::shuffle(columns.begin(), columns.end(), random);
+            columns.resize(std::max<std::size_t>(2, static_cast<std::size_t>(std::lround(settings["columns"] * n))));
+            std::sort(columns.begin(), columns.end());
+        }
+        std::vector<bool> use(train.label.size(), true);
+        if (settings["rows"] < 1) {
+            std::uniform_real_distribution<double> u(0, 1);
+            for (std::size_t r = 0; r < use.size(); ++r) use[r] = u(random) < settings["rows"];
+        }
+        const int d = static_cast<int>(columns.size());
+        for (std::size_t p = 0; p < pairs.size(); ++p) {
+            const auto [positive, negative] = pairs[p];
+            std::set<std::vector<float>> seen;
+            const auto ones = vectorsOf(positive, use, columns, seen);
+            const auto zeros = vectorsOf(negative, use, columns, seen);
+            Member m{columns, {}, std::nullopt};
+            auto forward = buildOne(ones, zeros, d);
+            if (!forward) return 1;
+            m.forward = std::move(*forward);
+            if (both) {
+                auto backward = buildOne(zeros, ones, d);
+                if (!backward) return 1;
+                m.backward = std::move(*backward);
+            }
+            members[p].push_back(std::move(m));
         }
     }
+
+    // The exact build's own answer: one network per pair, its PNN votes.
+    const bool plain = !both && bags == 1 && settings["columns"] >= 1;
+    lumora::Model model;
+    model.featureCount = n;
+    for (int c = 0; c < train.classes; ++c) model.classes.push_back({std::to_string(c), true});
+    model.multiClass = train.classes == 2 ? lumora::MultiClass::Binary : lumora::MultiClass::OneVsOne;
+    if (plain)
+        for (std::size_t p = 0; p < pairs.size(); ++p) {
+            lumora::ModelNetwork net;
+            net.positive = pairs[p].first;
+            net.negative = pairs[p].second;
+            net.weights = members[p][0].forward;
+            net.gains = {1, 1, 1};
+            model.networks.push_back(std::move(net));
+        }
     const lumora::ModelEvaluator evaluator(model);
+
     int right = 0;
     const auto rows = test.label.size();
     for (std::size_t r = 0; r < rows; ++r) {
         const std::span<const float> x(test.values.data() + r * static_cast<std::size_t>(n), static_cast<std::size_t>(n));
-        if (!both) {
+        if (plain) {
             right += evaluator.decide(x).label == test.label[r] ? 1 : 0;
             continue;
         }
-        // Each pair votes for the class whose cells hold the row more deeply.
+        // Each pair votes for the class whose cells hold the row more deeply,
+        // summed over its members.
         std::vector<int> votes(static_cast<std::size_t>(train.classes), 0);
         std::vector<double> depth(static_cast<std::size_t>(train.classes), 0.0);
-        for (std::size_t k = 0; k < model.networks.size(); ++k) {
-            const auto& a = model.networks[k];
-            const double d = lumora::cellMargin(a.weights, x) - lumora::cellMargin(reversed[k].weights, x);
-            ++votes[static_cast<std::size_t>(d > 0 ? a.positive : *a.negative)];
-            depth[static_cast<std::size_t>(a.positive)] += d;
-            depth[static_cast<std::size_t>(*a.negative)] -= d;
+        for (std::size_t p = 0; p < pairs.size(); ++p) {
+            double d = 0;
+            for (const Member& m : members[p]) {
+                const auto xs = project(x, m.columns);
+                d += lumora::cellMargin(m.forward, xs);
+                if (m.backward) d -= lumora::cellMargin(*m.backward, xs);
+            }
+            ++votes[static_cast<std::size_t>(d > 0 ? pairs[p].first : pairs[p].second)];
+            depth[static_cast<std::size_t>(pairs[p].first)] += d;
+            depth[static_cast<std::size_t>(pairs[p].second)] -= d;
         }
         int best = 0;
         for (int c = 1; c < train.classes; ++c)

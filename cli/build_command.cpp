@@ -565,7 +565,7 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
 int runBuild(const BuildOptions& options, const CommandRun& run) {
     if (const auto problem = outputsProblem(options); !problem.empty()) return usageError(run.err, problem);
     const ReportPlace place = reportPlaceOf(options, run);
-    ClassRows rows = readClassRows(options.training, options.choice, run.symbols);
+    ClassRows rows = readClassRows(options.training, options.choice, run.symbols, options.onConflict);
     if (!rows.usage.empty()) return usageError(run.err, rows.usage);
     if (!rows.failure.empty()) return failure(run.err, rows.failure);
     if (!place.quiet)
@@ -590,6 +590,7 @@ void setup_build(CommandParser& parser) {
     auto* c = &declared.command;
     addPositional(*c, "TRAIN", o.training, "the training rows (vpo, CSV, libsvm or table), - for standard input");
     addInputChoice(*c, problems, o.choice);
+    addConflictRule(*c, problems, o.onConflict);
     valued(*c, problems, "--ones", "the first N 1-vecs (default: every one)", countInto("--ones", 1, 32767, o.ones));
     valued(*c, problems, "--zeros", "the first N 0-vecs (default: every one)", countInto("--zeros", 1, 32767, o.zeros));
     auto* all = c->add_flag_callback("--all", [] {}, "every vector of the file (the default)");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "data/repeated_rows.h"
 #include "data/training_selection.h"
 
 namespace lumora::cli {
@@ -19,6 +20,8 @@ namespace lumora::cli {
 struct BuildOptions : CommonOptions {
     std::filesystem::path training;
     InputChoice choice;
+    // A vector with more than one label: refused, dropped or given to its majority.
+    ConflictRule onConflict = ConflictRule::Error;
     std::optional<std::int16_t> ones;
     std::optional<std::int16_t> zeros;
     // Any width inside the engine's range, not only thousandths.

@@ -10,6 +10,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/command_support.h"
+#include "data/repeated_rows.h"
 #include "model/model.h"
 
 namespace lumora::cli {
@@ -38,8 +39,11 @@ struct ClassRows {
 // Every labelled row of `path`.  With --positive the file has two classes
 // whatever its labels (the rest become 0).  A foreign file's exact
 // duplicates are dropped and a vector with two labels is a failure naming
-// both lines; a vpo file is taken as it is.
-ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols);
+// both lines, or by `onConflict` dropped or kept once with its majority
+// label (the notes say which); a vpo file is taken as it is unless
+// `onConflict` resolves its repeats.
+ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols,
+                        ConflictRule onConflict = ConflictRule::Error);
 
 // The rows of classes `ones` and `zeros` as the engine takes them, in file
 // order, among `use` (every row when empty).

@@ -167,6 +167,18 @@ void addInputChoice(CLI::App& c, Problems& problems, InputChoice& choice) {
     header->excludes(noHeader);
 }
 
+void addConflictRule(CLI::App& c, Problems& problems, ConflictRule& rule) {
+    valued(c, problems, "--on-conflict",
+           "a vector with more than one label: error (the default), drop its rows, or majority (kept once with "
+           "the label most of its rows carry; dropped on a tie)",
+           [&rule](const std::string& value) -> std::optional<std::string> {
+               const auto chosen = conflictRuleFromText(value);
+               if (!chosen) return badValue("--on-conflict", value, "error, drop or majority");
+               rule = *chosen;
+               return std::nullopt;
+           });
+}
+
 std::optional<ChosenCommand> CommandParser::chosen(const CommonOptions& common) const {
     const auto selected = app_.get_subcommands();
     if (selected.empty()) return std::nullopt;

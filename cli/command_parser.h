@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "data/repeated_rows.h"
 #include "vocabulary/limits.h"
 
 namespace lumora::cli {
@@ -114,5 +115,8 @@ void addPositional(CLI::App& command, const std::string& name, std::filesystem::
                    const std::string& description);
 // --format, --label-column, --positive, --header and --no-header.
 void addInputChoice(CLI::App& command, Problems& problems, InputChoice& choice);
+
+// --on-conflict error|drop|majority: what a vector with more than one label becomes.
+void addConflictRule(CLI::App& command, Problems& problems, ConflictRule& rule);
 
 }  // namespace lumora::cli

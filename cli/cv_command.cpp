@@ -365,7 +365,7 @@ std::optional<float> scaleLowOf(const CvOptions& options) {
 }  // namespace
 
 int runCv(const CvOptions& options, const CommandRun& run) {
-    const ClassRows rows = readClassRows(options.training, options.choice, run.symbols);
+    const ClassRows rows = readClassRows(options.training, options.choice, run.symbols, options.onConflict);
     if (!rows.usage.empty()) return usageError(run.err, rows.usage);
     if (!rows.failure.empty()) return failure(run.err, rows.failure);
     printNotes(rows.notes, run);
@@ -446,6 +446,7 @@ void setup_cv(CommandParser& parser) {
     auto* c = &declared.command;
     addPositional(*c, "TRAIN", o.training, "the labelled vectors (vpo, CSV, libsvm or table)");
     addInputChoice(*c, problems, o.choice);
+    addConflictRule(*c, problems, o.onConflict);
     valued(*c, problems, "--folds", "number of folds, 2 to 100 (default " + std::to_string(kDefaultFolds) + ")",
            [&o](const std::string& value) -> std::optional<std::string> {
                std::optional<int> k;

@@ -101,6 +101,35 @@ TEST_F(CliModels, EvaluateCountsEachLabelAgainstEachPrediction) {
                                        "classes (setosa, versicolor, virginica)."));
 }
 
+// Vector (1, 2) carries y, x, y (lines 2, 4, 6); (7, 7) carries x and y (lines 7, 8), a tie.
+TEST_F(CliModels, ConflictsAreRefusedDroppedOrGivenToTheMajority) {
+    const auto table = folder_->write("conflicts.csv", "a,b,label\n1,2,y\n3,4,x\n1,2,x\n5,6,x\n1,2,y\n7,7,x\n7,7,y\n8,9,y\n9,1,y\n2,8,x\n");
+    const auto refused = run({"build", table.string(), "--positive", "y", "--model", path("c.json")});
+    EXPECT_EQ(refused.status, kFailure);
+    EXPECT_THAT(refused.err, HasSubstr("lines 2 and 4 hold the same vector with different labels\n"
+                                       "lines 7 and 8 hold the same vector with different labels\n"));
+    struct Case {
+        const char* rule;
+        const char* firstNote;
+        int ones;  // y
+        int zeros;
+    };
+    for (const Case& c : {Case{"drop", "lines 2, 4 and 6 hold one vector with different labels: dropped", 2, 3},
+                          Case{"majority", "lines 2, 4 and 6 hold one vector with different labels: kept once with "
+                                           "the label most of them carry, y", 3, 3}}) {
+        const auto built = run({"build", table.string(), "--positive", "y", "--on-conflict", c.rule, "--model", path("c.json")});
+        ASSERT_EQ(built.status, kSuccess) << built.err;
+        EXPECT_THAT(built.err, HasSubstr(c.firstNote)) << c.rule;
+        EXPECT_THAT(built.err, HasSubstr("lines 7 and 8 hold one vector with different labels: dropped")) << c.rule;
+        const Json model = Json::parse(testing::readFile(path("c.json")));
+        EXPECT_EQ(model["networks"][0]["ones"], c.ones) << c.rule;
+        EXPECT_EQ(model["networks"][0]["zeros"], c.zeros) << c.rule;
+        // cv resolves them the same way before it folds.
+        EXPECT_EQ(run({"cv", table.string(), "--positive", "y", "--on-conflict", c.rule, "--folds", "2", "-q"}).status, kSuccess) << c.rule;
+    }
+    EXPECT_EQ(run({"cv", table.string(), "--positive", "y", "--folds", "2", "-q"}).status, kFailure);
+}
+
 TEST_F(CliModels, RowsOfAnotherWidthAreRefused) {
     const auto wide = folder_->write("wide.csv", "1,2,3,4\n4,5,6,7\n");
     const auto result = run({"predict", path("flowers.json"), wide.string()});

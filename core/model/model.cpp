@@ -6,6 +6,7 @@
 #include <set>
 
 #include "evaluation/network_evaluation.h"
+#include "model/network_pruning.h"
 
 namespace lumora {
 namespace {
@@ -25,13 +26,17 @@ int firstLargest(std::span<const double> values) {
 
 using SigmoidLayers = std::vector<NetworkWeights>;
 
-float snnOf(const SigmoidLayers& snn, std::size_t k, std::span<const float> x) {
+// The probability network k gives its positive class: the calibrated
+// margin where the model has one, else the SNN output.
+double snnOf(const Model& model, const SigmoidLayers& snn, std::size_t k, std::span<const float> x) {
+    const ModelNetwork& n = model.networks[k];
+    if (n.calibration) return n.calibration->probability(cellMargin(n.weights, x));
     return sigmoidOutput(snn[k], x);
 }
 
 ModelDecision binaryDecision(const Model& model, const SigmoidLayers& snn, std::span<const float> x) {
     const ModelNetwork& n = model.networks.front();
-    const double s = snnOf(snn, 0, x);
+    const double s = snnOf(model, snn, 0, x);
     ModelDecision decision;
     decision.label = pnnValue(n.weights, x) >= 0.5f ? n.positive : *n.negative;
     decision.probabilities.assign(model.classes.size(), 0.0);
@@ -48,7 +53,7 @@ ModelDecision oneVsOneDecision(const Model& model, const SigmoidLayers& snn, std
         const ModelNetwork& n = model.networks[k];
         const bool fired = pnnValue(n.weights, x) >= 0.5f;
         ++votes[static_cast<std::size_t>(fired ? n.positive : *n.negative)];
-        const double o = snnOf(snn, k, x);
+        const double o = snnOf(model, snn, k, x);
         confidence[static_cast<std::size_t>(n.positive)] += o;
         confidence[static_cast<std::size_t>(*n.negative)] += 1.0 - o;
     }
@@ -68,7 +73,7 @@ ModelDecision oneVsOneDecision(const Model& model, const SigmoidLayers& snn, std
 ModelDecision oneVsRestDecision(const Model& model, const SigmoidLayers& snn, std::span<const float> x) {
     std::vector<double> outputs(model.classes.size(), 0.0);
     for (std::size_t k = 0; k < model.networks.size(); ++k)
-        outputs[static_cast<std::size_t>(model.networks[k].positive)] = snnOf(snn, k, x);
+        outputs[static_cast<std::size_t>(model.networks[k].positive)] = snnOf(model, snn, k, x);
     ModelDecision decision;
     decision.label = firstLargest(outputs);
     double total = 0;

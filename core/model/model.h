@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/min_max_scaling.h"
+#include "model/calibration.h"
 #include "weights/layer_gains.h"
 #include "weights/network_weights.h"
 
@@ -40,6 +41,9 @@ struct ModelNetwork {
     float dmin = 0;
     LayerGains gains;  // g3 after the adjustment error, when one was given
     NetworkWeights weights;
+    // Probabilities from the row's cell margin (network_pruning.h) in place
+    // of the SNN output, when the build fitted them.
+    std::optional<PlattScaling> calibration;
 };
 
 struct Model {

@@ -49,7 +49,26 @@ Json layerRows(const LayerMatrix& layer) {
     return rows;
 }
 
+// Written only when there is one: a file without it reads as before.
+Json calibrationJson(const PlattScaling& calibration) {
+    return Json{{"method", "platt"}, {"score", "cell_margin"}, {"a", calibration.a}, {"b", calibration.b}};
+}
+
+Json networkJsonWithoutCalibration(const Model& model, const ModelNetwork& n);
+
 Json networkJson(const Model& model, const ModelNetwork& n) {
+    Json json = networkJsonWithoutCalibration(model, n);
+    if (!n.calibration) return json;
+    // Before the layers, which the writer puts one neuron to a line at the end.
+    Json ordered;
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        if (it.key() == "layers") ordered["calibration"] = calibrationJson(*n.calibration);
+        ordered[it.key()] = it.value();
+    }
+    return ordered;
+}
+
+Json networkJsonWithoutCalibration(const Model& model, const ModelNetwork& n) {
     const auto& w = n.weights;
     Json layers = Json::array();
     for (const auto& layer : w.layers) layers.push_back(layerRows(layer));
@@ -189,6 +208,21 @@ LayerMatrix layerOf(const Json& rows) {
     return layer;
 }
 
+// A network's calibration: none in files written before it existed, or
+// when the member is null; a method or score this reader does not know
+// is refused, since its probabilities would silently be others.
+std::optional<PlattScaling> calibrationOf(const Json& entry) {
+    const auto at = entry.find("calibration");
+    if (at == entry.end() || at->is_null()) return std::nullopt;
+    const Json& method = member(*at, "method");
+    const Json& score = member(*at, "score");
+    if (method != "platt" || score != "cell_margin")
+        refuse("its calibration " + dumped(method) + " of " + dumped(score) + " is unknown");
+    const double a = numberOf(member(*at, "a"), "the calibration's \"a\"");
+    const double b = numberOf(member(*at, "b"), "the calibration's \"b\"");
+    return PlattScaling{a, b};
+}
+
 ModelNetwork networkOf(const Json& entry, const Model& model) {
     ModelNetwork n;
     n.positive = classIndex(model.classes, member(entry, "positive"), "positive");
@@ -200,6 +234,7 @@ ModelNetwork networkOf(const Json& entry, const Model& model) {
     n.dmin = dmin.is_null() ? 0.0f : floatOf(dmin, "\"dmin\"");
     n.gains = {floatOf(member(entry, "g1"), "\"g1\""), floatOf(member(entry, "g2"), "\"g2\""),
                floatOf(member(entry, "g3"), "\"g3\"")};
+    n.calibration = calibrationOf(entry);
     const Json& layers = member(entry, "layers");
     if (!layers.is_array() || layers.size() != static_cast<std::size_t>(kLayerCount))
         refuse("a network does not have three layers");

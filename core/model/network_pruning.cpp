@@ -26,10 +26,12 @@ LayerMatrix matrix(int rows, int cols) {
     return m;
 }
 
-// The first-layer sums of one row, as the evaluation forms them.
+// The first-layer sums of one row, as the evaluation forms them (without
+// the evaluation's spare element).
 std::vector<float> firstLayerSums(const NetworkWeights& network, std::span<const float> row) {
-    const std::vector<float> x(row.begin(), row.end());
-    return Matriz_NH_PorVector(network.layers[0], x);
+    std::vector<float> sums = Matriz_NH_PorVector(network.layers[0], row);
+    sums.resize(static_cast<std::size_t>(network.layers[0].rows));
+    return sums;
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "cli/model_commands.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iomanip>
 #include <sstream>
 
 #include "cli/json_output.h"
 #include "cli/row_input.h"
 #include "common/number_text.h"
+#include "evaluation/roc.h"
 #include "model/model_file.h"
 
 namespace lumora::cli {
@@ -101,6 +104,51 @@ int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
     return kSuccess;
 }
 
+namespace {
+
+// The probabilities of the rows against their labels: the log-loss (each
+// probability held to at least 1e-15) and the area under the ROC curve of
+// the positive class's probability (two classes), or the mean over the
+// classes of each one's against the rest.
+class ProbabilityScores {
+public:
+    explicit ProbabilityScores(std::size_t classes) : ofClass_(classes) {}
+
+    void add(int truth, const std::vector<double>& probabilities) {
+        loss_ -= std::log(std::max(probabilities[static_cast<std::size_t>(truth)], 1e-15));
+        ++rows_;
+        for (std::size_t k = 0; k < ofClass_.size(); ++k)
+            (static_cast<int>(k) == truth ? ofClass_[k].own : ofClass_[k].other).push_back(probabilities[k]);
+    }
+    std::optional<double> logLoss() const {
+        if (rows_ == 0) return std::nullopt;
+        return loss_ / static_cast<double>(rows_);
+    }
+    std::optional<double> auc() const {
+        const std::size_t first = ofClass_.size() == 2 ? 1 : 0;
+        double sum = 0;
+        for (std::size_t k = first; k < ofClass_.size(); ++k) {
+            const double area = rocArea(ofClass_[k].own, ofClass_[k].other);
+            if (std::isnan(area)) return std::nullopt;
+            sum += area;
+        }
+        return sum / static_cast<double>(ofClass_.size() - first);
+    }
+
+private:
+    struct Scores {
+        std::vector<double> own;    // of the rows of this class
+        std::vector<double> other;  // of the other rows
+    };
+    std::vector<Scores> ofClass_;
+    double loss_ = 0;
+    std::size_t rows_ = 0;
+};
+
+Json optionalJson(const std::optional<double>& value) { return value ? fixedJson(*value, 4) : Json(); }
+
+}  // namespace
+
 int runEvaluateWithModel(const EvaluateOptions& options, const CommandRun& run) {
     if (options.kind != KindChoice::FromExtension || options.cutoff1 || options.cutoff0 || options.eva)
         return usageError(run.err, "--pnn, --snn, --cutoff1, --cutoff0 and -o belong to an hvs or sgm network; a "
@@ -117,13 +165,16 @@ int runEvaluateWithModel(const EvaluateOptions& options, const CommandRun& run) 
     std::vector<std::vector<int>> confusion(count, std::vector<int>(count, 0));
     const ModelEvaluator evaluator(*model);
     int correct = 0;
+    ProbabilityScores scores(count);
     for (std::size_t i = 0; i < input.size(); ++i) {
         const auto truth = classOfText(*model, input.labels[i].value_or(""));
         if (!truth)
             return failure(run.err, "Line " + std::to_string(input.lines[i]) + " of " + pathText(options.test) +
                                         ": the label '" + input.labels[i].value_or("") +
                                         "' is none of the model's classes (" + classList(*model) + ").");
-        const int predicted = evaluator.decide(input.row(i)).label;
+        const ModelDecision decision = evaluator.decide(input.row(i));
+        const int predicted = decision.label;
+        scores.add(*truth, decision.probabilities);
         ++confusion[static_cast<std::size_t>(*truth)][static_cast<std::size_t>(predicted)];
         correct += predicted == *truth;
     }
@@ -141,6 +192,8 @@ int runEvaluateWithModel(const EvaluateOptions& options, const CommandRun& run) 
                                  {"correct", correct},
                                  {"accuracy", accuracy},
                                  {"confusion", confusion},
+                                 {"log_loss", optionalJson(scores.logLoss())},
+                                 {"auc", optionalJson(scores.auc())},
                                  {"rows_not_read", false}});
         return kSuccess;
     }
@@ -150,7 +203,10 @@ int runEvaluateWithModel(const EvaluateOptions& options, const CommandRun& run) 
     std::ostringstream table;
     table << "Evaluated the model " << pathText(options.network) << " on " << pathText(options.test) << ": "
           << input.size() << " rows, " << count << " classes\n"
-          << "  accuracy " << correct << "/" << input.size() << " " << formatPercentage(100 * accuracy, d) << "%\n"
+          << "  accuracy " << correct << "/" << input.size() << " " << formatPercentage(100 * accuracy, d) << "%\n";
+    if (const auto loss = scores.logLoss()) table << "  log-loss " << formatFixed(*loss, 4, d) << "\n";
+    if (const auto area = scores.auc()) table << "  ROC AUC " << formatFixed(*area, 4, d) << "\n";
+    table
           << "  rows: the label; columns: the prediction\n  " << std::setw(static_cast<int>(width)) << "";
     for (const auto& c : model->classes) table << std::setw(static_cast<int>(width)) << c.text;
     table << "\n";

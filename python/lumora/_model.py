@@ -56,15 +56,20 @@ def model_document(model) -> dict:
     scaling = model.scaling_
     networks = []
     for network, (one, zero) in zip(model.networks_, model.network_classes_):
-        networks.append({
+        entry = {
             "positive": classes[one],
             "negative": None if zero is None else classes[zero],
             "ones": int(network.ones), "zeros": int(network.zeros),
             "H": int(network.H), "C": int(network.C),
             "dmin": None if network.dmin is None else _single(network.dmin),
             "g1": _single(network.g1), "g2": _single(network.g2), "g3": _single(network.g3),
-            "layers": [[[_single(v) for v in row] for row in layer.tolist()] for layer in network.layers],
-        })
+        }
+        # Only when fitted, so that a file without it reads as before.
+        if getattr(network, "calibration", None) is not None:
+            a, b = network.calibration
+            entry["calibration"] = {"method": "platt", "score": "cell_margin", "a": float(a), "b": float(b)}
+        entry["layers"] = [[[_single(v) for v in row] for row in layer.tolist()] for layer in network.layers]
+        networks.append(entry)
     return {
         "format": FORMAT,
         "format_version": FORMAT_VERSION,
@@ -132,6 +137,15 @@ def _network(entry: dict, n_features: int, path) -> Network:
     _require(all(np.all(np.isfinite(layer)) for layer in network.layers), path, "a weight beyond single precision")
     _require((entry.get("H"), entry.get("C")) == (network.H, network.C), path, "H or C do not match the layers")
     network.ones, network.zeros = entry.get("ones"), entry.get("zeros")
+    calibration = entry.get("calibration")
+    if calibration is not None:
+        _require(isinstance(calibration, dict) and calibration.get("method") == "platt"
+                 and calibration.get("score") == "cell_margin", path,
+                 f"its calibration {calibration!r} is unknown")
+        try:
+            network.calibration = (float(calibration["a"]), float(calibration["b"]))
+        except (KeyError, TypeError, ValueError):
+            raise ModelFileError(f"{path} is no model file: a calibration without numbers a and b") from None
     return network
 
 

@@ -218,6 +218,8 @@ class Network:
         self.dmin = None if dmin is None else np.float32(dmin)
         self.kind = kind
         self.error: Optional[float] = None
+        # (a, b) of the probability 1 / (1 + exp(a m + b)) of the cell margin m, when fitted.
+        self.calibration: Optional[Tuple[float, float]] = None
 
     H = property(lambda self: self.layers[0].shape[0], doc="first-layer neurons (hyperplanes)")
     C = property(lambda self: self.layers[1].shape[0], doc="second-layer neurons (cells)")

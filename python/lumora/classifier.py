@@ -8,6 +8,7 @@ from typing import Optional
 import numpy as np
 
 from . import _network
+from ._calibration import cell_margin, fit_platt, probability
 from ._errors import InconsistentData, LumoraError
 from ._evaluate import batch_rows, check_single_range, heaviside, network_output, row_batches, sigmoid
 from ._limits import STRIP_DEFAULT_0, STRIP_DEFAULT_1
@@ -118,6 +119,13 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         the features to the engine as they are.
     multi_class : "ovo" or "ovr"
         How more than two classes are split into two-class builds.
+    probability : bool
+        Whether `fit` also fits calibrated probabilities: for each network,
+        five more builds on four fifths of its vectors each give the cell
+        margins of the fifth left out, and a logistic curve of the margin
+        (Platt scaling) fitted to them becomes the network's probability in
+        place of its SNN output (`predict_proba`, `decision_function`, the
+        "ovo" ties and the model file).  The labels stay the PNN's.
     on_conflict : "error", "drop" or "majority"
         What a vector that samples give more than one label becomes, since
         no network can separate it: "error" raises `InconsistentData`;
@@ -159,7 +167,7 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
 
     def __init__(self, strip1: float = STRIP_DEFAULT_1, strip0: float = STRIP_DEFAULT_0, positive=None,
                  error: Optional[float] = None, n_jobs: Optional[int] = None, scale: Optional[str] = "minmax",
-                 multi_class: str = "ovo", on_conflict: str = "error") -> None:
+                 multi_class: str = "ovo", on_conflict: str = "error", probability: bool = False) -> None:
         self.strip1 = strip1
         self.strip0 = strip0
         self.positive = positive
@@ -168,6 +176,7 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         self.scale = scale
         self.multi_class = multi_class
         self.on_conflict = on_conflict
+        self.probability = probability
 
     # ---- input checks -------------------------------------------------------
 
@@ -264,6 +273,9 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         else:
             kind, plan = "ovr", [(k, None) for k in range(len(classes))]
         networks = [self._build(vectors, codes, one, zero, classes) for one, zero in plan]
+        if self.probability:
+            for network, (one, zero) in zip(networks, plan):
+                network.calibration = self._calibration(vectors, codes, one, zero)
 
         self.classes_ = classes
         self.multi_class_ = kind
@@ -324,6 +336,26 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         network.ones, network.zeros = len(ones), len(zeros)
         return network
 
+    _CALIBRATION_FOLDS = 5
+
+    def _calibration(self, vectors, codes, one, zero):
+        """Platt's curve of the cell margins of held-out vectors, each fold built on the rest; None with too few."""
+        ones = vectors[codes == one]
+        zeros = vectors[codes != one] if zero is None else vectors[codes == zero]
+        folds = min(self._CALIBRATION_FOLDS, len(ones), len(zeros))
+        if folds < 2:
+            return None
+        rng = np.random.default_rng(0)
+        fold_of = [rng.permutation(len(kind)) % folds for kind in (ones, zeros)]
+        margins, positive = [], []
+        for k in range(folds):
+            train1, train0 = ones[fold_of[0] != k], zeros[fold_of[1] != k]
+            network = _network.build(train1, train0, self.strip1, self.strip0, n_jobs=self.n_jobs)
+            held = np.concatenate([ones[fold_of[0] == k], zeros[fold_of[1] == k]])
+            margins.append(cell_margin(network.layers, held))
+            positive.append(np.arange(len(held)) < int(np.sum(fold_of[0] == k)))
+        return fit_platt(np.concatenate(margins), np.concatenate(positive))
+
     # ---- prediction ---------------------------------------------------------
 
     def _per_batch(self, X, combine, pnn: bool, snn: bool, dtype) -> np.ndarray:
@@ -344,7 +376,10 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
             if self.scaling_ is not None:
                 inputs = self.scaling_.apply(inputs)
             P = np.column_stack([network_output(n.layers, inputs, heaviside) for n in networks]) if pnn else None
-            S = np.column_stack([network_output(layers, inputs, sigmoid) for layers in full]) if snn else None
+            S = np.column_stack([
+                network_output(layers, inputs, sigmoid) if n.calibration is None
+                else probability(n.calibration, cell_margin(n.layers, inputs))
+                for n, layers in zip(networks, full)]) if snn else None
             part = combine(P, S)
             if result is None:
                 result = np.empty((len(X),) + part.shape[1:], dtype=dtype or part.dtype)

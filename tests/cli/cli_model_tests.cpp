@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_test_run.h"
@@ -93,6 +95,17 @@ TEST_F(CliModels, EvaluateCountsEachLabelAgainstEachPrediction) {
     EXPECT_EQ(json["confusion"], Json::parse("[[1, 0, 0], [0, 1, 0], [1, 0, 1]]"));
     const auto text = run({"evaluate", path("flowers.json"), test.string()});
     EXPECT_THAT(text.out, HasSubstr("accuracy 3/4 75.00%"));
+
+    // The log-loss and the mean one-vs-rest AUC of the probabilities predict gives.
+    const Json proba = Json::parse(run({"predict", path("flowers.json"), test.string(), "--proba", "--json"}).out);
+    const int truth[] = {0, 2, 1, 2};
+    double loss = 0;
+    for (int r = 0; r < 4; ++r) loss -= std::log(proba["probabilities"][r][truth[r]].get<double>());
+    EXPECT_NEAR(json["log_loss"].get<double>(), loss / 4, 2e-3);
+    ASSERT_TRUE(json["auc"].is_number());
+    EXPECT_GT(json["auc"].get<double>(), 0.5);
+    EXPECT_LE(json["auc"].get<double>(), 1.0);
+    EXPECT_THAT(text.out, HasSubstr("  log-loss "));
 
     const auto unknown = folder_->write("unknown.csv", "width,height,species\n1.0,1.1,setosa\n0.9,0.9,rosa\n");
     const auto refused = run({"evaluate", path("flowers.json"), unknown.string()});

@@ -284,3 +284,24 @@ def test_example_script_runs(data, tmp_path):
                           text=True, env=os.environ)
     assert done.returncode == 0, done.stderr
     assert "PNN: 89.42% right" in done.stdout
+
+
+def test_calibrated_probabilities_rank_and_travel_in_the_model_file(tmp_path):
+    from sklearn.datasets import load_breast_cancer
+    X, y = load_breast_cancer(return_X_y=True)
+    train, test = np.arange(len(y)) % 3 != 0, np.arange(len(y)) % 3 == 0
+    plain = LumoraClassifier().fit(X[train], y[train])
+    calibrated = LumoraClassifier(probability=True).fit(X[train], y[train])
+    assert plain.network_.calibration is None
+    a, b = calibrated.network_.calibration
+    assert a < 0  # deeper inside the cells: more likely the positive class
+    # The same network and labels; only the probabilities change.
+    np.testing.assert_array_equal(calibrated.predict(X[test]), plain.predict(X[test]))
+    p = calibrated.predict_proba(X[test])
+    np.testing.assert_allclose(p.sum(axis=1), 1.0)
+    assert len(np.unique(p[:, 1])) > 50
+    def log_loss(q):
+        return -np.mean(np.log(np.clip(q[np.arange(len(q)), y[test]], 1e-15, 1)))
+    assert log_loss(p) < 0.2 < log_loss(plain.predict_proba(X[test]))
+    calibrated.save(tmp_path / "m.json")
+    np.testing.assert_array_equal(lumora.load_model(tmp_path / "m.json").predict_proba(X[test]), p)

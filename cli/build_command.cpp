@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "cli/class_rows.h"
 #include "cli/row_input.h"
 #include "model/model_file.h"
+#include "model/network_pruning.h"
 #include "cli/json_output.h"
 #include "weights/layer_gains.h"
 #include "common/number_text.h"
@@ -284,6 +286,46 @@ ModelNetwork modelNetworkOf(const BuildOutcome& outcome, int positive, int negat
     return n;
 }
 
+// Platt scaling of the cell margin on five held-out folds of the vectors
+// (the k-th vector of each kind in fold k mod 5), each fold's network built
+// on the rest; none when a kind has fewer than two vectors or a fold's
+// build fails (the network then keeps its SNN probabilities).
+std::optional<PlattScaling> calibrationOf(const EngineLibrary& engine, const BuildRequest& whole,
+                                          const CliContext& context) {
+    constexpr int kFolds = 5;
+    const int folds = std::min({kFolds, static_cast<int>(whole.numEx), static_cast<int>(whole.numXx)});
+    if (folds < 2) return std::nullopt;
+    const auto n = static_cast<std::size_t>(whole.dimension);
+    const auto vectorOf = [n](const float* base, int k) { return std::span(base + static_cast<std::size_t>(k) * n, n); };
+    std::vector<double> margins;
+    std::vector<char> positive;
+    for (int f = 0; f < folds; ++f) {
+        std::vector<float> ones, zeros, held;
+        std::vector<char> heldPositive;
+        for (const bool one : {true, false}) {
+            const int count = one ? whole.numEx : whole.numXx;
+            for (int k = 0; k < count; ++k) {
+                const auto v = vectorOf(one ? whole.ex : whole.xx, k);
+                auto& into = k % folds == f ? held : (one ? ones : zeros);
+                into.insert(into.end(), v.begin(), v.end());
+                if (k % folds == f) heldPositive.push_back(one);
+            }
+        }
+        const BuildRequest request{whole.dimension, static_cast<std::int16_t>(ones.size() / n),
+                                   static_cast<std::int16_t>(zeros.size() / n), whole.strip1, whole.strip0,
+                                   ones.data(), zeros.data()};
+        const auto built = runEngineQuietly(engine, request, context, EngineText::Dropped);
+        if (built.outcome.result != LUMORA_OK) return std::nullopt;
+        const NetworkWeights network = networkFromBuild(built.outcome);
+        for (std::size_t r = 0; r < heldPositive.size(); ++r)
+            margins.push_back(cellMargin(network, std::span(held).subspan(r * n, n)));
+        positive.insert(positive.end(), heldPositive.begin(), heldPositive.end());
+    }
+    const auto flags = std::make_unique<bool[]>(positive.size());
+    for (std::size_t r = 0; r < positive.size(); ++r) flags[r] = positive[r] != 0;
+    return fitPlatt(margins, std::span<const bool>(flags.get(), positive.size()));
+}
+
 WriteOutcome saveModel(const std::filesystem::path& path, const Model& model, std::ostream& out) {
     return isStandardStream(path) ? writeOutput(path, modelFileText(model), out) : writeModelFile(path, model);
 }
@@ -398,6 +440,7 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
         }
         PairBuild b{positive, negative, modelNetworkOf(built.outcome, positive, negative, used, options),
                     built.seconds};
+        if (options.probability) b.network.calibration = calibrationOf(engine, request, run.context);
         networks.push_back(b.network);
         builds.push_back(std::move(b));
     }
@@ -422,6 +465,7 @@ std::string outputsProblem(const BuildOptions& options) {
     if (const auto problem = sameFileProblem(inputs, outputs); !problem.empty()) return problem;
     if (std::count_if(outputs.begin(), outputs.end(), isStandardStream) > 1)
         return "only one of -o, --sgm and --model can be - (standard output)";
+    if (options.probability && !options.model) return "--probability is kept in the model file: give --model";
     return {};
 }
 
@@ -547,7 +591,8 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
         return failure(run.err, buildFailureText(built.outcome.result, repeat, rowPlace(rows.lines),
                                                  pathText(options.training)));
     }
-    const ModelNetwork network = modelNetworkOf(built.outcome, 1, 0, report.selection, options);
+    ModelNetwork network = modelNetworkOf(built.outcome, 1, 0, report.selection, options);
+    if (options.probability) network.calibration = calibrationOf(engine, request, run.context);
     report.network = network.weights;
     report.gains = network.gains;
     report.dmin = built.outcome.dmin;
@@ -610,6 +655,9 @@ void setup_build(CommandParser& parser) {
     c->add_flag("--json", o.json, "print one JSON object instead");
     valued(*c, problems, "--model", "save the model file: networks, labels, scaling and features (JSON)",
            optionalPathInto(o.model));
+    c->add_flag("--probability", o.probability,
+                "also fit calibrated probabilities for the model file: five more builds per network, each on four "
+                "fifths of its vectors, and a logistic curve of the cell margins of the fifth left out");
     auto* scale = valued(*c, problems, "--scale", "min-max scale the rows to 0:1 or -1:1 first; the model keeps it",
                          [&o](const std::string& value) -> std::optional<std::string> {
                              if (value == "0:1") o.scaleRange = 0;

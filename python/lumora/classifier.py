@@ -339,18 +339,24 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
     _CALIBRATION_FOLDS = 5
 
     def _calibration(self, vectors, codes, one, zero):
-        """Platt's curve of the cell margins of held-out vectors, each fold built on the rest; None with too few."""
+        """Platt's curve of the cell margins of held-out vectors, each fold built on the rest.
+
+        None with fewer than two vectors of a kind or when a fold's build fails.
+        """
         ones = vectors[codes == one]
         zeros = vectors[codes != one] if zero is None else vectors[codes == zero]
         folds = min(self._CALIBRATION_FOLDS, len(ones), len(zeros))
         if folds < 2:
             return None
-        rng = np.random.default_rng(0)
-        fold_of = [rng.permutation(len(kind)) % folds for kind in (ones, zeros)]
+        # The k-th vector of each kind in fold k mod 5, as lumora-cli build --probability folds them.
+        fold_of = [np.arange(len(kind)) % folds for kind in (ones, zeros)]
         margins, positive = [], []
         for k in range(folds):
             train1, train0 = ones[fold_of[0] != k], zeros[fold_of[1] != k]
-            network = _network.build(train1, train0, self.strip1, self.strip0, n_jobs=self.n_jobs)
+            try:
+                network = _network.build(train1, train0, self.strip1, self.strip0, n_jobs=self.n_jobs)
+            except LumoraError:
+                return None  # the network keeps its SNN probabilities
             held = np.concatenate([ones[fold_of[0] == k], zeros[fold_of[1] == k]])
             margins.append(cell_margin(network.layers, held))
             positive.append(np.arange(len(held)) < int(np.sum(fold_of[0] == k)))

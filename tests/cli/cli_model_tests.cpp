@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -141,6 +142,36 @@ TEST_F(CliModels, ConflictsAreRefusedDroppedOrGivenToTheMajority) {
         EXPECT_EQ(run({"cv", table.string(), "--positive", "y", "--on-conflict", c.rule, "--folds", "2", "-q"}).status, kSuccess) << c.rule;
     }
     EXPECT_EQ(run({"cv", table.string(), "--positive", "y", "--folds", "2", "-q"}).status, kFailure);
+}
+
+TEST_F(CliModels, ProbabilityFitsACalibrationThatPredictAndEvaluateUse) {
+    ASSERT_EQ(run({"build", path("sonar_train.vpo"), "--model", path("plain.json"), "-q"}).status, kSuccess);
+    const auto built = run({"build", path("sonar_train.vpo"), "--probability", "--model", path("cal.json"), "-q"});
+    ASSERT_EQ(built.status, kSuccess) << built.err;
+    const Json model = Json::parse(testing::readFile(path("cal.json")));
+    const Json& calibration = model["networks"][0]["calibration"];
+    EXPECT_EQ(calibration["method"], "platt");
+    EXPECT_LT(calibration["a"].get<double>(), 0.0);
+    // The same network as without it.
+    EXPECT_EQ(model["networks"][0]["layers"], Json::parse(testing::readFile(path("plain.json")))["networks"][0]["layers"]);
+
+    const auto distinct = [&](const std::string& file) {
+        const Json p = Json::parse(run({"predict", path(file), path("sonar_test.vpo"), "--proba", "--json"}).out);
+        std::set<double> values;
+        for (const auto& row : p["probabilities"]) values.insert(row[1].get<double>());
+        return values.size();
+    };
+    EXPECT_LE(distinct("plain.json"), 3u);
+    EXPECT_GT(distinct("cal.json"), 30u);
+    const Json scored = Json::parse(run({"evaluate", path("cal.json"), path("sonar_test.vpo"), "--json"}).out);
+    const Json plainScored = Json::parse(run({"evaluate", path("plain.json"), path("sonar_test.vpo"), "--json"}).out);
+    EXPECT_EQ(scored["accuracy"], plainScored["accuracy"]);
+    EXPECT_LT(scored["log_loss"].get<double>(), plainScored["log_loss"].get<double>());
+    EXPECT_GT(scored["auc"].get<double>(), plainScored["auc"].get<double>());
+
+    const auto refused = run({"build", path("sonar_train.vpo"), "--probability", "-o", path("p.hvs")});
+    EXPECT_EQ(refused.status, kUsageError);
+    EXPECT_THAT(refused.err, HasSubstr("--probability is kept in the model file"));
 }
 
 TEST_F(CliModels, RowsOfAnotherWidthAreRefused) {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "data/line_source.h"
+#include "vocabulary/limits.h"
 
 namespace lumora {
 namespace {
@@ -341,6 +342,8 @@ ForeignTable readForeignTable(std::FILE* file, const TableReadOptions& options) 
                 parsed.error = "a row of " + std::to_string(parsed.values.size()) + " components; at most " +
                                std::to_string(kMostForeignComponents) + " are possible";
         }
+        if (parsed.error.empty() && parsed.label && labelBreaksLines(*parsed.label))
+            parsed.error = "its label " + std::string(kLabelBreaksLinesText);
         if (!parsed.error.empty()) {
             table.error = "line " + std::to_string(number) + ": " + parsed.error;
             return table;

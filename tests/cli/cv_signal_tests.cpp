@@ -113,6 +113,14 @@ testing::TempFolder* CvUnderSignals::folder_ = nullptr;
 
 bool alive(pid_t pid) { return ::kill(pid, 0) == 0; }
 
+// How many folds a text names as lost ("fold 1: a build process ...").
+int foldsNamed(const std::string& text) {
+    int count = 0;
+    for (auto at = text.find(": a build process"); at != std::string::npos; at = text.find(": a build process", at + 1))
+        ++count;
+    return count;
+}
+
 // One build killed, another crashed: the run fails (status 1) and names
 // both losses, in text and in JSON, and no best pair is chosen among the
 // builds that were not lost.
@@ -131,9 +139,12 @@ TEST_F(CvUnderSignals, ALostBuildFailsTheRunAndEveryLossIsNamed) {
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 1) << output("err.txt");
         const std::string err = output("err.txt");
-        EXPECT_THAT(err, HasSubstr("ended by signal Killed"));
-        EXPECT_THAT(err, HasSubstr("ended by signal Segmentation fault"));
-        EXPECT_THAT(err, HasSubstr("The cross-validation is incomplete"));
+        const auto summary = err.find("The cross-validation is incomplete");
+        ASSERT_NE(summary, std::string::npos) << err;
+        // Both lost folds, by their pairs, however the crash ended (a
+        // sanitizer's handler turns SIGSEGV into a failed exit).
+        EXPECT_EQ(foldsNamed(err.substr(summary)), 2) << err;
+        EXPECT_THAT(err.substr(summary), HasSubstr("ended by signal Killed"));
         const std::string out = output("out.txt");
         if (!json) {
             EXPECT_THAT(out, Not(HasSubstr("Best:")));
@@ -144,8 +155,8 @@ TEST_F(CvUnderSignals, ALostBuildFailsTheRunAndEveryLossIsNamed) {
         std::string errors;
         for (const auto& r : result["results"])
             if (r.contains("error") && r.value("lost", false)) errors += r["error"].get<std::string>();
+        EXPECT_EQ(foldsNamed(errors), 2) << out;
         EXPECT_THAT(errors, HasSubstr("Killed"));
-        EXPECT_THAT(errors, HasSubstr("Segmentation fault"));
     }
 }
 

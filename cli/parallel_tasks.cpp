@@ -53,7 +53,7 @@ public:
             // A signal the caller ignores (nohup) stays ignored.
             if (oldActions_[i].sa_handler != SIG_IGN) sigaddset(&ending_, kEndingSignals[i]);
         }
-        ::sigprocmask(SIG_BLOCK, nullptr, &oldMask_);
+        ::pthread_sigmask(SIG_BLOCK, nullptr, &oldMask_);
         install();
     }
     ~EndingSignals() { restore(); }
@@ -70,7 +70,7 @@ public:
         sigemptyset(&action.sa_mask);
         for (const int s : kEndingSignals)
             if (sigismember(&ending_, s)) ::sigaction(s, &action, nullptr);
-        ::sigprocmask(SIG_BLOCK, &ending_, nullptr);
+        ::pthread_sigmask(SIG_BLOCK, &ending_, nullptr);
     }
 
     // As the caller had them: in a child, around a task run here, and
@@ -78,7 +78,7 @@ public:
     void restore() const {
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
             if (sigismember(&ending_, kEndingSignals[i])) ::sigaction(kEndingSignals[i], &oldActions_[i], nullptr);
-        ::sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+        ::pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
     }
 
 private:
@@ -189,7 +189,10 @@ void runTasks(int count, int jobs, const std::function<std::string(int)>& task,
             polled.push_back({child.fd, POLLIN, 0});
             numbers.push_back(number);
         }
-        if (::ppoll(polled.data(), polled.size(), nullptr, signals.waitMask()) < 0) continue;  // EINTR
+        // The wait ends at once for an ending signal; the timeout is for one
+        // that another thread of this process took.
+        const timespec aWhile{0, 250'000'000};
+        if (::ppoll(polled.data(), polled.size(), &aWhile, signals.waitMask()) <= 0) continue;  // EINTR, timeout
         for (std::size_t i = 0; i < polled.size(); ++i) {
             if (polled[i].revents == 0) continue;
             Child& child = running[numbers[i]];

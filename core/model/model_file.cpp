@@ -289,7 +289,6 @@ public:
     void counted() { ++values_; }
 
     std::size_t allowance() const { return kModelFileFixedBytes + values_ * kModelFileBytesPerValue; }
-    std::size_t bytesRead() const { return handedOut_; }
     std::optional<std::size_t> nulAt() const { return nulAt_; }
     bool tooLarge() const { return handedOut_ > allowance(); }
     int readError() const { return readError_; }

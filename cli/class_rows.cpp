@@ -5,6 +5,7 @@
 
 #include "cli/row_input.h"
 #include "data/repeated_rows.h"
+#include "vocabulary/limits.h"
 
 namespace lumora::cli {
 namespace {
@@ -105,6 +106,10 @@ ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& ch
     std::sort(distinct.begin(), distinct.end(), labelBefore);
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
 
+    if (distinct.size() > static_cast<std::size_t>(kMostClasses) && !choice.positive) {
+        rows.failure = pathText(path) + " holds " + tooManyClassesText(distinct.size()) + ".";
+        return rows;
+    }
     if (distinct.size() <= 2 || choice.positive) {
         // Two classes: 1-vecs and 0-vecs by the rule every command shares.
         const BinaryOutputs binary = binaryOutputs(read, choice.positive);

@@ -48,3 +48,17 @@ def test_a_model_of_the_package_decides_alike_in_lumora_cli(cli, tmp_path, unlab
     model = lumora.LumoraClassifier(**parameters).fit(train, labels)
     model.save(tmp_path / "py.json")
     assert run_cli(cli, "predict", tmp_path / "py.json", rows, "-q").split() == list(model.predict(X))
+
+
+def test_calibrated_probabilities_are_fitted_alike_and_applied_alike(cli, tmp_path, unlabelled):
+    """lumora-cli build --probability and probability=True fold alike: the same curves, the same probabilities."""
+    X, rows = unlabelled
+    train, labels = table("blocks.csv")
+    run_cli(cli, "build", BLOCKS / "blocks.csv", "--scale", "0:1", "--probability", "--model", tmp_path / "m.json", "-q")
+    from_cli = json.loads((tmp_path / "m.json").read_text())["networks"]
+    model = lumora.LumoraClassifier(probability=True).fit(train, labels)
+    for entry, network in zip(from_cli, model.networks_):
+        np.testing.assert_allclose([entry["calibration"]["a"], entry["calibration"]["b"]], network.calibration,
+                                   rtol=1e-5, atol=1e-6)
+    shown = json.loads(run_cli(cli, "predict", tmp_path / "m.json", rows, "--proba", "--json", "-q"))
+    assert np.abs(model.predict_proba(X) - np.array(shown["probabilities"])).max() <= 1e-4

@@ -221,29 +221,13 @@ float perturb(float x, float halfWidth, UniformSource& random) {
     return (2.0f * r * halfWidth) + x - halfWidth;
 }
 
-std::string xorFileName(int dimension, int caseNumber) {
-    std::string name = "xor_dim_";
-    if (dimension < 10) name += '0';
-    name += std::to_string(dimension);
-    name += perturbationCase(caseNumber).suffix;
-    return name + ".vpo";
-}
+std::string xorFileName(int dimension, int caseNumber) { return xorDataFileName(dimension, caseNumber); }
 
 std::string sonarFileName(SonarSet set, int caseNumber) {
-    std::string name = "sonar";
-    name += sonarSetInfo(set).suffix;
-    name += perturbationCase(caseNumber).suffix;
-    return name + ".vpo";
+    return sonarDataFileName(sonarSetInfo(set).suffix, caseNumber);
 }
 
-std::vector<std::string> dataFileNames() {
-    std::vector<std::string> names;
-    for (const auto set : kSonarSets)
-        for (int c = 1; c <= kPerturbationCases; ++c) names.push_back(sonarFileName(set, c));
-    for (int d = kFirstXorDimension; d <= kLastXorDimension; ++d)
-        for (int c = 1; c <= kPerturbationCases; ++c) names.push_back(xorFileName(d, c));
-    return names;
-}
+std::vector<std::string> dataFileNames() { return sampleDataFileNames(); }
 
 std::string xorFileText(const XorTable& table, int caseNumber, DecimalSymbol decimal, UniformSource& random) {
     const float halfWidth = perturbationCase(caseNumber).xorHalfWidth;

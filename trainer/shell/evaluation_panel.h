@@ -19,10 +19,10 @@ namespace lumora {
 
 class GridView;
 
-class TestPanel final : public WorkPanel {
+class EvaluationPanel final : public WorkPanel {
     Q_OBJECT
 public:
-    TestPanel(QWidget* window, const HoverRegistration& hover);
+    EvaluationPanel(QWidget* window, const HoverRegistration& hover);
 
     void render(const TestPanelView& view);
     GridView& grid() const { return *GridTestVectors; }

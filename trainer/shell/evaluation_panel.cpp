@@ -1,4 +1,4 @@
-#include "shell/test_panel.h"
+#include "shell/evaluation_panel.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -74,11 +74,11 @@ QFrame* thinBar(QWidget* parent, std::string_view name, const TwipRect& where, c
 
 }  // namespace
 
-TestPanel::TestPanel(QWidget* window, const HoverRegistration& hover)
+EvaluationPanel::EvaluationPanel(QWidget* window, const HoverRegistration& hover)
     : WorkPanel(window, kWorkFrames[2], "LabelTestFilename", "test file", hover) {
     CommandOpenTest = place(new QPushButton(QStringLiteral("Open to test"), this), "CommandOpenTest", kOpenTestPlace);
     CommandOpenTest->hide();
-    connect(CommandOpenTest, &QPushButton::clicked, this, &TestPanel::openClicked);
+    connect(CommandOpenTest, &QPushButton::clicked, this, &EvaluationPanel::openClicked);
 
     QFrame* const frame = inner();
     LabelTestRowsCaption = makeLabel(frame, "LabelTestRowsCaption", QStringLiteral("Rows:"), kRowsCaptionPlace);
@@ -96,8 +96,8 @@ TestPanel::TestPanel(QWidget* window, const HoverRegistration& hover)
         place(new QPushButton(QStringLiteral("Evaluate PNN"), frame), "CommandEvaluatePNN", kEvaluatePlace);
     CommandEvaluateSNN =
         place(new QPushButton(QStringLiteral("Evaluate SNN"), frame), "CommandEvaluateSNN", kEvaluatePlace);
-    connect(CommandEvaluatePNN, &QPushButton::clicked, this, &TestPanel::evaluatePnnClicked);
-    connect(CommandEvaluateSNN, &QPushButton::clicked, this, &TestPanel::evaluateSnnClicked);
+    connect(CommandEvaluatePNN, &QPushButton::clicked, this, &EvaluationPanel::evaluatePnnClicked);
+    connect(CommandEvaluateSNN, &QPushButton::clicked, this, &EvaluationPanel::evaluateSnnClicked);
 
     FrameResults = place(new QGroupBox(QStringLiteral("Evaluation Counters"), frame), "FrameResults", kResultsPlace);
     FrameFlat = place(new QFrame(FrameResults), "FrameFlat", kFlatPlace);
@@ -116,24 +116,24 @@ TestPanel::TestPanel(QWidget* window, const HoverRegistration& hover)
     FlatScrollBar0->setValue(kInitialCutoff0);
     FlatScrollBar1->setAccessibleName(QStringLiteral("1-vecs cutoff"));
     FlatScrollBar0->setAccessibleName(QStringLiteral("0-vecs cutoff"));
-    connect(FlatScrollBar1, &QScrollBar::valueChanged, this, &TestPanel::cutoff1Moved);
-    connect(FlatScrollBar0, &QScrollBar::valueChanged, this, &TestPanel::cutoff0Moved);
+    connect(FlatScrollBar1, &QScrollBar::valueChanged, this, &EvaluationPanel::cutoff1Moved);
+    connect(FlatScrollBar0, &QScrollBar::valueChanged, this, &EvaluationPanel::cutoff0Moved);
 
     buildCounters();
 
     CommandSaveEval =
         place(new QPushButton(QStringLiteral(" Save eva file"), FrameResults), "CommandSaveEval", kSaveEvalPlace);
-    connect(CommandSaveEval, &QPushButton::clicked, this, &TestPanel::saveEvaluationClicked);
+    connect(CommandSaveEval, &QPushButton::clicked, this, &EvaluationPanel::saveEvaluationClicked);
     CommandOutputsPicture = place(new QPushButton(QStringLiteral("Outputs picture"), FrameResults),
                                   "CommandOutputsPicture", kOutputsPicturePlace);
-    connect(CommandOutputsPicture, &QPushButton::clicked, this, &TestPanel::outputsPictureClicked);
+    connect(CommandOutputsPicture, &QPushButton::clicked, this, &EvaluationPanel::outputsPictureClicked);
 
     for (QWidget* hidden : std::initializer_list<QWidget*>{CommandEvaluatePNN, CommandEvaluateSNN, FrameResults,
                                                            FrameFlat, FrameP, FrameS, CommandOutputsPicture})
         hidden->hide();
 }
 
-void TestPanel::buildCounters() {
+void EvaluationPanel::buildCounters() {
     FrameP = place(new QFrame(FrameResults), "FrameP", kCaptionFramePlace);
     FrameS = place(new QFrame(FrameResults), "FrameS", kCaptionFramePlace);
     const auto caption = [](QFrame* frame, std::string_view name, std::string_view text, int row) {
@@ -188,7 +188,7 @@ void TestPanel::buildCounters() {
         setTextColor(label, Qt::black);
 }
 
-void TestPanel::render(const TestPanelView& view) {
+void EvaluationPanel::render(const TestPanelView& view) {
     CommandOpenTest->setVisible(view.openTest);
     inner()->setVisible(view.inner);
     showFileName(view.fileCaption, view.fileName, view.fileNotepad);

@@ -28,6 +28,9 @@ public:
     GridView& grid() const { return *GridTestVectors; }
     QPushButton* openCommand() const { return CommandOpenTest; }
     QPushButton* saveEvaluationCommand() const { return CommandSaveEval; }
+    // The evaluate commands, of which the network's kind shows one.
+    QPushButton* evaluatePnnCommand() const { return CommandEvaluatePNN; }
+    QPushButton* evaluateSnnCommand() const { return CommandEvaluateSNN; }
 
 signals:
     void openClicked();

@@ -12,17 +12,18 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <new>
 
 #include "shell/artwork.h"
 #include "shell/build_panel.h"
 #include "shell/click_label.h"
 #include "shell/data_panel.h"
+#include "shell/evaluation_panel.h"
 #include "shell/grid_view.h"
 #include "shell/keyboard.h"
 #include "shell/platform.h"
 #include "shell/settings_store.h"
-#include "shell/evaluation_panel.h"
 #include "shell/tool_tips.h"
 #include "shell/window_zoom.h"
 
@@ -105,6 +106,28 @@ void Form1::focusNextStep(std::initializer_list<QWidget*> candidates) {
     }
 }
 
+void Form1::focusAfterTrainingLoad() {
+    if (!stepRefused()) focusNextStep({buildPanel_->buildCommand()});
+}
+
+void Form1::focusAfterNetworkLoad() {
+    if (stepRefused()) return;
+    focusNextStep({evaluationPanel_->evaluatePnnCommand(), evaluationPanel_->evaluateSnnCommand(),
+                   evaluationPanel_->openCommand()});
+}
+
+void Form1::focusAfterTestLoad() {
+    if (stepRefused()) return;
+    focusNextStep({evaluationPanel_->evaluatePnnCommand(), evaluationPanel_->evaluateSnnCommand()});
+}
+
+bool Form1::stepRefused() const {
+    // A file that is refused says why with a warning; a note on a file
+    // that loaded (rows not read) carries none.
+    const auto& notices = workbench_.view().notices;
+    return std::any_of(notices.begin(), notices.end(), [](const Notice& notice) { return notice.warning; });
+}
+
 Form1::~Form1() = default;
 
 QLabel* Form1::makeClickLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where,
@@ -114,13 +137,20 @@ QLabel* Form1::makeClickLabel(QWidget* parent, std::string_view name, const QStr
     return label;
 }
 
-Form1::BusyScope::BusyScope(Form1& window, bool disableWindow) : window_(window), disabled_(disableWindow) {
+Form1::BusyScope::BusyScope(Form1& window, bool disableWindow)
+    : window_(window), disabled_(disableWindow), focused_(window.focusWidget()) {
     window_.platform_.setBusyPointer(true);
     if (disabled_) window_.setEnabled(false);
 }
 
 Form1::BusyScope::~BusyScope() {
-    if (disabled_) window_.setEnabled(true);
+    if (disabled_) {
+        window_.setEnabled(true);
+        // Disabling took the focus away; it goes back where it was when the
+        // step left that control in view.
+        if (focused_ && !window_.focusWidget() && focused_->isVisible() && focused_->isEnabled())
+            focused_->setFocus(Qt::OtherFocusReason);
+    }
     window_.platform_.setBusyPointer(false);
 }
 

@@ -186,6 +186,12 @@ private:
     // After a step that hides the pressed command: the focus goes to the
     // first of `candidates` that shows, the next step's command.
     void focusNextStep(std::initializer_list<QWidget*> candidates);
+    // After a file was opened: the focus goes to the next step in the panel
+    // it filled; a refused file leaves the focus where it was.
+    void focusAfterTrainingLoad();
+    void focusAfterNetworkLoad();
+    void focusAfterTestLoad();
+    bool stepRefused() const;
 
     // A label of the top band that acts on a click.
     QLabel* makeClickLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where,
@@ -205,6 +211,7 @@ private:
     private:
         Form1& window_;
         bool disabled_;
+        QPointer<QWidget> focused_;
     };
 
     // Runs the workbench's `step` under the hourglass, shows its view, then

@@ -95,6 +95,7 @@ void Form1::openNetworkFile(NetworkKind kind) {
                            : QStringLiteral("Open sgm SNN datafile to evaluate on data vectors."));
     if (outcome != FileDialogOutcome::Accepted || fileName == pattern) return;
     renderBusy(true, [&]() -> const PanelView& { return workbench_.openNetwork(fsPath(fileName), kind); });
+    focusAfterNetworkLoad();
 }
 
 }  // namespace lumora

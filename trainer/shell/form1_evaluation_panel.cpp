@@ -21,6 +21,7 @@ void Form1::CommandOpenTest_Click() {
     }
     if (outcome == FileDialogOutcome::Cancelled) return;
     renderBusy(true, [&]() -> const PanelView& { return workbench_.openTest(fsPath(fileName)); });
+    focusAfterTestLoad();
 }
 
 void Form1::CommandEvaluatePNN_Click() {

@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -88,10 +89,22 @@ PictureWindow::PictureWindow(QWidget& owner, Platform& platform, const QString& 
     save_->setObjectName(QStringLiteral("CommandSavePicture"));
     save_->setToolTip(QStringLiteral("Saves the picture as shown, as PNG or SVG by the file's extension"));
     connect(save_, &QPushButton::clicked, this, [this] { SavePicture_Click(); });
+    close_ = new QPushButton(QStringLiteral("Close"), this);
+    close_->setObjectName(QStringLiteral("CommandClosePicture"));
+    close_->setToolTip(QStringLiteral("Closes this window (Escape, Ctrl+W)"));
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    // Without a window manager there is no title bar to close the window
+    // with: the keys and the button do it.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save_);
+    buttons->addWidget(close_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(canvas_, 1);
     layout->addLayout(buttons);

@@ -66,6 +66,7 @@ private:
     bool placed_ = false;
     Canvas* canvas_ = nullptr;
     QPushButton* save_ = nullptr;
+    QPushButton* close_ = nullptr;
     PicturePainter paint_;
     QString title_;
     QString proposedFile_;

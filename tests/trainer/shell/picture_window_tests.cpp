@@ -3,6 +3,8 @@
 // the window's steps and saves through the platform's save dialog.
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -103,6 +105,31 @@ TEST_F(PictureWindows, NetworkPictureOpensOnceAndFollowsTheBuilds) {
     EXPECT_FALSE(windowControl<QPushButton>(*window, "CommandPicture")->isVisible());
     EXPECT_FALSE(picture->showsPicture());
     EXPECT_THAT(picture->note().toStdString(), ::testing::HasSubstr("no network of input dimension 2"));
+}
+
+TEST_F(PictureWindows, EscapeCtrlWAndTheCloseButtonCloseAPictureWindow) {
+    openTraining(xorFile("xor.vpo", 1));
+    click("CommandBuild");
+    struct CloseCase {
+        const char* how;
+        std::function<void(PictureWindow&)> close;
+    };
+    const std::vector<CloseCase> cases{
+        {"Escape", [](PictureWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"Ctrl+W", [](PictureWindow& w) { QTest::keyClick(&w, Qt::Key_W, Qt::ControlModifier); }},
+        {"Close", [](PictureWindow& w) { windowControl<QPushButton>(w, "CommandClosePicture")->click(); }},
+    };
+    for (const auto& [how, close] : cases) {
+        SCOPED_TRACE(how);
+        click("CommandPicture");
+        PictureWindow* picture = pictureWindow("NetworkPictureWindow");
+        ASSERT_NE(picture, nullptr);
+        ASSERT_TRUE(picture->isVisible());
+        QApplication::setActiveWindow(picture);
+        close(*picture);
+        EXPECT_FALSE(picture->isVisible());
+        EXPECT_TRUE(window->isVisible());
+    }
 }
 
 struct BesideCase {

@@ -52,6 +52,9 @@ constexpr int kOrangeTop = 60;
 constexpr int kBlueTop = 420;
 constexpr TwipRect kCutoffBar1Place{kCutoffLeft, 120, 2400, 240};
 constexpr TwipRect kCutoffBar0Place{kCutoffLeft, 480, 2400, 240};
+// Right of each bar, the cutoff it stands at, with the side that succeeds.
+constexpr TwipRect kCutoffValue1Place{2940, 120, 555, 240};
+constexpr TwipRect kCutoffValue0Place{2940, 480, 555, 240};
 
 constexpr int kCutoffLargeStep = 10;
 const QColor kFlatYellow{255, 255, 192};
@@ -73,6 +76,11 @@ QFrame* thinBar(QWidget* parent, std::string_view name, const TwipRect& where, c
 }
 
 }  // namespace
+
+QString cutoffValueText(bool oneVecs, const std::string& cutoff) {
+    if (cutoff.empty()) return {};
+    return (oneVecs ? QStringLiteral("\u2265 ") : QStringLiteral("\u2264 ")) + qtext(cutoff);
+}
 
 EvaluationPanel::EvaluationPanel(QWidget* window, const HoverRegistration& hover)
     : WorkPanel(window, kWorkFrames[2], "LabelTestFilename", "test file", hover) {
@@ -114,6 +122,10 @@ EvaluationPanel::EvaluationPanel(QWidget* window, const HoverRegistration& hover
     FlatScrollBar0 = place(makeBar(FrameFlat, 1, 99, kCutoffLargeStep), "FlatScrollBar0", kCutoffBar0Place);
     FlatScrollBar1->setValue(kInitialCutoff1);
     FlatScrollBar0->setValue(kInitialCutoff0);
+    LabelCutoffValue1 = makeLabel(FrameFlat, "LabelCutoffValue1", QString(), kCutoffValue1Place);
+    LabelCutoffValue0 = makeLabel(FrameFlat, "LabelCutoffValue0", QString(), kCutoffValue0Place);
+    setTextColor(LabelCutoffValue1, fixedColour(ColourRole::OneVec));
+    setTextColor(LabelCutoffValue0, fixedColour(ColourRole::ZeroVec));
     FlatScrollBar1->setAccessibleName(QStringLiteral("1-vecs cutoff"));
     FlatScrollBar0->setAccessibleName(QStringLiteral("0-vecs cutoff"));
     connect(FlatScrollBar1, &QScrollBar::valueChanged, this, &EvaluationPanel::cutoff1Moved);
@@ -228,6 +240,8 @@ void EvaluationPanel::render(const TestPanelView& view) {
         {LabelNotSigmCut0, &view.cutoff0Labels.failureCaption},
     };
     for (const auto& [label, text] : texts) label->setText(qtext(*text));
+    LabelCutoffValue1->setText(cutoffValueText(true, view.cutoff1Labels.cutoffText));
+    LabelCutoffValue0->setText(cutoffValueText(false, view.cutoff0Labels.cutoffText));
     placeInTwips(*ShapeRojo1, {kCutoffLeft, kOrangeTop, view.cutoff1Labels.barWidthTwips, kThinBarHeight});
     placeInTwips(*ShapeAzul0, {kCutoffLeft, kBlueTop, view.cutoff0Labels.barWidthTwips, kThinBarHeight});
     // The green span of successful 1-vec outputs shows right of the orange.

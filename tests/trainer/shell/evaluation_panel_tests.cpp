@@ -256,6 +256,9 @@ TEST_F(EvaluationPanel, SnnCutoffsAreInclusiveAndTheBarsRecountWithoutEvaluating
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelNotSigmCut1")->text(), QStringLiteral("1 --> (0, 0.90)"));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut0")->text(), QStringLiteral("0 --> (0, 0.10]"));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelNotSigmCut0")->text(), QStringLiteral("0 --> (0.10, 1)"));
+    // Beside each bar its value, on the side that succeeds.
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelCutoffValue1")->text(), QStringLiteral("\u2265 0.90"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelCutoffValue0")->text(), QStringLiteral("\u2264 0.10"));
     EXPECT_EQ(windowControl<QFrame>(*window, "ShapeRojo1")->width(), twipsToPixels(24 * 90));
     EXPECT_EQ(windowControl<QFrame>(*window, "ShapeAzul0")->width(), twipsToPixels(24 * 10));
     for (QWidget* shown : std::initializer_list<QWidget*>{windowControl<QGroupBox>(*window, "FrameResults"), windowControl<QFrame>(*window, "FrameS"), windowControl<QFrame>(*window, "FrameFlat"),
@@ -275,6 +278,7 @@ TEST_F(EvaluationPanel, SnnCutoffsAreInclusiveAndTheBarsRecountWithoutEvaluating
     windowControl<QScrollBar>(*window, "FlatScrollBar1")->setValue(20);
     EXPECT_EQ(windowControl<QScrollBar>(*window, "FlatScrollBar1")->value(), 50);
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut1")->text(), QStringLiteral("1 --> [0.50, 1)"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelCutoffValue1")->text(), QStringLiteral("\u2265 0.50"));
     EXPECT_EQ(windowControl<QFrame>(*window, "ShapeRojo1")->width(), twipsToPixels(24 * 50));
     EXPECT_EQ(windowControl<QLabel>(*window, "Label1a1")->text(), QStringLiteral("2/2"));
     EXPECT_FLOAT_EQ(window->workbench().cutoff1(), 0.5f);
@@ -287,6 +291,7 @@ TEST_F(EvaluationPanel, SnnCutoffsAreInclusiveAndTheBarsRecountWithoutEvaluating
     EXPECT_EQ(windowControl<QLabel>(*window, "Label0a1")->text(), QStringLiteral("2/2"));
     windowControl<QScrollBar>(*window, "FlatScrollBar0")->setValue(5);
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut0")->text(), QStringLiteral("0 --> (0, 0.05]"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelCutoffValue0")->text(), QStringLiteral("\u2264 0.05"));
     EXPECT_EQ(actualOutputTexts(), QStringList({"0.9000", "0.9000", "0.9000", "0.9000"}));
 
     // The next run starts again at 0.90 and 0.10.
@@ -322,6 +327,7 @@ TEST_F(EvaluationPanelComma, OutputsAndCutoffsUseTheCommaAndTheELabelKeepsThePoi
     EXPECT_EQ(actualOutputTexts(), QStringList({"0,9000", "0,9000"}));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut1")->text(), QStringLiteral("1 --> [0,90, 1)"));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut0")->text(), QStringLiteral("0 --> (0, 0,10]"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelCutoffValue1")->text(), QStringLiteral("\u2265 0,90"));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc1a1")->text(), QStringLiteral("100,00%"));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelAdjustE")->text(), QStringLiteral("E=0.10 "));
 }

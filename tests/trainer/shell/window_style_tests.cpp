@@ -106,6 +106,64 @@ TEST(ProgramStyle, GridScrollBarsKeepTheirThumbAndCheckBoxesWithoutCaptionShowFo
     EXPECT_GT(differingPixels(paint(false), paint(true)), 17 * 4);
 }
 
+// The mean grey of `image` inside `area`.
+double meanGrey(const QImage& image, const QRect& area) {
+    double sum = 0;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x, ++count) sum += qGray(image.pixel(x, y));
+    return count > 0 ? sum / count : 0;
+}
+
+TEST(ProgramStyle, GridScrollBarsShowAThumbAndArrowsThatReadAtEveryZoom) {
+    for (const double zoom : {1.0, 2.75}) {
+        SCOPED_TRACE(zoom);
+        applyProgramZoom(zoom);
+        WindowStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+        QScrollArea area;
+        QScrollBar& bar = *area.horizontalScrollBar();
+        bar.setStyle(&style);
+        bar.setRange(0, 100);
+        bar.setPageStep(20);
+        bar.setValue(40);
+        const int extent = style.pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &bar);
+        bar.resize(20 * extent, extent);
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Horizontal;
+        option.state |= QStyle::State_Horizontal | QStyle::State_Enabled;
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.sliderPosition = option.sliderValue = bar.value();
+        option.pageStep = bar.pageStep();
+        option.singleStep = 1;
+        option.subControls = QStyle::SC_All;
+        QImage image(bar.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            style.drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, &bar);
+        }
+        const auto part = [&](QStyle::SubControl control) {
+            return style.subControlRect(QStyle::CC_ScrollBar, &option, control, &bar);
+        };
+        // The thumb stands out from its trough.
+        const QRect thumb = part(QStyle::SC_ScrollBarSlider).adjusted(2, 2, -2, -2);
+        const QRect trough = part(QStyle::SC_ScrollBarAddPage).adjusted(2, 2, -2, -2);
+        ASSERT_FALSE(thumb.isEmpty() || trough.isEmpty());
+        EXPECT_GT(std::abs(meanGrey(image, thumb) - meanGrey(image, trough)), 60);
+        // The arrow fills a share of its button, as large at 4K as at 1.
+        for (const auto control : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+            const QRect button = part(control);
+            int dark = 0;
+            for (int y = button.top(); y <= button.bottom(); ++y)
+                for (int x = button.left(); x <= button.right(); ++x) dark += qGray(image.pixel(x, y)) < 100;
+            EXPECT_GT(dark, button.width() * button.height() / 20) << control;
+        }
+    }
+    applyProgramZoom(1.0);
+}
+
 class StyledWindow : public PanelTest {
 protected:
     void TearDown() override {

@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTest>
@@ -16,7 +20,9 @@
 
 #include "generator/vpo_forge.h"
 #include "panel_fixture.h"
+#include "shell/qt_platform.h"
 #include "shell/window_style.h"
+#include "support/temp_folder.h"
 #include "shell/window_zoom.h"
 
 namespace lumora {
@@ -161,6 +167,49 @@ TEST(ProgramStyle, GridScrollBarsShowAThumbAndArrowsThatReadAtEveryZoom) {
             EXPECT_GT(dark, button.width() * button.height() / 20) << control;
         }
     }
+    applyProgramZoom(1.0);
+}
+
+TEST(FileDialogs, SizeTypeAndDateColumnsShowTheirWholeTextAtEveryZoom) {
+    lumora::testing::TempFolder folder;
+    folder.write("sonar_train_perturbed_with_a_long_name.vpo", std::string(102400, '0'));
+    folder.write("xor_dim_02.vpo", "0 0 0\r\n");
+    folder.write("network.hvs", std::string(2048, '1'));
+    // Files whose type has a long name.
+    folder.write("notes.c", "int main(void) { return 0; }\n");
+    folder.write("readme.html", "<html><body>Lumora</body></html>\n");
+    // Qt keeps the list's columns from the last dialog: each zoom starts
+    // from a dialog that was last shown at factor 1, as after a start.
+    const auto forgetDialogs = [] { QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove("FileDialog"); };
+    forgetDialogs();
+    for (const double zoom : {1.0, 1.25, 2.75}) {
+        SCOPED_TRACE(zoom);
+        applyProgramZoom(zoom);
+        QFileDialog dialog(nullptr, QStringLiteral("Open"), lumora::testing::qpath(folder.path()));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        prepareFileDialog(dialog, zoom);
+        dialog.show();
+        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        const QAbstractItemModel& model = *list->model();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount(list->rootIndex()) == 5; }, 5000));
+        QTest::qWait(50);
+        const int rows = model.rowCount(list->rootIndex());
+        for (int column = 1; column < model.columnCount(list->rootIndex()); ++column) {
+            const QString header = model.headerData(column, Qt::Horizontal).toString();
+            EXPECT_LE(list->header()->fontMetrics().horizontalAdvance(header), list->columnWidth(column))
+                << header.toStdString();
+            for (int row = 0; row < rows; ++row) {
+                const QString text = model.index(row, column, list->rootIndex()).data().toString();
+                EXPECT_LE(list->fontMetrics().horizontalAdvance(text), list->columnWidth(column)) << text.toStdString();
+            }
+        }
+        // The name takes the rest of the list's width.
+        int columns = 0;
+        for (int column = 0; column < model.columnCount(list->rootIndex()); ++column) columns += list->columnWidth(column);
+        EXPECT_GE(columns, list->viewport()->width() - 2);
+    }
+    forgetDialogs();
     applyProgramZoom(1.0);
 }
 

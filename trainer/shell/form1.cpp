@@ -133,6 +133,7 @@ Form1::~Form1() = default;
 QLabel* Form1::makeClickLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where,
                              std::function<void()> handler) {
     ClickLabel* const label = lumora::makeClickLabel(parent, name, caption, where);
+    label->setKeepsMargin(true);
     connect(label, &ClickLabel::clicked, this, std::move(handler));
     return label;
 }

@@ -188,6 +188,26 @@ TEST_F(ZoomedWindow, TheWholeWindowStaysOnTheScreenAfterEveryZoom) {
     }
 }
 
+TEST_F(ZoomedWindow, HelpEntriesKeepRoomAroundTheirCaptionsAtEveryFactor) {
+    onScreen(3840, 2160);
+    for (const double zoom : {1.0, 1.25, 1.5, 2.0, 2.75}) {
+        SCOPED_TRACE(zoom);
+        while (windowZoom(*window) < zoom) press(Qt::Key_Plus);
+        ASSERT_EQ(windowZoom(*window), zoom);
+        for (const char* frame : {"FrameShow", "FrameExplain"}) {
+            for (const auto* label : windowControl<QWidget>(*window, frame)->findChildren<ClickLabel*>()) {
+                if (label->isHidden()) continue;
+                SCOPED_TRACE(label->text().toStdString());
+                ASSERT_GE(label->textMargin(), 2);
+                EXPECT_LE(QFontMetrics(label->shownFont()).horizontalAdvance(label->text()) + 2 * label->textMargin(),
+                          label->contentsRect().width());
+                // Never smaller than most of the window's own text.
+                EXPECT_GE(QFontInfo(label->shownFont()).pixelSize(), QFontInfo(label->font()).pixelSize() * 0.8);
+            }
+        }
+    }
+}
+
 TEST_F(ZoomedWindow, AStoredFactorIsRestoredAtTheNextStart) {
     onScreen(1920, 1080);
     press(Qt::Key_Plus);

@@ -36,10 +36,6 @@ QSize frameExtent(const QWidget& window) {
     return (window.frameGeometry().size() - window.geometry().size()).expandedTo(QSize(0, 0));
 }
 
-}  // namespace
-
-namespace {
-
 // The free rectangles of `region` around `obstacles`: each obstacle that
 // lies over the region splits it into the parts left, right, above and
 // below of it, and so on until no obstacle is in the way.  A few obstacles
@@ -109,7 +105,8 @@ std::optional<QRect> bestPlace(const PictureRoom& room, const std::vector<QRect>
 }  // namespace
 
 QRect pictureWindowPlace(const PictureRoom& room, const PictureWindowParts& parts) {
-    if (parts.canvas.isEmpty() || room.available.isEmpty()) return QRect(room.available.topLeft(), parts.canvas + parts.chrome);
+    if (parts.canvas.isEmpty() || room.available.isEmpty())
+        return QRect(room.available.topLeft(), parts.canvas + parts.chrome);
     std::vector<QRect> beside = room.keepClear;
     beside.push_back(room.owner);
     if (auto place = bestPlace(room, beside, parts)) return *place;

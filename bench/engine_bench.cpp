@@ -374,6 +374,49 @@ void BM_Growth(benchmark::State& state) {
     }
 }
 
+// Synthetic tables of 3000, 5000, 7000 and 10001 rows (20 components, 10
+// informative), every processor, one build each in one run, up to the
+// argument.  A unit of work is one step's (1-vec, 0-vec) pair: the build's
+// time over H N1 N0 is its cost, and unit_<rows>_vs_<previous> is that cost
+// against the previous size's (1 when each unit costs the same at every size); exp_<rows>
+// is the growth exponent of the time against the rows.
+void BM_GrowthSynthetic(benchmark::State& state) {
+    const auto largest = static_cast<int>(state.range(0));
+    struct Size {
+        int rows;
+        double seconds;
+        int H;
+        int64_t steps;
+        double unit_ns;
+    };
+    std::vector<Size> sizes;
+    for (auto _ : state) {
+        sizes.clear();
+        double total = 0;
+        for (const int rows : {3000, 5000, 7000, 10001}) {
+            if (rows > largest) break;
+            const Problem p = classificationProblem(5, rows, 20, 10);
+            const Timed t = buildOnce(p, 0, false);
+            const double units = static_cast<double>(t.result.H) * p.numEx() * p.numXx();
+            sizes.push_back({rows, t.seconds, t.result.H, t.result.pasos, 1e9 * t.seconds / units});
+            total += t.seconds;
+        }
+        state.SetIterationTime(total);
+    }
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        const std::string rows = std::to_string(sizes[k].rows);
+        state.counters["H_" + rows] = sizes[k].H;
+        state.counters["steps_" + rows] = static_cast<double>(sizes[k].steps);
+        state.counters["t" + rows + "_s"] = sizes[k].seconds;
+        state.counters["unit_ns_" + rows] = sizes[k].unit_ns;
+        if (k == 0) continue;
+        state.counters["exp_" + rows] = std::log(sizes[k].seconds / sizes[k - 1].seconds) /
+                                        std::log(static_cast<double>(sizes[k].rows) / sizes[k - 1].rows);
+        state.counters["unit_" + rows + "_vs_" + std::to_string(sizes[k - 1].rows)] = sizes[k].unit_ns / sizes[k - 1].unit_ns;
+    }
+    state.counters["threads"] = lumora::engine::available_threads();
+}
+
 }  // namespace
 
 BENCHMARK(BM_Xor8All)->Unit(benchmark::kMillisecond);
@@ -400,6 +443,7 @@ BENCHMARK(BM_VersusReferenceEngine)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrowthSynthetic)->Arg(3000)->Arg(7000)->Arg(10001)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Growth)->Arg(1000)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -223,12 +223,33 @@ struct ParEnTesela {
     std::span<const float> ab_r() { return w.ab_r(s, a); }
     std::span<const float> bb_c() { return w.bb_c(s, b); }
 
+    LUMORA_NUCLEO bool unos_guardados() const {
+        return e.region1 == region && s.en_celda1[e.donde_min1] && s.en_celda1[e.donde_max1];
+    }
+
     LUMORA_NUCLEO Diferencias unos() {
-        if (e.region1 != region || !s.en_celda1[e.donde_min1] || !s.en_celda1[e.donde_max1]) {
+        if (!unos_guardados()) {
             extremos_y_donde(aa_r(), ab_c(), s.celda_actual.ejemplos, e.min1, e.max1, e.donde_min1, e.donde_max1);
             e.region1 = region;
         }
         return {e.min1, e.max1};
+    }
+
+    // The 1-vec extremes, or none once the 1-vecs seen so far show that no
+    // side keeping every 1-vec can exclude a 0-vec whose differences lie
+    // within `ceros` (bounds from outside).  The extremes so far bound the
+    // final ones from inside, and the check is monotone in them, so what
+    // they rule out the exact extremes rule out too.  Most pairs at a
+    // region's start, where every 1-vec extreme is new, stop early.
+    LUMORA_NUCLEO std::optional<Diferencias> unos_salvo_descarte(Diferencias ceros, double D) {
+        if (!unos_guardados()) {
+            const bool completos = extremos_y_donde_salvo(
+                aa_r(), ab_c(), s.celda_actual.ejemplos, e.min1, e.max1, e.donde_min1, e.donde_max1,
+                [&](Diferencias hasta_ahora) { return !podria_excluir_un_cero(s, hasta_ahora, ceros, D); });
+            if (!completos) return std::nullopt;
+            e.region1 = region;
+        }
+        return Diferencias{e.min1, e.max1};
     }
 
     // The carried 0-vec extremes of this region, found over the 0-vecs the

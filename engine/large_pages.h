@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace lumora::engine {
 
@@ -18,6 +19,7 @@ struct LiberarPaginasGrandes {
     void operator()(void* memoria) const noexcept { liberar_paginas_grandes(memoria); }
 };
 
+// For arrays of plain records (every bit pattern a valid value).
 template <typename T>
 struct AsignadorDePaginasGrandes {
     using value_type = T;
@@ -31,6 +33,16 @@ struct AsignadorDePaginasGrandes {
         return static_cast<T*>(reservar_paginas_grandes(cuenta * sizeof(T)));
     }
     void deallocate(T* memoria, std::size_t) noexcept { liberar_paginas_grandes(memoria); }
+
+    // New entries are left as the memory is: their owner fills them, on
+    // every thread at once, rather than have one thread write and fault in
+    // every page first.
+    template <typename U>
+    void construct(U*) noexcept {}
+    template <typename U, typename... Argumentos>
+    void construct(U* donde, Argumentos&&... argumentos) {
+        ::new (static_cast<void*>(donde)) U(std::forward<Argumentos>(argumentos)...);
+    }
 
     template <typename U>
     friend bool operator==(const AsignadorDePaginasGrandes&, const AsignadorDePaginasGrandes<U>&) noexcept {

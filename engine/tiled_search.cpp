@@ -331,16 +331,34 @@ void contar_pares(Paso& paso, Copias& w, int primera, int ultima, MejorDelHilo& 
     }
 }
 
+// Runs accion(r) for every 1-vec r of the cell, shared out over the threads:
+// each touches the pairs of row r.
+template <typename Accion>
+void por_filas_de_la_celda(Construccion& s, Accion accion) {
+    const auto& E = s.celda_actual.ejemplos;
+    const ThreadShare share = threads_for(s, static_cast<double>(E.size()) * s.N0);
+    const Ranges filas = ranges_for(share.threads, static_cast<int64_t>(E.size()));
+    share_out(share.pool, share.threads, filas.count, [&](int tramo) {
+        for (auto a = filas.begin(tramo); a < filas.begin(tramo + 1); ++a) accion(E[static_cast<std::size_t>(a)]);
+    });
+}
+
 // Which vectors the cell holds; and room for every pair's extremes, made at
-// the first step of the build.
+// the first step of the build, when the cell holds every vector.
 void marcar_celda(Construccion& s) {
+    const auto N0 = static_cast<std::size_t>(s.N0);
     reservando(kTablaDeReales, [&] {
         if (s.extremos_de_pares.empty()) {
-            const std::size_t pares = static_cast<std::size_t>(s.N1) * static_cast<std::size_t>(s.N0);
+            const std::size_t pares = static_cast<std::size_t>(s.N1) * N0;
             s.extremos_de_pares.resize(pares);
             s.extremos_sobre_todos.resize(pares);
             s.exclusion_con_todos.resize(pares);
             s.unos_posibles.resize(pares);
+            por_filas_de_la_celda(s, [&](int32_t r) {
+                const std::size_t fila = static_cast<std::size_t>(r) * N0;
+                std::fill_n(s.extremos_de_pares.begin() + static_cast<std::ptrdiff_t>(fila), N0, ExtremosDePar{});
+                std::fill_n(s.extremos_sobre_todos.begin() + static_cast<std::ptrdiff_t>(fila), N0, ExtremosDeCeros{});
+            });
         }
         s.en_celda1.assign(static_cast<std::size_t>(s.N1), 0);
         s.en_celda0.assign(static_cast<std::size_t>(s.N0), 0);
@@ -349,16 +367,16 @@ void marcar_celda(Construccion& s) {
     for (const int32_t j : s.celda_actual.xjemplos) s.en_celda0[j] = 1;
     // The exclusion bounds hold while the cell keeps its 1-vecs: a cell with
     // fewer has new lowest and highest 1-vecs, a new region a new cell.
-    const int unos = s.celda_actual.num_ejemplos();
-    const auto N0 = static_cast<std::size_t>(s.N0);
     // The 1-vec bounds hold for the whole region: its cell only loses vectors,
     // and the bounds that counted them only rise.
-    if (s.marcas_region != s.C())
-        for (const int32_t r : s.celda_actual.ejemplos)
-            std::fill_n(s.unos_posibles.begin() + static_cast<std::ptrdiff_t>(r * N0), N0, kExclusionDesconocida);
-    if (s.marcas_region != s.C() || s.marcas_unos != unos) {
-        for (const int32_t r : s.celda_actual.ejemplos)
-            std::fill_n(s.exclusion_con_todos.begin() + static_cast<std::ptrdiff_t>(r * N0), N0, kExclusionDesconocida);
+    const int unos = s.celda_actual.num_ejemplos();
+    const bool nueva_region = s.marcas_region != s.C();
+    if (nueva_region || s.marcas_unos != unos) {
+        por_filas_de_la_celda(s, [&](int32_t r) {
+            const auto fila = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * N0);
+            if (nueva_region) std::fill_n(s.unos_posibles.begin() + fila, N0, kExclusionDesconocida);
+            std::fill_n(s.exclusion_con_todos.begin() + fila, N0, kExclusionDesconocida);
+        });
         s.marcas_region = s.C();
         s.marcas_unos = unos;
     }

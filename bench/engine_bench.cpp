@@ -194,14 +194,16 @@ Problem referenceProblem(int which) {
     switch (which) {
         case 0: return lumora::testing::randomProblem(11, 10, 1000, 1000);
         case 1: return classificationProblem(5, 2000, 20, 10);
-        default: return classificationProblem(5, 5000, 20, 10);
+        case 2: return classificationProblem(5, 5000, 20, 10);
+        default: return classificationProblem(5, 3000, 20, 10);
     }
 }
 
 // Every processor, this engine against the reference engine on the same
 // problem, one build each, one after the other; the networks are compared.
 void BM_VersusReferenceEngine(benchmark::State& state) {
-    static const char* const kNames[] = {"random d10 1000+1000", "synthetic 2000 rows x 20", "synthetic 5000 rows x 20"};
+    static const char* const kNames[] = {"random d10 1000+1000", "synthetic 2000 rows x 20", "synthetic 5000 rows x 20",
+                                         "synthetic 3000 rows x 20"};
     const int which = static_cast<int>(state.range(0));
     state.SetLabel(kNames[which]);
     const lumora::EngineLibrary* reference = referenceEngine();
@@ -439,7 +441,7 @@ BENCHMARK(BM_Xor10Scaling)->Iterations(3)->UseManualTime()->Unit(benchmark::kMil
 BENCHMARK(BM_RandomD10Large)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VersusReferenceEngine)
     ->ArgName("case")
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 3)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -239,8 +239,9 @@ struct ParEnTesela {
     // side keeping every 1-vec can exclude a 0-vec whose differences lie
     // within `ceros` (bounds from outside).  The extremes so far bound the
     // final ones from inside, and the check is monotone in them, so what
-    // they rule out the exact extremes rule out too.  Most pairs at a
-    // region's start, where every 1-vec extreme is new, stop early.
+    // they rule out the exact extremes rule out too.  About a quarter of
+    // the passes at a region's start, where every 1-vec extreme is new,
+    // stop early.
     LUMORA_NUCLEO std::optional<Diferencias> unos_salvo_descarte(Diferencias ceros, double D) {
         if (!unos_guardados()) {
             const bool completos = extremos_y_donde_salvo(
@@ -331,20 +332,26 @@ void contar_pares(Paso& paso, Copias& w, int primera, int ultima, MejorDelHilo& 
     }
 }
 
-// Runs accion(r) for every 1-vec r of the cell, shared out over the threads:
-// each touches the pairs of row r.
-template <typename Accion>
-void por_filas_de_la_celda(Construccion& s, Accion accion) {
-    const auto& E = s.celda_actual.ejemplos;
-    const ThreadShare share = threads_for(s, static_cast<double>(E.size()) * s.N0);
-    const Ranges filas = ranges_for(share.threads, static_cast<int64_t>(E.size()));
-    share_out(share.pool, share.threads, filas.count, [&](int tramo) {
-        for (auto a = filas.begin(tramo); a < filas.begin(tramo + 1); ++a) accion(E[static_cast<std::size_t>(a)]);
+// Runs accion(fila(k)) for k from 0 to cuenta - 1, shared out over the
+// threads: each touches the pairs of one 1-vec's row.
+template <typename Fila, typename Accion>
+void por_filas(Construccion& s, std::size_t cuenta, Fila fila, Accion accion) {
+    const ThreadShare share = threads_for(s, static_cast<double>(cuenta) * s.N0);
+    const Ranges tramos = ranges_for(share.threads, static_cast<int64_t>(cuenta));
+    share_out(share.pool, share.threads, tramos.count, [&](int tramo) {
+        for (auto k = tramos.begin(tramo); k < tramos.begin(tramo + 1); ++k) accion(fila(static_cast<std::size_t>(k)));
     });
 }
 
+// The same for the rows of the cell's 1-vecs.
+template <typename Accion>
+void por_filas_de_la_celda(Construccion& s, Accion accion) {
+    const auto& E = s.celda_actual.ejemplos;
+    por_filas(s, E.size(), [&](std::size_t k) { return E[k]; }, accion);
+}
+
 // Which vectors the cell holds; and room for every pair's extremes, made at
-// the first step of the build, when the cell holds every vector.
+// the first step of the build.
 void marcar_celda(Construccion& s) {
     const auto N0 = static_cast<std::size_t>(s.N0);
     reservando(kTablaDeReales, [&] {
@@ -354,10 +361,12 @@ void marcar_celda(Construccion& s) {
             s.extremos_sobre_todos.resize(pares);
             s.exclusion_con_todos.resize(pares);
             s.unos_posibles.resize(pares);
-            por_filas_de_la_celda(s, [&](int32_t r) {
-                const std::size_t fila = static_cast<std::size_t>(r) * N0;
+            por_filas(s, static_cast<std::size_t>(s.N1), [](std::size_t r) { return r; }, [&](std::size_t r) {
+                const std::size_t fila = r * N0;
                 std::fill_n(s.extremos_de_pares.begin() + static_cast<std::ptrdiff_t>(fila), N0, ExtremosDePar{});
                 std::fill_n(s.extremos_sobre_todos.begin() + static_cast<std::ptrdiff_t>(fila), N0, ExtremosDeCeros{});
+                std::fill_n(s.exclusion_con_todos.begin() + static_cast<std::ptrdiff_t>(fila), N0, kExclusionDesconocida);
+                std::fill_n(s.unos_posibles.begin() + static_cast<std::ptrdiff_t>(fila), N0, kExclusionDesconocida);
             });
         }
         s.en_celda1.assign(static_cast<std::size_t>(s.N1), 0);

@@ -167,28 +167,39 @@ def test_negative_n_jobs_counts_back_from_the_allowed_cores():
 
 
 def test_ctrl_c_returns_while_the_build_goes_on_aside():
+    # The tests' slow engine builds until it is released, so the signal always
+    # comes during the build.
     code = """
-import os, signal, threading, time
-import numpy as np, lumora
-rng = np.random.default_rng(0)
-X = rng.normal(size=(500, 8))  # random labels: a few seconds of building
-threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT)).start()
+import ctypes, os, signal, threading, time
+import lumora
+engine = ctypes.CDLL(os.environ["LUMORA_LIBRARY"])  # the library the package loads
+engine.SlowEngineRunning.restype = ctypes.c_bool
+
+def interrupt_during_the_build():
+    while not engine.SlowEngineRunning():
+        time.sleep(0.01)
+    os.kill(os.getpid(), signal.SIGINT)
+
+def release_every_build():
+    while True:
+        if engine.SlowEngineRunning():
+            engine.SlowEngineRelease()
+        time.sleep(0.01)
+
+threading.Thread(target=interrupt_during_the_build, daemon=True).start()
 try:
-    lumora.build(X[:250], X[250:])
+    lumora.build([[0, 0], [1, 1]], [[0, 1], [1, 0]])
     print("finished")
 except KeyboardInterrupt:
-    print("interrupted", lumora._engine._build_lock.locked())
+    print("interrupted", lumora._engine._build_lock.locked(), engine.SlowEngineRunning())
+    threading.Thread(target=release_every_build, daemon=True).start()
     print(lumora.build([[0, 0], [1, 1]], [[0, 1], [1, 0]]).H)
 """
-    done = run_python(code, LUMORA_LIBRARY=os.environ.get("LUMORA_LIBRARY", ""))
+    done = run_python(code, LUMORA_LIBRARY=os.environ["LUMORA_SLOW_ENGINE"])
     assert done.returncode == 0, done.stderr
-    # The build finishing aside may print its progress dots on the output
-    # the package has given back: they are no words of the script.
-    words = done.stdout.replace(".", " ").split()
-    if words[:1] == ["finished"]:
-        pytest.skip("the build ended before the signal")
-    assert words[:2] == ["interrupted", "True"]
-    assert int(words[-1]) > 0   # the next build waited for it
+    words = done.stdout.split()
+    assert words[:3] == ["interrupted", "True", "True"]
+    assert words[-1] == "2"   # the next build waited for the one aside, then built
 
 
 def test_a_network_that_misses_its_own_training_vectors_is_warned_about():

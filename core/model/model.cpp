@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "evaluation/network_evaluation.h"
@@ -10,11 +11,31 @@
 namespace lumora {
 namespace {
 
-std::vector<float> scaledRow(const Model& model, std::span<const float> row) {
+// The row as the networks see it.  A value the scaling carries beyond single
+// precision is held at the largest float of its sign, so that the outputs
+// stay numbers; the decision says so.
+std::vector<float> scaledRow(const Model& model, std::span<const float> row, bool& overflow) {
     RowVectors one;
     one.dimension = static_cast<int>(row.size());
     one.add(row, std::nullopt);
-    if (model.scaling) applyScaling(one, *model.scaling);
+    overflow = false;
+    if (!model.scaling) return one.values;
+    const auto& p = *model.scaling;
+    overflow = applyScaling(one, p).has_value();
+    if (overflow) {
+        // applyScaling stops at the row; this one row is scaled again, clamped.
+        one.values.assign(row.begin(), row.end());
+        for (std::size_t k = 0; k < one.values.size(); ++k) {
+            RowVectors single;
+            single.dimension = 1;
+            ScalingParameters component{p.low, p.high, {p.minimum[k]}, {p.maximum[k]}};
+            single.add(std::span(&one.values[k], 1), std::nullopt);
+            if (applyScaling(single, component))
+                single.values[0] = std::signbit(single.values[0]) ? -std::numeric_limits<float>::max()
+                                                                   : std::numeric_limits<float>::max();
+            one.values[k] = single.values[0];
+        }
+    }
     return one.values;
 }
 
@@ -37,6 +58,7 @@ ModelDecision binaryDecision(const Model& model, const SigmoidLayers& snn, std::
     decision.probabilities.assign(model.classes.size(), 0.0);
     decision.probabilities[static_cast<std::size_t>(n.positive)] = s;
     decision.probabilities[static_cast<std::size_t>(*n.negative)] = 1.0 - s;
+    decision.scores = {decision.probabilities[1] - 0.5};
     return decision;
 }
 
@@ -62,6 +84,7 @@ ModelDecision oneVsOneDecision(const Model& model, const SigmoidLayers& snn, std
     decision.label = best;
     const double pairs = static_cast<double>(model.networks.size());
     for (const double c : confidence) decision.probabilities.push_back(c / pairs);
+    for (std::size_t k = 0; k < count; ++k) decision.scores.push_back(votes[k] + decision.probabilities[k]);
     return decision;
 }
 
@@ -75,6 +98,7 @@ ModelDecision oneVsRestDecision(const Model& model, const SigmoidLayers& snn, st
     for (const double o : outputs) total += o;
     for (const double o : outputs)
         decision.probabilities.push_back(total > 0 ? o / total : 1.0 / static_cast<double>(outputs.size()));
+    for (const double o : outputs) decision.scores.push_back(o - 0.5);
     return decision;
 }
 
@@ -90,6 +114,18 @@ std::string shapeProblem(const NetworkWeights& w, int features) {
             if (!std::isfinite(v)) return "a weight beyond single precision";
     }
     return {};
+}
+
+// Whether every weight times its layer's gain, as the SNN multiplies them
+// out, is a float: a product beyond it would give NaN outputs.
+bool gainsFit(const ModelNetwork& n) {
+    for (int k = 1; k <= kLayerCount; ++k) {
+        const float g = n.gains.forLayer(k);
+        if (!std::isfinite(g)) return false;
+        for (const float v : n.weights.layers[static_cast<std::size_t>(k - 1)].values)
+            if (!std::isfinite(g * v)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -143,13 +179,13 @@ ModelEvaluator::ModelEvaluator(const Model& model) : model_(model) {
 }
 
 ModelDecision ModelEvaluator::decide(std::span<const float> row) const {
-    const std::vector<float> x = scaledRow(model_, row);
-    switch (model_.multiClass) {
-        case MultiClass::Binary: return binaryDecision(model_, sigmoid_, x);
-        case MultiClass::OneVsOne: return oneVsOneDecision(model_, sigmoid_, x);
-        case MultiClass::OneVsRest: break;
-    }
-    return oneVsRestDecision(model_, sigmoid_, x);
+    bool overflow = false;
+    const std::vector<float> x = scaledRow(model_, row, overflow);
+    ModelDecision decision = model_.multiClass == MultiClass::Binary     ? binaryDecision(model_, sigmoid_, x)
+                             : model_.multiClass == MultiClass::OneVsOne ? oneVsOneDecision(model_, sigmoid_, x)
+                                                                         : oneVsRestDecision(model_, sigmoid_, x);
+    decision.scalingOverflow = overflow;
+    return decision;
 }
 
 ModelDecision decideRow(const Model& model, std::span<const float> row) { return ModelEvaluator(model).decide(row); }
@@ -157,6 +193,9 @@ ModelDecision decideRow(const Model& model, std::span<const float> row) { return
 std::string modelProblem(const Model& model) {
     const auto count = static_cast<int>(model.classes.size());
     if (count < 2) return "it has fewer than two classes";
+    if (count > kMostClasses)
+        return "it has " + std::to_string(count) + " classes, more than the " + std::to_string(kMostClasses) +
+               " a model can hold";
     std::set<std::pair<bool, std::string>> names;
     for (const auto& label : model.classes) names.emplace(label.number, label.text);
     if (names.size() != model.classes.size())
@@ -190,6 +229,8 @@ std::string modelProblem(const Model& model) {
         if (rest && !positives.insert(n.positive).second) return "two networks are built for the same class";
         if (auto problem = shapeProblem(n.weights, model.featureCount); !problem.empty())
             return "a network does not fit: " + problem;
+        if (!gainsFit(n))
+            return "a network's weight times its layer gain is beyond single precision";
     }
     return {};
 }

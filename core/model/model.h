@@ -30,6 +30,10 @@ ClassLabel labelFromText(std::string_view text);
 
 enum class MultiClass { Binary, OneVsOne, OneVsRest };
 
+// The most classes a model holds: one-vs-one then takes 523,776 networks,
+// far below where their count would overflow.
+inline constexpr int kMostClasses = 1024;
+
 // One built network and the classes it separates (indices into the
 // model's classes; `negative` empty for the rest of a one-vs-rest network).
 struct ModelNetwork {
@@ -60,18 +64,24 @@ struct Model {
 struct ModelDecision {
     int label = 0;
     std::vector<double> probabilities;
+    // Binary: P(class 1) - 1/2; one-vs-one: each class's votes plus its
+    // probability; one-vs-rest: each class's SNN output - 1/2.
+    std::vector<double> scores;
+    // The scaling carried a component beyond single precision; it was held
+    // at the largest float of its sign.  Every caller reports it.
+    bool scalingOverflow = false;
 };
 
 // The decision for one row of featureCount() raw components: the model's
 // scaling is applied first.  The row must have featureCount components.
-ModelDecision decideRow(const Model& model, std::span<const float> row);
+[[nodiscard]] ModelDecision decideRow(const Model& model, std::span<const float> row);
 
 // The same for many rows: the sigmoid layers are multiplied out once.  The
 // model must outlive the evaluator.
 class ModelEvaluator {
 public:
     explicit ModelEvaluator(const Model& model);
-    ModelDecision decide(std::span<const float> row) const;
+    [[nodiscard]] ModelDecision decide(std::span<const float> row) const;
 
 private:
     const Model& model_;

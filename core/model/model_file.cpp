@@ -106,6 +106,8 @@ std::string rowText(std::span<const float> row) {
         const auto [end, error] = std::to_chars(number, number + sizeof number, v);
         if (text.size() > 1) text += ", ";
         text.append(number, end);
+        // "-0" reads back as the integer 0: a fraction keeps the sign.
+        if (v == 0.0f && std::signbit(v)) text += ".0";
     }
     return text + "]";
 }

@@ -1,0 +1,328 @@
+// The C interface over the core: every call catches what the C++ below it
+// may throw, and turns a returned problem into a status and its message.
+#include "lumora_core.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "fit/fit.h"
+#include "model/model_file.h"
+
+#ifndef LUMORA_VERSION
+#define LUMORA_VERSION "unknown"
+#endif
+
+struct lumora_model {
+    lumora::Model model;
+};
+
+namespace {
+
+char* ownedText(const std::string& text) {
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (copy != nullptr) std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+lumora_status fail(char** problem, lumora_status status, const std::string& text) {
+    if (problem != nullptr) *problem = ownedText(text);
+    return status;
+}
+
+lumora_status succeed(char** problem) {
+    if (problem != nullptr) *problem = nullptr;
+    return LUMORA_CORE_OK;
+}
+
+// Runs `body`, turning an exception into a status: no C++ exception crosses
+// the C interface.
+template <typename Body>
+lumora_status guarded(char** problem, Body&& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return fail(problem, LUMORA_CORE_OUT_OF_MEMORY, "not enough memory");
+    } catch (const std::exception& e) {
+        return fail(problem, LUMORA_CORE_INVALID, e.what());
+    } catch (...) {
+        return fail(problem, LUMORA_CORE_INVALID, "an unknown failure");
+    }
+}
+
+lumora_status statusOfEngine(int32_t result) {
+    switch (result) {
+        case 1: return LUMORA_CORE_INCONSISTENT;
+        case 2: return LUMORA_CORE_NO_PROGRESS;
+        case 3: return LUMORA_CORE_OUT_OF_MEMORY;
+        case 4: return LUMORA_CORE_TOO_LARGE;
+        default: return LUMORA_CORE_INVALID;
+    }
+}
+
+// The members of a caller's parameters that its `size` covers, over the defaults.
+lumora_fit_parameters knownParameters(const lumora_fit_parameters* given) {
+    lumora_fit_parameters p;
+    lumora_fit_defaults(&p);
+    if (given != nullptr) std::memcpy(&p, given, std::min(given->size, sizeof p));
+    p.size = sizeof p;
+    return p;
+}
+
+lumora::FitParameters fitParametersOf(const lumora_fit_parameters& c) {
+    lumora::FitParameters p;
+    p.strip1 = c.strip1;
+    p.strip0 = c.strip0;
+    if (c.error_units != 0) p.errorUnits = c.error_units;
+    p.multiClass = c.multi_class == LUMORA_ONE_VS_REST  ? lumora::MultiClass::OneVsRest
+                   : c.multi_class == LUMORA_ONE_VS_ONE ? lumora::MultiClass::OneVsOne
+                                                        : lumora::MultiClass::Binary;  // refused by the check
+    p.scale = c.scale == LUMORA_SCALE_ZERO_TO_ONE        ? lumora::FitScale::ZeroToOne
+              : c.scale == LUMORA_SCALE_MINUS_ONE_TO_ONE ? lumora::FitScale::MinusOneToOne
+                                                          : lumora::FitScale::None;
+    if (c.positive >= 0) p.positive = c.positive;
+    p.threads = c.threads;
+    p.dropRepeats = c.keep_repeats == 0;
+    if (c.program != nullptr) p.program = c.program;
+    if (c.progress != nullptr) {
+        const lumora_progress_fn callback = c.progress;
+        void* data = c.progress_data;
+        p.progress = [callback, data](int k, int networks, const lumora::ProgressEvent& e) {
+            const lumora_progress report{k,        networks,   static_cast<int>(e.kind), e.ones,  e.zeros, e.threads,
+                                         e.covered, e.excluded, e.neurons,               e.cells, e.result};
+            callback(&report, data);
+        };
+    }
+    return p;
+}
+
+std::string cParametersProblem(const lumora_fit_parameters& c) {
+    if (c.multi_class != LUMORA_ONE_VS_ONE && c.multi_class != LUMORA_ONE_VS_REST)
+        return "multi_class takes one-vs-one or one-vs-rest, not " + std::to_string(c.multi_class);
+    if (c.scale < LUMORA_SCALE_NONE || c.scale > LUMORA_SCALE_MINUS_ONE_TO_ONE)
+        return "scale takes none, [0, 1] or [-1, 1], not " + std::to_string(c.scale);
+    if (c.positive < -1 || c.positive > 1) return "positive takes class 0 or 1, or -1, not " + std::to_string(c.positive);
+    return lumora::fitParametersProblem(fitParametersOf(c));
+}
+
+const lumora::ModelNetwork* networkAt(const lumora_model* model, int network) {
+    if (model == nullptr || network < 0 || network >= static_cast<int>(model->model.networks.size())) return nullptr;
+    return &model->model.networks[static_cast<std::size_t>(network)];
+}
+
+}  // namespace
+
+extern "C" {
+
+LUMORA_CORE_API int lumora_core_interface(void) { return LUMORA_CORE_INTERFACE; }
+LUMORA_CORE_API const char* lumora_core_version(void) { return LUMORA_VERSION; }
+LUMORA_CORE_API void lumora_free(void* text) { std::free(text); }
+
+LUMORA_CORE_API void lumora_fit_defaults(lumora_fit_parameters* parameters) {
+    if (parameters == nullptr) return;
+    const lumora::FitParameters defaults;
+    *parameters = lumora_fit_parameters{};
+    parameters->size = sizeof *parameters;
+    parameters->strip1 = defaults.strip1;
+    parameters->strip0 = defaults.strip0;
+    parameters->error_units = 0;
+    parameters->multi_class = LUMORA_ONE_VS_ONE;
+    parameters->scale = LUMORA_SCALE_NONE;
+    parameters->positive = -1;
+    parameters->threads = defaults.threads;
+    parameters->keep_repeats = 0;
+}
+
+LUMORA_CORE_API char* lumora_check_fit_parameters(const lumora_fit_parameters* parameters) {
+    try {
+        const std::string problem = cParametersProblem(knownParameters(parameters));
+        return problem.empty() ? nullptr : ownedText(problem);
+    } catch (...) {
+        return ownedText("not enough memory");
+    }
+}
+
+LUMORA_CORE_API lumora_status lumora_fit(const float* rows, size_t count, int dimension, const int32_t* class_of,
+                                         const lumora_label* labels, int class_count,
+                                         const char* const* feature_names, const lumora_fit_parameters* parameters,
+                                         lumora_model** model, lumora_fit_failure* failure, char** problem) {
+    if (failure != nullptr) *failure = lumora_fit_failure{-1, 0, -1, -1};
+    if (model == nullptr) return fail(problem, LUMORA_CORE_INVALID, "no place for the model");
+    *model = nullptr;
+    return guarded(problem, [&] {
+        const lumora_fit_parameters c = knownParameters(parameters);
+        if (auto text = cParametersProblem(c); !text.empty()) return fail(problem, LUMORA_CORE_INVALID, text);
+        if ((rows == nullptr || class_of == nullptr) && count > 0)
+            return fail(problem, LUMORA_CORE_INVALID, "no rows");
+        if (labels == nullptr || class_count < 0) return fail(problem, LUMORA_CORE_INVALID, "no classes");
+        lumora::FitInput input;
+        input.dimension = dimension;
+        const std::size_t values = dimension > 0 ? count * static_cast<std::size_t>(dimension) : 0;
+        input.rows = std::span<const float>(rows, rows == nullptr ? 0 : values);
+        static_assert(sizeof(int32_t) == sizeof(int));
+        input.classOf = std::span<const int>(reinterpret_cast<const int*>(class_of), class_of == nullptr ? 0 : count);
+        for (int k = 0; k < class_count; ++k) {
+            if (labels[k].text == nullptr) return fail(problem, LUMORA_CORE_INVALID, "a class has no label");
+            input.classes.push_back({labels[k].text, labels[k].number != 0});
+        }
+        if (feature_names != nullptr)
+            for (int k = 0; k < dimension; ++k) input.featureNames.emplace_back(feature_names[k] ? feature_names[k] : "");
+        const lumora::FitOutcome outcome = lumora::fit(input, fitParametersOf(c));
+        if (!outcome.model) {
+            if (failure != nullptr) {
+                failure->network = outcome.failedNetwork;
+                failure->engine_result = outcome.engineResult;
+            }
+            const lumora_status status = outcome.engineResult != 0 ? statusOfEngine(outcome.engineResult)
+                                         : outcome.repeatedLabels   ? LUMORA_CORE_INCONSISTENT
+                                         : outcome.scalingOverflow  ? LUMORA_CORE_PRECISION
+                                                                    : LUMORA_CORE_INVALID;
+            return fail(problem, status, outcome.problem);
+        }
+        *model = new lumora_model{std::move(*outcome.model)};
+        return succeed(problem);
+    });
+}
+
+LUMORA_CORE_API void lumora_model_free(lumora_model* model) { delete model; }
+
+LUMORA_CORE_API lumora_status lumora_model_read(const char* path, lumora_model** model, char** problem) {
+    if (model == nullptr || path == nullptr) return fail(problem, LUMORA_CORE_INVALID, "no path or no place for the model");
+    *model = nullptr;
+    return guarded(problem, [&] {
+        lumora::ModelRead read = lumora::readModelFile(path);
+        if (!read.model) return fail(problem, LUMORA_CORE_FILE, read.problem);
+        *model = new lumora_model{std::move(*read.model)};
+        return succeed(problem);
+    });
+}
+
+LUMORA_CORE_API lumora_status lumora_model_parse(const char* text, size_t length, lumora_model** model,
+                                                 char** problem) {
+    if (model == nullptr || (text == nullptr && length > 0))
+        return fail(problem, LUMORA_CORE_INVALID, "no text or no place for the model");
+    *model = nullptr;
+    return guarded(problem, [&] {
+        lumora::ModelRead read = lumora::parseModelText(std::string_view(text == nullptr ? "" : text, length));
+        if (!read.model) return fail(problem, LUMORA_CORE_FILE, "no model this program can read: " + read.problem);
+        *model = new lumora_model{std::move(*read.model)};
+        return succeed(problem);
+    });
+}
+
+LUMORA_CORE_API lumora_status lumora_model_write(const lumora_model* model, const char* path, char** problem) {
+    if (model == nullptr || path == nullptr) return fail(problem, LUMORA_CORE_INVALID, "no model or no path");
+    return guarded(problem, [&] {
+        if (auto unsound = lumora::modelProblem(model->model); !unsound.empty())
+            return fail(problem, LUMORA_CORE_INVALID, "the model is not sound: " + unsound);
+        const lumora::WriteOutcome written = lumora::writeModelFile(path, model->model);
+        if (!written) return fail(problem, LUMORA_CORE_FILE, std::string(path) + ": " + written.reason);
+        return succeed(problem);
+    });
+}
+
+LUMORA_CORE_API char* lumora_model_text(const lumora_model* model) {
+    if (model == nullptr) return nullptr;
+    try {
+        return ownedText(lumora::modelFileText(model->model));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+LUMORA_CORE_API void lumora_model_describe(const lumora_model* model, lumora_model_info* info) {
+    if (model == nullptr || info == nullptr) return;
+    const lumora::Model& m = model->model;
+    *info = lumora_model_info{};
+    info->features = m.featureCount;
+    info->classes = static_cast<int>(m.classes.size());
+    info->multi_class = m.multiClass == lumora::MultiClass::Binary     ? static_cast<int>(LUMORA_BINARY)
+                        : m.multiClass == lumora::MultiClass::OneVsOne ? static_cast<int>(LUMORA_ONE_VS_ONE)
+                                                                       : LUMORA_ONE_VS_REST;
+    info->networks = static_cast<int>(m.networks.size());
+    info->has_scaling = m.scaling.has_value();
+    info->has_feature_names = m.featureNames.has_value();
+    info->has_error = m.error.has_value();
+    info->strip1 = m.strip1;
+    info->strip0 = m.strip0;
+    info->error = m.error.value_or(0.0);
+}
+
+LUMORA_CORE_API lumora_label lumora_model_label(const lumora_model* model, int index) {
+    if (model == nullptr || index < 0 || index >= static_cast<int>(model->model.classes.size())) return {nullptr, 0};
+    const auto& label = model->model.classes[static_cast<std::size_t>(index)];
+    return {label.text.c_str(), label.number ? 1 : 0};
+}
+
+LUMORA_CORE_API const char* lumora_model_feature_name(const lumora_model* model, int index) {
+    if (model == nullptr || !model->model.featureNames || index < 0 ||
+        index >= static_cast<int>(model->model.featureNames->size()))
+        return nullptr;
+    return (*model->model.featureNames)[static_cast<std::size_t>(index)].c_str();
+}
+
+LUMORA_CORE_API const char* lumora_model_program(const lumora_model* model) {
+    return model == nullptr ? nullptr : model->model.program.c_str();
+}
+
+LUMORA_CORE_API lumora_status lumora_model_network(const lumora_model* model, int network, lumora_network_info* info) {
+    const lumora::ModelNetwork* n = networkAt(model, network);
+    if (n == nullptr || info == nullptr) return LUMORA_CORE_INVALID;
+    *info = lumora_network_info{};
+    info->positive = n->positive;
+    info->negative = n->negative.value_or(-1);
+    info->ones = n->ones;
+    info->zeros = n->zeros;
+    for (int k = 0; k < 3; ++k) {
+        info->rows[k] = n->weights.layers[static_cast<std::size_t>(k)].rows;
+        info->columns[k] = n->weights.layers[static_cast<std::size_t>(k)].cols;
+        info->gains[k] = n->gains.forLayer(k + 1);
+    }
+    info->dmin = n->dmin;
+    return LUMORA_CORE_OK;
+}
+
+LUMORA_CORE_API lumora_status lumora_model_layer(const lumora_model* model, int network, int layer, float* values) {
+    const lumora::ModelNetwork* n = networkAt(model, network);
+    if (n == nullptr || layer < 1 || layer > 3 || values == nullptr) return LUMORA_CORE_INVALID;
+    const auto& matrix = n->weights.layers[static_cast<std::size_t>(layer - 1)];
+    std::memcpy(values, matrix.values.data(), matrix.values.size() * sizeof(float));
+    return LUMORA_CORE_OK;
+}
+
+LUMORA_CORE_API lumora_status lumora_model_scaling(const lumora_model* model, float* minimum, float* maximum,
+                                                   float* low, float* high) {
+    if (model == nullptr || !model->model.scaling) return LUMORA_CORE_INVALID;
+    const auto& s = *model->model.scaling;
+    if (minimum != nullptr) std::memcpy(minimum, s.minimum.data(), s.minimum.size() * sizeof(float));
+    if (maximum != nullptr) std::memcpy(maximum, s.maximum.data(), s.maximum.size() * sizeof(float));
+    if (low != nullptr) *low = s.low;
+    if (high != nullptr) *high = s.high;
+    return LUMORA_CORE_OK;
+}
+
+LUMORA_CORE_API lumora_status lumora_model_predict(const lumora_model* model, const float* rows, size_t count,
+                                                   int32_t* labels, double* probabilities, double* scores,
+                                                   int64_t* overflow_row, char** problem) {
+    if (overflow_row != nullptr) *overflow_row = -1;
+    if (model == nullptr || (rows == nullptr && count > 0)) return fail(problem, LUMORA_CORE_INVALID, "no model or no rows");
+    return guarded(problem, [&] {
+        const lumora::Model& m = model->model;
+        const auto n = static_cast<std::size_t>(m.featureCount);
+        const std::size_t classes = m.classes.size();
+        const std::size_t scoreCount = m.multiClass == lumora::MultiClass::Binary ? 1 : classes;
+        const lumora::ModelEvaluator evaluator(m);
+        for (std::size_t i = 0; i < count; ++i) {
+            const lumora::ModelDecision d = evaluator.decide(std::span<const float>(rows + i * n, n));
+            if (d.scalingOverflow && overflow_row != nullptr && *overflow_row < 0) *overflow_row = static_cast<int64_t>(i);
+            if (labels != nullptr) labels[i] = d.label;
+            if (probabilities != nullptr) std::copy(d.probabilities.begin(), d.probabilities.end(), probabilities + i * classes);
+            if (scores != nullptr) std::copy(d.scores.begin(), d.scores.end(), scores + i * scoreCount);
+        }
+        return succeed(problem);
+    });
+}
+
+}  // extern "C"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "evaluation/batch_evaluation.h"
 #include "fit/fit.h"
 #include "model/model_file.h"
 
@@ -15,8 +16,27 @@
 #define LUMORA_VERSION "unknown"
 #endif
 
+// A model with its networks' batch evaluators (Heaviside on the layers as
+// built, sigmoid on the layers times their gains), made once.
 struct lumora_model {
+    explicit lumora_model(lumora::Model m) : model(std::move(m)) {
+        for (const auto& n : model.networks) {
+            pnn.emplace_back(n.weights);
+            snn.emplace_back(lumora::sigmoidLayers(n.weights, n.gains));
+        }
+    }
     lumora::Model model;
+    std::vector<lumora::BatchEvaluator> pnn;
+    std::vector<lumora::BatchEvaluator> snn;
+};
+
+struct lumora_network {
+    lumora_network(const lumora::NetworkWeights& w, const lumora::LayerGains& g)
+        : weights(w), gains(g), pnn(w), snn(lumora::sigmoidLayers(w, g)) {}
+    lumora::NetworkWeights weights;
+    lumora::LayerGains gains;
+    lumora::BatchEvaluator pnn;
+    lumora::BatchEvaluator snn;
 };
 
 namespace {
@@ -181,7 +201,7 @@ LUMORA_CORE_API lumora_status lumora_fit(const float* rows, size_t count, int di
                                                                     : LUMORA_CORE_INVALID;
             return fail(problem, status, outcome.problem);
         }
-        *model = new lumora_model{std::move(*outcome.model)};
+        *model = new lumora_model(std::move(*outcome.model));
         return succeed(problem);
     });
 }
@@ -194,7 +214,7 @@ LUMORA_CORE_API lumora_status lumora_model_read(const char* path, lumora_model**
     return guarded(problem, [&] {
         lumora::ModelRead read = lumora::readModelFile(path);
         if (!read.model) return fail(problem, LUMORA_CORE_FILE, read.problem);
-        *model = new lumora_model{std::move(*read.model)};
+        *model = new lumora_model(std::move(*read.model));
         return succeed(problem);
     });
 }
@@ -207,7 +227,7 @@ LUMORA_CORE_API lumora_status lumora_model_parse(const char* text, size_t length
     return guarded(problem, [&] {
         lumora::ModelRead read = lumora::parseModelText(std::string_view(text == nullptr ? "" : text, length));
         if (!read.model) return fail(problem, LUMORA_CORE_FILE, "no model this program can read: " + read.problem);
-        *model = new lumora_model{std::move(*read.model)};
+        *model = new lumora_model(std::move(*read.model));
         return succeed(problem);
     });
 }
@@ -312,15 +332,77 @@ LUMORA_CORE_API lumora_status lumora_model_predict(const lumora_model* model, co
         const lumora::Model& m = model->model;
         const auto n = static_cast<std::size_t>(m.featureCount);
         const std::size_t classes = m.classes.size();
-        const std::size_t scoreCount = m.multiClass == lumora::MultiClass::Binary ? 1 : classes;
-        const lumora::ModelEvaluator evaluator(m);
-        for (std::size_t i = 0; i < count; ++i) {
-            const lumora::ModelDecision d = evaluator.decide(std::span<const float>(rows + i * n, n));
-            if (d.scalingOverflow && overflow_row != nullptr && *overflow_row < 0) *overflow_row = static_cast<int64_t>(i);
-            if (labels != nullptr) labels[i] = d.label;
-            if (probabilities != nullptr) std::copy(d.probabilities.begin(), d.probabilities.end(), probabilities + i * classes);
-            if (scores != nullptr) std::copy(d.scores.begin(), d.scores.end(), scores + i * scoreCount);
+        const std::size_t networks = m.networks.size();
+        const bool binary = m.multiClass == lumora::MultiClass::Binary;
+        const std::size_t scoreCount = binary ? 1 : classes;
+        // Rows a chunk at a time, so that memory stays bounded whatever the count.
+        constexpr std::size_t kChunk = 8192;
+        std::vector<float> pnn(kChunk * networks);
+        std::vector<float> snn(kChunk * networks);
+        std::vector<float> column(kChunk);
+        std::vector<float> pnnRow(networks);
+        std::vector<float> snnRow(networks);
+        for (std::size_t first = 0; first < count; first += kChunk) {
+            const std::size_t size = std::min(kChunk, count - first);
+            std::vector<std::size_t> overflow;
+            const std::vector<float> x =
+                lumora::scaledRows(m, std::span<const float>(rows + first * n, size * n), overflow);
+            if (!overflow.empty() && overflow_row != nullptr && *overflow_row < 0)
+                *overflow_row = static_cast<int64_t>(first + overflow.front());
+            for (std::size_t k = 0; k < networks; ++k) {
+                model->pnn[k].outputs(x, false, std::span(column.data(), size));
+                for (std::size_t i = 0; i < size; ++i) pnn[i * networks + k] = column[i];
+                model->snn[k].outputs(x, true, std::span(column.data(), size));
+                for (std::size_t i = 0; i < size; ++i) snn[i * networks + k] = column[i];
+            }
+            for (std::size_t i = 0; i < size; ++i) {
+                const lumora::ModelDecision d =
+                    lumora::decisionOf(m, std::span(pnn.data() + i * networks, networks),
+                                       std::span(snn.data() + i * networks, networks));
+                const std::size_t row = first + i;
+                if (labels != nullptr) labels[row] = d.label;
+                if (probabilities != nullptr)
+                    std::copy(d.probabilities.begin(), d.probabilities.end(), probabilities + row * classes);
+                if (scores != nullptr) std::copy(d.scores.begin(), d.scores.end(), scores + row * scoreCount);
+            }
         }
+        return succeed(problem);
+    });
+}
+
+LUMORA_CORE_API lumora_status lumora_network_new(const int rows[3], const int columns[3], const float* const layers[3],
+                                                 const float gains[3], lumora_network** network, char** problem) {
+    if (network == nullptr || rows == nullptr || columns == nullptr || layers == nullptr || gains == nullptr)
+        return fail(problem, LUMORA_CORE_INVALID, "no layers or no place for the network");
+    *network = nullptr;
+    return guarded(problem, [&] {
+        lumora::NetworkWeights w;
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (rows[k] < 1 || rows[k] > 32767 || columns[k] < 2 || columns[k] > 32767 || layers[k] == nullptr)
+                return fail(problem, LUMORA_CORE_INVALID, "layer " + std::to_string(k + 1) + " has no shape");
+            auto& layer = w.layers[k];
+            layer.rows = static_cast<std::int16_t>(rows[k]);
+            layer.cols = static_cast<std::int16_t>(columns[k]);
+            layer.values.assign(layers[k], layers[k] + static_cast<std::size_t>(rows[k]) * columns[k]);
+        }
+        if (w.layers[1].cols != w.layers[0].rows + 1 || w.layers[2].cols != w.layers[1].rows + 1 || w.layers[2].rows != 1)
+            return fail(problem, LUMORA_CORE_INVALID, "the layers are no chain ending in one neuron");
+        *network = new lumora_network(w, lumora::LayerGains{gains[0], gains[1], gains[2]});
+        return succeed(problem);
+    });
+}
+
+LUMORA_CORE_API void lumora_network_free(lumora_network* network) { delete network; }
+
+LUMORA_CORE_API lumora_status lumora_network_outputs(const lumora_network* network, int kind, const float* rows,
+                                                     size_t count, float* outputs, int threads, char** problem) {
+    if (network == nullptr || outputs == nullptr || (rows == nullptr && count > 0) ||
+        (kind != LUMORA_PNN && kind != LUMORA_SNN))
+        return fail(problem, LUMORA_CORE_INVALID, "no network, rows or outputs, or a kind other than PNN and SNN");
+    return guarded(problem, [&] {
+        const lumora::BatchEvaluator& evaluator = kind == LUMORA_PNN ? network->pnn : network->snn;
+        const auto n = static_cast<std::size_t>(evaluator.inputs());
+        evaluator.outputs(std::span(rows, count * n), kind == LUMORA_SNN, std::span(outputs, count), threads);
         return succeed(problem);
     });
 }

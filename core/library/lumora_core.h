@@ -205,6 +205,28 @@ LUMORA_CORE_API lumora_status lumora_model_predict(const lumora_model *model, co
                                                    int32_t *labels, double *probabilities, double *scores,
                                                    int64_t *overflow_row, char **problem);
 
+/* ---- one network ---------------------------------------------------------- */
+
+/* A three-layer network (an hvs or sgm file's, or a build's) and its layer
+ * gains: rows and columns of each layer, each layer row after row. */
+typedef struct lumora_network lumora_network;
+
+enum { LUMORA_PNN = 0, LUMORA_SNN = 1 };
+
+LUMORA_CORE_API lumora_status lumora_network_new(const int rows[3], const int columns[3], const float *const layers[3],
+                                                 const float gains[3], lumora_network **network, char **problem);
+LUMORA_CORE_API void lumora_network_free(lumora_network *network);
+
+/*
+ * The output for each of `count` rows (row after row, columns[0] - 1
+ * components each): LUMORA_PNN with Heaviside transfers on the layers as
+ * built, LUMORA_SNN with sigmoid transfers on each layer times its gain.
+ * The sums are those of the window's evaluation, bit for bit.  threads: 0
+ * for every processor.
+ */
+LUMORA_CORE_API lumora_status lumora_network_outputs(const lumora_network *network, int kind, const float *rows,
+                                                     size_t count, float *outputs, int threads, char **problem);
+
 #ifdef __cplusplus
 }
 #endif

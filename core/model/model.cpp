@@ -44,17 +44,13 @@ int firstLargest(std::span<const double> values) {
     return static_cast<int>(std::max_element(values.begin(), values.end()) - values.begin());
 }
 
-using SigmoidLayers = std::vector<NetworkWeights>;
-
-float snnOf(const SigmoidLayers& snn, std::size_t k, std::span<const float> x) {
-    return sigmoidOutput(snn[k], x);
-}
-
-ModelDecision binaryDecision(const Model& model, const SigmoidLayers& snn, std::span<const float> x) {
+// Each decision reads the networks' outputs for the row: pnn[k] and snn[k]
+// of network k.
+ModelDecision binaryDecision(const Model& model, std::span<const float> pnn, std::span<const float> snn) {
     const ModelNetwork& n = model.networks.front();
-    const double s = snnOf(snn, 0, x);
+    const double s = snn[0];
     ModelDecision decision;
-    decision.label = pnnValue(n.weights, x) >= 0.5f ? n.positive : *n.negative;
+    decision.label = pnn[0] >= 0.5f ? n.positive : *n.negative;
     decision.probabilities.assign(model.classes.size(), 0.0);
     decision.probabilities[static_cast<std::size_t>(n.positive)] = s;
     decision.probabilities[static_cast<std::size_t>(*n.negative)] = 1.0 - s;
@@ -62,15 +58,15 @@ ModelDecision binaryDecision(const Model& model, const SigmoidLayers& snn, std::
     return decision;
 }
 
-ModelDecision oneVsOneDecision(const Model& model, const SigmoidLayers& snn, std::span<const float> x) {
+ModelDecision oneVsOneDecision(const Model& model, std::span<const float> pnn, std::span<const float> snn) {
     const auto count = model.classes.size();
     std::vector<int> votes(count, 0);
     std::vector<double> confidence(count, 0.0);
     for (std::size_t k = 0; k < model.networks.size(); ++k) {
         const ModelNetwork& n = model.networks[k];
-        const bool fired = pnnValue(n.weights, x) >= 0.5f;
+        const bool fired = pnn[k] >= 0.5f;
         ++votes[static_cast<std::size_t>(fired ? n.positive : *n.negative)];
-        const double o = snnOf(snn, k, x);
+        const double o = snn[k];
         confidence[static_cast<std::size_t>(n.positive)] += o;
         confidence[static_cast<std::size_t>(*n.negative)] += 1.0 - o;
     }
@@ -88,10 +84,10 @@ ModelDecision oneVsOneDecision(const Model& model, const SigmoidLayers& snn, std
     return decision;
 }
 
-ModelDecision oneVsRestDecision(const Model& model, const SigmoidLayers& snn, std::span<const float> x) {
+ModelDecision oneVsRestDecision(const Model& model, std::span<const float>, std::span<const float> snn) {
     std::vector<double> outputs(model.classes.size(), 0.0);
     for (std::size_t k = 0; k < model.networks.size(); ++k)
-        outputs[static_cast<std::size_t>(model.networks[k].positive)] = snnOf(snn, k, x);
+        outputs[static_cast<std::size_t>(model.networks[k].positive)] = snn[k];
     ModelDecision decision;
     decision.label = firstLargest(outputs);
     double total = 0;
@@ -181,11 +177,37 @@ ModelEvaluator::ModelEvaluator(const Model& model) : model_(model) {
 ModelDecision ModelEvaluator::decide(std::span<const float> row) const {
     bool overflow = false;
     const std::vector<float> x = scaledRow(model_, row, overflow);
-    ModelDecision decision = model_.multiClass == MultiClass::Binary     ? binaryDecision(model_, sigmoid_, x)
-                             : model_.multiClass == MultiClass::OneVsOne ? oneVsOneDecision(model_, sigmoid_, x)
-                                                                         : oneVsRestDecision(model_, sigmoid_, x);
+    std::vector<float> pnn;
+    std::vector<float> snn;
+    for (std::size_t k = 0; k < model_.networks.size(); ++k) {
+        pnn.push_back(pnnValue(model_.networks[k].weights, x));
+        snn.push_back(sigmoidOutput(sigmoid_[k], x));
+    }
+    ModelDecision decision = decisionOf(model_, pnn, snn);
     decision.scalingOverflow = overflow;
     return decision;
+}
+
+ModelDecision decisionOf(const Model& model, std::span<const float> pnn, std::span<const float> snn) {
+    switch (model.multiClass) {
+        case MultiClass::Binary: return binaryDecision(model, pnn, snn);
+        case MultiClass::OneVsOne: return oneVsOneDecision(model, pnn, snn);
+        case MultiClass::OneVsRest: break;
+    }
+    return oneVsRestDecision(model, pnn, snn);
+}
+
+std::vector<float> scaledRows(const Model& model, std::span<const float> rows, std::vector<std::size_t>& overflowRows) {
+    const auto n = static_cast<std::size_t>(model.featureCount);
+    std::vector<float> scaled;
+    scaled.reserve(rows.size());
+    for (std::size_t i = 0; i * n < rows.size(); ++i) {
+        bool overflow = false;
+        const auto x = scaledRow(model, rows.subspan(i * n, n), overflow);
+        if (overflow) overflowRows.push_back(i);
+        scaled.insert(scaled.end(), x.begin(), x.end());
+    }
+    return scaled;
 }
 
 ModelDecision decideRow(const Model& model, std::span<const float> row) { return ModelEvaluator(model).decide(row); }

@@ -88,6 +88,16 @@ private:
     std::vector<NetworkWeights> sigmoid_;
 };
 
+// The decision from the networks' outputs for one row: pnn[k] and snn[k]
+// are network k's Heaviside and sigmoid outputs.
+[[nodiscard]] ModelDecision decisionOf(const Model& model, std::span<const float> pnn, std::span<const float> snn);
+
+// Rows of featureCount components through the model's scaling (a copy when
+// it has none); the rows the scaling carries beyond single precision, held
+// at the largest float, are added to overflowRows.
+[[nodiscard]] std::vector<float> scaledRows(const Model& model, std::span<const float> rows,
+                                            std::vector<std::size_t>& overflowRows);
+
 // The networks' outputs of one (already scaled) row: Heaviside (0 or 1) and
 // sigmoid, the latter through the layers multiplied by their gains.
 float pnnValue(const NetworkWeights& network, std::span<const float> row);

@@ -227,7 +227,9 @@ TEST(CoreParameters, TheCheckNamesTheParameterAndOlderCallersGetTheDefaults) {
         problem.text = lumora_check_fit_parameters(&p);
         if (c.words == nullptr) EXPECT_EQ(problem.text, nullptr) << c.name << ": " << problem.str();
         else EXPECT_THAT(problem.str(), HasSubstr(c.words)) << c.name;
-        if (c.words != nullptr) EXPECT_EQ(fitRows(threeClasses(), p).status, LUMORA_CORE_INVALID) << c.name;
+        if (c.words != nullptr) {
+            EXPECT_EQ(fitRows(threeClasses(), p).status, LUMORA_CORE_INVALID) << c.name;
+        }
     }
     // A caller built against a shorter struct: what it does not know is the default.
     lumora_fit_parameters shorter = defaults();

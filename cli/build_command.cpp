@@ -12,7 +12,8 @@
 
 #include "binding/build_failure.h"
 #include "binding/built_network.h"
-#include "cli/commands.h"
+#include "cli/build_command.h"
+#include "cli/command_parser.h"
 #include "cli/elapsed_display.h"
 #include "cli/engine_run.h"
 #include "binding/engine_binding.h"
@@ -194,6 +195,14 @@ EngineRun runEngineQuietly(const EngineLibrary& engine, const BuildRequest& requ
 }
 
 namespace {
+
+// The files -o, --sgm and --model name.
+std::vector<std::filesystem::path> outputsOf(const BuildOptions& options) {
+    std::vector<std::filesystem::path> outputs;
+    for (const auto& path : {options.hvs, options.sgm, options.model})
+        if (path) outputs.push_back(*path);
+    return outputs;
+}
 
 // The words of the report for the vectors a build used.
 std::string vectorsUsedText(const BuildOptions& options, const Selection& selection, const VectorSet& set) {
@@ -404,65 +413,121 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     return kSuccess;
 }
 
-}  // namespace
-
-int runBuild(const BuildOptions& options, const CommandRun& run) {
-    std::vector<std::filesystem::path> outputs;
-    if (options.hvs) outputs.push_back(*options.hvs);
-    if (options.sgm) outputs.push_back(*options.sgm);
-    if (options.model) outputs.push_back(*options.model);
+// The files a build writes: none may be an input or another output, and only
+// one may be standard output.
+std::string outputsProblem(const BuildOptions& options) {
+    const auto outputs = outputsOf(options);
     std::vector<std::filesystem::path> inputs{options.training};
     if (options.scaledWith) inputs.push_back(*options.scaledWith);
-    if (const auto problem = sameFileProblem(inputs, outputs); !problem.empty())
-        return usageError(run.err, problem);
-    const int toStandardOutputCount = static_cast<int>(std::count_if(outputs.begin(), outputs.end(), isStandardStream));
-    if (toStandardOutputCount > 1) return usageError(run.err, "only one of -o, --sgm and --model can be - (standard output)");
+    if (const auto problem = sameFileProblem(inputs, outputs); !problem.empty()) return problem;
+    if (std::count_if(outputs.begin(), outputs.end(), isStandardStream) > 1)
+        return "only one of -o, --sgm and --model can be - (standard output)";
+    return {};
+}
 
-    // A network written to standard output takes it: the report goes to
-    // standard error instead, and JSON there stands alone, so that it parses.
-    const bool toStandardOutput = toStandardOutputCount > 0;
-    const bool jsonOnStandardError = options.json && toStandardOutput;
-    const bool quiet = run.quiet || jsonOnStandardError;
-    const auto note = [&](std::string_view text) {
-        if (!quiet) printMessage(run.err, text);
-    };
-    ClassRows rows = readClassRows(options.training, options.choice, run.symbols);
-    if (!rows.usage.empty()) return usageError(run.err, rows.usage);
-    if (!rows.failure.empty()) return failure(run.err, rows.failure);
-    for (const auto& text : rows.notes) note(text);
-    // --positive over more labels makes "the rest" a class no row is labelled with.
-    if (options.model && rows.restIsOneClass)
-        return usageError(run.err, "--positive makes two classes of the labels of " + pathText(options.training) +
-                                       "; a model file keeps the labels: leave --positive out to build one network "
-                                       "per pair of classes");
-    const ScalingChoice scaling = chooseScaling(options, rows);
-    if (!scaling.failure.empty()) return failure(run.err, scaling.failure);
-    if (scaling.parameters && !options.model)
-        return usageError(run.err, "--scale and --scaled-with are kept in the model file: give --model");
-    if (rows.classes.size() > 2) return buildMultiClass(options, run, rows, scaling.parameters);
+// Where the report goes.  A network written to standard output takes it: the
+// report goes to standard error instead, and JSON there stands alone, so
+// that it parses.
+struct ReportPlace {
+    bool toStandardOutput = false;
+    bool jsonOnStandardError = false;
+    bool quiet = false;  // no notes: -q, or JSON that must stand alone
+};
 
+ReportPlace reportPlaceOf(const BuildOptions& options, const CommandRun& run) {
+    const auto outputs = outputsOf(options);
+    ReportPlace place;
+    place.toStandardOutput = std::any_of(outputs.begin(), outputs.end(), isStandardStream);
+    place.jsonOnStandardError = options.json && place.toStandardOutput;
+    place.quiet = run.quiet || place.jsonOnStandardError;
+    return place;
+}
+
+// The two classes as the engine's vector set, or the failure to print.
+std::optional<VectorSet> twoClassSet(const BuildOptions& options, const ClassRows& rows, std::string& failureText) {
     RowVectors binary;
     binary.dimension = rows.dimension;
     binary.values = rows.values;
     for (const int c : rows.classOf) binary.outputs.push_back(static_cast<std::int8_t>(c));
     std::string tooMany;
-    const auto loaded = vectorSetOf(binary, tooMany);
-    if (!loaded) return failure(run.err, pathText(options.training) + ": " + tooMany);
+    auto loaded = vectorSetOf(binary, tooMany);
+    if (!loaded) {
+        failureText = pathText(options.training) + ": " + tooMany;
+        return std::nullopt;
+    }
+    if (loaded->dimension < 2 || loaded->numEx < 1 || loaded->numXx < 1) {
+        failureText = "A build needs rows of at least 2 components, and 1-vecs and 0-vecs; " +
+                      pathText(options.training) + " holds " + std::to_string(loaded->numEx) + " 1-vecs and " +
+                      std::to_string(loaded->numXx) + " 0-vecs of " + std::to_string(loaded->dimension) +
+                      " components.";
+        return std::nullopt;
+    }
+    return loaded;
+}
+
+// Writes the hvs and sgm files asked for, each checked as it reads back on
+// the vectors it was built from; a failure's message, or empty.
+std::string saveNetworkFiles(const BuildOptions& options, const CommandRun& run, const VectorSet& set,
+                             BuildReport& report) {
+    const auto checkSaved = [&](const std::filesystem::path& path, std::string_view text, NetworkKind kind) {
+        const auto& inMemory = kind == NetworkKind::PNN ? report.network : scaledNetwork(report.network, report.gains);
+        const auto answers = compareSavedAnswers(inMemory, text, kind, set, report.selection, run.symbols.decimal);
+        if (answers.changes()) report.warnings.push_back(savedPrecisionWarning(answers, pathText(path)));
+    };
+    if (options.hvs) {
+        const std::string text = hvsFileText(report.network, run.symbols.decimal);
+        const auto saved = writeOutput(*options.hvs, text, run.out);
+        if (!saved) return saveFailure(*options.hvs, saved);
+        checkSaved(*options.hvs, text, NetworkKind::PNN);
+    }
+    if (options.sgm) {
+        const std::string text = sgmFileText(report.network, report.gains, run.symbols.decimal);
+        const auto saved = writeOutput(*options.sgm, text, run.out);
+        if (!saved) {
+            std::string message = saveFailure(*options.sgm, saved);
+            if (options.hvs) message += "\nThe PNN weights were saved to " + pathText(*options.hvs) + ".";
+            return message;
+        }
+        checkSaved(*options.sgm, text, NetworkKind::SNN);
+    }
+    return {};
+}
+
+// The report of a two-class build, with the saved files' warnings.
+int reportBuild(const BuildOptions& options, const CommandRun& run, const BuildReport& report,
+                const ReportPlace& place) {
+    const bool rowsNotRead = false;
+    if (place.jsonOnStandardError) {
+        // Asked for, so a JSON that cannot be delivered is a failure; what
+        // earlier failed on standard error does not count against it.
+        run.err.clear();
+        printBuildJson(run.err, options, report, rowsNotRead);
+        run.err.flush();
+        return run.err ? kSuccess : kFailure;
+    }
+    // Even -q says so: the file does not do what the network did.
+    for (const auto& warning : report.warnings) printMessage(run.err, "Warning: " + warning);
+    // Quiet leaves only errors, and JSON the caller asked for.
+    if (run.quiet && !options.json) return kSuccess;
+    std::ostream& reportStream = place.toStandardOutput ? run.err : run.out;
+    if (options.json) printBuildJson(reportStream, options, report, rowsNotRead);
+    else printBuildText(reportStream, options, report, run.symbols);
+    return kSuccess;
+}
+
+// One network of the 1-vecs against the 0-vecs, saved as asked.
+int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const ClassRows& rows,
+                    const std::optional<ScalingParameters>& scaling, const ReportPlace& place) {
+    std::string problem;
+    const auto loaded = twoClassSet(options, rows, problem);
+    if (!loaded) return failure(run.err, problem);
     const VectorSet& set = *loaded;
-    if (set.dimension < 2 || set.numEx < 1 || set.numXx < 1)
-        return failure(run.err, "A build needs rows of at least 2 components, and 1-vecs and 0-vecs; " +
-                                    pathText(options.training) + " holds " + std::to_string(set.numEx) +
-                                    " 1-vecs and " + std::to_string(set.numXx) + " 0-vecs of " +
-                                    std::to_string(set.dimension) + " components.");
-    const bool notRead = false;
     const auto choice = chooseSelection(set, options);
     if (!choice.error.empty()) return usageError(run.err, choice.error);
-    if (const auto problem = dimensionTooLarge(set); !problem.empty()) return failure(run.err, problem);
-
-    if (const auto problem = memoryShortage(choice.selection, run.context); !problem.empty())
-        return failure(run.err, problem);
+    if (problem = dimensionTooLarge(set); !problem.empty()) return failure(run.err, problem);
+    if (problem = memoryShortage(choice.selection, run.context); !problem.empty()) return failure(run.err, problem);
     EngineLibrary engine(run.context.applicationFolder);
-    if (const auto problem = engine.load(); !problem.empty()) return failure(run.err, problem);
+    if (problem = engine.load(); !problem.empty()) return failure(run.err, problem);
 
     BuildReport report;
     report.selection = choice.selection;
@@ -474,68 +539,87 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     run.out.flush();
     setEngineThreads(options.threads);
     const auto built =
-        runEngineQuietly(engine, request, run.context, quiet ? EngineText::Dropped : EngineText::ToStandardError);
+        runEngineQuietly(engine, request, run.context, place.quiet ? EngineText::Dropped : EngineText::ToStandardError);
     report.seconds = built.seconds;
-    const BuildOutcome& outcome = built.outcome;
-    if (outcome.result != LUMORA_OK) {
-        const auto repeat = outcome.result == LUMORA_INCONSISTENT ? findRepeatedVectors(set, report.selection)
-                                                                  : std::nullopt;
-        return failure(run.err, buildFailureText(outcome.result, repeat, rowPlace(rows.lines),
+    if (built.outcome.result != LUMORA_OK) {
+        const auto repeat = built.outcome.result == LUMORA_INCONSISTENT ? findRepeatedVectors(set, report.selection)
+                                                                        : std::nullopt;
+        return failure(run.err, buildFailureText(built.outcome.result, repeat, rowPlace(rows.lines),
                                                  pathText(options.training)));
     }
+    const ModelNetwork network = modelNetworkOf(built.outcome, 1, 0, report.selection, options);
+    report.network = network.weights;
+    report.gains = network.gains;
+    report.dmin = built.outcome.dmin;
 
-    const ModelNetwork built1 = modelNetworkOf(outcome, 1, 0, report.selection, options);
-    report.network = built1.weights;
-    report.gains = built1.gains;
-    report.dmin = outcome.dmin;
-
-    // Each file is checked as it reads back, on the vectors it was built from.
-    const auto checkSaved = [&](const std::filesystem::path& path, std::string_view text, NetworkKind kind) {
-        const auto& inMemory = kind == NetworkKind::PNN ? report.network : scaledNetwork(report.network, report.gains);
-        const auto answers = compareSavedAnswers(inMemory, text, kind, set, report.selection, run.symbols.decimal);
-        if (answers.changes()) report.warnings.push_back(savedPrecisionWarning(answers, pathText(path)));
-    };
-    if (options.hvs) {
-        const std::string text = hvsFileText(report.network, run.symbols.decimal);
-        const auto saved = writeOutput(*options.hvs, text, run.out);
-        if (!saved) return failure(run.err, saveFailure(*options.hvs, saved));
-        checkSaved(*options.hvs, text, NetworkKind::PNN);
-    }
-    if (options.sgm) {
-        const std::string text = sgmFileText(report.network, report.gains, run.symbols.decimal);
-        const auto saved = writeOutput(*options.sgm, text, run.out);
-        if (!saved) {
-            std::string message = saveFailure(*options.sgm, saved);
-            if (options.hvs) message += "\nThe PNN weights were saved to " + pathText(*options.hvs) + ".";
-            return failure(run.err, message);
-        }
-        checkSaved(*options.sgm, text, NetworkKind::SNN);
-    }
+    if (problem = saveNetworkFiles(options, run, set, report); !problem.empty()) return failure(run.err, problem);
     if (options.model) {
-        const auto saved = saveModel(*options.model, modelOf(options, rows, scaling.parameters, {built1}), run.out);
+        const auto saved = saveModel(*options.model, modelOf(options, rows, scaling, {network}), run.out);
         if (!saved) return failure(run.err, saveFailure(*options.model, saved));
     }
-    // Even -q says so: the file does not do what the network did.  JSON that
-    // stands alone on standard error carries them instead.
-    if (!jsonOnStandardError) {
-        for (const auto& warning : report.warnings) printMessage(run.err, "Warning: " + warning);
-    } else {
-        // Asked for, so a JSON that cannot be delivered is a failure; what
-        // earlier failed on standard error does not count against it.
-        run.err.clear();
-        printBuildJson(run.err, options, report, notRead);
-        run.err.flush();
-        return run.err ? kSuccess : kFailure;
-    }
-    // Quiet leaves only errors, and JSON the caller asked for.
-    if (run.quiet && !options.json) return kSuccess;
-    std::ostream& reportStream = toStandardOutput ? run.err : run.out;
-    if (options.json) {
-        printBuildJson(reportStream, options, report, notRead);
-    } else {
-        printBuildText(reportStream, options, report, run.symbols);
-    }
-    return kSuccess;
+    return reportBuild(options, run, report, place);
+}
+
+}  // namespace
+
+int runBuild(const BuildOptions& options, const CommandRun& run) {
+    if (const auto problem = outputsProblem(options); !problem.empty()) return usageError(run.err, problem);
+    const ReportPlace place = reportPlaceOf(options, run);
+    ClassRows rows = readClassRows(options.training, options.choice, run.symbols);
+    if (!rows.usage.empty()) return usageError(run.err, rows.usage);
+    if (!rows.failure.empty()) return failure(run.err, rows.failure);
+    if (!place.quiet)
+        for (const auto& text : rows.notes) printMessage(run.err, text);
+    // --positive over more labels makes "the rest" a class no row is labelled with.
+    if (options.model && rows.restIsOneClass)
+        return usageError(run.err, "--positive makes two classes of the labels of " + pathText(options.training) +
+                                       "; a model file keeps the labels: leave --positive out to build one network "
+                                       "per pair of classes");
+    const ScalingChoice scaling = chooseScaling(options, rows);
+    if (!scaling.failure.empty()) return failure(run.err, scaling.failure);
+    if (scaling.parameters && !options.model)
+        return usageError(run.err, "--scale and --scaled-with are kept in the model file: give --model");
+    if (rows.classes.size() > 2) return buildMultiClass(options, run, rows, scaling.parameters);
+    return buildTwoClasses(options, run, rows, scaling.parameters, place);
+}
+
+void setup_build(CommandParser& parser) {
+    auto declared = parser.add<BuildOptions>("build", "build a network (one per pair of classes for more than two) from labelled rows", runBuild);
+    auto& o = declared.options;
+    auto& problems = declared.problems;
+    auto* c = &declared.command;
+    addPositional(*c, "TRAIN", o.training, "the training rows (vpo, CSV, libsvm or table), - for standard input");
+    addInputChoice(*c, problems, o.choice);
+    valued(*c, problems, "--ones", "the first N 1-vecs (default: every one)", countInto("--ones", 1, 32767, o.ones));
+    valued(*c, problems, "--zeros", "the first N 0-vecs (default: every one)", countInto("--zeros", 1, 32767, o.zeros));
+    auto* all = c->add_flag_callback("--all", [] {}, "every vector of the file (the default)");
+    auto* window = c->add_flag("--window-selection", o.windowSelection,
+                               "the main window's selection: at most 299 of each kind and 300 together");
+    all->excludes(window);
+    valued(*c, problems, "--strip1", "Strip1, " + std::string(kStripRangeText) + " (default " + defaultStripText(kDefaultStrip1Thousandths) + ")",
+           stripInto("--strip1", o.strip1));
+    valued(*c, problems, "--strip0", "Strip0, " + std::string(kStripRangeText) + " (default " + defaultStripText(kDefaultStrip0Thousandths) + ")",
+           stripInto("--strip0", o.strip0));
+    valued(*c, problems, "-o", "save the network as an hvs file", optionalPathInto(o.hvs));
+    valued(*c, problems, "--sgm", "save it as an sgm file, each layer scaled by its gain", optionalPathInto(o.sgm));
+    valued(*c, problems, "--error", "adjustment error E of the sgm file, 0.01 to 0.49; sets g3",
+           unitsInto("--error", 2, kLeastAdjustError, kMostAdjustError, std::string(kAdjustErrorRangeText), o.error));
+    valued(*c, problems, "--threads", "threads of the engine (default: every allowed core)",
+           intInto("--threads", 1, kMostThreads, o.threads));
+    c->add_flag("--json", o.json, "print one JSON object instead");
+    valued(*c, problems, "--model", "save the model file: networks, labels, scaling and features (JSON)",
+           optionalPathInto(o.model));
+    auto* scale = valued(*c, problems, "--scale", "min-max scale the rows to 0:1 or -1:1 first; the model keeps it",
+                         [&o](const std::string& value) -> std::optional<std::string> {
+                             if (value == "0:1") o.scaleRange = 0;
+                             else if (value == "-1:1") o.scaleRange = 1;
+                             else return badValue("--scale", value, "0:1 or -1:1");
+                             return std::nullopt;
+                         });
+    auto* scaledWith = valued(*c, problems, "--scaled-with",
+                              "the rows were scaled with this parameter file of scale --save; the model keeps it",
+                              optionalPathInto(o.scaledWith));
+    scale->excludes(scaledWith);
 }
 
 }  // namespace lumora::cli

@@ -7,7 +7,6 @@
 
 #include "cli/cli_options.h"
 #include "cli/command_support.h"
-#include "cli/commands.h"
 
 #ifndef LUMORA_VERSION
 #define LUMORA_VERSION "unknown"
@@ -30,14 +29,12 @@ std::optional<Symbols> chosenSymbols(const CommonOptions& common, const CliConte
     return Symbols{context.numberFormat.decimalSymbol, context.numberFormat.groupingSymbol};
 }
 
-template <typename Options, typename Command>
-int runCommand(const Options& options, Command command, std::ostream& out, std::ostream& err,
-               const CliContext& context) {
-    const auto symbols = chosenSymbols(options, context, err);
+int runChosen(const ChosenCommand& chosen, std::ostream& out, std::ostream& err, const CliContext& context) {
+    const auto symbols = chosenSymbols(*chosen.options, context, err);
     if (!symbols) return kFailure;
-    const CommandRun run{out, err, context, *symbols, options.quiet};
+    const CommandRun run{out, err, context, *symbols, chosen.options->quiet};
     try {
-        return command(options, run);
+        return chosen.run(run);
     } catch (const std::bad_alloc&) {
         // Every file is replaced whole or not at all, and results are printed
         // only at the end: nothing was half written.
@@ -54,15 +51,8 @@ int dispatch(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& e
         out << kProgram << " " << LUMORA_VERSION << "\n";
         return kSuccess;
     }
-    if (const auto* error = std::get_if<UsageError>(&parsed)) return usageError(err, error->message);
-    if (const auto* o = std::get_if<BuildOptions>(&parsed)) return runCommand(*o, runBuild, out, err, context);
-    if (const auto* o = std::get_if<EvaluateOptions>(&parsed)) return runCommand(*o, runEvaluate, out, err, context);
-    if (const auto* o = std::get_if<ConvertOptions>(&parsed)) return runCommand(*o, runConvert, out, err, context);
-    if (const auto* o = std::get_if<PredictOptions>(&parsed)) return runCommand(*o, runPredict, out, err, context);
-    if (const auto* o = std::get_if<ScaleOptions>(&parsed)) return runCommand(*o, runScale, out, err, context);
-    if (const auto* o = std::get_if<ExportOptions>(&parsed)) return runCommand(*o, runExport, out, err, context);
-    if (const auto* o = std::get_if<PlotOptions>(&parsed)) return runCommand(*o, runPlot, out, err, context);
-    return runCommand(std::get<CvOptions>(parsed), runCv, out, err, context);
+    if (const auto* chosen = std::get_if<ChosenCommand>(&parsed)) return runChosen(*chosen, out, err, context);
+    return usageError(err, std::get<UsageError>(parsed).message);
 }
 
 }  // namespace

@@ -1,19 +1,23 @@
-// The commands of lumora-cli, each run on its parsed options.
+// The commands of lumora-cli, in the order the help lists them.
+//
+// A command is one file, cli/<name>_command.cpp, that defines
+// setup_<name>(CommandParser&): it adds the subcommand, declares its options
+// beside the runner that reads them, and names the runner.  Adding a command
+// is that file and its name in this list; nothing else names it.
 #pragma once
 
 #include "cli/cli_options.h"
-#include "cli/command_support.h"
+
+#define LUMORA_CLI_COMMANDS(X) X(build) X(evaluate) X(convert) X(predict) X(scale) X(cv) X(export) X(plot)
 
 namespace lumora::cli {
 
-int runBuild(const BuildOptions& options, const CommandRun& run);
-int runEvaluate(const EvaluateOptions& options, const CommandRun& run);
-int runConvert(const ConvertOptions& options, const CommandRun& run);
-int runPredict(const PredictOptions& options, const CommandRun& run);
-int runScale(const ScaleOptions& options, const CommandRun& run);
-int runCv(const CvOptions& options, const CommandRun& run);
-int runExport(const ExportOptions& options, const CommandRun& run);
-// Draws with Qt; a build without it has a plot that says how to get one.
-int runPlot(const PlotOptions& options, const CommandRun& run);
+#define LUMORA_DECLARE_COMMAND(name) void setup_##name(CommandParser& parser);
+LUMORA_CLI_COMMANDS(LUMORA_DECLARE_COMMAND)
+#undef LUMORA_DECLARE_COMMAND
+
+#define LUMORA_COMMAND_SETUP(name) &setup_##name,
+inline constexpr CommandSetup kCommands[] = {LUMORA_CLI_COMMANDS(LUMORA_COMMAND_SETUP)};
+#undef LUMORA_COMMAND_SETUP
 
 }  // namespace lumora::cli

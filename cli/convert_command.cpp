@@ -1,5 +1,6 @@
 // lumora-cli convert: CSV, sparse and table files to vpo files.
-#include "cli/commands.h"
+#include "cli/convert_command.h"
+#include "cli/command_parser.h"
 #include "cli/row_input.h"
 #include "data/vpo_reader.h"
 
@@ -30,6 +31,16 @@ int runConvert(const ConvertOptions& options, const CommandRun& run) {
         run.note("wrote " + std::to_string(rows.size()) + " rows of " + std::to_string(rows.dimension) +
                  " components to " + pathText(options.output));
     return kSuccess;
+}
+
+void setup_convert(CommandParser& parser) {
+    auto declared = parser.add<ConvertOptions>("convert", "turn a CSV, libsvm or whitespace table file into a vpo file", runConvert);
+    auto& o = declared.options;
+    auto& problems = declared.problems;
+    auto* c = &declared.command;
+    addPositional(*c, "INPUT", o.input, "the file to read, - for standard input");
+    valued(*c, problems, "-o", "the vpo file to write (default: standard output)", pathInto(o.output));
+    addInputChoice(*c, problems, o.choice);
 }
 
 }  // namespace lumora::cli

@@ -12,7 +12,8 @@
 #include "binding/build_failure.h"
 #include "binding/built_network.h"
 #include "cli/class_rows.h"
-#include "cli/commands.h"
+#include "cli/cv_command.h"
+#include "cli/command_parser.h"
 #include "cli/engine_run.h"
 #include "cli/json_output.h"
 #include "cli/parallel_tasks.h"
@@ -273,6 +274,94 @@ int jobsThatFit(int jobs, const ClassRows& rows, const CliContext& context, std:
     return fit;
 }
 
+// Why these rows cannot be cross-validated in options.folds folds: the usage
+// error or the failure, or neither.
+struct CvRefusal {
+    std::string usage;
+    std::string failure;
+};
+
+CvRefusal cvRefusal(const CvOptions& options, const ClassRows& rows) {
+    if (rows.dimension > kLargestBuildableDimension) {
+        VectorSet shape;
+        shape.dimension = static_cast<std::int16_t>(std::min(rows.dimension, 32767));
+        return {{}, dimensionTooLarge(shape)};
+    }
+    std::vector<std::size_t> counts(rows.classes.size(), 0);
+    for (const int c : rows.classOf) ++counts[static_cast<std::size_t>(c)];
+    if (*std::min_element(counts.begin(), counts.end()) < 2)
+        return {{}, rows.classes.size() == 2 ? "Cross-validation needs at least two 1-vecs and two 0-vecs."
+                                             : "Cross-validation needs at least two vectors of every class."};
+    if (rows.size() < static_cast<std::size_t>(options.folds))
+        return {"--folds " + std::to_string(options.folds) + " is more than the " + std::to_string(rows.size()) +
+                    " vectors of the file",
+                {}};
+    return {};
+}
+
+// Every fold of every strip pair, side by side in `jobs` processes, with a
+// line per finished pair; the results in the order of the pairs.
+std::vector<PairResult> runAllFolds(const CvPlan& plan, int jobs, const CommandRun& run) {
+    const auto& pairs = plan.pairs;
+    const int foldCount = plan.foldCount;
+    const int tasks = static_cast<int>(pairs.size()) * foldCount;
+    std::vector<std::vector<FoldResult>> byPair(pairs.size(), std::vector<FoldResult>(static_cast<std::size_t>(foldCount)));
+    std::vector<int> foldsDone(pairs.size(), 0);
+    std::vector<PairResult> results(pairs.size());
+    std::optional<std::size_t> bestSoFar;
+    const auto d = run.symbols.decimal;
+    ProgressDisplay progress(run.err, tasks, run.context.terminal, run.quiet);
+    runTasks(
+        tasks, jobs,
+        [&](int task) { return foldText(runFold(plan, pairs[static_cast<std::size_t>(task / foldCount)], task % foldCount)); },
+        [&](int task, const TaskResult& outcome) {
+            const auto p = static_cast<std::size_t>(task / foldCount);
+            byPair[p][static_cast<std::size_t>(task % foldCount)] = foldOf(outcome);
+            progress.buildFinished();
+            if (++foldsDone[p] < foldCount) return;
+            results[p] = pairResultOf(pairs[p], byPair[p]);
+            const PairResult& r = results[p];
+            if (r.failure.empty() && (!bestSoFar || r.accuracy.mean > results[*bestSoFar].accuracy.mean)) bestSoFar = p;
+            std::string line = stripsText(r.strips, d) + ": ";
+            line += r.failure.empty() ? "accuracy " + formatPercentage(100 * r.accuracy.mean, d) + "%" : r.failure;
+            if (bestSoFar)
+                line += " (best so far " + formatPercentage(100 * results[*bestSoFar].accuracy.mean, d) + "% at " +
+                        stripsText(results[*bestSoFar].strips, d) + ")";
+            progress.line(line);
+        });
+    return results;
+}
+
+// The best in the order of the pairs, whatever order they finished in.
+const PairResult* bestOf(const std::vector<PairResult>& results) {
+    const PairResult* best = nullptr;
+    for (const auto& r : results)
+        if (r.failure.empty() && (!best || r.accuracy.mean > best->accuracy.mean)) best = &r;
+    return best;
+}
+
+void printJson(std::ostream& out, const CvOptions& options, const ClassRows& rows,
+               const std::vector<PairResult>& results, const PairResult& best) {
+    Json list = Json::array();
+    for (const auto& r : results) list.push_back(resultJson(r));
+    Json json{{"folds", options.folds}, {"seed", options.seed}};
+    if (rows.classes.size() > 2) {
+        Json classes = Json::array();
+        for (const auto& c : rows.classes) classes.push_back(c.text);
+        json["classes"] = classes;
+        json["multi_class"] = "ovo";
+    }
+    json["results"] = list;
+    json["best"] = resultJson(best);
+    json["rows_not_read"] = false;
+    out << jsonLine(json);
+}
+
+std::optional<float> scaleLowOf(const CvOptions& options) {
+    if (!options.scaleRange) return std::nullopt;
+    return *options.scaleRange == 0 ? 0.0f : -1.0f;
+}
+
 }  // namespace
 
 int runCv(const CvOptions& options, const CommandRun& run) {
@@ -280,20 +369,8 @@ int runCv(const CvOptions& options, const CommandRun& run) {
     if (!rows.usage.empty()) return usageError(run.err, rows.usage);
     if (!rows.failure.empty()) return failure(run.err, rows.failure);
     printNotes(rows.notes, run);
-    if (rows.dimension > kLargestBuildableDimension) {
-        VectorSet shape;
-        shape.dimension = static_cast<std::int16_t>(std::min(rows.dimension, 32767));
-        return failure(run.err, dimensionTooLarge(shape));
-    }
-    std::vector<std::size_t> counts(rows.classes.size(), 0);
-    for (const int c : rows.classOf) ++counts[static_cast<std::size_t>(c)];
-    if (*std::min_element(counts.begin(), counts.end()) < 2)
-        return failure(run.err, rows.classes.size() == 2
-                                    ? "Cross-validation needs at least two 1-vecs and two 0-vecs."
-                                    : "Cross-validation needs at least two vectors of every class.");
-    if (rows.size() < static_cast<std::size_t>(options.folds))
-        return usageError(run.err, "--folds " + std::to_string(options.folds) + " is more than the " +
-                                       std::to_string(rows.size()) + " vectors of the file");
+    if (const auto refusal = cvRefusal(options, rows); !refusal.usage.empty()) return usageError(run.err, refusal.usage);
+    else if (!refusal.failure.empty()) return failure(run.err, refusal.failure);
     const auto folds =
         stratifiedClassFolds(rows.classOf, static_cast<int>(rows.classes.size()), options.folds, options.seed);
     if (auto problem = engineCountProblem(rows, folds, options.folds); !problem.empty())
@@ -311,61 +388,104 @@ int runCv(const CvOptions& options, const CommandRun& run) {
     setEngineThreads(jobs > 1 && !options.threads ? std::optional<int>(1) : options.threads);
     run.out.flush();
 
-    const CvPlan plan{rows, folds, options.folds, pairs, engine, run.context,
-                      options.scaleRange ? std::optional<float>(*options.scaleRange == 0 ? 0.0f : -1.0f) : std::nullopt};
-    std::vector<std::vector<FoldResult>> byPair(pairs.size(), std::vector<FoldResult>(static_cast<std::size_t>(options.folds)));
-    std::vector<int> foldsDone(pairs.size(), 0);
-    std::vector<PairResult> results(pairs.size());
-    std::optional<std::size_t> bestSoFar;
-    const auto d = run.symbols.decimal;
-    {
-        ProgressDisplay progress(run.err, tasks, run.context.terminal, run.quiet);
-        runTasks(
-            tasks, jobs,
-            [&](int task) {
-                return foldText(runFold(plan, pairs[static_cast<std::size_t>(task / options.folds)], task % options.folds));
-            },
-            [&](int task, const TaskResult& outcome) {
-                const auto p = static_cast<std::size_t>(task / options.folds);
-                byPair[p][static_cast<std::size_t>(task % options.folds)] = foldOf(outcome);
-                progress.buildFinished();
-                if (++foldsDone[p] < options.folds) return;
-                results[p] = pairResultOf(pairs[p], byPair[p]);
-                const PairResult& r = results[p];
-                if (r.failure.empty() && (!bestSoFar || r.accuracy.mean > results[*bestSoFar].accuracy.mean))
-                    bestSoFar = p;
-                std::string line = stripsText(r.strips, d) + ": ";
-                line += r.failure.empty() ? "accuracy " + formatPercentage(100 * r.accuracy.mean, d) + "%" : r.failure;
-                if (bestSoFar)
-                    line += " (best so far " + formatPercentage(100 * results[*bestSoFar].accuracy.mean, d) + "% at " +
-                            stripsText(results[*bestSoFar].strips, d) + ")";
-                progress.line(line);
-            });
-    }
-    // The best in the order of the pairs, whatever order they finished in.
-    const PairResult* best = nullptr;
-    for (const auto& r : results)
-        if (r.failure.empty() && (!best || r.accuracy.mean > best->accuracy.mean)) best = &r;
+    const CvPlan plan{rows, folds, options.folds, pairs, engine, run.context, scaleLowOf(options)};
+    const std::vector<PairResult> results = runAllFolds(plan, jobs, run);
+    const PairResult* best = bestOf(results);
     if (!best) return failure(run.err, results.front().failure);
-
-    if (options.json) {
-        Json list = Json::array();
-        for (const auto& r : results) list.push_back(resultJson(r));
-        Json json{{"folds", options.folds}, {"seed", options.seed}};
-        if (rows.classes.size() > 2) {
-            Json classes = Json::array();
-            for (const auto& c : rows.classes) classes.push_back(c.text);
-            json["classes"] = classes;
-            json["multi_class"] = "ovo";
-        }
-        json["results"] = list;
-        json["best"] = resultJson(*best);
-        json["rows_not_read"] = false;
-        run.out << jsonLine(json);
-    } else {
-        printText(run.out, options, rows, results, best, d);
-    }
+    if (options.json) printJson(run.out, options, rows, results, *best);
+    else printText(run.out, options, rows, results, best, run.symbols.decimal);
     return kSuccess;
+}
+
+namespace {
+
+std::optional<std::string> parseStripPairs(const std::string& value, std::vector<StripPair>& pairs) {
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        const auto end = std::min(value.find(',', start), value.size());
+        const std::string pair = value.substr(start, end - start);
+        const auto colon = pair.find(':');
+        const auto s1 = colon == std::string::npos ? std::nullopt : parseStripWidth(pair.substr(0, colon));
+        const auto s0 = colon == std::string::npos ? std::nullopt : parseStripWidth(pair.substr(colon + 1));
+        if (!s1 || !s0)
+            return badValue("--strips", value,
+                            "pairs S1:S0 of widths greater than 0 and less than 1, separated by commas");
+        pairs.emplace_back(*s1, *s0);
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> parseWidthList(const std::string& option, const std::string& value,
+                                          std::vector<float>& widths) {
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        const auto end = std::min(value.find(',', start), value.size());
+        const auto width = parseStripWidth(value.substr(start, end - start));
+        if (!width) return badValue(option, value, "widths separated by commas, each " + std::string(kStripRangeText));
+        widths.push_back(*width);
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<StripPair> stripGrid() {
+    constexpr std::int16_t widths[] = {50, 275, 500, 725, 950};
+    std::vector<StripPair> grid;
+    for (const auto s1 : widths)
+        for (const auto s0 : widths) grid.emplace_back(stripWidth(s1), stripWidth(s0));
+    return grid;
+}
+
+void setup_cv(CommandParser& parser) {
+    auto declared = parser.add<CvOptions>("cv", "stratified K-fold cross-validation over strip pairs", runCv);
+    auto& o = declared.options;
+    auto& problems = declared.problems;
+    auto* c = &declared.command;
+    addPositional(*c, "TRAIN", o.training, "the labelled vectors (vpo, CSV, libsvm or table)");
+    addInputChoice(*c, problems, o.choice);
+    valued(*c, problems, "--folds", "number of folds, 2 to 100 (default " + std::to_string(kDefaultFolds) + ")",
+           [&o](const std::string& value) -> std::optional<std::string> {
+               std::optional<int> k;
+               if (auto problem = intInto("--folds", 2, 100, k)(value)) return problem;
+               o.folds = *k;
+               return std::nullopt;
+           });
+    valued(*c, problems, "--seed", "seed of the shuffle (default " + std::to_string(kDefaultFoldSeed) + ")",
+           [&o](const std::string& value) -> std::optional<std::string> {
+               const auto whole = isDigits(value) && value.size() <= 10 ? std::optional<unsigned long long>(std::stoull(value))
+                                                                        : std::nullopt;
+               if (!whole || *whole > UINT32_MAX) return badValue("--seed", value, "a whole number from 0 to 4294967295");
+               o.seed = static_cast<std::uint32_t>(*whole);
+               return std::nullopt;
+           });
+    auto* strips = valued(*c, problems, "--strips", "strip pairs S1:S0,S1:S0,... (default " + defaultStripText(kDefaultStrip1Thousandths) + ":" +
+                              defaultStripText(kDefaultStrip0Thousandths) + ")",
+                          [&o](const std::string& value) { return parseStripPairs(value, o.strips); });
+    auto* grid = c->add_flag("--grid", o.grid, "a fixed grid of 25 pairs from 0.05 to 0.95");
+    strips->excludes(grid);
+    auto* strip1 = valued(*c, problems, "--strip1", "a grid's Strip1 widths S,S,... (each with every --strip0)",
+                          [&o](const std::string& value) { return parseWidthList("--strip1", value, o.strip1s); });
+    auto* strip0 = valued(*c, problems, "--strip0", "a grid's Strip0 widths S,S,... (each with every --strip1)",
+                          [&o](const std::string& value) { return parseWidthList("--strip0", value, o.strip0s); });
+    for (auto* width : {strip1, strip0}) {
+        width->excludes(strips);
+        width->excludes(grid);
+    }
+    valued(*c, problems, "--jobs", "builds run side by side, each on one engine thread (default: one per core)",
+           intInto("--jobs", 1, kMostThreads, o.jobs));
+    valued(*c, problems, "--scale", "min-max scale each fold to 0:1 or -1:1 by its training rows, as build --scale",
+           [&o](const std::string& value) -> std::optional<std::string> {
+               if (value == "0:1") o.scaleRange = 0;
+               else if (value == "-1:1") o.scaleRange = 1;
+               else return badValue("--scale", value, "0:1 or -1:1");
+               return std::nullopt;
+           });
+    valued(*c, problems, "--threads", "threads of each build (default: 1 with several jobs, else every core)",
+           intInto("--threads", 1, kMostThreads, o.threads));
+    c->add_flag("--json", o.json, "print one JSON object instead");
 }
 
 }  // namespace lumora::cli

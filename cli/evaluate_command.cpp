@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "evaluation/classification_metrics.h"
-#include "cli/commands.h"
+#include "cli/evaluate_command.h"
+#include "cli/command_parser.h"
 #include "evaluation/eva_file.h"
 #include "evaluation/evaluation_run.h"
 #include "cli/row_input.h"
@@ -138,6 +139,24 @@ int runEvaluate(const EvaluateOptions& options, const CommandRun& run) {
         printEvaluationText(reportStream, options, *evaluation, test);
     }
     return kSuccess;
+}
+
+void setup_evaluate(CommandParser& parser) {
+    auto declared = parser.add<EvaluateOptions>("evaluate", "evaluate a network or a model on labelled rows (vpo, CSV or sparse)", runEvaluate);
+    auto& o = declared.options;
+    auto& problems = declared.problems;
+    auto* c = &declared.command;
+    addPositional(*c, "NET", o.network, "the network, an hvs or sgm file, or a model file (accuracy over its classes)");
+    addPositional(*c, "TEST", o.test, "the labelled test rows (vpo, CSV, libsvm or table), - for standard input");
+    addInputChoice(*c, problems, o.choice);
+    addKindFlags(*c, o.kind);
+    valued(*c, problems, "--cutoff1", "SNN 1-vec cutoff, 0.50 to 0.99 (default " + defaultCutoffText(kInitialCutoff1) + ")",
+           unitsInto("--cutoff1", 2, kLeastCutoff1, kMostCutoff1, std::string(kCutoff1RangeText), o.cutoff1));
+    valued(*c, problems, "--cutoff0", "SNN 0-vec cutoff, 0.01 to 0.49 (default " + defaultCutoffText(kInitialCutoff0) + ")",
+           unitsInto("--cutoff0", 2, kLeastCutoff0, kMostCutoff0, std::string(kCutoff0RangeText), o.cutoff0));
+    valued(*c, problems, "-o", "save the evaluation table as an eva file", optionalPathInto(o.eva));
+    c->add_flag("--json", o.json, "print one JSON object instead, with accuracy, precision, recall, F1, the "
+                                  "confusion matrix and, for an SNN, the ROC area");
 }
 
 }  // namespace lumora::cli

@@ -2,7 +2,8 @@
 // window opens.  Those files hold one network and nothing of the data, so a
 // model of several networks must say which, and its scaling can go to a
 // parameter file of scale.
-#include "cli/commands.h"
+#include "cli/export_command.h"
+#include "cli/command_parser.h"
 #include "cli/model_commands.h"
 #include "common/number_text.h"
 #include "data/min_max_scaling.h"
@@ -73,6 +74,20 @@ int runExport(const ExportOptions& options, const CommandRun& run) {
                  "parameters for lumora-cli scale --restore");
     }
     return kSuccess;
+}
+
+void setup_export(CommandParser& parser) {
+    auto declared = parser.add<ExportOptions>("export", "write a network of a model file as hvs and sgm files for the window", runExport);
+    auto& o = declared.options;
+    auto& problems = declared.problems;
+    auto* c = &declared.command;
+    addPositional(*c, "MODEL", o.model, "the model file");
+    valued(*c, problems, "-o", "the hvs file (PNN weights)", optionalPathInto(o.hvs));
+    valued(*c, problems, "--sgm", "the sgm file (each layer scaled by its gain)", optionalPathInto(o.sgm));
+    valued(*c, problems, "--network", "which network of a model of several (1 to N, as export lists them)",
+           intInto("--network", 1, 32767, o.network));
+    valued(*c, problems, "--scaling", "write the model's scaling as a parameter file of scale (for --restore)",
+           optionalPathInto(o.scaling));
 }
 
 }  // namespace lumora::cli

@@ -2,7 +2,8 @@
 // its labels, for two classes or more.
 #pragma once
 
-#include "cli/cli_options.h"
+#include "cli/evaluate_command.h"
+#include "cli/predict_command.h"
 #include "cli/command_support.h"
 #include "model/model.h"
 

@@ -1,6 +1,7 @@
 // lumora-cli plot in a build without Qt: the command and its options are
 // there, so that a script gets a reason rather than an unknown command.
-#include "cli/commands.h"
+#include "cli/plot_command.h"
+#include "cli/command_support.h"
 
 namespace lumora::cli {
 

@@ -1,7 +1,8 @@
 // lumora-cli predict: a network's output for each row, in input order.
 #include <algorithm>
 
-#include "cli/commands.h"
+#include "cli/predict_command.h"
+#include "cli/command_parser.h"
 #include "cli/json_output.h"
 #include "cli/model_commands.h"
 #include "evaluation/network_evaluation.h"
@@ -60,6 +61,24 @@ int runPredict(const PredictOptions& options, const CommandRun& run) {
     const auto written = writeOutput(options.output, content, run.out);
     if (!written) return failure(run.err, saveFailure(options.output, written));
     return kSuccess;
+}
+
+void setup_predict(CommandParser& parser) {
+    auto declared = parser.add<PredictOptions>("predict", "the output or label of a network or a model for each row of a file", runPredict);
+    auto& o = declared.options;
+    auto& problems = declared.problems;
+    auto* c = &declared.command;
+    addPositional(*c, "NET", o.network, "the network, an hvs or sgm file, or a model file (labels printed)");
+    addPositional(*c, "INPUT", o.input, "rows of the network's input dimension (vpo, CSV, libsvm or table)");
+    c->add_flag("--proba", o.proba, "with a model file: each class's probability after the label");
+    addKindFlags(*c, o.kind);
+    valued(*c, problems, "-o", "where the outputs go (default: standard output)", pathInto(o.output));
+    addInputChoice(*c, problems, o.choice);
+    c->add_flag("--json", o.json, "print {\"outputs\": [...], \"lines\": [...]} instead");
+    c->add_flag("--empty-for-missing", o.emptyForMissing,
+                "a row that cannot be predicted (a missing value, another width) gets an empty output (null "
+                "in JSON) in its place, so that the outputs still line up with the rows (default: such a row "
+                "is an error)");
 }
 
 }  // namespace lumora::cli

@@ -1,5 +1,6 @@
 // lumora-cli scale: min-max scaling, its parameters saved or restored.
-#include "cli/commands.h"
+#include "cli/scale_command.h"
+#include "cli/command_parser.h"
 #include "data/line_source.h"
 #include "data/min_max_scaling.h"
 #include "cli/row_input.h"
@@ -72,6 +73,26 @@ int runScale(const ScaleOptions& options, const CommandRun& run) {
         return failure(run.err, message);
     }
     return kSuccess;
+}
+
+void setup_scale(CommandParser& parser) {
+    auto declared = parser.add<ScaleOptions>("scale", "min-max scaling of each component", runScale);
+    auto& o = declared.options;
+    auto& problems = declared.problems;
+    auto* c = &declared.command;
+    addPositional(*c, "INPUT", o.input, "the rows to scale (vpo, CSV, libsvm or table)");
+    valued(*c, problems, "-o", "the vpo file to write (default: standard output)", pathInto(o.output));
+    addInputChoice(*c, problems, o.choice);
+    valued(*c, problems, "--range", "0:1 (default) or -1:1", [&o](const std::string& value) -> std::optional<std::string> {
+        if (value == "0:1") o.range = ScaleRange::ZeroToOne;
+        else if (value == "-1:1") o.range = ScaleRange::MinusOneToOne;
+        else return badValue("--range", value, "0:1 or -1:1");
+        return std::nullopt;
+    });
+    auto* save = valued(*c, problems, "--save", "write the scaling parameters to this file", optionalPathInto(o.save));
+    auto* restore = valued(*c, problems, "--restore", "scale with the parameters of this file instead",
+                           optionalPathInto(o.restore));
+    save->excludes(restore);
 }
 
 }  // namespace lumora::cli

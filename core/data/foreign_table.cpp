@@ -286,17 +286,58 @@ void skipByteOrderMark(std::string& line) {
     if (line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
 }
 
-}  // namespace
 
-ForeignTable readForeignTable(std::FILE* file, const TableReadOptions& options) {
-    ForeignTable table;
+// Whether a first row names the columns: as told, or when it is not all
+// numbers (a first row whose label alone is text is data).
+bool isHeaderRow(const std::vector<std::string>& fields, const TableReadOptions& options) {
+    if (options.header) return *options.header;
+    if (allNumbers(fields)) return false;
+    const auto data = parseDenseFields(fields, options, !options.unlabelledDimension);
+    return data.problem.starts_with("not a number");
+}
+
+// One row's values and label, by the format; rows that may go without a
+// label must have the dimension's count of fields or one more.
+ParsedFields parseRow(const std::vector<std::string>& fields, const TableReadOptions& options) {
+    ParsedFields parsed;
+    if (options.format == TableFormat::Libsvm) {
+        parsed = parseSparseFields(fields);
+        if (parsed.problem.empty() && parsed.error.empty() && !parsed.label && !options.unlabelledDimension)
+            parsed.problem = "missing label (a sparse row starts with its label)";
+        return parsed;
+    }
+    bool labelled = true;
+    if (options.unlabelledDimension) {
+        const auto n = static_cast<std::size_t>(*options.unlabelledDimension);
+        if (fields.size() == n) {
+            labelled = false;
+        } else if (fields.size() != n + 1) {
+            parsed.problem = std::to_string(fields.size()) + " fields where " + std::to_string(n) +
+                             " components (and perhaps a label) were expected";
+            return parsed;
+        }
+    }
+    parsed = parseDenseFields(fields, options, labelled);
+    if (parsed.error.empty() && parsed.values.size() > static_cast<std::size_t>(kMostForeignComponents))
+        parsed.error = "a row of " + std::to_string(parsed.values.size()) + " components; at most " +
+                       std::to_string(kMostForeignComponents) + " are possible";
+    return parsed;
+}
+
+// The lines of a file as rows, before their field count is settled.
+struct PendingRead {
+    std::vector<PendingRow> rows;
+    std::vector<std::string> header;  // the header's fields, when it had one
+    bool hadHeader = false;
+    std::string error;
+};
+
+PendingRead readPendingRows(std::FILE* file, const TableReadOptions& options) {
+    PendingRead read;
     LineSource source(file);
     source.setMaxLineLength(kMaxForeignLineLength);
     std::string line;
     std::optional<char> separator;
-    std::optional<std::size_t> headerCount;
-    std::vector<std::string> headerFields;
-    std::vector<PendingRow> pending;
     bool firstRow = true;
     int number = 0;
     while (source.next(line)) {
@@ -306,90 +347,88 @@ ForeignTable readForeignTable(std::FILE* file, const TableReadOptions& options) 
         if (content.empty()) continue;
         if (options.format == TableFormat::Csv && !separator) separator = csvSeparator(content);
         const auto fields = options.format == TableFormat::Csv ? splitCsv(content, *separator) : splitBlanks(content);
-
         if (firstRow && options.format != TableFormat::Libsvm) {
             firstRow = false;
-            const bool header = options.header ? *options.header : !allNumbers(fields) && [&] {
-                // A first row whose label alone is text is data.
-                const auto data = parseDenseFields(fields, options, !options.unlabelledDimension);
-                return data.problem.starts_with("not a number");
-            }();
-            if (header) {
-                table.hadHeader = true;
-                headerCount = fields.size();
-                headerFields = fields;
+            if (isHeaderRow(fields, options)) {
+                read.hadHeader = true;
+                read.header = fields;
                 continue;
             }
         }
-
-        ParsedFields parsed;
-        if (options.format == TableFormat::Libsvm) {
-            parsed = parseSparseFields(fields);
-            if (parsed.problem.empty() && parsed.error.empty() && !parsed.label && !options.unlabelledDimension)
-                parsed.problem = "missing label (a sparse row starts with its label)";
-        } else {
-            bool labelled = true;
-            if (options.unlabelledDimension) {
-                const auto n = static_cast<std::size_t>(*options.unlabelledDimension);
-                if (fields.size() == n) labelled = false;
-                else if (fields.size() != n + 1)
-                    parsed.problem = std::to_string(fields.size()) + " fields where " + std::to_string(n) +
-                                     " components (and perhaps a label) were expected";
-            }
-            if (parsed.problem.empty()) parsed = parseDenseFields(fields, options, labelled);
-            if (parsed.error.empty() && parsed.values.size() > static_cast<std::size_t>(kMostForeignComponents))
-                parsed.error = "a row of " + std::to_string(parsed.values.size()) + " components; at most " +
-                               std::to_string(kMostForeignComponents) + " are possible";
-        }
+        ParsedFields parsed = parseRow(fields, options);
         if (!parsed.error.empty()) {
-            table.error = "line " + std::to_string(number) + ": " + parsed.error;
-            return table;
+            read.error = "line " + std::to_string(number) + ": " + parsed.error;
+            return read;
         }
-        pending.push_back({{std::move(parsed.values), std::move(parsed.label), number}, fields.size(),
-                           std::move(parsed.problem)});
+        read.rows.push_back({{std::move(parsed.values), std::move(parsed.label), number}, fields.size(),
+                             std::move(parsed.problem)});
     }
-    if (source.lineTooLong()) {
-        table.error = "line " + std::to_string(number + 1) + " is longer than " +
-                      std::to_string(kMaxForeignLineLength >> 20) + " MiB, longer than any row can be";
-        return table;
-    }
-    if (source.failed()) {
-        table.error = source.errorDescription();
-        return table;
-    }
-    // Dense rows share one field count: the header's, or else the most
-    // common one, so that a ragged first row does not decide it.
+    if (source.lineTooLong())
+        read.error = "line " + std::to_string(number + 1) + " is longer than " +
+                     std::to_string(kMaxForeignLineLength >> 20) + " MiB, longer than any row can be";
+    else if (source.failed())
+        read.error = source.errorDescription();
+    return read;
+}
+
+// Dense rows share one field count: the header's, or else the most common
+// one, so that a ragged first row does not decide it.  The others are
+// skipped, each named.
+void keepRowsOfOneFieldCount(PendingRead& read, const TableReadOptions& options, ForeignTable& table) {
     const bool dense = options.format != TableFormat::Libsvm && !options.unlabelledDimension;
-    const std::size_t expected = !dense ? 0 : headerCount ? *headerCount : mostCommonCount(pending);
-    for (auto& p : pending) {
+    const bool header = read.hadHeader;
+    const std::size_t expected = !dense ? 0 : header ? read.header.size() : mostCommonCount(read.rows);
+    for (auto& p : read.rows) {
         if (p.problem.empty() && dense && p.fieldCount != expected)
             p.problem = std::to_string(p.fieldCount) + " fields where " +
-                        (headerCount ? "the header has " : "most rows have ") + std::to_string(expected);
+                        (header ? "the header has " : "most rows have ") + std::to_string(expected);
         if (!p.problem.empty()) {
             table.skipped.push_back({p.row.line, std::move(p.problem)});
             continue;
         }
         table.rows.push_back(std::move(p.row));
     }
-    // Sparse rows end at their last given index: all take the widest.
+}
+
+// Sparse rows end at their last given index: all take the widest.
+void padToTheWidestRow(const TableReadOptions& options, ForeignTable& table) {
     for (const auto& row : table.rows) table.dimension = std::max(table.dimension, static_cast<int>(row.values.size()));
     if (options.unlabelledDimension) table.dimension = std::max(table.dimension, *options.unlabelledDimension);
     for (auto& row : table.rows) row.values.resize(static_cast<std::size_t>(table.dimension), 0.0f);
-    // The header's names of the components: every field but the label's
-    // (rows that may go without a label: a header of one name per component
-    // has no label's name).
-    const bool namesOnly = options.unlabelledDimension && headerCount &&
-                           static_cast<int>(*headerCount) == *options.unlabelledDimension;
-    if (options.format != TableFormat::Libsvm && headerCount && !table.rows.empty()) {
-        const int count = static_cast<int>(*headerCount);
-        const int labelIndex = namesOnly           ? -1
-                               : options.labelFirst ? 0
-                               : options.labelColumn ? *options.labelColumn - 1
-                                                     : count - 1;
-        for (int i = 0; i < count; ++i)
-            if (i != labelIndex) table.featureNames.push_back(headerFields[static_cast<std::size_t>(i)]);
-        if (static_cast<int>(table.featureNames.size()) != table.dimension) table.featureNames.clear();
+}
+
+// The header's names of the components: every field but the label's (rows
+// that may go without a label: a header of one name per component has no
+// label's name); none unless there is one per component.
+std::vector<std::string> featureNamesOf(const std::vector<std::string>& header, const TableReadOptions& options,
+                                        int dimension) {
+    const int count = static_cast<int>(header.size());
+    const bool namesOnly = options.unlabelledDimension && count == *options.unlabelledDimension;
+    const int labelIndex = namesOnly            ? -1
+                           : options.labelFirst  ? 0
+                           : options.labelColumn ? *options.labelColumn - 1
+                                                 : count - 1;
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        if (i != labelIndex) names.push_back(header[static_cast<std::size_t>(i)]);
+    if (static_cast<int>(names.size()) != dimension) names.clear();
+    return names;
+}
+
+}  // namespace
+
+ForeignTable readForeignTable(std::FILE* file, const TableReadOptions& options) {
+    ForeignTable table;
+    PendingRead read = readPendingRows(file, options);
+    if (!read.error.empty()) {
+        table.error = std::move(read.error);
+        return table;
     }
+    table.hadHeader = read.hadHeader;
+    keepRowsOfOneFieldCount(read, options, table);
+    padToTheWidestRow(options, table);
+    if (options.format != TableFormat::Libsvm && read.hadHeader && !table.rows.empty())
+        table.featureNames = featureNamesOf(read.header, options, table.dimension);
     return table;
 }
 

@@ -37,6 +37,10 @@ std::vector<int> stratifiedFolds(const std::vector<bool>& ones, int folds, std::
 // the last class to the first, so that two classes give the folds above.
 std::vector<int> stratifiedClassFolds(const std::vector<int>& classes, int classCount, int folds, std::uint32_t seed);
 
+// Cross-validation's folds and seed when none are asked for.
+inline constexpr int kDefaultFolds = 5;
+inline constexpr std::uint32_t kDefaultFoldSeed = 0;
+
 // Mean and (sample) standard deviation; the deviation of one value is 0.
 struct MeanAndDeviation {
     double mean = 0;

@@ -289,7 +289,7 @@ class Network:
         return _weight_file_text(scaled, check_decimal(decimal))
 
     def save_hvs(self, path: PathLike, decimal: str = ".") -> None:
-        """Writes the network as an hvs file (through a temporary file, see the README)."""
+        """Writes the network as an hvs file (through a temporary file, see docs/formats.md)."""
         replace_file(path, self.hvs_text(decimal).encode("latin-1"))
 
     def save_sgm(self, path: PathLike, error: Optional[float] = None, decimal: str = ".") -> None:

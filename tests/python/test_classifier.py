@@ -242,7 +242,7 @@ def test_usable_without_scikit_learn():
 
 
 def readme_examples():
-    readme = (Path(__file__).resolve().parents[2] / "README.md").read_text()
+    readme = (Path(__file__).resolve().parents[2] / "docs" / "python.md").read_text()
     return [block.split("```", 1)[0] for block in readme.split("<!-- python-example -->\n```python\n")[1:]]
 
 

@@ -1,0 +1,193 @@
+// lumora-cli plot: the pictures, drawn with the pictures' Qt code.
+#include <charconv>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include "cli/cli_options.h"
+#include "cli/command_support.h"
+#include "cli/plot_command.h"
+#include "cli/model_commands.h"
+#include "data/min_max_scaling.h"
+#include "evaluation/evaluation_run.h"
+#include "weights/network_file_name.h"
+#include "pictures/network_picture.h"
+#include "pictures/outputs_picture.h"
+#include "pictures/picture_file.h"
+#include "data/training_selection.h"
+#include "cli/row_input.h"
+#include "vocabulary/limits.h"
+#include "weights/weight_reader.h"
+
+namespace lumora::cli {
+namespace {
+
+
+// What CLI11 cannot check alone: how the options go together.
+std::string plotProblem(const PlotOptions& o, bool model) {
+    if (!o.picture) return "plot needs -o PICTURE.png or -o PICTURE.svg";
+    if (!pictureFormatOf(*o.picture)) return "the picture's name must end in .png or .svg: " + pathText(*o.picture);
+    if (o.outputs && o.buildDescribed())
+        return "--strip1, --strip0, --ones, --zeros and --all describe a build; the outputs picture takes none";
+    if (!o.outputs && (o.cutoff1 || o.cutoff0)) return "--cutoff1 and --cutoff0 apply to the outputs picture only";
+    if (o.all && (o.ones || o.zeros)) return "--all and --ones/--zeros cannot be given together";
+    if (model && o.buildDescribed()) return "a model file knows its build: --strip1, --strip0, --ones, --zeros and --all are not given with it";
+    // From standard input the network is taken as the SNN the picture needs.
+    if (!model && o.outputs && !isStandardStream(o.network) && NetworkFileKind(pathText(o.network)).kind != "SNN")
+        return "the outputs picture shows SNN outputs: the network must be an .sgm file or a model file";
+    return {};
+}
+
+QSize sizeOf(const PlotOptions& o, QSize fallback) {
+    return o.size ? QSize(o.size->first, o.size->second) : fallback;
+}
+
+// A model's network as the pictures take it, its scaling applied to the data.
+struct PlotNetwork {
+    NetworkWeights weights;
+    std::int16_t inputDimension = 0;
+    std::optional<Model> model;
+};
+
+// The selection the build used, told the way lumora-cli build takes it:
+// every vector, or the first N of a kind.
+std::optional<Selection> describedSelection(const PlotOptions& o, const VectorSet& set, std::string& error) {
+    if ((o.ones && *o.ones > set.numEx) || (o.zeros && *o.zeros > set.numXx)) {
+        error = "--ones and --zeros must not exceed the file's " + std::to_string(set.numEx) + " 1-vecs and " +
+                std::to_string(set.numXx) + " 0-vecs";
+        return std::nullopt;
+    }
+    return Selection{o.ones.value_or(set.numEx), o.zeros.value_or(set.numXx)};
+}
+
+// Text on a picture needs a GUI application; a command line never shows a window.
+void ensureGuiApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "lumora-cli";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication application(argc, argv);
+}
+
+int save(const PlotOptions& o, QSize size, const PicturePainter& paint, std::string_view what, const CommandRun& run) {
+    ensureGuiApplication();
+    const auto saved = savePicture(*o.picture, size, paint, QString::fromUtf8(what.data(), static_cast<int>(what.size())));
+    if (!saved) return failure(run.err, "Could not write " + pathText(*o.picture) + ": " + saved.reason);
+    if (!run.quiet) run.out << "Saved " << what << " to " << pathText(*o.picture) << "\n";
+    return kSuccess;
+}
+
+// The data in the model's own terms: its positive class, its scaling.
+InputChoice choiceFor(const PlotOptions& o, const PlotNetwork& net) {
+    InputChoice choice = o.choice;
+    if (net.model && !choice.positive) {
+        const auto& m = *net.model;
+        choice.positive = m.classes[static_cast<std::size_t>(m.networks[0].positive)].text;
+    }
+    return choice;
+}
+
+void scaleForModel(VectorSet& set, const PlotNetwork& net) {
+    if (!net.model || !net.model->scaling) return;
+    for (auto* vectors : {&set.ex, &set.xx}) {
+        RowVectors rows;
+        rows.dimension = set.dimension;
+        rows.values = std::move(*vectors);
+        rows.outputs.assign(rows.values.size() / static_cast<std::size_t>(set.dimension), std::nullopt);
+        applyScaling(rows, *net.model->scaling);
+        *vectors = std::move(rows.values);
+    }
+}
+
+int plotNetwork(const PlotOptions& o, const PlotNetwork& net, const CommandRun& run) {
+    const NetworkWeights& network = net.weights;
+    if (network.inputDimension() != 2)
+        return failure(run.err, "The network picture needs a network of input dimension 2; " + pathText(o.network) +
+                                    " has input dimension " + std::to_string(network.inputDimension()) + ".");
+    const RowInput data = readLabelledRows(o.data, choiceFor(o, net), {run.symbols.decimal, run.symbols.grouping});
+    if (!data.usage.empty()) return usageError(run.err, data.usage);
+    if (!data.failure.empty()) return failure(run.err, data.failure);
+    std::string tooMany;
+    auto loaded = vectorSetOf(data.rows, tooMany);
+    if (!loaded) return failure(run.err, pathText(o.data) + ": " + tooMany);
+    scaleForModel(*loaded, net);
+    const VectorSet& set = *loaded;
+    if (const auto problem = networkPictureProblem(network, set); !problem.empty())
+        return failure(run.err, problem + " (" + pathText(o.data) + ")");
+    std::optional<BuildOfNetwork> build;
+    if (net.model) {
+        // The first vectors of each kind, as the build took them.
+        const auto& n = net.model->networks[0];
+        const Selection selection{static_cast<std::int16_t>(std::min<int>(n.ones, set.numEx)),
+                                  static_cast<std::int16_t>(std::min<int>(n.zeros, set.numXx))};
+        build = BuildOfNetwork{selection, static_cast<float>(net.model->strip1), static_cast<float>(net.model->strip0),
+                               smallestDistance(set, selection)};
+    } else if (o.buildDescribed()) {
+        std::string error;
+        const auto selection = describedSelection(o, set, error);
+        if (!selection) return usageError(run.err, error);
+        const float strip1 = o.strip1.value_or(stripWidth(kDefaultStrip1Thousandths));
+        const float strip0 = o.strip0.value_or(stripWidth(kDefaultStrip0Thousandths));
+        build = BuildOfNetwork{*selection, strip1, strip0, smallestDistance(set, *selection)};
+    }
+    std::string title = "Network " + o.network.filename().string() + " over " + o.data.filename().string();
+    if (net.model && net.model->scaling) title += " (scaled)";
+    const NetworkPictureInput input{network, set, build, run.symbols.decimal, title};
+    return save(o, sizeOf(o, QSize(kNetworkPictureSize.first, kNetworkPictureSize.second)),
+                [&input](QPainter& painter, QSize size) { paintNetworkPicture(painter, size, input); },
+                "network picture", run);
+}
+
+int plotOutputs(const PlotOptions& o, const PlotNetwork& net, const CommandRun& run) {
+    const auto d = run.symbols.decimal;
+    TestInput load = readTestVectors(o.data, choiceFor(o, net), {d, run.symbols.grouping}, net.inputDimension);
+    if (!load.usage.empty()) return usageError(run.err, load.usage);
+    if (!load.failure.empty()) return failure(run.err, load.failure);
+    scaleForModel(*load.set, net);
+    const VectorSet& test = *load.set;
+    // A model's SNN: its layers times their gains, in full precision.
+    const NetworkWeights snn =
+        net.model ? sigmoidLayers(net.weights, net.model->networks[0].gains) : net.weights;
+    auto evaluation = runSnnEvaluation(snn, test, d);
+    if (!evaluation) return failure(run.err, networkNotEvaluable(o.network));
+    if (o.cutoff1) moveCutoff1(*evaluation, test, *o.cutoff1, d);
+    if (o.cutoff0) moveCutoff0(*evaluation, test, *o.cutoff0, d);
+    OutputsPictureInput input = outputsOfRun(*evaluation, test, d);
+    input.title = "SNN outputs of " + o.network.filename().string() + " on " + o.data.filename().string();
+    return save(o, sizeOf(o, QSize(kOutputsPictureSize.first, kOutputsPictureSize.second)),
+                [&input](QPainter& painter, QSize size) { paintOutputsPicture(painter, size, input); },
+                "outputs picture", run);
+}
+
+}  // namespace
+
+int runPlot(const PlotOptions& o, const CommandRun& run) {
+    const bool model = namesModelFile(o.network);
+    if (const auto problem = plotProblem(o, model); !problem.empty()) return usageError(run.err, problem);
+    if (const auto problem = standardInputProblem({o.network, o.data}); !problem.empty())
+        return usageError(run.err, problem);
+    PlotNetwork net;
+    if (model) {
+        net.model = loadModel(o.network, run);
+        if (!net.model) return kFailure;
+        if (net.model->networks.size() != 1)
+            return usageError(run.err, "a picture shows one network, and " + pathText(o.network) + " holds " +
+                                           std::to_string(net.model->networks.size()) +
+                                           ": lumora-cli export --network N writes one as hvs and sgm files");
+        net.weights = net.model->networks[0].weights;
+        net.inputDimension = net.weights.inputDimension();
+    } else {
+        const auto weights = readNetworkInput(o.network, {run.symbols.decimal, run.symbols.grouping});
+        if (!weights.loaded()) return failure(run.err, networkLoadFailure(o.network, weights));
+        net.weights = *weights.network;
+        net.inputDimension = weights.inputDimension;
+    }
+    return o.outputs ? plotOutputs(o, net, run) : plotNetwork(o, net, run);
+}
+
+}  // namespace lumora::cli

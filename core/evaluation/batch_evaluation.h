@@ -26,7 +26,8 @@ private:
     struct Layer {
         int neurons = 0;
         int columns = 0;
-        std::vector<float> byColumn;  // column j's weights of every neuron, j = 0 (the biases) first
+        int padded = 0;  // neurons rounded up to whole tiles; the extra ones weigh 0
+        std::vector<float> byColumn;  // column j's `padded` weights, j = 0 (the biases) first
     };
     void rowOutputs(const float* rows, std::size_t count, bool sigmoid, float* out) const;
 

@@ -230,12 +230,13 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
         const Distinct distinct = distinctRows(input, values);
         if (distinct.conflict) {
             const auto [a, b] = *distinct.conflict;
-            const RowPlace place = p.rowPlace ? p.rowPlace : [](int r) { return "sample " + std::to_string(r); };
-            outcome.problem = place(static_cast<int>(a)) + " and " + place(static_cast<int>(b)) +
-                              " are the same vector with the labels " +
+            const std::string rows = p.rowPlace ? p.rowPlace(static_cast<int>(a)) + " and " + p.rowPlace(static_cast<int>(b))
+                                                : "samples " + std::to_string(a) + " and " + std::to_string(b);
+            outcome.problem = rows + " are the same vector with the labels " +
                               input.classes[static_cast<std::size_t>(input.classOf[a])].text + " and " +
                               input.classes[static_cast<std::size_t>(input.classOf[b])].text;
             outcome.repeatedLabels = true;
+            outcome.repeatedRows = distinct.conflict;
             outcome.failedNetwork = -1;
             return outcome;
         }
@@ -283,6 +284,10 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
             const RowPlace place = p.rowPlace ? p.rowPlace : [](int r) { return "sample " + std::to_string(r); };
             outcome.problem = prefix + buildFailureText(red.resultado, repeat, place, p.source);
             outcome.engineResult = red.resultado;
+            outcome.engineRepeat = repeat;
+            if (repeat)
+                outcome.repeatedRows = std::pair<std::size_t, std::size_t>(static_cast<std::size_t>(repeat->firstRow),
+                                                                           static_cast<std::size_t>(repeat->secondRow));
             outcome.failedNetwork = static_cast<int>(k);
             return outcome;
         }

@@ -84,6 +84,10 @@ struct FitOutcome {
     std::int32_t engineResult = 0;  // the engine's code when a build failed, else 0
     int failedNetwork = -1;     // which network of the plan failed
     bool repeatedLabels = false;  // the problem is a vector with two labels
+    // The two rows (indices into the fit's rows) of a vector with two labels
+    // or of a repeat the engine refused, when known.
+    std::optional<std::pair<std::size_t, std::size_t>> repeatedRows;
+    std::optional<RepeatedVectors> engineRepeat;
     std::vector<FitNetworkReport> networks;
     std::optional<std::size_t> scalingOverflow;  // a scaled row beyond single precision
 };

@@ -194,12 +194,65 @@ LUMORA_CORE_API lumora_status lumora_fit(const float* rows, size_t count, int di
             if (failure != nullptr) {
                 failure->network = outcome.failedNetwork;
                 failure->engine_result = outcome.engineResult;
+                if (outcome.repeatedRows) {
+                    failure->first_row = static_cast<int64_t>(outcome.repeatedRows->first);
+                    failure->second_row = static_cast<int64_t>(outcome.repeatedRows->second);
+                }
             }
             const lumora_status status = outcome.engineResult != 0 ? statusOfEngine(outcome.engineResult)
                                          : outcome.repeatedLabels   ? LUMORA_CORE_INCONSISTENT
                                          : outcome.scalingOverflow  ? LUMORA_CORE_PRECISION
                                                                     : LUMORA_CORE_INVALID;
             return fail(problem, status, outcome.problem);
+        }
+        *model = new lumora_model(std::move(*outcome.model));
+        return succeed(problem);
+    });
+}
+
+LUMORA_CORE_API lumora_status lumora_build(const float* ones, size_t one_count, const float* zeros, size_t zero_count,
+                                           int dimension, const lumora_fit_parameters* parameters,
+                                           lumora_model** model, lumora_fit_failure* failure, char** problem) {
+    if (failure != nullptr) *failure = lumora_fit_failure{-1, 0, -1, -1};
+    if (model == nullptr) return fail(problem, LUMORA_CORE_INVALID, "no place for the network");
+    *model = nullptr;
+    return guarded(problem, [&] {
+        lumora_fit_parameters c = knownParameters(parameters);
+        c.multi_class = LUMORA_ONE_VS_ONE;
+        c.scale = LUMORA_SCALE_NONE;
+        c.positive = 1;
+        c.keep_repeats = 1;
+        if (auto text = cParametersProblem(c); !text.empty()) return fail(problem, LUMORA_CORE_INVALID, text);
+        const std::size_t n = dimension > 0 ? static_cast<std::size_t>(dimension) : 0;
+        if ((ones == nullptr && one_count > 0) || (zeros == nullptr && zero_count > 0))
+            return fail(problem, LUMORA_CORE_INVALID, "no vectors");
+        std::vector<float> rows;
+        if (one_count > 0) rows.assign(ones, ones + one_count * n);
+        if (zero_count > 0) rows.insert(rows.end(), zeros, zeros + zero_count * n);
+        std::vector<int> classOf(one_count, 1);
+        classOf.insert(classOf.end(), zero_count, 0);
+        lumora::FitInput input;
+        input.dimension = dimension;
+        input.rows = rows;
+        input.classOf = classOf;
+        input.classes = {{"0", true}, {"1", true}};
+        lumora::FitParameters p = fitParametersOf(c);
+        p.rowPlace = [one_count](int row) {
+            const auto r = static_cast<std::size_t>(row);
+            return r < one_count ? "1-vec " + std::to_string(r) : "0-vec " + std::to_string(r - one_count);
+        };
+        const lumora::FitOutcome outcome = lumora::fit(input, p);
+        if (!outcome.model) {
+            if (failure != nullptr) {
+                failure->network = outcome.failedNetwork;
+                failure->engine_result = outcome.engineResult;
+                if (outcome.repeatedRows) {
+                    failure->first_row = static_cast<int64_t>(outcome.repeatedRows->first);
+                    failure->second_row = static_cast<int64_t>(outcome.repeatedRows->second);
+                }
+            }
+            return fail(problem, outcome.engineResult != 0 ? statusOfEngine(outcome.engineResult) : LUMORA_CORE_INVALID,
+                        outcome.problem);
         }
         *model = new lumora_model(std::move(*outcome.model));
         return succeed(problem);
@@ -321,6 +374,20 @@ LUMORA_CORE_API lumora_status lumora_model_scaling(const lumora_model* model, fl
     if (low != nullptr) *low = s.low;
     if (high != nullptr) *high = s.high;
     return LUMORA_CORE_OK;
+}
+
+LUMORA_CORE_API lumora_status lumora_model_scale(const lumora_model* model, const float* rows, size_t count,
+                                                 float* scaled, int64_t* overflow_row) {
+    if (overflow_row != nullptr) *overflow_row = -1;
+    if (model == nullptr || ((rows == nullptr || scaled == nullptr) && count > 0)) return LUMORA_CORE_INVALID;
+    return guarded(nullptr, [&] {
+        const auto n = static_cast<std::size_t>(model->model.featureCount);
+        std::vector<std::size_t> overflow;
+        const std::vector<float> x = lumora::scaledRows(model->model, std::span<const float>(rows, count * n), overflow);
+        std::copy(x.begin(), x.end(), scaled);
+        if (!overflow.empty() && overflow_row != nullptr) *overflow_row = static_cast<int64_t>(overflow.front());
+        return LUMORA_CORE_OK;
+    });
 }
 
 LUMORA_CORE_API lumora_status lumora_model_predict(const lumora_model* model, const float* rows, size_t count,

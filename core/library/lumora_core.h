@@ -136,6 +136,19 @@ LUMORA_CORE_API lumora_status lumora_fit(const float *rows, size_t count, int di
                                          const char *const *feature_names, const lumora_fit_parameters *parameters,
                                          lumora_model **model, lumora_fit_failure *failure, char **problem);
 
+/*
+ * One network that outputs 1 on each of `ones` 1-vecs and 0 on each of
+ * `zeros` 0-vecs (row after row, `dimension` components), every vector as
+ * given (a repeat is the engine's LUMORA_CORE_INCONSISTENT); only strip1,
+ * strip0, threads, progress and error_units of the parameters are read.
+ * The messages name the vectors "1-vec i" and "0-vec j"; failure's rows
+ * are 1-vecs 0 .. ones - 1, then 0-vecs from `ones` on.
+ */
+LUMORA_CORE_API lumora_status lumora_build(const float *ones, size_t one_count, const float *zeros,
+                                           size_t zero_count, int dimension,
+                                           const lumora_fit_parameters *parameters, lumora_model **model,
+                                           lumora_fit_failure *failure, char **problem);
+
 /* ---- models -------------------------------------------------------------- */
 
 LUMORA_CORE_API void lumora_model_free(lumora_model *model);
@@ -187,6 +200,11 @@ LUMORA_CORE_API lumora_status lumora_model_layer(const lumora_model *model, int 
 /* Copies the scaling: `features` minima and maxima, the range. */
 LUMORA_CORE_API lumora_status lumora_model_scaling(const lumora_model *model, float *minimum, float *maximum,
                                                    float *low, float *high);
+
+/* The model's scaling applied to `count` rows into `scaled` (a copy when it
+ * has none); overflow_row as for lumora_model_predict.  May be NULL. */
+LUMORA_CORE_API lumora_status lumora_model_scale(const lumora_model *model, const float *rows, size_t count,
+                                                 float *scaled, int64_t *overflow_row);
 
 /*
  * Applies the model to `count` raw rows of its feature count (scaled by the

@@ -10,12 +10,12 @@ from typing import Optional, Sequence, Tuple
 
 import numpy as np
 
-from ._engine import run_engine
-from ._errors import PrecisionWarning, WeightFileError
-from ._evaluate import batch_rows, check_single_range, heaviside, network_output, row_batches, sigmoid
+from . import _core
+from ._arrays import check_single_range, threads_of
+from ._errors import InconsistentData, NoProgress, PrecisionWarning, WeightFileError
 from ._files import LineTooLong, PathLike, replace_file, text_lines
-from ._limits import (ERROR_UNITS_MAX, ERROR_UNITS_MIN, MAX_WEIGHT_LINES, STRIP_DEFAULT_0, STRIP_DEFAULT_1,
-                      WEIGHT_BAD_FIELD, WEIGHT_FOURTH_LAYER, WEIGHT_NO_SHAPE, WEIGHT_NOT_A_NUMBER, WEIGHT_SINGLE_FIELD)
+from ._limits import (ERROR_UNITS_MAX, ERROR_UNITS_MIN, MAX_WEIGHT_LINES, WEIGHT_BAD_FIELD, WEIGHT_FOURTH_LAYER,
+                      WEIGHT_NO_SHAPE, WEIGHT_NOT_A_NUMBER, WEIGHT_SINGLE_FIELD)
 from ._numbers import check_decimal, format4, is_component_token, parse_component, round4, shortest_text
 
 _MIN_FIELD_WIDTH = 6
@@ -43,18 +43,25 @@ def output_gain(error, second_layer_neurons):
 
 # ---- evaluation -------------------------------------------------------------
 
-def _outputs(layers, X, transfer):
-    """The output neuron's value for each row, computed batch by batch into one array."""
+# Rows converted to single precision and evaluated at a time: memory stays
+# bounded whatever the row count.
+_CHUNK_ROWS = 1 << 16
+
+
+def _outputs(layers, X, transfer, gains=(1.0, 1.0, 1.0)):
+    """The output neuron's value for each row, from the core library, a chunk of rows at a time."""
+    evaluator = _core.NetworkEvaluator(layers, gains)
     out = np.empty(len(X), dtype=np.float32)
-    for first, batch in row_batches(X, batch_rows(layers)):
+    for first in range(0, len(X), _CHUNK_ROWS):
+        batch = X[first:first + _CHUNK_ROWS]
         check_single_range(batch, first)
-        out[first:first + len(batch)] = network_output(layers, batch.astype(np.float32, copy=False), transfer)
+        out[first:first + len(batch)] = evaluator.outputs(batch, transfer)
     return out
 
 
 def _shown_snn_outputs(layers, inputs):
     """The SNN outputs as the evaluation shows them: ten-thousandths, 0.0001 to 0.9999, rounded down."""
-    out = _outputs(layers, inputs, sigmoid).astype(np.float64)
+    out = _outputs(layers, inputs, _core.SNN).astype(np.float64)
     with np.errstate(invalid="ignore"):
         tenths = np.floor(10000.0 * out)
     tenths = np.where(np.isnan(tenths), 0.0, np.clip(tenths, 0.0, 9999.0))
@@ -257,7 +264,7 @@ class Network:
 
     def pnn_output(self, X) -> np.ndarray:
         """The PNN output (0.0 or 1.0) of each row."""
-        return _outputs(self.layers, self._inputs(X), heaviside)
+        return _outputs(self.layers, self._inputs(X), _core.PNN)
 
     def predict(self, X) -> np.ndarray:
         """1 or 0 for each vector, with Heaviside transfers (the PNN)."""
@@ -269,7 +276,7 @@ class Network:
 
     def full_snn_output(self, X) -> np.ndarray:
         """The SNN output of each vector in single precision, without the sgm file's rounding."""
-        return _outputs(self.full_layers(), self._inputs(X), sigmoid)
+        return _outputs(self.layers, self._inputs(X), _core.SNN, self.gains)
 
     def predict_proba(self, X) -> np.ndarray:
         """Columns [1 - s, s] with s the SNN output."""
@@ -315,18 +322,86 @@ def _check_training_outputs(network: Network, ones: np.ndarray, zeros: np.ndarra
             PrecisionWarning, stacklevel=3)
 
 
-def build(ones, zeros, strip1: float = STRIP_DEFAULT_1, strip0: float = STRIP_DEFAULT_0,
+def _vectors(name, values):
+    array = np.asarray(values)
+    if array.dtype.kind != "f":
+        array = array.astype(np.float64)
+    if array.ndim != 2:
+        raise ValueError(f"{name} must be a 2-D array of vectors, got {array.ndim} dimension(s)")
+    if not np.all(np.isfinite(array)):
+        raise ValueError(f"{name} holds a NaN or an infinite component")
+    try:
+        check_single_range(array)
+    except ValueError as error:
+        raise type(error)(f"{name}: {error}") from None
+    return np.ascontiguousarray(array, dtype=np.float32)
+
+
+def _run_aside(work):
+    """Runs `work` on a helper thread and waits for it so that Ctrl-C ends the wait at once.
+
+    The engine cannot be stopped: after a KeyboardInterrupt the build goes on
+    aside, holding nothing of the process's (its output, its environment),
+    and its result is dropped.  Only the main thread receives signals, so
+    elsewhere `work` simply runs.
+    """
+    import threading
+
+    if threading.current_thread() is not threading.main_thread():
+        return work()
+    outcome = {}
+    finished = threading.Event()  # not Thread.join: an interrupted join may mark the thread ended
+
+    def target():
+        try:
+            outcome["value"] = work()
+        except BaseException as error:  # handed to the waiting thread
+            outcome["error"] = error
+        finally:
+            finished.set()
+
+    threading.Thread(target=target, name="lumora-build", daemon=True).start()
+    while not finished.wait(0.05):
+        pass
+    if "error" in outcome:
+        raise outcome["error"]
+    return outcome["value"]
+
+
+def build(ones, zeros, strip1: Optional[float] = None, strip0: Optional[float] = None,
           n_jobs: Optional[int] = None) -> Network:
     """Builds a network that outputs 1 on every vector of `ones` and 0 on every one of `zeros`.
 
-    `n_jobs` sets the engine's thread count (LUMORA_THREADS) for this build;
-    a negative value counts back from the cores this process may use.  The
-    engine cannot be interrupted: Ctrl-C (KeyboardInterrupt) takes effect
-    when the build ends.  A PrecisionWarning says when the network does not
-    reproduce its own training vectors.
+    The strips default to the strip bars' first values (0.311 and 0.301).
+    `n_jobs` sets the engine's thread count for this build; a negative value
+    counts back from the cores this process may use; None uses every core.
+    Ctrl-C (KeyboardInterrupt) returns at once; the build goes on aside
+    without touching the process's output or environment, and is dropped.
+    A PrecisionWarning says when the network does not reproduce its own
+    training vectors.
     """
-    layers, dmin, (g1, g2, g3), (ones32, zeros32) = run_engine(ones, zeros, strip1, strip0, n_jobs)
-    network = Network(layers, (_clamp_gain(g1), _clamp_gain(g2), _clamp_gain(g3)), dmin=dmin, kind="PNN")
+    ones32 = _vectors("ones", ones)
+    zeros32 = _vectors("zeros", zeros)
+    if ones32.shape[1] != zeros32.shape[1]:
+        raise ValueError(f"ones have {ones32.shape[1]} components and zeros {zeros32.shape[1]}; they must agree")
+    parameters = _core.defaults()
+    if strip1 is not None:
+        parameters.strip1 = float(strip1)
+    if strip0 is not None:
+        parameters.strip0 = float(strip0)
+    parameters.threads = threads_of(n_jobs)
+    problem = _core.check(parameters)
+    if problem:
+        raise ValueError(problem)
+    try:
+        model = _run_aside(lambda: _core.build(ones32, zeros32, parameters))
+    except (NoProgress, InconsistentData) as error:
+        if error.__class__ is NoProgress or getattr(error, "rows", None) is None:
+            error.args = (str(error) + ' The components are not scaled: scale them to a small range '
+                          '(LumoraClassifier(scale="minmax"), or lumora-cli scale).',) + error.args[1:]
+        raise
+    info, layers = model.network(0)
+    network = Network(layers, tuple(info.gains), dmin=info.dmin, kind="PNN")
     _check_training_outputs(network, ones32, zeros32)
     return network
 

@@ -176,7 +176,7 @@ TEST(CoreFit, AVectorWithTwoLabelsIsRefusedNamingItsSamplesAndRepeatsCountOnce) 
     r.classOf.push_back(1 - r.classOf[1]);
     const Fitted f = fitRows(r, defaults());
     EXPECT_EQ(f.status, LUMORA_CORE_INCONSISTENT);
-    EXPECT_EQ(f.problem, "sample 1 and sample 9 are the same vector with the labels no and yes");
+    EXPECT_EQ(f.problem, "samples 1 and 9 are the same vector with the labels no and yes");
     EXPECT_EQ(f.model, nullptr);
 }
 

@@ -19,6 +19,7 @@
 #include "binding/engine_binding.h"
 #include "cli/class_rows.h"
 #include "cli/row_input.h"
+#include "fit/fit.h"
 #include "model/model_file.h"
 #include "cli/json_output.h"
 #include "weights/layer_gains.h"
@@ -230,7 +231,11 @@ ScalingChoice chooseScaling(const BuildOptions& options, ClassRows& rows) {
         plain.outputs.assign(rows.size(), std::nullopt);
         const float low = *options.scaleRange == 0 ? 0.0f : -1.0f;
         choice.parameters = fitScaling(plain, low, 1.0f);
-        applyScaling(plain, *choice.parameters);
+        if (const auto beyond = applyScaling(plain, *choice.parameters)) {
+            choice.failure = pathText(options.training) + ": line " + std::to_string(rows.lines[*beyond]) +
+                             " lies beyond single precision once scaled.";
+            return choice;
+        }
         rows.values = std::move(plain.values);
     } else if (options.scaledWith) {
         std::ifstream file(*options.scaledWith, std::ios::binary);
@@ -359,48 +364,53 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
         shape.dimension = static_cast<std::int16_t>(std::min(rows.dimension, 32767));
         return failure(run.err, dimensionTooLarge(shape));
     }
-    EngineLibrary engine(run.context.applicationFolder);
-    if (const auto problem = engine.load(); !problem.empty()) return failure(run.err, problem);
-    run.out.flush();
-    setEngineThreads(options.threads);
-    std::vector<PairBuild> builds;
-    std::vector<ModelNetwork> networks;
     const auto pairs = oneVsOnePairs(static_cast<int>(rows.classes.size()));
-    for (std::size_t p = 0; p < pairs.size(); ++p) {
-        const auto& [positive, negative] = pairs[p];
+    for (const auto& [positive, negative] : pairs) {
         const PairVectors pair = pairVectors(rows, positive, negative);
         const auto n = static_cast<std::size_t>(rows.dimension);
         const std::size_t ones = pair.ones.size() / n;
         const std::size_t zeros = pair.zeros.size() / n;
-        const std::string name = rows.classes[static_cast<std::size_t>(positive)].text + " against " +
-                                 rows.classes[static_cast<std::size_t>(negative)].text;
         if (ones > 32767 || zeros > 32767)
-            return failure(run.err, "The network of " + name + " would use " + std::to_string(ones) + " 1-vecs and " +
-                                        std::to_string(zeros) + " 0-vecs; the engine takes at most 32767 of each kind.");
+            return failure(run.err, "The network of " + rows.classes[static_cast<std::size_t>(positive)].text +
+                                        " against " + rows.classes[static_cast<std::size_t>(negative)].text +
+                                        " would use " + std::to_string(ones) + " 1-vecs and " + std::to_string(zeros) +
+                                        " 0-vecs; the engine takes at most 32767 of each kind.");
         const Selection used{static_cast<std::int16_t>(ones), static_cast<std::int16_t>(zeros)};
         if (const auto problem = memoryShortage(used, run.context); !problem.empty()) return failure(run.err, problem);
-        const BuildRequest request{static_cast<std::int16_t>(rows.dimension), used.ones, used.zeros,
-                                   options.strip1, options.strip0, pair.ones.data(),
-                                   pair.zeros.data()};
-        // The report names each network; on a terminal the elapsed time of each build shows.
-        const auto built = runEngineQuietly(engine, request, run.context,
-                                            run.quiet || !run.context.terminal ? EngineText::Dropped
-                                                                               : EngineText::ToStandardError,
-                                            "pair " + std::to_string(p + 1) + " of " + std::to_string(pairs.size()) + " (" +
-                                                name + ")");
-        if (built.outcome.result != LUMORA_OK) {
-            std::vector<int> lines;
-            for (const int r : pair.oneRows) lines.push_back(rows.lines[static_cast<std::size_t>(r)]);
-            for (const int r : pair.zeroRows) lines.push_back(rows.lines[static_cast<std::size_t>(r)]);
-            return failure(run.err, "The network of " + name + " could not be built: " +
-                                        buildFailureText(built.outcome.result, std::nullopt, rowPlace(lines),
-                                                         pathText(options.training)));
-        }
-        PairBuild b{positive, negative, modelNetworkOf(built.outcome, positive, negative, used, options),
-                    built.seconds};
-        networks.push_back(b.network);
-        builds.push_back(std::move(b));
     }
+    run.out.flush();
+    // The core's fit builds the pairs in this process; on a terminal the
+    // elapsed time of each build shows.
+    FitParameters parameters;
+    parameters.strip1 = options.strip1;
+    parameters.strip0 = options.strip0;
+    if (options.error) parameters.errorUnits = *options.error;
+    parameters.threads = options.threads.value_or(0);
+    parameters.dropRepeats = false;  // readClassRows has dropped a table's repeats, a vpo file is taken as it is
+    parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
+    parameters.rowPlace = rowPlace(rows.lines);
+    parameters.source = pathText(options.training);
+    std::optional<ElapsedDisplay> display;
+    int shown = -1;
+    if (!run.quiet && run.context.terminal)
+        parameters.progress = [&](int k, int networks, const ProgressEvent& event) {
+            if (k != shown) {
+                const auto& [positive, negative] = pairs[static_cast<std::size_t>(k)];
+                display.reset();
+                display.emplace(stderr, "pair " + std::to_string(k + 1) + " of " + std::to_string(networks) + " (" +
+                                            rows.classes[static_cast<std::size_t>(positive)].text + " against " +
+                                            rows.classes[static_cast<std::size_t>(negative)].text + ")");
+                shown = k;
+            }
+            display->report(event);
+        };
+    const FitOutcome fitted = fit({rows.dimension, rows.values, rows.classOf, rows.classes, {}}, parameters);
+    display.reset();
+    if (!fitted.model) return failure(run.err, fitted.problem);
+    std::vector<PairBuild> builds;
+    std::vector<ModelNetwork> networks = fitted.model->networks;
+    for (std::size_t k = 0; k < networks.size(); ++k)
+        builds.push_back({networks[k].positive, *networks[k].negative, networks[k], fitted.networks[k].seconds});
     if (options.model) {
         const auto saved = saveModel(*options.model, modelOf(options, rows, scaling, networks), run.out);
         if (!saved) return failure(run.err, saveFailure(*options.model, saved));

@@ -91,13 +91,13 @@ void printEvaluationJson(std::ostream& out, const EvaluateOptions& options, cons
 }  // namespace
 
 int runEvaluate(const EvaluateOptions& options, const CommandRun& run) {
+    if (const auto problem = standardInputProblem({options.network, options.test}); !problem.empty())
+        return usageError(run.err, problem);
     if (namesModelFile(options.network)) return runEvaluateWithModel(options, run);
     const auto decision = decideKind(options.kind, options.network);
     if (!decision.error.empty()) return usageError(run.err, decision.error);
     if (decision.kind == NetworkKind::PNN && (options.cutoff1 || options.cutoff0))
         return usageError(run.err, "--cutoff1 and --cutoff0 apply to an SNN evaluation only");
-    if (const auto problem = standardInputProblem({options.network, options.test}); !problem.empty())
-        return usageError(run.err, problem);
     if (options.eva) {
         if (const auto problem = sameFileProblem({options.network, options.test}, {*options.eva}); !problem.empty())
             return usageError(run.err, problem);

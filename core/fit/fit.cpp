@@ -155,9 +155,9 @@ std::string inputProblem(const FitInput& input) {
         return "the rows hold " + std::to_string(input.rows.size()) + " values, not " + std::to_string(count) + " x " +
                std::to_string(input.dimension);
     if (input.classes.size() < 2) return "a build needs rows of at least 2 classes";
-    if (input.classes.size() > static_cast<std::size_t>(kMostClasses))
-        return std::to_string(input.classes.size()) + " classes are more than the " + std::to_string(kMostClasses) +
-               " a model can hold";
+    if (input.classes.size() > static_cast<std::size_t>(kMostClasses)) return tooManyClassesText(input.classes.size());
+    for (const auto& label : input.classes)
+        if (labelBreaksLines(label.text)) return "the class label '" + label.text + "' " + std::string(kLabelBreaksLinesText);
     if (!input.featureNames.empty() && input.featureNames.size() != static_cast<std::size_t>(input.dimension))
         return std::to_string(input.featureNames.size()) + " feature names for " + std::to_string(input.dimension) +
                " features";

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "evaluation/network_evaluation.h"
+#include "vocabulary/limits.h"
 
 namespace lumora {
 namespace {
@@ -124,6 +125,15 @@ bool gainsFit(const ModelNetwork& n) {
     return true;
 }
 
+// Why the classes cannot be a model's: too many, or a label that would
+// break the one-label-a-line output.
+std::string classesProblem(const std::vector<ClassLabel>& classes) {
+    if (classes.size() > static_cast<std::size_t>(kMostClasses)) return "it has " + tooManyClassesText(classes.size());
+    for (const auto& label : classes)
+        if (labelBreaksLines(label.text)) return "a class label " + std::string(kLabelBreaksLinesText);
+    return {};
+}
+
 }  // namespace
 
 ClassLabel labelFromText(std::string_view text) {
@@ -213,11 +223,9 @@ std::vector<float> scaledRows(const Model& model, std::span<const float> rows, s
 ModelDecision decideRow(const Model& model, std::span<const float> row) { return ModelEvaluator(model).decide(row); }
 
 std::string modelProblem(const Model& model) {
+    if (auto problem = classesProblem(model.classes); !problem.empty()) return problem;
     const auto count = static_cast<int>(model.classes.size());
     if (count < 2) return "it has fewer than two classes";
-    if (count > kMostClasses)
-        return "it has " + std::to_string(count) + " classes, more than the " + std::to_string(kMostClasses) +
-               " a model can hold";
     std::set<std::pair<bool, std::string>> names;
     for (const auto& label : model.classes) names.emplace(label.number, label.text);
     if (names.size() != model.classes.size())

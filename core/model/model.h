@@ -30,10 +30,6 @@ ClassLabel labelFromText(std::string_view text);
 
 enum class MultiClass { Binary, OneVsOne, OneVsRest };
 
-// The most classes a model holds: one-vs-one then takes 523,776 networks,
-// far below where their count would overflow.
-inline constexpr int kMostClasses = 1024;
-
 // One built network and the classes it separates (indices into the
 // model's classes; `negative` empty for the rest of a one-vs-rest network).
 struct ModelNetwork {

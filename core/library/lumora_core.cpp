@@ -11,6 +11,8 @@
 #include "evaluation/batch_evaluation.h"
 #include "fit/fit.h"
 #include "model/model_file.h"
+#include "weights/weight_reader.h"
+#include "weights/weight_writer.h"
 
 #ifndef LUMORA_VERSION
 #define LUMORA_VERSION "unknown"
@@ -472,6 +474,53 @@ LUMORA_CORE_API lumora_status lumora_network_outputs(const lumora_network* netwo
         evaluator.outputs(std::span(rows, count * n), kind == LUMORA_SNN, std::span(outputs, count), threads);
         return succeed(problem);
     });
+}
+
+LUMORA_CORE_API lumora_status lumora_network_read(const char* path, char decimal, lumora_network** network,
+                                                  char** problem) {
+    if (network == nullptr || path == nullptr || (decimal != '.' && decimal != ','))
+        return fail(problem, LUMORA_CORE_INVALID, "no path, no place for the network, or a decimal symbol other than . and ,");
+    *network = nullptr;
+    return guarded(problem, [&] {
+        const auto symbol = decimal == '.' ? lumora::DecimalSymbol::Point : lumora::DecimalSymbol::Comma;
+        const auto grouping = decimal == '.' ? lumora::GroupingSymbol::Comma : lumora::GroupingSymbol::Point;
+        const lumora::WeightFileLoad load = lumora::ReadWeightFile(path, symbol, grouping);
+        if (!load.loaded()) {
+            if (load.outOfMemory) return fail(problem, LUMORA_CORE_OUT_OF_MEMORY, "not enough memory");
+            if (load.message.empty())
+                return fail(problem, LUMORA_CORE_UNREADABLE, std::string(path) + ": " + load.silentReason);
+            return fail(problem, LUMORA_CORE_FILE, load.message);
+        }
+        *network = new lumora_network(*load.network, lumora::LayerGains{1, 1, 1});
+        return succeed(problem);
+    });
+}
+
+LUMORA_CORE_API void lumora_network_shape(const lumora_network* network, int rows[3], int columns[3]) {
+    if (network == nullptr) return;
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (rows != nullptr) rows[k] = network->weights.layers[k].rows;
+        if (columns != nullptr) columns[k] = network->weights.layers[k].cols;
+    }
+}
+
+LUMORA_CORE_API lumora_status lumora_network_layer(const lumora_network* network, int layer, float* values) {
+    if (network == nullptr || layer < 1 || layer > 3 || values == nullptr) return LUMORA_CORE_INVALID;
+    const auto& matrix = network->weights.layers[static_cast<std::size_t>(layer - 1)];
+    std::memcpy(values, matrix.values.data(), matrix.values.size() * sizeof(float));
+    return LUMORA_CORE_OK;
+}
+
+LUMORA_CORE_API char* lumora_network_text(const lumora_network* network, int kind, char decimal) {
+    if (network == nullptr || (kind != LUMORA_PNN && kind != LUMORA_SNN) || (decimal != '.' && decimal != ','))
+        return nullptr;
+    try {
+        const auto symbol = decimal == '.' ? lumora::DecimalSymbol::Point : lumora::DecimalSymbol::Comma;
+        return ownedText(kind == LUMORA_PNN ? lumora::hvsFileText(network->weights, symbol)
+                                            : lumora::sgmFileText(network->weights, network->gains, symbol));
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 }  // extern "C"

@@ -54,7 +54,8 @@ typedef enum {
     LUMORA_CORE_OUT_OF_MEMORY = 4,
     LUMORA_CORE_TOO_LARGE = 5,      /* a layer would have more than 32767 neurons */
     LUMORA_CORE_FILE = 6,           /* a file could not be read or written, or is no such file */
-    LUMORA_CORE_PRECISION = 7       /* a value beyond single precision (a row once scaled) */
+    LUMORA_CORE_PRECISION = 7,      /* a value beyond single precision (a row once scaled) */
+    LUMORA_CORE_UNREADABLE = 8      /* a file could not be opened or read: the system's reason */
 } lumora_status;
 
 LUMORA_CORE_API void lumora_free(void *text);
@@ -244,6 +245,22 @@ LUMORA_CORE_API void lumora_network_free(lumora_network *network);
  */
 LUMORA_CORE_API lumora_status lumora_network_outputs(const lumora_network *network, int kind, const float *rows,
                                                      size_t count, float *outputs, int threads, char **problem);
+
+/*
+ * Reads an hvs or sgm file with `decimal` ('.' or ',') as its decimal
+ * symbol, as the window's Open does: the network with gains 1.  A file that
+ * is no network gives LUMORA_CORE_FILE and the window's message; one that
+ * cannot be opened or read (no regular file among them), LUMORA_CORE_UNREADABLE
+ * and the system's reason.
+ */
+LUMORA_CORE_API lumora_status lumora_network_read(const char *path, char decimal, lumora_network **network,
+                                                  char **problem);
+/* The shape of each layer, and a copy of layer 1, 2 or 3 (rows x columns floats). */
+LUMORA_CORE_API void lumora_network_shape(const lumora_network *network, int rows[3], int columns[3]);
+LUMORA_CORE_API lumora_status lumora_network_layer(const lumora_network *network, int layer, float *values);
+/* The text of the network's hvs file (LUMORA_PNN) or sgm file (LUMORA_SNN:
+ * each layer times its gain), numbers with `decimal`; free it. */
+LUMORA_CORE_API char *lumora_network_text(const lumora_network *network, int kind, char decimal);
 
 #ifdef __cplusplus
 }

@@ -16,7 +16,7 @@ from ._errors import InconsistentData, LumoraError, NetworkTooLarge, NoProgress,
 
 _SYSTEM_NAME = "libLumoraCore.so.1"
 
-OK, INVALID, INCONSISTENT, NO_PROGRESS, OUT_OF_MEMORY, TOO_LARGE, FILE, PRECISION = range(8)
+OK, INVALID, INCONSISTENT, NO_PROGRESS, OUT_OF_MEMORY, TOO_LARGE, FILE, PRECISION, UNREADABLE = range(9)
 ONE_VS_ONE, ONE_VS_REST = 1, 2
 BINARY = 0
 SCALE_NONE, SCALE_ZERO_TO_ONE, SCALE_MINUS_ONE_TO_ONE = 0, 1, 2
@@ -162,7 +162,8 @@ def _take_text(pointer):
 
 
 _ERRORS = {INVALID: ValueError, INCONSISTENT: InconsistentData, NO_PROGRESS: NoProgress,
-           OUT_OF_MEMORY: MemoryError, TOO_LARGE: NetworkTooLarge, FILE: ModelFileError, PRECISION: PrecisionError}
+           OUT_OF_MEMORY: MemoryError, TOO_LARGE: NetworkTooLarge, FILE: ModelFileError, PRECISION: PrecisionError,
+           UNREADABLE: OSError}
 
 
 def _raise(status, problem, rows=None):
@@ -383,6 +384,11 @@ class NetworkEvaluator:
 
 def _bind_scale(lib):
     P = ctypes.POINTER
+    lib.lumora_network_read.argtypes = [ctypes.c_char_p, ctypes.c_char, P(ctypes.c_void_p), P(ctypes.c_void_p)]
+    lib.lumora_network_shape.argtypes = [ctypes.c_void_p, ctypes.c_int * 3, ctypes.c_int * 3]
+    lib.lumora_network_layer.argtypes = [ctypes.c_void_p, ctypes.c_int, P(ctypes.c_float)]
+    lib.lumora_network_text.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_char]
+    lib.lumora_network_text.restype = ctypes.c_void_p
     lib.lumora_model_scale.argtypes = [ctypes.c_void_p, P(ctypes.c_float), ctypes.c_size_t, P(ctypes.c_float),
                                        P(ctypes.c_int64)]
 
@@ -397,3 +403,35 @@ def scale(model, X):
     if status != OK:
         raise ValueError("the rows cannot be scaled by this model")
     return out, overflow.value
+
+
+def read_network(path, decimal):
+    """The three float32 layers of an hvs or sgm file; WeightFileError with the window's message, or OSError."""
+    from ._errors import WeightFileError
+
+    lib = library()
+    handle = ctypes.c_void_p()
+    problem = ctypes.c_void_p()
+    status = lib.lumora_network_read(os.fsencode(path), decimal.encode(), ctypes.byref(handle), ctypes.byref(problem))
+    if status != OK:
+        message = _take_text(problem.value)
+        if status == FILE:
+            raise WeightFileError(message)
+        _raise(status, message)
+    try:
+        rows, columns = (ctypes.c_int * 3)(), (ctypes.c_int * 3)()
+        lib.lumora_network_shape(handle, rows, columns)
+        layers = []
+        for k in range(3):
+            values = np.empty((rows[k], columns[k]), dtype=np.float32)
+            lib.lumora_network_layer(handle, k + 1, _floats(values))
+            layers.append(values)
+        return layers
+    finally:
+        lib.lumora_network_free(handle)
+
+
+def network_text(layers, gains, kind, decimal):
+    """The hvs (PNN) or sgm (SNN) text of a network, as the window and lumora-cli write it."""
+    evaluator = NetworkEvaluator(layers, gains)
+    return _take_text(evaluator._lib.lumora_network_text(evaluator._handle, kind, decimal.encode()))

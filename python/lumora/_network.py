@@ -3,7 +3,6 @@
 from __future__ import annotations
 
 import math
-import re
 import warnings
 
 from typing import Optional, Sequence, Tuple
@@ -12,13 +11,12 @@ import numpy as np
 
 from . import _core
 from ._arrays import check_single_range, threads_of
-from ._errors import InconsistentData, NoProgress, PrecisionWarning, WeightFileError
+from ._errors import InconsistentData, NoProgress, PrecisionWarning
 from ._files import LineTooLong, PathLike, replace_file, text_lines
-from ._limits import (ERROR_UNITS_MAX, ERROR_UNITS_MIN, MAX_WEIGHT_LINES, WEIGHT_BAD_FIELD, WEIGHT_FOURTH_LAYER,
-                      WEIGHT_NO_SHAPE, WEIGHT_NOT_A_NUMBER, WEIGHT_SINGLE_FIELD)
-from ._numbers import check_decimal, format4, is_component_token, parse_component, round4, shortest_text
+from ._limits import ERROR_UNITS_MAX, ERROR_UNITS_MIN
+from ._numbers import check_decimal, is_component_token, parse_component, round4, shortest_text
 
-_MIN_FIELD_WIDTH = 6
+
 
 
 def _clamp_gain(gain):
@@ -70,130 +68,10 @@ def _shown_snn_outputs(layers, inputs):
 
 # ---- files ------------------------------------------------------------------
 
-def _layer_lines(layer, number, decimal):
-    texts = [[format4(v, decimal) for v in row] for row in layer.tolist()]
-    width = max([_MIN_FIELD_WIDTH] + [len(t) for row in texts for t in row])
-    lines = [f"// Start layer {number}"]
-    lines += [" ".join(t.rjust(width) for t in row) for row in texts]
-    lines.append(f"// End layer {number}")
-    return lines
-
-
-def _weight_file_text(layers, decimal):
-    lines = []
-    for number, layer in enumerate(layers, start=1):
-        lines += _layer_lines(layer, number, decimal)
-    return "".join(line + "\r\n" for line in lines)
-
-
 def _strip_comment(line):
     line = line.replace("\t", " ").strip(" ")
     comment = line.find("//")
     return line if comment < 0 else line[:comment].strip(" ")
-
-
-_MARKER = re.compile(r"// (Start|End) layer ([0-9]+)")
-
-
-class _Markers:
-    """The "// Start layer k" and "// End layer k" lines of a file.
-
-    A file that has any must start and end layers 1, 2 and 3 in order, with
-    every data line inside its layer and each layer one width: a file cut
-    short, or with lines added around its layers, fails instead of passing
-    as another network.
-    """
-
-    def __init__(self):
-        self.seen = False
-        self.broken = False
-        self.next = 0  # start 1, end 1, start 2, ...
-        self.layers = [[], [], []]
-
-    def marker(self, start, number):
-        self.seen = True
-        layer = int(number) if len(number) == 1 and number in "123" else 0
-        if self.next >= 6 or start != (self.next % 2 == 0) or layer != self.next // 2 + 1:
-            self.broken = True
-        else:
-            self.next += 1
-
-    def data(self, row):
-        layer = self.layers[self.next // 2] if self.next % 2 == 1 else None
-        if layer is None or (layer and len(layer[0]) != len(row)):
-            self.broken = True
-        else:
-            layer.append(row)
-
-    def network(self):
-        if self.broken or self.next != 6:
-            return None
-        l1, l2, l3 = (np.array(layer, dtype=np.float32).reshape(len(layer), -1) for layer in self.layers)
-        if (len(l1) < 1 or l1.shape[1] < 2 or len(l2) < 1 or l2.shape[1] != len(l1) + 1 or len(l3) != 1
-                or l3.shape[1] != len(l2) + 1):
-            return None
-        return l1, l2, l3
-
-
-def _read_layers(lines, path, decimal):
-    """The three layers of a weight file, by its markers or else by its line lengths."""
-    blocks = []  # each a list of rows
-    markers = _Markers()
-    previous = None
-    data_lines = 0
-    for raw in lines:
-        if data_lines >= MAX_WEIGHT_LINES:
-            break
-        marker = _MARKER.fullmatch(raw.strip(" \t"))
-        if marker:
-            markers.marker(marker.group(1) == "Start", marker.group(2))
-        line = _strip_comment(raw)
-        if not line:
-            continue
-        fields = line.split(" ")
-        if len(fields) == 1:
-            raise WeightFileError(WEIGHT_SINGLE_FIELD)
-        values = [f for f in fields if f]
-        if not all(is_component_token(f, decimal) for f in values):
-            raise WeightFileError(WEIGHT_BAD_FIELD)
-        if not blocks or len(values) != previous:
-            if len(blocks) == 3:
-                raise WeightFileError(WEIGHT_FOURTH_LAYER)
-            blocks.append([])
-        previous = len(values)
-        row = [parse_component(f, decimal) for f in values]
-        if any(v is None for v in row):
-            raise WeightFileError(WEIGHT_NOT_A_NUMBER.format(path=path))
-        blocks[-1].append(row)
-        markers.data(row)
-        data_lines += 1
-    if markers.seen:
-        return markers.network()
-    return _split_layers([np.array(b, dtype=np.float32) for b in blocks])
-
-
-def _split_layers(blocks):
-    """The three layers by the first shape that fits the blocks' sizes, or None.
-
-    Each shape uses every block it is matched with, so lines beyond a
-    network (a second output line, anything after it) fit no shape.
-    """
-    def size(b):
-        return blocks[b].shape if b < len(blocks) else (1, 1)
-
-    count = len(blocks)
-    if not blocks:
-        return None
-    (r1, c1), (r2, c2), (r3, c3) = size(0), size(1), size(2)
-    if count == 3 and c3 == r2 + 1 and r3 == 1 and c2 == r1 + 1 and c1 >= 2 and c2 >= 2 and c3 >= 2:
-        return blocks[0], blocks[1], blocks[2][:1]
-    if count == 2 and r1 == (c1 - 1) + (c2 - 1) and r2 == 1 and c1 >= 2 and c2 >= 2:
-        return blocks[0][: c1 - 1], blocks[0][c1 - 1:], blocks[1][:1]
-    if count == 2 and c2 == r1 + 1 and r2 == c2 and c1 >= 2 and c2 >= 2:
-        return blocks[0], blocks[1][: c2 - 1], blocks[1][c2 - 1:]
-    if count == 1 and r1 == 2 * (c1 - 1) + 1 and c1 >= 2:
-        return blocks[0][: c1 - 1], blocks[0][c1 - 1: 2 * (c1 - 1)], blocks[0][2 * (c1 - 1):]
-    return None
 
 
 def network_kind(path):
@@ -288,12 +166,11 @@ class Network:
         return self.snn_output(X) - 0.5
 
     def hvs_text(self, decimal: str = ".") -> str:
-        return _weight_file_text(self.layers, check_decimal(decimal))
+        return _core.network_text(self.layers, (1.0, 1.0, 1.0), _core.PNN, check_decimal(decimal))
 
     def sgm_text(self, error: Optional[float] = None, decimal: str = ".") -> str:
         gains = self.gains if error is None else (self.g1, self.g2, output_gain(error, self.C))
-        scaled = tuple(np.float32(g) * layer for g, layer in zip(gains, self.layers))
-        return _weight_file_text(scaled, check_decimal(decimal))
+        return _core.network_text(self.layers, gains, _core.SNN, check_decimal(decimal))
 
     def save_hvs(self, path: PathLike, decimal: str = ".") -> None:
         """Writes the network as an hvs file (through a temporary file, see docs/formats.md)."""
@@ -411,13 +288,7 @@ def load(path: PathLike, decimal: str = ".", kind: Optional[str] = None) -> Netw
 
     Only a regular file is read (a FIFO or a device is refused).
     """
-    decimal = check_decimal(decimal)
-    try:
-        layers = _read_layers(text_lines(path), str(path), decimal)
-    except LineTooLong:
-        raise WeightFileError(WEIGHT_BAD_FIELD) from None
-    if layers is None:
-        raise WeightFileError(WEIGHT_NO_SHAPE.format(path=path))
+    layers = _core.read_network(path, check_decimal(decimal))
     return Network(layers, kind=kind or network_kind(path) or "PNN")
 
 

@@ -525,6 +525,59 @@ int reportBuild(const BuildOptions& options, const CommandRun& run, const BuildR
     return kSuccess;
 }
 
+struct SelectionBuild {
+    FitOutcome fitted;
+    double seconds = 0;
+};
+
+// The selected 1-vecs and 0-vecs built by the core's fit in this process:
+// the engine's text goes to standard error (on a terminal a line of how far
+// the build is takes its place), never to standard output.
+SelectionBuild buildSelection(const BuildOptions& options, const CommandRun& run, const ClassRows& rows,
+                              const VectorSet& set, Selection selection, bool quiet) {
+    const auto n = static_cast<std::size_t>(set.dimension);
+    FitInput input;
+    input.dimension = set.dimension;
+    std::vector<float> values(set.ex.begin(), set.ex.begin() + static_cast<std::ptrdiff_t>(selection.ones * n));
+    values.insert(values.end(), set.xx.begin(), set.xx.begin() + static_cast<std::ptrdiff_t>(selection.zeros * n));
+    std::vector<int> classOf(static_cast<std::size_t>(selection.ones), 1);
+    classOf.insert(classOf.end(), static_cast<std::size_t>(selection.zeros), 0);
+    std::vector<int> dataRows(set.exRows.begin(), set.exRows.begin() + selection.ones);
+    dataRows.insert(dataRows.end(), set.xxRows.begin(), set.xxRows.begin() + selection.zeros);
+    input.rows = values;
+    input.classOf = classOf;
+    input.classes = rows.classes;
+    FitParameters parameters;
+    parameters.strip1 = options.strip1;
+    parameters.strip0 = options.strip0;
+    if (options.error) parameters.errorUnits = *options.error;
+    parameters.positive = 1;
+    parameters.threads = options.threads.value_or(0);
+    parameters.dropRepeats = false;  // the engine names the repeats, as the window's build does
+    parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
+    const RowPlace place = rowPlace(rows.lines);
+    parameters.rowPlace = [place, dataRows](int row) { return place(dataRows[static_cast<std::size_t>(row)]); };
+    parameters.source = pathText(options.training);
+    std::optional<ElapsedDisplay> display;
+    if (!quiet && run.context.terminal) {
+        display.emplace(stderr, std::string());
+        parameters.progress = [&display](int, int, const ProgressEvent& event) { display->report(event); };
+    } else if (!quiet) {
+        parameters.engineText = [](std::string_view text) {
+            std::fwrite(text.data(), 1, text.size(), stderr);
+            std::fflush(stderr);
+        };
+    }
+    SelectionBuild built;
+    const auto started = std::chrono::steady_clock::now();
+    built.fitted = fit(input, parameters);
+    built.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    display.reset();
+    // The engine's text ends on a dot: the line is ended where the text went.
+    if (!quiet && !run.context.terminal && built.fitted.model) std::fputs("\n", stderr);
+    return built;
+}
+
 // One network of the 1-vecs against the 0-vecs, saved as asked.
 int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const ClassRows& rows,
                     const std::optional<ScalingParameters>& scaling, const ReportPlace& place) {
@@ -536,31 +589,19 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
     if (!choice.error.empty()) return usageError(run.err, choice.error);
     if (problem = dimensionTooLarge(set); !problem.empty()) return failure(run.err, problem);
     if (problem = memoryShortage(choice.selection, run.context); !problem.empty()) return failure(run.err, problem);
-    EngineLibrary engine(run.context.applicationFolder);
-    if (problem = engine.load(); !problem.empty()) return failure(run.err, problem);
-
     BuildReport report;
     report.selection = choice.selection;
     report.vectorsUsed = vectorsUsedText(options, choice.selection, set);
     report.strip1 = options.strip1;
     report.strip0 = options.strip0;
-    const BuildRequest request{set.dimension, report.selection.ones, report.selection.zeros, report.strip1,
-                               report.strip0, set.ex.data(), set.xx.data()};
     run.out.flush();
-    setEngineThreads(options.threads);
-    const auto built =
-        runEngineQuietly(engine, request, run.context, place.quiet ? EngineText::Dropped : EngineText::ToStandardError);
+    const auto built = buildSelection(options, run, rows, set, report.selection, place.quiet);
     report.seconds = built.seconds;
-    if (built.outcome.result != LUMORA_OK) {
-        const auto repeat = built.outcome.result == LUMORA_INCONSISTENT ? findRepeatedVectors(set, report.selection)
-                                                                        : std::nullopt;
-        return failure(run.err, buildFailureText(built.outcome.result, repeat, rowPlace(rows.lines),
-                                                 pathText(options.training)));
-    }
-    const ModelNetwork network = modelNetworkOf(built.outcome, 1, 0, report.selection, options);
+    if (!built.fitted.model) return failure(run.err, built.fitted.problem);
+    const ModelNetwork network = built.fitted.model->networks.front();
     report.network = network.weights;
     report.gains = network.gains;
-    report.dmin = built.outcome.dmin;
+    report.dmin = network.dmin;
 
     if (problem = saveNetworkFiles(options, run, set, report); !problem.empty()) return failure(run.err, problem);
     if (options.model) {

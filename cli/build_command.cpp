@@ -167,34 +167,6 @@ std::string dimensionTooLarge(const VectorSet& set) {
            std::to_string(kLargestBuildableDimension) + " inputs fit.";
 }
 
-void setEngineThreads(const std::optional<int>& threads) {
-    if (threads) ::setenv("LUMORA_THREADS", std::to_string(*threads).c_str(), 1);
-}
-
-EngineRun runEngineQuietly(const EngineLibrary& engine, const BuildRequest& request, const CliContext& context,
-                           EngineText text, std::string which) {
-    EngineRun run;
-    // On a terminal a line of how far the build is takes the place of the
-    // engine's dots.
-    const bool dropped = context.terminal || text == EngineText::Dropped;
-    const StandardOutputRedirect engineText(dropped ? StandardOutputRedirect::Target::Discard
-                                                    : StandardOutputRedirect::Target::StandardError);
-    std::optional<ElapsedDisplay> display;
-    if (context.terminal && text == EngineText::ToStandardError) display.emplace(stderr, std::move(which));
-    const auto started = std::chrono::steady_clock::now();
-    // lumora-cli runs one build at a time (cv's run in child processes), so
-    // the engine's progress descriptor may be set in the environment here.
-    if (display)
-        run.outcome = runEngine(engine, request, [&display](const ProgressEvent& event) { display->report(event); });
-    else
-        run.outcome = runEngine(engine, request);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    // A build ends its text on a dot: the line is ended where the text went,
-    // so that the report does not start on it.
-    if (run.outcome.result == LUMORA_OK) std::fputs("\n", stdout);
-    return run;
-}
-
 namespace {
 
 // The files -o, --sgm and --model name.

@@ -247,20 +247,6 @@ Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::opt
     return model;
 }
 
-ModelNetwork modelNetworkOf(const BuildOutcome& outcome, int positive, int negative, Selection used,
-                            const BuildOptions& options) {
-    ModelNetwork n;
-    n.positive = positive;
-    n.negative = negative;
-    n.ones = used.ones;
-    n.zeros = used.zeros;
-    n.dmin = outcome.dmin;
-    n.weights = networkFromBuild(outcome);
-    n.gains = gainsFromBuild(outcome);
-    if (options.error) SetAdjustError(n.gains, *options.error, n.weights.layers[1].rows);
-    return n;
-}
-
 WriteOutcome saveModel(const std::filesystem::path& path, const Model& model, std::ostream& out) {
     return isStandardStream(path) ? writeOutput(path, modelFileText(model), out) : writeModelFile(path, model);
 }

@@ -2,7 +2,6 @@
 
 import json
 import pickle
-import subprocess
 
 import numpy as np
 import pytest
@@ -92,23 +91,10 @@ def test_members_a_later_version_adds_are_ignored(tmp_path):
     np.testing.assert_array_equal(lumora.load_model(tmp_path / "more.json").predict(X), model.predict(X))
 
 
-def cli_model_option(cli):
-    """How lumora-cli predict takes a model file: ["--model"], [] (in place of NET), or None (not yet)."""
-    done = subprocess.run([str(cli), "predict", "--help"], capture_output=True, text=True)
-    text = done.stdout + done.stderr
-    if "--model" in text:
-        return ["--model"]
-    if "model" in text.lower() or ".json" in text:
-        return []
-    return None
-
-
 def cli_labels(cli, model, rows):
-    option = cli_model_option(cli)
-    if option is None:
-        pytest.skip("lumora-cli predict does not read a model file yet")
-    out = json.loads(run_cli(cli, "predict", *option, model, rows, "--json", "-q"))
-    return [str(v) for v in out.get("labels", out.get("outputs"))]
+    """The labels lumora-cli predict prints for the rows, with the model file in place of a network."""
+    out = json.loads(run_cli(cli, "predict", model, rows, "--json", "-q"))
+    return [str(v) for v in out["labels"]]
 
 
 @pytest.mark.parametrize("labels", ["text", "int"])
@@ -122,8 +108,6 @@ def test_lumora_cli_predicts_as_the_package(cli, tmp_path, labels):
 
 
 def test_a_model_of_lumora_cli_predicts_as_in_lumora_cli(cli, data, tmp_path):
-    if cli_model_option(cli) is None:
-        pytest.skip("lumora-cli does not write a model file yet")
     run_cli(cli, "build", data / "sonar_train.vpo", "--all", "--model", tmp_path / "cli.json", "-q")
     model = lumora.load_model(tmp_path / "cli.json")
     X, _ = lumora.read_vpo(data / "sonar_test.vpo")

@@ -34,6 +34,7 @@ void anadir_hiperplano(Construccion& s, int32_t r, int32_t c, float theta) {
 }  // namespace
 
 void paso_de_separacion(Construccion& s) {
+    ++s.pasos;
     const std::optional<Candidato> mejor = s.busqueda_exhaustiva ? mejor_exhaustivo(s) : mejor_por_teselas(s);
 
     // Single-precision rounding at a comparison could, in principle, leave a

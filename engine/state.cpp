@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <utility>
 
 namespace lumora::engine {
 
 TablaReal tabla_real(std::size_t cuenta) {
-    return reservando(kTablaDeReales, [&] { return std::make_unique_for_overwrite<float[]>(cuenta); });
+    return reservando(kTablaDeReales, [&] {
+        if (cuenta > std::numeric_limits<std::size_t>::max() / sizeof(float)) throw std::bad_alloc();
+        return TablaReal(static_cast<float*>(reservar_paginas_grandes(cuenta * sizeof(float))));
+    });
 }
 
 namespace {

@@ -20,8 +20,8 @@
 #include "binding/engine_binding.h"
 #include "cli/class_rows.h"
 #include "cli/row_input.h"
+#include "fit/fit.h"
 #include "model/model_file.h"
-#include "model/network_pruning.h"
 #include "cli/json_output.h"
 #include "weights/layer_gains.h"
 #include "common/number_text.h"
@@ -168,34 +168,6 @@ std::string dimensionTooLarge(const VectorSet& set) {
            std::to_string(kLargestBuildableDimension) + " inputs fit.";
 }
 
-void setEngineThreads(const std::optional<int>& threads) {
-    if (threads) ::setenv("LUMORA_THREADS", std::to_string(*threads).c_str(), 1);
-}
-
-EngineRun runEngineQuietly(const EngineLibrary& engine, const BuildRequest& request, const CliContext& context,
-                           EngineText text, std::string which) {
-    EngineRun run;
-    // On a terminal a line of how far the build is takes the place of the
-    // engine's dots.
-    const bool dropped = context.terminal || text == EngineText::Dropped;
-    const StandardOutputRedirect engineText(dropped ? StandardOutputRedirect::Target::Discard
-                                                    : StandardOutputRedirect::Target::StandardError);
-    std::optional<ElapsedDisplay> display;
-    if (context.terminal && text == EngineText::ToStandardError) display.emplace(stderr, std::move(which));
-    const auto started = std::chrono::steady_clock::now();
-    // lumora-cli runs one build at a time (cv's run in child processes), so
-    // the engine's progress descriptor may be set in the environment here.
-    if (display)
-        run.outcome = runEngine(engine, request, [&display](const ProgressEvent& event) { display->report(event); });
-    else
-        run.outcome = runEngine(engine, request);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    // A build ends its text on a dot: the line is ended where the text went,
-    // so that the report does not start on it.
-    if (run.outcome.result == LUMORA_OK) std::fputs("\n", stdout);
-    return run;
-}
-
 namespace {
 
 // The files -o, --sgm and --model name.
@@ -232,7 +204,11 @@ ScalingChoice chooseScaling(const BuildOptions& options, ClassRows& rows) {
         plain.outputs.assign(rows.size(), std::nullopt);
         const float low = *options.scaleRange == 0 ? 0.0f : -1.0f;
         choice.parameters = fitScaling(plain, low, 1.0f);
-        applyScaling(plain, *choice.parameters);
+        if (const auto beyond = applyScaling(plain, *choice.parameters)) {
+            choice.failure = pathText(options.training) + ": line " + std::to_string(rows.lines[*beyond]) +
+                             " lies beyond single precision once scaled.";
+            return choice;
+        }
         rows.values = std::move(plain.values);
     } else if (options.scaledWith) {
         std::ifstream file(*options.scaledWith, std::ios::binary);
@@ -270,60 +246,6 @@ Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::opt
     if (options.error) model.error = *options.error / 100.0;
     model.networks = std::move(networks);
     return model;
-}
-
-ModelNetwork modelNetworkOf(const BuildOutcome& outcome, int positive, int negative, Selection used,
-                            const BuildOptions& options) {
-    ModelNetwork n;
-    n.positive = positive;
-    n.negative = negative;
-    n.ones = used.ones;
-    n.zeros = used.zeros;
-    n.dmin = outcome.dmin;
-    n.weights = networkFromBuild(outcome);
-    n.gains = gainsFromBuild(outcome);
-    if (options.error) SetAdjustError(n.gains, *options.error, n.weights.layers[1].rows);
-    return n;
-}
-
-// Platt scaling of the cell margin on five held-out folds of the vectors
-// (the k-th vector of each kind in fold k mod 5), each fold's network built
-// on the rest; none when a kind has fewer than two vectors or a fold's
-// build fails (the network then keeps its SNN probabilities).
-std::optional<PlattScaling> calibrationOf(const EngineLibrary& engine, const BuildRequest& whole,
-                                          const CliContext& context) {
-    constexpr int kFolds = 5;
-    const int folds = std::min({kFolds, static_cast<int>(whole.numEx), static_cast<int>(whole.numXx)});
-    if (folds < 2) return std::nullopt;
-    const auto n = static_cast<std::size_t>(whole.dimension);
-    const auto vectorOf = [n](const float* base, int k) { return std::span(base + static_cast<std::size_t>(k) * n, n); };
-    std::vector<double> margins;
-    std::vector<char> positive;
-    for (int f = 0; f < folds; ++f) {
-        std::vector<float> ones, zeros, held;
-        std::vector<char> heldPositive;
-        for (const bool one : {true, false}) {
-            const int count = one ? whole.numEx : whole.numXx;
-            for (int k = 0; k < count; ++k) {
-                const auto v = vectorOf(one ? whole.ex : whole.xx, k);
-                auto& into = k % folds == f ? held : (one ? ones : zeros);
-                into.insert(into.end(), v.begin(), v.end());
-                if (k % folds == f) heldPositive.push_back(one);
-            }
-        }
-        const BuildRequest request{whole.dimension, static_cast<std::int16_t>(ones.size() / n),
-                                   static_cast<std::int16_t>(zeros.size() / n), whole.strip1, whole.strip0,
-                                   ones.data(), zeros.data()};
-        const auto built = runEngineQuietly(engine, request, context, EngineText::Dropped);
-        if (built.outcome.result != LUMORA_OK) return std::nullopt;
-        const NetworkWeights network = networkFromBuild(built.outcome);
-        for (std::size_t r = 0; r < heldPositive.size(); ++r)
-            margins.push_back(cellMargin(network, std::span(held).subspan(r * n, n)));
-        positive.insert(positive.end(), heldPositive.begin(), heldPositive.end());
-    }
-    const auto flags = std::make_unique<bool[]>(positive.size());
-    for (std::size_t r = 0; r < positive.size(); ++r) flags[r] = positive[r] != 0;
-    return fitPlatt(margins, std::span<const bool>(flags.get(), positive.size()));
 }
 
 WriteOutcome saveModel(const std::filesystem::path& path, const Model& model, std::ostream& out) {
@@ -401,49 +323,55 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
         shape.dimension = static_cast<std::int16_t>(std::min(rows.dimension, 32767));
         return failure(run.err, dimensionTooLarge(shape));
     }
-    EngineLibrary engine(run.context.applicationFolder);
-    if (const auto problem = engine.load(); !problem.empty()) return failure(run.err, problem);
-    run.out.flush();
-    setEngineThreads(options.threads);
-    std::vector<PairBuild> builds;
-    std::vector<ModelNetwork> networks;
     const auto pairs = oneVsOnePairs(static_cast<int>(rows.classes.size()));
-    for (std::size_t p = 0; p < pairs.size(); ++p) {
-        const auto& [positive, negative] = pairs[p];
+    for (const auto& [positive, negative] : pairs) {
         const PairVectors pair = pairVectors(rows, positive, negative);
         const auto n = static_cast<std::size_t>(rows.dimension);
         const std::size_t ones = pair.ones.size() / n;
         const std::size_t zeros = pair.zeros.size() / n;
-        const std::string name = rows.classes[static_cast<std::size_t>(positive)].text + " against " +
-                                 rows.classes[static_cast<std::size_t>(negative)].text;
         if (ones > 32767 || zeros > 32767)
-            return failure(run.err, "The network of " + name + " would use " + std::to_string(ones) + " 1-vecs and " +
-                                        std::to_string(zeros) + " 0-vecs; the engine takes at most 32767 of each kind.");
+            return failure(run.err, "The network of " + rows.classes[static_cast<std::size_t>(positive)].text +
+                                        " against " + rows.classes[static_cast<std::size_t>(negative)].text +
+                                        " would use " + std::to_string(ones) + " 1-vecs and " + std::to_string(zeros) +
+                                        " 0-vecs; the engine takes at most 32767 of each kind.");
         const Selection used{static_cast<std::int16_t>(ones), static_cast<std::int16_t>(zeros)};
         if (const auto problem = memoryShortage(used, run.context); !problem.empty()) return failure(run.err, problem);
-        const BuildRequest request{static_cast<std::int16_t>(rows.dimension), used.ones, used.zeros,
-                                   options.strip1, options.strip0, pair.ones.data(),
-                                   pair.zeros.data()};
-        // The report names each network; on a terminal the elapsed time of each build shows.
-        const auto built = runEngineQuietly(engine, request, run.context,
-                                            run.quiet || !run.context.terminal ? EngineText::Dropped
-                                                                               : EngineText::ToStandardError,
-                                            "pair " + std::to_string(p + 1) + " of " + std::to_string(pairs.size()) + " (" +
-                                                name + ")");
-        if (built.outcome.result != LUMORA_OK) {
-            std::vector<int> lines;
-            for (const int r : pair.oneRows) lines.push_back(rows.lines[static_cast<std::size_t>(r)]);
-            for (const int r : pair.zeroRows) lines.push_back(rows.lines[static_cast<std::size_t>(r)]);
-            return failure(run.err, "The network of " + name + " could not be built: " +
-                                        buildFailureText(built.outcome.result, std::nullopt, rowPlace(lines),
-                                                         pathText(options.training)));
-        }
-        PairBuild b{positive, negative, modelNetworkOf(built.outcome, positive, negative, used, options),
-                    built.seconds};
-        if (options.probability) b.network.calibration = calibrationOf(engine, request, run.context);
-        networks.push_back(b.network);
-        builds.push_back(std::move(b));
     }
+    run.out.flush();
+    // The core's fit builds the pairs in this process; on a terminal the
+    // elapsed time of each build shows.
+    FitParameters parameters;
+    parameters.strip1 = options.strip1;
+    parameters.strip0 = options.strip0;
+    if (options.error) parameters.errorUnits = *options.error;
+    parameters.threads = options.threads.value_or(0);
+    parameters.dropRepeats = false;  // readClassRows has dropped a table's repeats, a vpo file is taken as it is
+    parameters.onConflict = options.onConflict;  // resolved as the rows were read, each dropped line named
+    parameters.probability = options.probability;
+    parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
+    parameters.rowPlace = rowPlace(rows.lines);
+    parameters.source = pathText(options.training);
+    std::optional<ElapsedDisplay> display;
+    int shown = -1;
+    if (!run.quiet && run.context.terminal)
+        parameters.progress = [&](int k, int networks, const ProgressEvent& event) {
+            if (k != shown) {
+                const auto& [positive, negative] = pairs[static_cast<std::size_t>(k)];
+                display.reset();
+                display.emplace(stderr, "pair " + std::to_string(k + 1) + " of " + std::to_string(networks) + " (" +
+                                            rows.classes[static_cast<std::size_t>(positive)].text + " against " +
+                                            rows.classes[static_cast<std::size_t>(negative)].text + ")");
+                shown = k;
+            }
+            display->report(event);
+        };
+    const FitOutcome fitted = fit({rows.dimension, rows.values, rows.classOf, rows.classes, {}}, parameters);
+    display.reset();
+    if (!fitted.model) return failure(run.err, fitted.problem);
+    std::vector<PairBuild> builds;
+    std::vector<ModelNetwork> networks = fitted.model->networks;
+    for (std::size_t k = 0; k < networks.size(); ++k)
+        builds.push_back({networks[k].positive, *networks[k].negative, networks[k], fitted.networks[k].seconds});
     if (options.model) {
         const auto saved = saveModel(*options.model, modelOf(options, rows, scaling, networks), run.out);
         if (!saved) return failure(run.err, saveFailure(*options.model, saved));
@@ -559,6 +487,61 @@ int reportBuild(const BuildOptions& options, const CommandRun& run, const BuildR
     return kSuccess;
 }
 
+struct SelectionBuild {
+    FitOutcome fitted;
+    double seconds = 0;
+};
+
+// The selected 1-vecs and 0-vecs built by the core's fit in this process:
+// the engine's text goes to standard error (on a terminal a line of how far
+// the build is takes its place), never to standard output.
+SelectionBuild buildSelection(const BuildOptions& options, const CommandRun& run, const ClassRows& rows,
+                              const VectorSet& set, Selection selection, bool quiet) {
+    const auto n = static_cast<std::size_t>(set.dimension);
+    FitInput input;
+    input.dimension = set.dimension;
+    std::vector<float> values(set.ex.begin(), set.ex.begin() + static_cast<std::ptrdiff_t>(selection.ones * n));
+    values.insert(values.end(), set.xx.begin(), set.xx.begin() + static_cast<std::ptrdiff_t>(selection.zeros * n));
+    std::vector<int> classOf(static_cast<std::size_t>(selection.ones), 1);
+    classOf.insert(classOf.end(), static_cast<std::size_t>(selection.zeros), 0);
+    std::vector<int> dataRows(set.exRows.begin(), set.exRows.begin() + selection.ones);
+    dataRows.insert(dataRows.end(), set.xxRows.begin(), set.xxRows.begin() + selection.zeros);
+    input.rows = values;
+    input.classOf = classOf;
+    input.classes = rows.classes;
+    FitParameters parameters;
+    parameters.strip1 = options.strip1;
+    parameters.strip0 = options.strip0;
+    if (options.error) parameters.errorUnits = *options.error;
+    parameters.positive = 1;
+    parameters.threads = options.threads.value_or(0);
+    parameters.dropRepeats = false;  // the engine names the repeats, as the window's build does
+    parameters.onConflict = options.onConflict;  // resolved as the rows were read, each dropped line named
+    parameters.probability = options.probability;
+    parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
+    const RowPlace place = rowPlace(rows.lines);
+    parameters.rowPlace = [place, dataRows](int row) { return place(dataRows[static_cast<std::size_t>(row)]); };
+    parameters.source = pathText(options.training);
+    std::optional<ElapsedDisplay> display;
+    if (!quiet && run.context.terminal) {
+        display.emplace(stderr, std::string());
+        parameters.progress = [&display](int, int, const ProgressEvent& event) { display->report(event); };
+    } else if (!quiet) {
+        parameters.engineText = [](std::string_view text) {
+            std::fwrite(text.data(), 1, text.size(), stderr);
+            std::fflush(stderr);
+        };
+    }
+    SelectionBuild built;
+    const auto started = std::chrono::steady_clock::now();
+    built.fitted = fit(input, parameters);
+    built.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    display.reset();
+    // The engine's text ends on a dot: the line is ended where the text went.
+    if (!quiet && !run.context.terminal && built.fitted.model) std::fputs("\n", stderr);
+    return built;
+}
+
 // One network of the 1-vecs against the 0-vecs, saved as asked.
 int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const ClassRows& rows,
                     const std::optional<ScalingParameters>& scaling, const ReportPlace& place) {
@@ -570,32 +553,19 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
     if (!choice.error.empty()) return usageError(run.err, choice.error);
     if (problem = dimensionTooLarge(set); !problem.empty()) return failure(run.err, problem);
     if (problem = memoryShortage(choice.selection, run.context); !problem.empty()) return failure(run.err, problem);
-    EngineLibrary engine(run.context.applicationFolder);
-    if (problem = engine.load(); !problem.empty()) return failure(run.err, problem);
-
     BuildReport report;
     report.selection = choice.selection;
     report.vectorsUsed = vectorsUsedText(options, choice.selection, set);
     report.strip1 = options.strip1;
     report.strip0 = options.strip0;
-    const BuildRequest request{set.dimension, report.selection.ones, report.selection.zeros, report.strip1,
-                               report.strip0, set.ex.data(), set.xx.data()};
     run.out.flush();
-    setEngineThreads(options.threads);
-    const auto built =
-        runEngineQuietly(engine, request, run.context, place.quiet ? EngineText::Dropped : EngineText::ToStandardError);
+    const auto built = buildSelection(options, run, rows, set, report.selection, place.quiet);
     report.seconds = built.seconds;
-    if (built.outcome.result != LUMORA_OK) {
-        const auto repeat = built.outcome.result == LUMORA_INCONSISTENT ? findRepeatedVectors(set, report.selection)
-                                                                        : std::nullopt;
-        return failure(run.err, buildFailureText(built.outcome.result, repeat, rowPlace(rows.lines),
-                                                 pathText(options.training)));
-    }
-    ModelNetwork network = modelNetworkOf(built.outcome, 1, 0, report.selection, options);
-    if (options.probability) network.calibration = calibrationOf(engine, request, run.context);
+    if (!built.fitted.model) return failure(run.err, built.fitted.problem);
+    const ModelNetwork network = built.fitted.model->networks.front();
     report.network = network.weights;
     report.gains = network.gains;
-    report.dmin = built.outcome.dmin;
+    report.dmin = network.dmin;
 
     if (problem = saveNetworkFiles(options, run, set, report); !problem.empty()) return failure(run.err, problem);
     if (options.model) {

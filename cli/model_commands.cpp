@@ -52,6 +52,15 @@ std::optional<Model> loadModel(const std::filesystem::path& path, const CommandR
     return std::move(read.model);
 }
 
+// A row far outside the training range that the model's scaling carries
+// beyond single precision: its outputs are those of the largest floats.
+// Said even with -q: the answer is not what the row asked.
+void warnScalingOverflow(const CommandRun& run, int line, const std::filesystem::path& file) {
+    printMessage(run.err, "Warning: line " + std::to_string(line) + " of " + pathText(file) +
+                              " lies beyond single precision once scaled by the model's scaling (far outside the "
+                              "training range); its values were held at the largest float.");
+}
+
 int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
     if (options.kind != KindChoice::FromExtension)
         return usageError(run.err, "--pnn and --snn choose how an hvs or sgm file is evaluated; a model file "
@@ -72,6 +81,7 @@ int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
     Json probabilities = Json::array();
     Json lines = Json::array();
     std::string text;
+    std::optional<int> beyond;  // the first line the scaling carries beyond single precision
     for (std::size_t i = 0; i < input.size(); ++i) {
         lines.push_back(input.lines[i]);
         if (!input.usable[i]) {
@@ -81,6 +91,7 @@ int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
             continue;
         }
         const ModelDecision decision = evaluator.decide(input.row(i));
+        if (decision.scalingOverflow && !beyond) beyond = input.lines[i];
         const ClassLabel& label = model->classes[static_cast<std::size_t>(decision.label)];
         labels.push_back(labelJson(label));
         text += label.text;
@@ -99,6 +110,7 @@ int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
     Json json{{"classes", classes}, {"labels", labels}};
     if (options.proba) json["probabilities"] = probabilities;
     json["lines"] = lines;
+    if (beyond) warnScalingOverflow(run, *beyond, options.input);
     const std::string content = options.json ? jsonLine(json) : text;
     const auto written = writeOutput(options.output, content, run.out);
     if (!written) return failure(run.err, saveFailure(options.output, written));
@@ -167,6 +179,7 @@ int runEvaluateWithModel(const EvaluateOptions& options, const CommandRun& run) 
     const ModelEvaluator evaluator(*model);
     int correct = 0;
     ProbabilityScores scores(count);
+    std::optional<int> beyond;
     for (std::size_t i = 0; i < input.size(); ++i) {
         const auto truth = classOfText(*model, input.labels[i].value_or(""));
         if (!truth)
@@ -174,11 +187,13 @@ int runEvaluateWithModel(const EvaluateOptions& options, const CommandRun& run) 
                                         ": the label '" + input.labels[i].value_or("") +
                                         "' is none of the model's classes (" + classList(*model) + ").");
         const ModelDecision decision = evaluator.decide(input.row(i));
+        if (decision.scalingOverflow && !beyond) beyond = input.lines[i];
         const int predicted = decision.label;
         scores.add(*truth, decision.probabilities);
         ++confusion[static_cast<std::size_t>(*truth)][static_cast<std::size_t>(predicted)];
         correct += predicted == *truth;
     }
+    if (beyond) warnScalingOverflow(run, *beyond, options.test);
     const double accuracy = input.size() ? static_cast<double>(correct) / static_cast<double>(input.size()) : 0.0;
     if (options.json) {
         Json classes = Json::array();

@@ -127,14 +127,18 @@ InputChoice choiceFor(const PlotOptions& o, const PlotNetwork& net) {
     return choice;
 }
 
-void scaleForModel(VectorSet& set, const PlotNetwork& net) {
+// Scales the vectors as the model does; says when a vector lands beyond
+// single precision (it is drawn where it overflowed).
+void scaleForModel(VectorSet& set, const PlotNetwork& net, const CommandRun& run) {
     if (!net.model || !net.model->scaling) return;
     for (auto* vectors : {&set.ex, &set.xx}) {
         RowVectors rows;
         rows.dimension = set.dimension;
         rows.values = std::move(*vectors);
         rows.outputs.assign(rows.values.size() / static_cast<std::size_t>(set.dimension), std::nullopt);
-        applyScaling(rows, *net.model->scaling);
+        if (const auto beyond = applyScaling(rows, *net.model->scaling))
+            printMessage(run.err, "Warning: vector " + std::to_string(*beyond + 1) + " lies beyond single precision "
+                                  "once scaled by the model's scaling (far outside the training range).");
         *vectors = std::move(rows.values);
     }
 }
@@ -150,7 +154,7 @@ int plotNetwork(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
     std::string tooMany;
     auto loaded = vectorSetOf(data.rows, tooMany);
     if (!loaded) return failure(run.err, pathText(o.data) + ": " + tooMany);
-    scaleForModel(*loaded, net);
+    scaleForModel(*loaded, net, run);
     const VectorSet& set = *loaded;
     if (const auto problem = networkPictureProblem(network, set); !problem.empty())
         return failure(run.err, problem + " (" + pathText(o.data) + ")");
@@ -183,7 +187,7 @@ int plotOutputs(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
     TestInput load = readTestVectors(o.data, choiceFor(o, net), {d, run.symbols.grouping}, net.inputDimension);
     if (!load.usage.empty()) return usageError(run.err, load.usage);
     if (!load.failure.empty()) return failure(run.err, load.failure);
-    scaleForModel(*load.set, net);
+    scaleForModel(*load.set, net, run);
     const VectorSet& test = *load.set;
     // A model's SNN: its layers times their gains, in full precision.
     const NetworkWeights snn =

@@ -28,8 +28,7 @@ void anadir_hiperplano(Construccion& s, int32_t r, int32_t c, float theta) {
         u[1 + k] = diferencia / D;
     }
     anadir_neurona(s, u);
-    std::fputs(".", stdout);
-    std::fflush(stdout);
+    s.progress.text(".");
 }
 
 }  // namespace

@@ -251,10 +251,11 @@ TEST(DataChecks, SharedOutOverThreadsFindTheFirstRepeatInOrder) {
         Construccion s;
         s.threads = threads;
         s.work_per_thread = 0;
-        testing::StdoutCapture capture;
+        std::string text;
+        s.progress = ProgressLines({}, [&](std::string_view t) { text += t; });
         calcular_tablas(s, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data());
         EXPECT_EQ(verificar_datos(s), 1);
-        EXPECT_EQ(capture.text(), "\nPlease wait\n\nError distancia B,B = 0 en j=3 y k = 40\n") << threads;
+        EXPECT_EQ(text, "\nPlease wait\n\nError distancia B,B = 0 en j=3 y k = 40\n") << threads;
     }
     const testing::Problem clean = testing::randomProblem(42, 4, 70, 80);
     float dmin[2];

@@ -1,3 +1,4 @@
+import json
 import os
 import subprocess
 import sys
@@ -130,34 +131,32 @@ def test_one_vs_rest_takes_the_highest_output_and_the_first_on_a_tie():
     assert model.score(X[90:], y[90:]) > 0.8
 
 
-def failing_on_call(monkeypatch, failing_call):
-    real, calls = lumora._network.build, []
-
-    def build(*args, **kwargs):
-        calls.append(1)
-        if len(calls) == failing_call:
-            raise lumora.NoProgress("no hyperplane separates the remaining vectors")
-        return real(*args, **kwargs)
-
-    monkeypatch.setattr(lumora._network, "build", build)
+def failing_pair_data():
+    """Three classes whose second pair ("c" against "a") cannot be built: the vectors of "c" lie closer than
+    single precision resolves their squared distances."""
+    X, y = three_classes()
+    tiny = np.array([[k * 1e-30, 0.0, 0.0] for k in range(4)])
+    return np.concatenate([X[y != "c"], tiny]), np.concatenate([y[y != "c"], ["c"] * 4])
 
 
-@pytest.mark.parametrize("first, second, failing_call", [
-    ("binary", "three classes", 2),
-    ("three classes", "binary", 1),
-    ("binary", "other features", 1),
-    ("unfitted", "binary", 1),
+@pytest.mark.parametrize("first, second", [
+    ("binary", "failing pair"),
+    ("three classes", "conflicting labels"),
+    ("binary", "other features, conflicting"),
+    ("unfitted", "failing pair"),
 ])
-def test_a_failed_fit_leaves_the_model_as_it_was(monkeypatch, first, second, failing_call):
+def test_a_failed_fit_leaves_the_model_as_it_was(first, second):
     X3, y3 = three_classes()
     data = {"binary": (X3[y3 != "c"], y3[y3 != "c"]), "three classes": (X3, y3),
-            "other features": (np.column_stack([X3, X3])[y3 != "c"], y3[y3 != "c"])}
-    model = LumoraClassifier()
+            "failing pair": failing_pair_data(),
+            "conflicting labels": (np.concatenate([X3, X3[:1]]), np.concatenate([y3, ["b" if y3[0] != "b" else "a"]])),
+            "other features, conflicting": (np.column_stack([X3, X3])[:6].tolist() + [list(X3[0]) * 2],
+                                            list(y3[:6]) + ["z"])}
+    model = LumoraClassifier(scale=None)
     if first != "unfitted":
         model.fit(*data[first])
         before = model.predict(X3), model.predict_proba(X3), dict(model.__dict__)
-    failing_on_call(monkeypatch, failing_call)
-    with pytest.raises(lumora.NoProgress):
+    with pytest.raises(lumora.LumoraError):
         model.fit(*data[second])
     if first == "unfitted":
         with pytest.raises(NotFittedError):
@@ -168,11 +167,9 @@ def test_a_failed_fit_leaves_the_model_as_it_was(monkeypatch, first, second, fai
     np.testing.assert_array_equal(model.predict_proba(X3), before[1])
 
 
-def test_a_failed_pair_names_its_classes(monkeypatch):
-    X, y = three_classes()
-    failing_on_call(monkeypatch, 2)
-    with pytest.raises(lumora.NoProgress, match="^the network of 'c' against 'a': "):
-        LumoraClassifier().fit(X, y)
+def test_a_failed_pair_names_its_classes():
+    with pytest.raises(lumora.InconsistentData, match="^The network of c against a could not be built: "):
+        LumoraClassifier(scale=None).fit(*failing_pair_data())
 
 
 @pytest.mark.parametrize("factor, offset", [(1e20, 0), (1e-30, 0), (1, 50)])
@@ -292,9 +289,11 @@ def test_calibrated_probabilities_rank_and_travel_in_the_model_file(tmp_path):
     train, test = np.arange(len(y)) % 3 != 0, np.arange(len(y)) % 3 == 0
     plain = LumoraClassifier().fit(X[train], y[train])
     calibrated = LumoraClassifier(probability=True).fit(X[train], y[train])
-    assert plain.network_.calibration is None
-    a, b = calibrated.network_.calibration
-    assert a < 0  # deeper inside the cells: more likely the positive class
+    plain.save(tmp_path / "plain.json")
+    calibrated.save(tmp_path / "m.json")
+    assert "calibration" not in json.loads((tmp_path / "plain.json").read_text())["networks"][0]
+    curve = json.loads((tmp_path / "m.json").read_text())["networks"][0]["calibration"]
+    assert curve["a"] < 0  # deeper inside the cells: more likely the positive class
     # The same network and labels; only the probabilities change.
     np.testing.assert_array_equal(calibrated.predict(X[test]), plain.predict(X[test]))
     p = calibrated.predict_proba(X[test])
@@ -303,5 +302,4 @@ def test_calibrated_probabilities_rank_and_travel_in_the_model_file(tmp_path):
     def log_loss(q):
         return -np.mean(np.log(np.clip(q[np.arange(len(q)), y[test]], 1e-15, 1)))
     assert log_loss(p) < 0.2 < log_loss(plain.predict_proba(X[test]))
-    calibrated.save(tmp_path / "m.json")
     np.testing.assert_array_equal(lumora.load_model(tmp_path / "m.json").predict_proba(X[test]), p)

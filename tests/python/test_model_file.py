@@ -63,11 +63,11 @@ def test_the_file_describes_itself(tmp_path):
 
 @pytest.mark.parametrize("change, message", [
     ({"format": "other"}, 'its "format" is not "lumora-model"'),
-    ({"format_version": 2}, "format version 2; this version of lumora reads up to version 1"),
-    ({"multi_class": "binary"}, "3 classes for 'binary'"),
-    ({"networks": []}, "0 networks for 3 classes"),
-    ({"classes": ["setosa", "versicolor"]}, "2 classes for 'ovo'"),
-    ({"features": {"count": 5, "names": None}}, "a network takes 4 inputs, the features are 5"),
+    ({"format_version": 2}, "format version 2, and this program reads up to version 1"),
+    ({"multi_class": "binary"}, "3 classes in a binary model"),
+    ({"networks": []}, "0 networks where 3 classes need 3"),
+    ({"classes": ["setosa", "versicolor"]}, "the positive class of a network is not one of the classes"),
+    ({"features": {"count": 5, "names": None}, "scaling": None}, "its first layer does not take 5 inputs"),
     ({"scaling": {"method": "minmax", "low": 0, "high": 1, "minimum": [0], "maximum": [1]}}, "one minimum"),
 ])
 def test_files_that_are_no_model_are_refused_with_the_reason(tmp_path, change, message):
@@ -112,3 +112,19 @@ def test_a_model_of_lumora_cli_predicts_as_in_lumora_cli(cli, data, tmp_path):
     model = lumora.load_model(tmp_path / "cli.json")
     X, _ = lumora.read_vpo(data / "sonar_test.vpo")
     assert cli_labels(cli, tmp_path / "cli.json", data / "sonar_test.vpo") == [str(v) for v in model.predict(X)]
+
+
+def test_a_pickle_carries_its_version_and_an_incomplete_one_fails_when_read():
+    X, y = iris()
+    model = LumoraClassifier().fit(X, y)
+    state = model.__getstate__()
+    assert state["_lumora_pickle"] == 1
+    np.testing.assert_array_equal(pickle.loads(pickle.dumps(model)).predict(X), model.predict(X))
+    for change, message in [(lambda s: s.pop("strip1"), "lacks strip1"),
+                            (lambda s: s.update(_lumora_pickle=None), "pickled by another version"),
+                            (lambda s: s.pop("classes_"), "no classes_"),
+                            (lambda s: s.update(_model_text="{}"), "no model")]:
+        broken = dict(state)
+        change(broken)
+        with pytest.raises((ValueError, lumora.ModelFileError), match=message):
+            LumoraClassifier.__new__(LumoraClassifier).__setstate__(broken)

@@ -57,8 +57,10 @@ def test_calibrated_probabilities_are_fitted_alike_and_applied_alike(cli, tmp_pa
     run_cli(cli, "build", BLOCKS / "blocks.csv", "--scale", "0:1", "--probability", "--model", tmp_path / "m.json", "-q")
     from_cli = json.loads((tmp_path / "m.json").read_text())["networks"]
     model = lumora.LumoraClassifier(probability=True).fit(train, labels)
-    for entry, network in zip(from_cli, model.networks_):
-        np.testing.assert_allclose([entry["calibration"]["a"], entry["calibration"]["b"]], network.calibration,
-                                   rtol=1e-5, atol=1e-6)
+    model.save(tmp_path / "py.json")
+    from_python = json.loads((tmp_path / "py.json").read_text())["networks"]
+    for entry, other in zip(from_cli, from_python):
+        np.testing.assert_allclose([entry["calibration"]["a"], entry["calibration"]["b"]],
+                                   [other["calibration"]["a"], other["calibration"]["b"]], rtol=1e-5, atol=1e-6)
     shown = json.loads(run_cli(cli, "predict", tmp_path / "m.json", rows, "--proba", "--json", "-q"))
     assert np.abs(model.predict_proba(X) - np.array(shown["probabilities"])).max() <= 1e-4

@@ -244,6 +244,8 @@ Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::opt
     model.strip1 = floatJson(options.strip1).get<double>();
     model.strip0 = floatJson(options.strip0).get<double>();
     if (options.error) model.error = *options.error / 100.0;
+    model.zerosInside = options.tolerance.zerosInside;
+    model.onesUncovered = options.tolerance.onesUncovered;
     model.networks = std::move(networks);
     return model;
 }
@@ -348,6 +350,8 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     parameters.dropRepeats = false;  // readClassRows has dropped a table's repeats, a vpo file is taken as it is
     parameters.onConflict = options.onConflict;  // resolved as the rows were read, each dropped line named
     parameters.probability = options.probability;
+    parameters.zerosInside = options.tolerance.zerosInside;
+    parameters.onesUncovered = options.tolerance.onesUncovered;
     parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
     parameters.rowPlace = rowPlace(rows.lines);
     parameters.source = pathText(options.training);
@@ -394,6 +398,9 @@ std::string outputsProblem(const BuildOptions& options) {
     if (std::count_if(outputs.begin(), outputs.end(), isStandardStream) > 1)
         return "only one of -o, --sgm and --model can be - (standard output)";
     if (options.probability && !options.model) return "--probability is kept in the model file: give --model";
+    // hvs and sgm files hold exact builds only, as the window makes them.
+    if (!options.tolerance.exact() && (!options.model || options.hvs || options.sgm))
+        return "--zeros-inside and --ones-uncovered are kept in the model file only: give --model, without -o or --sgm";
     return {};
 }
 
@@ -518,6 +525,8 @@ SelectionBuild buildSelection(const BuildOptions& options, const CommandRun& run
     parameters.dropRepeats = false;  // the engine names the repeats, as the window's build does
     parameters.onConflict = options.onConflict;  // resolved as the rows were read, each dropped line named
     parameters.probability = options.probability;
+    parameters.zerosInside = options.tolerance.zerosInside;
+    parameters.onesUncovered = options.tolerance.onesUncovered;
     parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
     const RowPlace place = rowPlace(rows.lines);
     parameters.rowPlace = [place, dataRows](int row) { return place(dataRows[static_cast<std::size_t>(row)]); };
@@ -606,6 +615,7 @@ void setup_build(CommandParser& parser) {
     addPositional(*c, "TRAIN", o.training, "the training rows (vpo, CSV, libsvm or table), - for standard input");
     addInputChoice(*c, problems, o.choice);
     addConflictRule(*c, problems, o.onConflict);
+    addTolerance(*c, problems, o.tolerance);
     valued(*c, problems, "--ones", "the first N 1-vecs (default: every one)", countInto("--ones", 1, 32767, o.ones));
     valued(*c, problems, "--zeros", "the first N 0-vecs (default: every one)", countInto("--zeros", 1, 32767, o.zeros));
     auto* all = c->add_flag_callback("--all", [] {}, "every vector of the file (the default)");

@@ -22,6 +22,7 @@ struct BuildOptions : CommonOptions {
     InputChoice choice;
     // A vector with more than one label: refused, dropped or given to its majority.
     ConflictRule onConflict = ConflictRule::Error;
+    BuildTolerance tolerance;
     std::optional<std::int16_t> ones;
     std::optional<std::int16_t> zeros;
     // Any width inside the engine's range, not only thousandths.

@@ -118,5 +118,6 @@ void addInputChoice(CLI::App& command, Problems& problems, InputChoice& choice);
 
 // --on-conflict error|drop|majority: what a vector with more than one label becomes.
 void addConflictRule(CLI::App& command, Problems& problems, ConflictRule& rule);
+void addTolerance(CLI::App& command, Problems& problems, BuildTolerance& tolerance);
 
 }  // namespace lumora::cli

@@ -88,6 +88,7 @@ struct CvPlan {
     const CliContext& context;
     int threads = 0;  // of each build
     std::optional<float> scaleLow;  // scale each fold by its training rows to [low, 1]
+    BuildTolerance tolerance;
 };
 
 // The rows scaled as a model built on `train` would scale them: the held-out
@@ -154,6 +155,8 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
     parameters.strip1 = strips.first;
     parameters.strip0 = strips.second;
     parameters.dropRepeats = false;  // the rows are read as build reads them
+    parameters.zerosInside = plan.tolerance.zerosInside;
+    parameters.onesUncovered = plan.tolerance.onesUncovered;
     parameters.threads = plan.threads;
     parameters.rowPlace = [&train](int row) { return "row " + std::to_string(train[static_cast<std::size_t>(row)] + 1); };
     parameters.source = "this fold";
@@ -442,7 +445,7 @@ int runCv(const CvOptions& options, const CommandRun& run) {
     const int threads = options.threads ? *options.threads : jobs > 1 ? 1 : 0;
     run.out.flush();
 
-    const CvPlan plan{rows, folds, options.folds, pairs, run.context, threads, scaleLowOf(options)};
+    const CvPlan plan{rows, folds, options.folds, pairs, run.context, threads, scaleLowOf(options), options.tolerance};
     const std::vector<PairResult> results = runAllFolds(plan, jobs, run);
     // A lost build leaves the run incomplete: no pair is best among those
     // that happened to survive.
@@ -505,6 +508,7 @@ void setup_cv(CommandParser& parser) {
     addPositional(*c, "TRAIN", o.training, "the labelled vectors (vpo, CSV, libsvm or table)");
     addInputChoice(*c, problems, o.choice);
     addConflictRule(*c, problems, o.onConflict);
+    addTolerance(*c, problems, o.tolerance);
     valued(*c, problems, "--folds", "number of folds, 2 to 100 (default " + std::to_string(kDefaultFolds) + ")",
            [&o](const std::string& value) -> std::optional<std::string> {
                std::optional<int> k;

@@ -21,6 +21,7 @@ struct CvOptions : CommonOptions {
     InputChoice choice;
     // A vector with more than one label: refused, dropped or given to its majority.
     ConflictRule onConflict = ConflictRule::Error;
+    BuildTolerance tolerance;
     int folds = kDefaultFolds;
     std::uint32_t seed = kDefaultFoldSeed;
     std::vector<StripPair> strips;  // empty: the default pair

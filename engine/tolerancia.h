@@ -1,5 +1,5 @@
 // How far a build may stop short of separating every vector.  Reached only
-// from inside the engine's static core (the model-file path); the exported
+// through the in-process entry (build.h, the model-file path); the exported
 // entry points always build with none, so that the window's networks and
 // the hvs and sgm files stay exact.
 #pragma once

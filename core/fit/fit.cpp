@@ -173,6 +173,10 @@ std::string inputProblem(const FitInput& input) {
     return {};
 }
 
+engine::Tolerancia toleranceOf(const FitParameters& p) {
+    return {static_cast<float>(p.zerosInside), static_cast<float>(p.onesUncovered)};
+}
+
 NetworkWeights weightsOf(const engine::RedConstruida& red, std::size_t n) {
     NetworkWeights weights;
     const std::size_t columns[3] = {n + 1, static_cast<std::size_t>(red.H) + 1, static_cast<std::size_t>(red.C) + 1};
@@ -213,7 +217,8 @@ std::optional<PlattScaling> calibrationOf(const PairRows& pair, int dimension, c
         }
         const engine::PeticionDeRed request{dimension, static_cast<int>(train[1].size() / n),
                                             static_cast<int>(train[0].size() / n), static_cast<float>(p.strip1),
-                                            static_cast<float>(p.strip0), train[1].data(), train[0].data(), p.threads};
+                                            static_cast<float>(p.strip0), train[1].data(), train[0].data(), p.threads,
+                                            toleranceOf(p)};
         const engine::RedConstruida red = engine::calcular_red_en_proceso(request, engine::ProgressLines({}, {}));
         if (red.resultado != LUMORA_OK) return std::nullopt;
         const NetworkWeights network = weightsOf(red, n);
@@ -235,6 +240,8 @@ std::string fitParametersProblem(const FitParameters& p) {
         return "error takes " + std::string(kAdjustErrorRangeText) + ", not " + numberText(*p.errorUnits / 100.0);
     if (p.multiClass == MultiClass::Binary) return "more than two classes are split one-vs-one or one-vs-rest";
     if (p.threads < 0) return "threads takes 0 (every processor) or a count from 1 on, not " + std::to_string(p.threads);
+    for (const auto& [name, share] : {std::pair{"zeros_inside", p.zerosInside}, std::pair{"ones_uncovered", p.onesUncovered}})
+        if (!(share >= 0 && share < 1)) return std::string(name) + " takes a share from 0 to below 1, not " + numberText(share);
     return {};
 }
 
@@ -313,6 +320,8 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
     model.strip1 = asSavedStrip(p.strip1);
     model.strip0 = asSavedStrip(p.strip0);
     if (p.errorUnits) model.error = *p.errorUnits / 100.0;
+    model.zerosInside = p.zerosInside;
+    model.onesUncovered = p.onesUncovered;
 
     for (std::size_t k = 0; k < plan.size(); ++k) {
         const auto [positive, negative] = plan[k];
@@ -333,7 +342,8 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
             oyente = [&, k](const engine::Avance& a) { p.progress(static_cast<int>(k), static_cast<int>(plan.size()), eventOf(a)); };
         const engine::PeticionDeRed request{input.dimension, static_cast<int>(ones), static_cast<int>(zeros),
                                             static_cast<float>(p.strip1), static_cast<float>(p.strip0),
-                                            pair.ones.data(), pair.zeros.data(), p.threads};
+                                            pair.ones.data(), pair.zeros.data(), p.threads,
+                                            toleranceOf(p)};
         const auto started = std::chrono::steady_clock::now();
         const engine::RedConstruida red =
             engine::calcular_red_en_proceso(request, engine::ProgressLines(std::move(oyente), p.engineText));

@@ -53,6 +53,12 @@ struct FitParameters {
     // folds of its vectors and kept in the model: the probabilities then
     // follow the margin in place of the SNN output.
     bool probability = false;
+    // Noise tolerance (0 and 0: the exact build).  A region may end once
+    // the 0-vecs left inside its cell are at most `zerosInside` times the
+    // 1-vecs in it, and the covering once at most `onesUncovered` of the
+    // 1-vecs are left out: a few wrong labels then cost no neurons of their own.
+    double zerosInside = 0;
+    double onesUncovered = 0;
     // Threads of each build: 0 for every processor the process may use.
     int threads = 0;
     // Called on the building thread: network k of `networks`, and how far
@@ -69,7 +75,8 @@ struct FitParameters {
 };
 
 // The parameters' problem in words, or an empty text: strips strictly
-// between 0 and 1, an error from 1 to 49 hundredths, threads from 0 on.
+// between 0 and 1, an error from 1 to 49 hundredths, threads from 0 on,
+// tolerances from 0 to below 1.
 [[nodiscard]] std::string fitParametersProblem(const FitParameters& parameters);
 
 struct FitInput {

@@ -112,6 +112,8 @@ lumora::FitParameters fitParametersOf(const lumora_fit_parameters& c) {
                    : c.on_conflict == LUMORA_CONFLICT_MAJORITY ? lumora::ConflictRule::Majority
                                                                : lumora::ConflictRule::Error;
     p.probability = c.probability != 0;
+    p.zerosInside = c.zeros_inside;
+    p.onesUncovered = c.ones_uncovered;
     if (c.program != nullptr) p.program = c.program;
     if (c.progress != nullptr) {
         const lumora_progress_fn callback = c.progress;
@@ -165,6 +167,8 @@ LUMORA_CORE_API void lumora_fit_defaults(lumora_fit_parameters* parameters) {
     parameters->keep_repeats = 0;
     parameters->on_conflict = LUMORA_CONFLICT_ERROR;
     parameters->probability = defaults.probability ? 1 : 0;
+    parameters->zeros_inside = defaults.zerosInside;
+    parameters->ones_uncovered = defaults.onesUncovered;
 }
 
 LUMORA_CORE_API char* lumora_check_fit_parameters(const lumora_fit_parameters* parameters) {
@@ -221,6 +225,11 @@ LUMORA_CORE_API lumora_status lumora_fit(const float* rows, size_t count, int di
         (*model)->conflicts = outcome.conflicts;
         return succeed(problem);
     });
+}
+
+LUMORA_CORE_API void lumora_model_tolerance(const lumora_model* model, double* zeros_inside, double* ones_uncovered) {
+    if (zeros_inside != nullptr) *zeros_inside = model == nullptr ? 0 : model->model.zerosInside;
+    if (ones_uncovered != nullptr) *ones_uncovered = model == nullptr ? 0 : model->model.onesUncovered;
 }
 
 LUMORA_CORE_API int lumora_model_conflicts(const lumora_model* model) {

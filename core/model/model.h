@@ -56,6 +56,9 @@ struct Model {
     double strip1 = 0;
     double strip0 = 0;
     std::optional<double> error;
+    // The build's tolerance (fit.h); 0 and 0 for the exact build.
+    double zerosInside = 0;
+    double onesUncovered = 0;
     std::vector<ModelNetwork> networks;
 };
 

@@ -109,6 +109,11 @@ Json modelJson(const Model& model) {
     for (const auto& label : model.classes) classes.push_back(labelJson(label));
     Json networks = Json::array();
     for (const auto& n : model.networks) networks.push_back(networkJson(model, n));
+    Json build = {{"strip1", model.strip1}, {"strip0", model.strip0},
+                  {"error", model.error ? Json(*model.error) : Json()}};
+    // Only for a tolerant build, so that an exact build's file reads as before.
+    if (model.zerosInside > 0) build["zeros_inside"] = model.zerosInside;
+    if (model.onesUncovered > 0) build["ones_uncovered"] = model.onesUncovered;
     return Json{{"format", kModelFormat},
                 {"format_version", kModelFormatVersion},
                 {"program", model.program},
@@ -116,8 +121,7 @@ Json modelJson(const Model& model) {
                 {"scaling", std::move(scaling)},
                 {"classes", std::move(classes)},
                 {"multi_class", multiClassText(model.multiClass)},
-                {"build", {{"strip1", model.strip1}, {"strip0", model.strip0},
-                           {"error", model.error ? Json(*model.error) : Json()}}},
+                {"build", std::move(build)},
                 {"networks", std::move(networks)}};
 }
 
@@ -155,6 +159,15 @@ const Json& member(const Json& object, const char* name) {
 double numberOf(const Json& value, const char* what) {
     if (!value.is_number()) refuse(std::string(what) + " is not a number");
     return value.get<double>();
+}
+
+// A tolerance of the build: absent (files of exact builds) is 0.
+double shareOf(const Json& build, const char* key) {
+    const auto at = build.find(key);
+    if (at == build.end() || at->is_null()) return 0;
+    const double share = numberOf(*at, key);
+    if (!(share >= 0 && share < 1)) refuse(std::string("its \"") + key + "\" is not a share from 0 to below 1");
+    return share;
 }
 
 float floatOf(const Json& value, const char* what) {
@@ -306,6 +319,8 @@ Model modelOf(const Json& json) {
     model.strip1 = numberOf(member(build, "strip1"), "the strip1");
     model.strip0 = numberOf(member(build, "strip0"), "the strip0");
     if (const Json& error = member(build, "error"); !error.is_null()) model.error = numberOf(error, "the error");
+    model.zerosInside = shareOf(build, "zeros_inside");
+    model.onesUncovered = shareOf(build, "ones_uncovered");
     const Json& networks = member(json, "networks");
     if (!networks.is_array()) refuse("\"networks\" is not a list");
     for (const auto& entry : networks) model.networks.push_back(networkOf(entry, model));

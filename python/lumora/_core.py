@@ -40,7 +40,8 @@ class FitParameters(ctypes.Structure):
                 ("error_units", ctypes.c_int), ("multi_class", ctypes.c_int), ("scale", ctypes.c_int),
                 ("positive", ctypes.c_int), ("threads", ctypes.c_int), ("keep_repeats", ctypes.c_int),
                 ("progress", _PROGRESS_FN), ("progress_data", ctypes.c_void_p), ("program", ctypes.c_char_p),
-                ("on_conflict", ctypes.c_int), ("probability", ctypes.c_int)]
+                ("on_conflict", ctypes.c_int), ("probability", ctypes.c_int),
+                ("zeros_inside", ctypes.c_double), ("ones_uncovered", ctypes.c_double)]
 
 
 class _Label(ctypes.Structure):
@@ -145,6 +146,7 @@ def _bind(lib):
     lib.lumora_model_network.argtypes = [model_p, ctypes.c_int, P(_NetworkInfo)]
     lib.lumora_model_layer.argtypes = [model_p, ctypes.c_int, ctypes.c_int, P(ctypes.c_float)]
     lib.lumora_model_scaling.argtypes = [model_p] + [P(ctypes.c_float)] * 4
+    lib.lumora_model_tolerance.argtypes = [model_p, P(ctypes.c_double), P(ctypes.c_double)]
     lib.lumora_model_conflicts.argtypes = [model_p]
     lib.lumora_model_conflict.argtypes = [model_p, ctypes.c_int, P(ctypes.c_int64), ctypes.c_int64,
                                           P(ctypes.c_int)]
@@ -234,6 +236,12 @@ class Model:
             self._lib.lumora_model_layer(self._handle, k, layer + 1, _floats(values))
             layers.append(values)
         return info, layers
+
+    def tolerance(self):
+        """(zeros_inside, ones_uncovered) of the build."""
+        zeros, ones = ctypes.c_double(), ctypes.c_double()
+        self._lib.lumora_model_tolerance(self._handle, ctypes.byref(zeros), ctypes.byref(ones))
+        return zeros.value, ones.value
 
     def conflicts(self):
         """[(rows, kept class index or None)] of the vectors with more than one label that the fit resolved."""

@@ -137,6 +137,12 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         no network can separate it: "error" raises `InconsistentData`;
         "drop" leaves out every sample of it; "majority" keeps it once with
         the label most of its samples carry, and leaves it out on a tie.
+    zeros_inside, ones_uncovered : float, default 0
+        Noise tolerance of each build, shares from 0 (the exact build) to
+        below 1: a region may end with 0-vecs left inside its cell up to
+        `zeros_inside` times its 1-vecs, and the covering with up to
+        `ones_uncovered` of the 1-vecs left out, so that a few wrong labels
+        cost no neurons of their own.  Kept in the model file.
 
     Attributes
     ----------
@@ -173,7 +179,8 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
 
     def __init__(self, strip1: float = STRIP_DEFAULT_1, strip0: float = STRIP_DEFAULT_0, positive=None,
                  error: Optional[float] = None, n_jobs: Optional[int] = None, scale: Optional[str] = "minmax",
-                 multi_class: str = "ovo", on_conflict: str = "error", probability: bool = False) -> None:
+                 multi_class: str = "ovo", on_conflict: str = "error", probability: bool = False,
+                 zeros_inside: float = 0.0, ones_uncovered: float = 0.0) -> None:
         self.strip1 = strip1
         self.strip0 = strip0
         self.positive = positive
@@ -183,6 +190,8 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         self.multi_class = multi_class
         self.on_conflict = on_conflict
         self.probability = probability
+        self.zeros_inside = zeros_inside
+        self.ones_uncovered = ones_uncovered
 
     # ---- input checks -------------------------------------------------------
 
@@ -263,6 +272,8 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
             raise ValueError(f'on_conflict must be "error", "drop" or "majority", not {self.on_conflict!r}')
         p.on_conflict = _ON_CONFLICT.index(self.on_conflict)
         p.probability = int(bool(self.probability))
+        p.zeros_inside = float(self.zeros_inside)
+        p.ones_uncovered = float(self.ones_uncovered)
         p.threads = threads_of(self.n_jobs)
         p.program = f"lumora (Python) {__version__}".encode()
         if self.positive is not None and len(classes) == 2:
@@ -453,7 +464,9 @@ def model_of(core_model):
     classes = _labels_array(labels)
     kind = {_core.BINARY: "binary", _core.ONE_VS_ONE: "ovo", _core.ONE_VS_REST: "ovr"}[info.multi_class]
     first_positive = core_model.network(0)[0].positive
+    zeros_inside, ones_uncovered = core_model.tolerance()
     model = LumoraClassifier(strip1=info.strip1, strip0=info.strip0, error=info.error if info.has_error else None,
+                             zeros_inside=zeros_inside, ones_uncovered=ones_uncovered,
                              scale="minmax" if info.has_scaling else None,
                              multi_class="ovr" if kind == "ovr" else "ovo",
                              positive=classes[first_positive] if kind == "binary" else None)

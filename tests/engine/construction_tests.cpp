@@ -474,10 +474,16 @@ TEST(Tolerance, ARegionMayKeepAFewZeroVecsAndTheCoveringMayLeaveAFewOneVecs) {
     const Built onesLeft = buildWith(p, {0.05f, 0.05f});
     EXPECT_EQ(outputOf(onesLeft, p.n, vectorAt(p.ones, p.n, planted1)), 0);
     EXPECT_EQ(onesLeft.C, 1);
-    for (int i = 0; i < p.numEx(); ++i)
-        if (i != planted1) EXPECT_EQ(outputOf(onesLeft, p.n, vectorAt(p.ones, p.n, i)), 1) << i;
-    for (int j = 0; j < p.numXx(); ++j)
-        if (j != planted0) EXPECT_EQ(outputOf(onesLeft, p.n, vectorAt(p.zeros, p.n, j)), 0) << j;
+    for (int i = 0; i < p.numEx(); ++i) {
+        if (i != planted1) {
+            EXPECT_EQ(outputOf(onesLeft, p.n, vectorAt(p.ones, p.n, i)), 1) << i;
+        }
+    }
+    for (int j = 0; j < p.numXx(); ++j) {
+        if (j != planted0) {
+            EXPECT_EQ(outputOf(onesLeft, p.n, vectorAt(p.zeros, p.n, j)), 0) << j;
+        }
+    }
 }
 
 TEST(Tolerance, EveryNetworkKeepsOneCutAndOneCell) {

@@ -211,7 +211,9 @@ TEST(CoreFit, TheConflictRuleDropsOrKeepsTheMajorityAndReportsWhatItDid) {
         EXPECT_EQ(lumora_model_conflict(f.model.get(), 1, nullptr, 0, &kept), 2);
         EXPECT_EQ(kept, -1) << "a tie is dropped";
         const auto labels = predicted(f.model.get(), r);
-        if (c.keptOfSample1 >= 0) EXPECT_EQ(labels[1], c.keptOfSample1);
+        if (c.keptOfSample1 >= 0) {
+            EXPECT_EQ(labels[1], c.keptOfSample1);
+        }
     }
     EXPECT_EQ(fitRows(r, defaults()).status, LUMORA_CORE_INCONSISTENT);
 }
@@ -278,6 +280,9 @@ TEST(CoreParameters, TheCheckNamesTheParameterAndOlderCallersGetTheDefaults) {
         {"positive 2", [](lumora_fit_parameters& p) { p.positive = 2; }, "positive takes"},
         {"on_conflict 3", [](lumora_fit_parameters& p) { p.on_conflict = 3; }, "on_conflict takes error, drop or majority"},
         {"probability 2", [](lumora_fit_parameters& p) { p.probability = 2; }, "probability takes 0 or 1"},
+        {"zeros_inside 1", [](lumora_fit_parameters& p) { p.zeros_inside = 1; }, "zeros_inside takes a share from 0 to below 1"},
+        {"ones_uncovered -0.1", [](lumora_fit_parameters& p) { p.ones_uncovered = -0.1; }, "ones_uncovered takes"},
+        {"ones_uncovered NaN", [](lumora_fit_parameters& p) { p.ones_uncovered = std::nan(""); }, "ones_uncovered takes"},
     };
     for (const Case& c : cases) {
         lumora_fit_parameters p = defaults();

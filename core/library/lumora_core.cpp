@@ -442,7 +442,7 @@ LUMORA_CORE_API lumora_status lumora_model_predict(const lumora_model* model, co
         // Rows a chunk at a time, so that memory stays bounded whatever the count.
         constexpr std::size_t kChunk = 8192;
         std::vector<float> pnn(kChunk * networks);
-        std::vector<float> snn(kChunk * networks);
+        std::vector<double> snn(kChunk * networks);  // double: a calibrated probability near 0 or 1 keeps its digits
         std::vector<float> column(kChunk);
         std::vector<float> pnnRow(networks);
         std::vector<float> snnRow(networks);

@@ -93,11 +93,11 @@ private:
 
 // For the calibrated networks, snn[k] becomes the probability of their
 // curve at the (scaled) row's cell margin: the output every decision reads.
-void calibrateOutputs(const Model& model, std::span<const float> x, std::span<float> snn);
+void calibrateOutputs(const Model& model, std::span<const float> x, std::span<double> snn);
 
 // The decision from the networks' outputs for one row: pnn[k] and snn[k]
 // are network k's Heaviside and sigmoid (or calibrated) outputs.
-[[nodiscard]] ModelDecision decisionOf(const Model& model, std::span<const float> pnn, std::span<const float> snn);
+[[nodiscard]] ModelDecision decisionOf(const Model& model, std::span<const float> pnn, std::span<const double> snn);
 
 // Rows of featureCount components through the model's scaling (a copy when
 // it has none); the rows the scaling carries beyond single precision, held

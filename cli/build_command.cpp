@@ -565,7 +565,8 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
 int runBuild(const BuildOptions& options, const CommandRun& run) {
     if (const auto problem = outputsProblem(options); !problem.empty()) return usageError(run.err, problem);
     const ReportPlace place = reportPlaceOf(options, run);
-    ClassRows rows = readClassRows(options.training, options.choice, run.symbols);
+    ClassRows rows = readClassRows(options.training, options.choice, run.symbols,
+                                   options.model ? TwoLabels::SecondSorted : TwoLabels::AskForPositive);
     if (!rows.usage.empty()) return usageError(run.err, rows.usage);
     if (!rows.failure.empty()) return failure(run.err, rows.failure);
     if (!place.quiet)

@@ -60,7 +60,8 @@ bool deduplicate(ClassRows& rows, const std::filesystem::path& path) {
 
 }  // namespace
 
-ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols) {
+ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols,
+                        TwoLabels twoLabels) {
     ClassRows rows;
     const InputRows read =
         readInputRows(path, choice, symbols, {LabelNeed::Required, std::nullopt, BadRowPolicy::Skip});
@@ -82,7 +83,12 @@ ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& ch
 
     if (distinct.size() <= 2 || choice.positive) {
         // Two classes: 1-vecs and 0-vecs by the rule every command shares.
-        const BinaryOutputs binary = binaryOutputs(read, choice.positive);
+        BinaryOutputs binary = binaryOutputs(read, choice.positive);
+        if (!binary.usage.empty() && !choice.positive && distinct.size() == 2 && twoLabels == TwoLabels::SecondSorted) {
+            binary = binaryOutputs(read, distinct[1].text);
+            rows.notes.push_back("the positive class is " + distinct[1].text + ", the second of the two labels in "
+                                 "sorted order (--positive chooses)");
+        }
         if (!binary.usage.empty()) {
             rows.usage = binary.usage;
             return rows;

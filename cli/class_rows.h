@@ -38,8 +38,12 @@ struct ClassRows {
 // Every labelled row of `path`.  With --positive the file has two classes
 // whatever its labels (the rest become 0).  A foreign file's exact
 // duplicates are dropped and a vector with two labels is a failure naming
-// both lines; a vpo file is taken as it is.
-ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols);
+// both lines; a vpo file is taken as it is.  For a model, two labels that
+// the rule of --positive cannot tell apart (two texts) take the second in
+// sorted order as the positive class, as scikit-learn does, with a note.
+enum class TwoLabels { AskForPositive, SecondSorted };
+ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols,
+                        TwoLabels twoLabels = TwoLabels::AskForPositive);
 
 // The rows of classes `ones` and `zeros` as the engine takes them, in file
 // order, among `use` (every row when empty).

@@ -365,7 +365,7 @@ std::optional<float> scaleLowOf(const CvOptions& options) {
 }  // namespace
 
 int runCv(const CvOptions& options, const CommandRun& run) {
-    const ClassRows rows = readClassRows(options.training, options.choice, run.symbols);
+    const ClassRows rows = readClassRows(options.training, options.choice, run.symbols, TwoLabels::SecondSorted);
     if (!rows.usage.empty()) return usageError(run.err, rows.usage);
     if (!rows.failure.empty()) return failure(run.err, rows.failure);
     printNotes(rows.notes, run);

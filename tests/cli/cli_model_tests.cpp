@@ -203,5 +203,33 @@ TEST_F(CliModels, RefusalsSayWhy) {
     EXPECT_FALSE(std::filesystem::exists(path("f.json")));
 }
 
+// Two text labels: a model takes the second in sorted order as its positive
+// class and says so; --positive still chooses, and an hvs file still asks.
+TEST_F(CliModels, TwoTextClassesTakeTheSecondSortedLabelAsPositive) {
+    const auto csv = folder_->write("moons.csv", "x,y,kind\n0.1,0.2,outer\n0.2,0.1,outer\n0.9,0.8,inner\n"
+                                                 "0.8,0.9,inner\n0.15,0.3,outer\n0.85,0.7,inner\n").string();
+    struct Case {
+        std::vector<std::string> extra;
+        std::string positive;
+        bool noted;
+    };
+    for (const auto& c : {Case{{}, "outer", true}, Case{{"--positive", "inner"}, "inner", false}}) {
+        std::vector<std::string> args{"build", csv, "--model", path("moons.json")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const auto built = run(args);
+        ASSERT_EQ(built.status, kSuccess) << built.err;
+        EXPECT_EQ(built.err.find("the positive class is outer, the second of the two labels in sorted order") !=
+                      std::string::npos,
+                  c.noted)
+            << built.err;
+        const Json model = Json::parse(testing::readFile(path("moons.json")));
+        ASSERT_EQ(model["networks"].size(), 1u);
+        EXPECT_EQ(model["networks"][0]["positive"], c.positive);
+    }
+    const auto hvs = run({"build", csv, "-o", path("moons.hvs")});
+    EXPECT_EQ(hvs.status, kUsageError);
+    EXPECT_THAT(hvs.err, HasSubstr("--positive"));
+}
+
 }  // namespace
 }  // namespace lumora::cli

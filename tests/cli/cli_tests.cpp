@@ -481,15 +481,40 @@ TEST_F(CliCommands, ASaveThatFailsIsAFailure) {
     EXPECT_EQ(result.out, "");
 }
 
+// The CLI runs in every format whose decimal symbol is "." or ",", whatever
+// it groups with; vpo files take that symbol, CSV keeps ".".
+TEST(Cli, EveryFormatWithAPointOrACommaRuns) {
+    struct Case {
+        const char* name;
+        DetectedSymbols detected;
+        std::string vpo;  // what the CSV row 0.5,1.25,1 becomes
+    };
+    const Case cases[] = {
+        {"comma grouped by a no-break space (fr_FR)", {",", "\u202f"}, "0,5 1,25 1"},
+        {"comma grouped by a blank", {",", " "}, "0,5 1,25 1"},
+        {"point without grouping", {".", "0"}, "0.5 1.25 1"},
+    };
+    testing::TempFolder folder;
+    const auto csv = folder.write("rows.csv", "a,b,y\n0.5,1.25,1\n2,3,0\n").string();
+    for (const auto& c : cases) {
+        NumberFormatProbeResult format;
+        format.detected = c.detected;
+        const auto result = runWith(format, {"convert", csv});
+        EXPECT_EQ(result.status, kSuccess) << c.name << ": " << result.err;
+        EXPECT_THAT(result.out, HasSubstr(c.vpo)) << c.name;
+    }
+}
+
 TEST(Cli, ANumberFormatConflictStopsEveryCommand) {
     NumberFormatProbeResult conflict;
-    conflict.detected = {",", " "};
+    conflict.detected = {"\u066b", "\u066c"};  // Arabic decimal and thousands separators
     const auto result = runWith(conflict, {"build", "any.vpo"});
     EXPECT_EQ(result.status, kFailure);
     EXPECT_THAT(result.err, StartsWith("Number format conflict. LUMORA VEXIL WILL NOW CLOSE.\n\nTO SOLVE CONFLICT:\n"));
     EXPECT_EQ(result.err.find('\r'), std::string::npos);
-    // Help does not need the format.
+    // Help does not need the format, nor does a --decimal that sets it.
     EXPECT_EQ(runWith(conflict, {"--help"}).status, kSuccess);
+    EXPECT_NE(runWith(conflict, {"build", "any.vpo", "--decimal", "."}).err.find("any.vpo"), std::string::npos);
 }
 
 TEST(Cli, HelpVersionAndUsageErrors) {

@@ -109,7 +109,8 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         `predict_proba` and `decision_function`; None keeps the engine's g3.
     n_jobs : int or None
         Threads of the engine for each build; -1 every core this process may
-        use, -2 all but one, and so on; None leaves the engine's default.
+        use, -2 all but one, and so on; None is one, as everywhere in
+        scikit-learn, so that a parallel search does not oversubscribe.
     scale : "minmax" or None
         "minmax" maps each feature from its training minimum and maximum to
         [0, 1] before the networks see it, as `lumora-cli scale` does; the
@@ -287,7 +288,7 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         ones = vectors[codes == one]
         zeros = vectors[codes != one] if zero is None else vectors[codes == zero]
         try:
-            network = _network.build(ones, zeros, self.strip1, self.strip0, n_jobs=self.n_jobs)
+            network = _network.build(ones, zeros, self.strip1, self.strip0, n_jobs=1 if self.n_jobs is None else self.n_jobs)
         except LumoraError as error:
             if len(classes) > 2:
                 against = "the rest" if zero is None else repr(classes[zero])

@@ -124,6 +124,20 @@ def failing_on_call(monkeypatch, failing_call):
     monkeypatch.setattr(lumora._network, "build", build)
 
 
+@pytest.mark.parametrize("n_jobs, threads", [(None, 1), (1, 1), (3, 3), (-1, -1)])
+def test_n_jobs_none_is_one_thread_as_in_scikit_learn(monkeypatch, n_jobs, threads):
+    real, seen = lumora._network.build, []
+
+    def build(*args, n_jobs=None, **kwargs):
+        seen.append(n_jobs)
+        return real(*args, n_jobs=n_jobs, **kwargs)
+
+    monkeypatch.setattr(lumora._network, "build", build)
+    X, y = three_classes()
+    LumoraClassifier(n_jobs=n_jobs).fit(X, y)
+    assert seen == [threads] * 3
+
+
 @pytest.mark.parametrize("first, second, failing_call", [
     ("binary", "three classes", 2),
     ("three classes", "binary", 1),

@@ -221,15 +221,21 @@ struct ScalingChoice {
     std::string failure;
 };
 
+// A model alone is scaled 0:1 unless told otherwise; with -o or --sgm the
+// build is the window's, on the rows as they are.
+std::optional<float> buildScaleLow(const BuildOptions& options) {
+    if (options.scaledWith) return std::nullopt;
+    return scaleLowerBound(options.scale, options.model && !options.hvs && !options.sgm);
+}
+
 ScalingChoice chooseScaling(const BuildOptions& options, ClassRows& rows) {
     ScalingChoice choice;
-    if (options.scaleRange) {
+    if (const auto low = buildScaleLow(options)) {
         RowVectors plain;
         plain.dimension = rows.dimension;
         plain.values = rows.values;
         plain.outputs.assign(rows.size(), std::nullopt);
-        const float low = *options.scaleRange == 0 ? 0.0f : -1.0f;
-        choice.parameters = fitScaling(plain, low, 1.0f);
+        choice.parameters = fitScaling(plain, *low, 1.0f);
         applyScaling(plain, *choice.parameters);
         rows.values = std::move(plain.values);
     } else if (options.scaledWith) {
@@ -610,13 +616,10 @@ void setup_build(CommandParser& parser) {
     c->add_flag("--json", o.json, "print one JSON object instead");
     valued(*c, problems, "--model", "save the model file: networks, labels, scaling and features (JSON)",
            optionalPathInto(o.model));
-    auto* scale = valued(*c, problems, "--scale", "min-max scale the rows to 0:1 or -1:1 first; the model keeps it",
-                         [&o](const std::string& value) -> std::optional<std::string> {
-                             if (value == "0:1") o.scaleRange = 0;
-                             else if (value == "-1:1") o.scaleRange = 1;
-                             else return badValue("--scale", value, "0:1 or -1:1");
-                             return std::nullopt;
-                         });
+    auto* scale = valued(*c, problems, "--scale",
+                         "min-max scale the rows to 0:1 or -1:1 first, the model keeps it; none leaves them "
+                         "(default: 0:1 for a model alone, none with -o or --sgm)",
+                         scaleChoiceInto(o.scale));
     auto* scaledWith = valued(*c, problems, "--scaled-with",
                               "the rows were scaled with this parameter file of scale --save; the model keeps it",
                               optionalPathInto(o.scaledWith));

@@ -34,7 +34,7 @@ struct BuildOptions : CommonOptions {
     std::optional<std::filesystem::path> model;  // the model file
     // The model's scaling: fitted on the training rows and applied to them
     // (--scale), or the parameters the rows were already scaled with.
-    std::optional<int> scaleRange;  // 0: 0:1, 1: -1:1
+    ScaleChoice scale = ScaleChoice::ByDefault;
     std::optional<std::filesystem::path> scaledWith;
 };
 

@@ -108,6 +108,26 @@ std::string defaultStripText(std::int16_t thousandths) {
 
 std::string defaultCutoffText(std::int16_t hundredths) { return formatFixed(hundredths / 100.0, 2, DecimalSymbol::Point); }
 
+Check scaleChoiceInto(ScaleChoice& target) {
+    return [&target](const std::string& value) -> std::optional<std::string> {
+        if (value == "0:1") target = ScaleChoice::ZeroToOne;
+        else if (value == "-1:1") target = ScaleChoice::MinusOneToOne;
+        else if (value == "none") target = ScaleChoice::None;
+        else return badValue("--scale", value, "0:1, -1:1 or none");
+        return std::nullopt;
+    };
+}
+
+std::optional<float> scaleLowerBound(ScaleChoice choice, bool scaledByDefault) {
+    switch (choice) {
+    case ScaleChoice::ZeroToOne: return 0.0f;
+    case ScaleChoice::MinusOneToOne: return -1.0f;
+    case ScaleChoice::None: return std::nullopt;
+    case ScaleChoice::ByDefault: break;
+    }
+    return scaledByDefault ? std::optional<float>(0.0f) : std::nullopt;
+}
+
 void addKindFlags(CLI::App& command, KindChoice& kind) {
     auto* pnn = command.add_flag_callback("--pnn", [&kind] { kind = KindChoice::Pnn; }, "Heaviside transfers (PNN)");
     auto* snn = command.add_flag_callback("--snn", [&kind] { kind = KindChoice::Snn; }, "sigmoid transfers (SNN)");
@@ -212,7 +232,7 @@ struct CommandLine {
     // The help's placeholders for option values (CLI11 says TEXT).
     static void nameValues(CLI::App& command) {
         static const std::map<std::string, std::string> names = {
-            {"--ones", "N"}, {"--model", "MODEL.json"}, {"--scale", "0:1|-1:1"}, {"--scaled-with", "PARAMS"}, {"--zeros", "N"}, {"--strip1", "S"}, {"--strip0", "S"}, {"-o", "FILE"},
+            {"--ones", "N"}, {"--model", "MODEL.json"}, {"--scale", "0:1|-1:1|none"}, {"--scaled-with", "PARAMS"}, {"--zeros", "N"}, {"--strip1", "S"}, {"--strip0", "S"}, {"-o", "FILE"},
             {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
             {"--format", "vpo|csv|libsvm|table"}, {"--label-column", "N|first|last"}, {"--positive", "VALUE"},
             {"--range", "0:1|-1:1"}, {"--save", "PARAMS"}, {"--restore", "PARAMS"}, {"--folds", "K"},

@@ -107,6 +107,9 @@ Check stripInto(std::string option, float& target);
 std::string defaultStripText(std::int16_t thousandths);
 std::string defaultCutoffText(std::int16_t hundredths);
 
+// --scale 0:1, -1:1 or none.
+Check scaleChoiceInto(ScaleChoice& target);
+
 // --pnn and --snn.
 void addKindFlags(CLI::App& command, KindChoice& kind);
 // A required positional argument.

@@ -358,8 +358,7 @@ void printJson(std::ostream& out, const CvOptions& options, const ClassRows& row
 }
 
 std::optional<float> scaleLowOf(const CvOptions& options) {
-    if (!options.scaleRange) return std::nullopt;
-    return *options.scaleRange == 0 ? 0.0f : -1.0f;
+    return scaleLowerBound(options.scale, true);
 }
 
 }  // namespace
@@ -476,13 +475,9 @@ void setup_cv(CommandParser& parser) {
     }
     valued(*c, problems, "--jobs", "builds run side by side, each on one engine thread (default: one per core)",
            intInto("--jobs", 1, kMostThreads, o.jobs));
-    valued(*c, problems, "--scale", "min-max scale each fold to 0:1 or -1:1 by its training rows, as build --scale",
-           [&o](const std::string& value) -> std::optional<std::string> {
-               if (value == "0:1") o.scaleRange = 0;
-               else if (value == "-1:1") o.scaleRange = 1;
-               else return badValue("--scale", value, "0:1 or -1:1");
-               return std::nullopt;
-           });
+    valued(*c, problems, "--scale", "min-max scale each fold to 0:1 or -1:1 by its training rows, as build --scale; none "
+           "leaves the rows as they are (default 0:1, as a model)",
+           scaleChoiceInto(o.scale));
     valued(*c, problems, "--threads", "threads of each build (default: 1 with several jobs, else every core)",
            intInto("--threads", 1, kMostThreads, o.threads));
     c->add_flag("--json", o.json, "print one JSON object instead");

@@ -28,7 +28,7 @@ struct CvOptions : CommonOptions {
     std::optional<int> threads;
     std::optional<int> jobs;  // builds side by side; empty: one per usable processor
     // Min-max scaling fitted on each fold's training rows: 0 for 0:1, 1 for -1:1.
-    std::optional<int> scaleRange;
+    ScaleChoice scale = ScaleChoice::ByDefault;
     bool json = false;
 };
 

@@ -126,7 +126,9 @@ TEST_F(CliCv, ScalingEachFoldLetsTheSmallFeatureCount) {
         EXPECT_EQ(result.status, kSuccess) << result.err;
         return Json::parse(result.out)["best"]["accuracy"].get<double>();
     };
-    EXPECT_LT(accuracy({}), 0.8);
+    // Scaled 0:1 unless told otherwise, as a model is.
+    EXPECT_LT(accuracy({"--scale", "none"}), 0.8);
+    EXPECT_GT(accuracy({}), 0.95);
     EXPECT_GT(accuracy({"--scale", "0:1"}), 0.95);
     EXPECT_GT(accuracy({"--scale", "-1:1", "--jobs", "3"}), 0.95);
 }

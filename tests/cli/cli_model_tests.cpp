@@ -16,6 +16,7 @@ namespace lumora::cli {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing_run::run;
 using Json = nlohmann::json;
 
@@ -229,6 +230,59 @@ TEST_F(CliModels, TwoTextClassesTakeTheSecondSortedLabelAsPositive) {
     const auto hvs = run({"build", csv, "-o", path("moons.hvs")});
     EXPECT_EQ(hvs.status, kUsageError);
     EXPECT_THAT(hvs.err, HasSubstr("--positive"));
+}
+
+// A network that needs the model's scaling says so on export, even with -q,
+// and names the command that applies it; a model without scaling refuses
+// --scaling before it writes anything.
+TEST_F(CliModels, ExportWarnsOfTheScalingTheNetworkNeeds) {
+    ASSERT_EQ(run({"build", path("flowers.csv"), "--scale", "0:1", "--model", path("scaled.json"), "-q"}).status,
+              kSuccess);
+    const auto withParameters = run({"export", path("scaled.json"), "--network", "1", "-o", path("s1.hvs"), "--scaling",
+                                     path("s1.scale"), "-q"});
+    EXPECT_EQ(withParameters.status, kSuccess) << withParameters.err;
+    EXPECT_THAT(withParameters.err, HasSubstr("Warning: the network takes rows scaled as the model scales them; "
+                                              "scale them first: lumora-cli scale ROWS --restore " +
+                                              path("s1.scale")));
+    const auto without = run({"export", path("scaled.json"), "--network", "1", "-o", path("s2.hvs"), "-q"});
+    EXPECT_EQ(without.status, kSuccess);
+    EXPECT_THAT(without.err, HasSubstr("with PARAMS written by export --scaling PARAMS"));
+
+    ASSERT_EQ(run({"build", path("sonar_train.vpo"), "--scale", "none", "--model", path("plain.json"), "-q"}).status,
+              kSuccess);
+    const auto refused = run({"export", path("plain.json"), "-o", path("plain.hvs"), "--scaling", path("plain.scale")});
+    EXPECT_EQ(refused.status, kFailure);
+    EXPECT_THAT(refused.err, HasSubstr("has no scaling to write"));
+    EXPECT_FALSE(std::filesystem::exists(path("plain.hvs")));
+    const auto plain = run({"export", path("plain.json"), "-o", path("plain.hvs")});
+    EXPECT_EQ(plain.status, kSuccess);
+    EXPECT_THAT(plain.err, Not(HasSubstr("Warning")));
+}
+
+// A model alone scales its rows 0:1 unless told otherwise, as the Python
+// classifier does; with the window's files the build stays unscaled.
+TEST_F(CliModels, AModelIsScaledByDefault) {
+    struct Case {
+        std::vector<std::string> extra;
+        std::optional<double> lowest;  // the scaling's lower bound; empty: none
+    };
+    const std::vector<Case> cases = {
+        {{}, 0.0},
+        {{"--scale", "-1:1"}, -1.0},
+        {{"--scale", "none"}, std::nullopt},
+        {{"-o", path("d.hvs")}, std::nullopt},
+        {{"--sgm", path("d.sgm")}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"build", path("sonar_train.vpo"), "--model", path("d.json"), "-q"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const auto built = run(args);
+        ASSERT_EQ(built.status, kSuccess) << built.err;
+        const auto model = readModelFile(path("d.json")).model;
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->scaling.has_value(), c.lowest.has_value()) << args.back();
+        if (model->scaling && c.lowest) EXPECT_EQ(model->scaling->low, *c.lowest) << args.back();
+    }
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ struct PairResult {
     double c = 0;
     double seconds = 0;  // all folds' builds together
     std::string failure;  // not empty: some fold could not be built
+    std::vector<std::optional<double>> foldAccuracies;  // in fold order; empty: a fold without held-out rows
 };
 
 // One fold's outcome, as a task hands it back.
@@ -159,7 +160,7 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
 }
 
 PairResult pairResultOf(StripPair strips, const std::vector<FoldResult>& folds) {
-    PairResult result{strips, {}, 0, 0, 0, {}};
+    PairResult result{strips, {}, 0, 0, 0, {}, {}};
     std::vector<double> accuracies;
     for (const auto& f : folds) {
         result.seconds += f.seconds;
@@ -167,8 +168,12 @@ PairResult pairResultOf(StripPair strips, const std::vector<FoldResult>& folds) 
             result.failure = f.failure;
             return result;
         }
-        if (f.skipped) continue;
+        if (f.skipped) {
+            result.foldAccuracies.emplace_back();
+            continue;
+        }
         accuracies.push_back(f.total ? static_cast<double>(f.correct) / static_cast<double>(f.total) : 0.0);
+        result.foldAccuracies.emplace_back(accuracies.back());
         result.h += f.h;
         result.c += f.c;
     }
@@ -186,6 +191,9 @@ Json resultJson(const PairResult& r) {
     }
     json["accuracy"] = r.accuracy.mean;
     json["accuracy_std"] = r.accuracy.deviation;
+    Json folds = Json::array();
+    for (const auto& accuracy : r.foldAccuracies) folds.push_back(accuracy ? Json(*accuracy) : Json(nullptr));
+    json["fold_accuracy"] = folds;
     json["H"] = r.h;
     json["C"] = r.c;
     json["seconds"] = fixedJson(r.seconds, 3);
@@ -203,7 +211,7 @@ std::string classCountsText(const ClassRows& rows) {
         return std::to_string(counts[1]) + " 1-vecs, " + std::to_string(counts[0]) + " 0-vecs";
     std::string text = std::to_string(rows.classes.size()) + " classes (";
     for (std::size_t k = 0; k < counts.size(); ++k)
-        text += (k ? ", " : "") + rows.classes[k].text + " " + std::to_string(counts[k]);
+        text += (k ? ", " : "") + rows.classes[k].text + ": " + std::to_string(counts[k]);
     return text + "), one network per pair";
 }
 

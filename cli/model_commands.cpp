@@ -68,6 +68,13 @@ int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
     Json probabilities = Json::array();
     Json lines = Json::array();
     std::string text;
+    // The probabilities follow the label in the order of the model's
+    // classes: a header line names them.
+    if (options.proba) {
+        text = "label";
+        for (const auto& c : model->classes) text += " " + c.text;
+        text += "\n";
+    }
     for (std::size_t i = 0; i < input.size(); ++i) {
         lines.push_back(input.lines[i]);
         if (!input.usable[i]) {

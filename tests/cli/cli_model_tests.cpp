@@ -70,6 +70,8 @@ TEST_F(CliModels, ThreeTextClassesMakeOneNetworkPerPairAndPredictTheirLabels) {
     ASSERT_EQ(predicted.status, kSuccess) << predicted.err;
     EXPECT_EQ(predicted.out, "virginica\nsetosa\nversicolor\nvirginica\n");
 
+    const auto probaText = run({"predict", path("flowers.json"), path("new.csv"), "--proba"});
+    EXPECT_THAT(probaText.out, ::testing::StartsWith("label setosa versicolor virginica\nvirginica 0"));
     const auto proba = run({"predict", path("flowers.json"), path("new.csv"), "--proba", "--json"});
     const Json json = Json::parse(proba.out);
     EXPECT_EQ(json["labels"][2], "versicolor");

@@ -354,11 +354,11 @@ void printMultiClassJson(std::ostream& out, const BuildOptions& options, const C
 int buildMultiClass(const BuildOptions& options, const CommandRun& run, const ClassRows& rows,
                     const std::optional<ScalingParameters>& scaling) {
     if (options.hvs || options.sgm)
-        return usageError(run.err, pathText(options.training) + " holds " + std::to_string(rows.classes.size()) +
+        return run.usageError(pathText(options.training) + " holds " + std::to_string(rows.classes.size()) +
                                        " classes, which take one network per pair; -o and --sgm write one network: "
                                        "save the model with --model, then lumora-cli export names the network");
     if (options.ones || options.zeros || options.windowSelection)
-        return usageError(run.err, "--ones, --zeros and --window-selection choose 1-vecs and 0-vecs of two classes; "
+        return run.usageError("--ones, --zeros and --window-selection choose 1-vecs and 0-vecs of two classes; "
                                    "with more classes every vector of each pair is used");
     if (rows.dimension > kLargestBuildableDimension) {
         VectorSet shape;
@@ -529,7 +529,7 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
     if (!loaded) return failure(run.err, problem);
     const VectorSet& set = *loaded;
     const auto choice = chooseSelection(set, options);
-    if (!choice.error.empty()) return usageError(run.err, choice.error);
+    if (!choice.error.empty()) return run.usageError(choice.error);
     if (problem = dimensionTooLarge(set); !problem.empty()) return failure(run.err, problem);
     if (problem = memoryShortage(choice.selection, run.context); !problem.empty()) return failure(run.err, problem);
     EngineLibrary engine(run.context.applicationFolder);
@@ -569,23 +569,23 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
 }  // namespace
 
 int runBuild(const BuildOptions& options, const CommandRun& run) {
-    if (const auto problem = outputsProblem(options); !problem.empty()) return usageError(run.err, problem);
+    if (const auto problem = outputsProblem(options); !problem.empty()) return run.usageError(problem);
     const ReportPlace place = reportPlaceOf(options, run);
     ClassRows rows = readClassRows(options.training, options.choice, run.symbols,
                                    options.model ? TwoLabels::SecondSorted : TwoLabels::AskForPositive);
-    if (!rows.usage.empty()) return usageError(run.err, rows.usage);
+    if (!rows.usage.empty()) return run.usageError(rows.usage);
     if (!rows.failure.empty()) return failure(run.err, rows.failure);
     if (!place.quiet)
         for (const auto& text : rows.notes) printMessage(run.err, text);
     // --positive over more labels makes "the rest" a class no row is labelled with.
     if (options.model && rows.restIsOneClass)
-        return usageError(run.err, "--positive makes two classes of the labels of " + pathText(options.training) +
+        return run.usageError("--positive makes two classes of the labels of " + pathText(options.training) +
                                        "; a model file keeps the labels: leave --positive out to build one network "
                                        "per pair of classes");
     const ScalingChoice scaling = chooseScaling(options, rows);
     if (!scaling.failure.empty()) return failure(run.err, scaling.failure);
     if (scaling.parameters && !options.model)
-        return usageError(run.err, "--scale and --scaled-with are kept in the model file: give --model");
+        return run.usageError("--scale and --scaled-with are kept in the model file: give --model");
     if (rows.classes.size() > 2) return buildMultiClass(options, run, rows, scaling.parameters);
     return buildTwoClasses(options, run, rows, scaling.parameters, place);
 }

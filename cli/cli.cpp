@@ -35,7 +35,7 @@ std::optional<Symbols> chosenSymbols(const CommonOptions& common, const CliConte
 int runChosen(const ChosenCommand& chosen, std::ostream& out, std::ostream& err, const CliContext& context) {
     const auto symbols = chosenSymbols(*chosen.options, context, err);
     if (!symbols) return kFailure;
-    const CommandRun run{out, err, context, *symbols, chosen.options->quiet};
+    const CommandRun run{out, err, context, *symbols, chosen.options->quiet, chosen.name};
     try {
         return chosen.run(run);
     } catch (const std::bad_alloc&) {
@@ -55,7 +55,8 @@ int dispatch(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& e
         return kSuccess;
     }
     if (const auto* chosen = std::get_if<ChosenCommand>(&parsed)) return runChosen(*chosen, out, err, context);
-    return usageError(err, std::get<UsageError>(parsed).message);
+    const auto& error = std::get<UsageError>(parsed);
+    return usageError(err, error.message, error.command);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ struct ShowVersion {};
 // A command line that cannot be run, and why.
 struct UsageError {
     std::string message;
+    std::string command;  // the command the line names, when it names one
 };
 
 // The command a line names, with its options (the common ones included) and

@@ -224,6 +224,7 @@ struct CommandLine {
                    "lumora-cli COMMAND --help shows the options of one command, man lumora-cli-COMMAND its manual\n"
                    "page with examples.");
         addCommonOptions(app, problems, common);
+        app.add_flag_callback("--version", [] {}, "print the version and exit (also after a command)");
         for (const CommandSetup setup : commands) setup(parser);
         nameValues(app);
         for (auto* command : app.get_subcommands({})) nameValues(*command);
@@ -244,6 +245,12 @@ struct CommandLine {
                 if (const auto at = names.find("-" + name); at != names.end()) option->type_name(at->second);
             if (option->get_positional()) option->type_name("");
         }
+    }
+
+    // The command the parsed line names; empty before one is seen.
+    std::string chosenName() const {
+        const auto selected = app.get_subcommands();
+        return selected.empty() ? std::string() : selected.front()->get_name();
     }
 
     // The first argument that is no option, when it names no command.
@@ -346,10 +353,9 @@ ParsedCommandLine parseCommandLine(std::span<const std::string> args, std::span<
         const auto selected = line->app.get_subcommands();
         return ShowHelp{selected.empty() ? line->app.help() : selected.front()->help(std::string(kProgramName))};
     } catch (const CLI::ParseError& error) {
-        if (line->problems.first()) return UsageError{*line->problems.first()};
-        return UsageError{cliErrorText(error)};
+        return UsageError{line->problems.first().value_or(cliErrorText(error)), line->chosenName()};
     }
-    if (line->problems.first()) return UsageError{*line->problems.first()};
+    if (line->problems.first()) return UsageError{*line->problems.first(), line->chosenName()};
     // No command stands in for another: a line parses to the command it names.
     if (auto chosen = line->parser.chosen(line->common)) return std::move(*chosen);
     return UsageError{"no command given"};

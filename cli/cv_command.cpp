@@ -373,10 +373,10 @@ std::optional<float> scaleLowOf(const CvOptions& options) {
 
 int runCv(const CvOptions& options, const CommandRun& run) {
     const ClassRows rows = readClassRows(options.training, options.choice, run.symbols, TwoLabels::SecondSorted);
-    if (!rows.usage.empty()) return usageError(run.err, rows.usage);
+    if (!rows.usage.empty()) return run.usageError(rows.usage);
     if (!rows.failure.empty()) return failure(run.err, rows.failure);
     printNotes(rows.notes, run);
-    if (const auto refusal = cvRefusal(options, rows); !refusal.usage.empty()) return usageError(run.err, refusal.usage);
+    if (const auto refusal = cvRefusal(options, rows); !refusal.usage.empty()) return run.usageError(refusal.usage);
     else if (!refusal.failure.empty()) return failure(run.err, refusal.failure);
     const auto folds =
         stratifiedClassFolds(rows.classOf, static_cast<int>(rows.classes.size()), options.folds, options.seed);

@@ -32,23 +32,23 @@ WriteOutcome save(const std::filesystem::path& path, const std::string& text, st
 
 int runExport(const ExportOptions& options, const CommandRun& run) {
     if (!options.hvs && !options.sgm && !options.scaling)
-        return usageError(run.err, "give -o NET.hvs, --sgm NET.sgm or --scaling PARAMS: what to write");
+        return run.usageError("give -o NET.hvs, --sgm NET.sgm or --scaling PARAMS: what to write");
     std::vector<std::filesystem::path> outputs;
     for (const auto& output : {options.hvs, options.sgm, options.scaling})
         if (output) outputs.push_back(*output);
     if (const auto problem = sameFileProblem({options.model}, outputs); !problem.empty())
-        return usageError(run.err, problem);
+        return run.usageError(problem);
     if (std::count_if(outputs.begin(), outputs.end(), isStandardStream) > 1)
-        return usageError(run.err, "only one of -o, --sgm and --scaling can be - (standard output)");
+        return run.usageError("only one of -o, --sgm and --scaling can be - (standard output)");
     const auto model = loadModel(options.model, run);
     if (!model) return kFailure;
     const int count = static_cast<int>(model->networks.size());
     if (!options.network && count > 1 && (options.hvs || options.sgm))
-        return usageError(run.err, pathText(options.model) + " holds " + std::to_string(count) +
+        return run.usageError(pathText(options.model) + " holds " + std::to_string(count) +
                                        " networks, and an hvs or sgm file holds one: choose it with --network N" +
                                        networkList(*model));
     if (options.network && *options.network > count)
-        return usageError(run.err, "--network " + std::to_string(*options.network) + ": " + pathText(options.model) +
+        return run.usageError("--network " + std::to_string(*options.network) + ": " + pathText(options.model) +
                                        " holds " + std::to_string(count) + (count == 1 ? " network" : " networks") +
                                        networkList(*model));
     // Refused before anything is written: no half export.

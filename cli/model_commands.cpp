@@ -50,16 +50,16 @@ std::optional<Model> loadModel(const std::filesystem::path& path, const CommandR
 
 int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
     if (options.kind != KindChoice::FromExtension)
-        return usageError(run.err, "--pnn and --snn choose how an hvs or sgm file is evaluated; a model file "
+        return run.usageError("--pnn and --snn choose how an hvs or sgm file is evaluated; a model file "
                                    "decides by its own networks");
     if (const auto problem = sameFileProblem({options.network, options.input}, {options.output}); !problem.empty())
-        return usageError(run.err, problem);
+        return run.usageError(problem);
     const auto model = loadModel(options.network, run);
     if (!model) return kFailure;
     const InputRows input = readInputRows(
         options.input, options.choice, run.symbols,
         requestOf(*model, LabelNeed::Optional, options.emptyForMissing ? BadRowPolicy::KeepAsEmpty : BadRowPolicy::Fail));
-    if (!input.usage.empty()) return usageError(run.err, input.usage);
+    if (!input.usage.empty()) return run.usageError(input.usage);
     if (!input.failure.empty()) return failure(run.err, input.failure);
     printNotes(input, run);
 
@@ -110,13 +110,13 @@ int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
 
 int runEvaluateWithModel(const EvaluateOptions& options, const CommandRun& run) {
     if (options.kind != KindChoice::FromExtension || options.cutoff1 || options.cutoff0 || options.eva)
-        return usageError(run.err, "--pnn, --snn, --cutoff1, --cutoff0 and -o belong to an hvs or sgm network; a "
+        return run.usageError("--pnn, --snn, --cutoff1, --cutoff0 and -o belong to an hvs or sgm network; a "
                                    "model file is scored by its labels");
     const auto model = loadModel(options.network, run);
     if (!model) return kFailure;
     const InputRows input = readInputRows(options.test, options.choice, run.symbols,
                                           requestOf(*model, LabelNeed::Required, BadRowPolicy::Fail));
-    if (!input.usage.empty()) return usageError(run.err, input.usage);
+    if (!input.usage.empty()) return run.usageError(input.usage);
     if (!input.failure.empty()) return failure(run.err, input.failure);
     printNotes(input, run);
 

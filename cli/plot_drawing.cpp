@@ -110,7 +110,7 @@ int plotNetwork(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
         return failure(run.err, "The network picture needs a network of input dimension 2; " + pathText(o.network) +
                                     " has input dimension " + std::to_string(network.inputDimension()) + ".");
     const RowInput data = readLabelledRows(o.data, choiceFor(o, net), {run.symbols.decimal, run.symbols.grouping});
-    if (!data.usage.empty()) return usageError(run.err, data.usage);
+    if (!data.usage.empty()) return run.usageError(data.usage);
     if (!data.failure.empty()) return failure(run.err, data.failure);
     std::string tooMany;
     auto loaded = vectorSetOf(data.rows, tooMany);
@@ -130,7 +130,7 @@ int plotNetwork(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
     } else if (o.buildDescribed()) {
         std::string error;
         const auto selection = describedSelection(o, set, error);
-        if (!selection) return usageError(run.err, error);
+        if (!selection) return run.usageError(error);
         const float strip1 = o.strip1.value_or(stripWidth(kDefaultStrip1Thousandths));
         const float strip0 = o.strip0.value_or(stripWidth(kDefaultStrip0Thousandths));
         build = BuildOfNetwork{*selection, strip1, strip0, smallestDistance(set, *selection)};
@@ -146,7 +146,7 @@ int plotNetwork(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
 int plotOutputs(const PlotOptions& o, const PlotNetwork& net, const CommandRun& run) {
     const auto d = run.symbols.decimal;
     TestInput load = readTestVectors(o.data, choiceFor(o, net), {d, run.symbols.grouping}, net.inputDimension);
-    if (!load.usage.empty()) return usageError(run.err, load.usage);
+    if (!load.usage.empty()) return run.usageError(load.usage);
     if (!load.failure.empty()) return failure(run.err, load.failure);
     scaleForModel(*load.set, net);
     const VectorSet& test = *load.set;
@@ -168,15 +168,15 @@ int plotOutputs(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
 
 int runPlot(const PlotOptions& o, const CommandRun& run) {
     const bool model = namesModelFile(o.network);
-    if (const auto problem = plotProblem(o, model); !problem.empty()) return usageError(run.err, problem);
+    if (const auto problem = plotProblem(o, model); !problem.empty()) return run.usageError(problem);
     if (const auto problem = standardInputProblem({o.network, o.data}); !problem.empty())
-        return usageError(run.err, problem);
+        return run.usageError(problem);
     PlotNetwork net;
     if (model) {
         net.model = loadModel(o.network, run);
         if (!net.model) return kFailure;
         if (net.model->networks.size() != 1)
-            return usageError(run.err, "a picture shows one network, and " + pathText(o.network) + " holds " +
+            return run.usageError("a picture shows one network, and " + pathText(o.network) + " holds " +
                                            std::to_string(net.model->networks.size()) +
                                            ": lumora-cli export --network N writes one as hvs and sgm files");
         net.weights = net.model->networks[0].weights;

@@ -32,8 +32,8 @@ int runScale(const ScaleOptions& options, const CommandRun& run) {
     std::vector<std::filesystem::path> outputs{options.output};
     if (options.restore) inputs.push_back(*options.restore);
     if (options.save) outputs.push_back(*options.save);
-    if (const auto problem = standardInputProblem(inputs); !problem.empty()) return usageError(run.err, problem);
-    if (const auto problem = sameFileProblem(inputs, outputs); !problem.empty()) return usageError(run.err, problem);
+    if (const auto problem = standardInputProblem(inputs); !problem.empty()) return run.usageError(problem);
+    if (const auto problem = sameFileProblem(inputs, outputs); !problem.empty()) return run.usageError(problem);
 
     std::optional<ScalingParameters> parameters;
     RowInput input;
@@ -46,7 +46,7 @@ int runScale(const ScaleOptions& options, const CommandRun& run) {
     } else {
         input = readLabelledRows(options.input, options.choice, run.symbols);
     }
-    if (!input.usage.empty()) return usageError(run.err, input.usage);
+    if (!input.usage.empty()) return run.usageError(input.usage);
     if (!input.failure.empty()) return failure(run.err, input.failure);
     printNotes(input, run);
     RowVectors rows = input.rows;

@@ -471,7 +471,7 @@ TEST_F(CliCommands, UsageProblemsFoundWithTheFiles) {
     const auto cutoffForPnn = run({"evaluate", path("x.hvs"), path("sonar_test.vpo"), "--cutoff0", "0.2"});
     EXPECT_EQ(cutoffForPnn.status, kUsageError);
     EXPECT_EQ(cutoffForPnn.err, "lumora-cli: --cutoff1 and --cutoff0 apply to an SNN evaluation only\n"
-                                "Try 'lumora-cli --help'.\n");
+                                "Try 'lumora-cli evaluate --help'.\n");
 }
 
 TEST_F(CliCommands, ASaveThatFailsIsAFailure) {
@@ -522,12 +522,26 @@ TEST(Cli, HelpVersionAndUsageErrors) {
     EXPECT_EQ(help.status, kSuccess);
     EXPECT_THAT(help.out, HasSubstr("Usage: lumora-cli [OPTIONS] SUBCOMMAND\n"));
     EXPECT_EQ(help.err, "");
+    EXPECT_THAT(help.out, HasSubstr("\n  --version "));
     EXPECT_THAT(run({"--version"}).out, StartsWith("lumora-cli "));
-    const auto bad = run({"build", "a.vpo", "--strip1", "0"});
-    EXPECT_EQ(bad.status, kUsageError);
-    EXPECT_EQ(bad.out, "");
-    EXPECT_EQ(bad.err, "lumora-cli: --strip1 takes a width greater than 0 and less than 1, not '0'\n"
-                       "Try 'lumora-cli --help'.\n");
+    // A usage error points to the help of the command it is about.
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"build", "a.vpo", "--strip1", "0"},
+         "lumora-cli: --strip1 takes a width greater than 0 and less than 1, not '0'\nTry 'lumora-cli build --help'.\n"},
+        {{"cv", "a.vpo", "--bogus"}, "Try 'lumora-cli cv --help'.\n"},
+        {{"train"}, "lumora-cli: unknown command 'train'\nTry 'lumora-cli --help'.\n"},
+        {{}, "lumora-cli: no command given\nTry 'lumora-cli --help'.\n"},
+    };
+    for (const auto& c : cases) {
+        const auto bad = run(c.args);
+        EXPECT_EQ(bad.status, kUsageError);
+        EXPECT_EQ(bad.out, "");
+        EXPECT_THAT(bad.err, ::testing::EndsWith(c.err));
+    }
 }
 
 // The rows of a vector set as CSV text: a quoted header, then the

@@ -187,6 +187,14 @@ InputRows readInputRows(const std::filesystem::path& path, const InputChoice& ch
         }
         InputRows input = readsAsVpo(path, choice) ? fromVpo(opened.file, path, symbols, request)
                                                    : fromForeign(opened.file, path, choice, request);
+        // Standard input has no extension to tell its format: say how to
+        // give it when the vpo reading failed.
+        if (choice.format == InputFormat::Guess && isStandardStream(path)) {
+            std::string& problem = !input.failure.empty() ? input.failure : input.usage;
+            if (!problem.empty())
+                problem += "\nStandard input is read as a vpo file; give --format csv, libsvm or table for "
+                           "other rows.";
+        }
         if (input.ok() && input.lines.empty()) input.failure = noRowsText(path);
         if (input.ok() && request.labels == LabelNeed::Required &&
             std::any_of(input.labels.begin(), input.labels.end(), [](const auto& l) { return !l; }))

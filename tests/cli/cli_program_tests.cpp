@@ -341,6 +341,14 @@ TEST_F(CliProgram, DashReadsStandardInput) {
     EXPECT_EQ(both.exitStatus, 2);
     EXPECT_THAT(both.err, HasSubstr("only one input can be standard input (-)"));
 
+    // CSV rows on standard input: the failure says how to read them.
+    const auto csv = folder_->write("dash.csv", "a,b,label\n0.1,0.2,x\n0.3,0.4,y\n");
+    const auto asVpo = runWithStreams("convert -", "<'" + csv.string() + "' >OUT 2>ERR");
+    EXPECT_NE(asVpo.exitStatus, 0);
+    EXPECT_THAT(asVpo.err, HasSubstr("Standard input is read as a vpo file; give --format csv"));
+    const auto asCsv = runWithStreams("convert - --format csv --positive y", "<'" + csv.string() + "' >OUT 2>ERR");
+    EXPECT_EQ(asCsv.exitStatus, 0) << asCsv.err;
+
     const std::string params = "'" + (folder_->path() / "dash.txt").string() + "'";
     const auto saved = runWithStreams("scale '" + file("sonar_train.vpo") + "' -o '" +
                                           (folder_->path() / "s.vpo").string() + "' --save -",

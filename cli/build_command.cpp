@@ -544,8 +544,12 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
                                report.strip0, set.ex.data(), set.xx.data()};
     run.out.flush();
     setEngineThreads(options.threads);
-    const auto built =
-        runEngineQuietly(engine, request, run.context, place.quiet ? EngineText::Dropped : EngineText::ToStandardError);
+    // Off a terminal the engine's dots would fill a log without a line end;
+    // the window's files keep them on standard error, a model goes without.
+    const bool windowFiles = options.hvs || options.sgm;
+    const bool engineText = !place.quiet && (run.context.terminal || windowFiles);
+    const auto built = runEngineQuietly(engine, request, run.context,
+                                        engineText ? EngineText::ToStandardError : EngineText::Dropped);
     report.seconds = built.seconds;
     if (built.outcome.result != LUMORA_OK) {
         const auto repeat = built.outcome.result == LUMORA_INCONSISTENT ? findRepeatedVectors(set, report.selection)

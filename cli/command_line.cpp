@@ -222,7 +222,8 @@ struct CommandLine {
                    "input or output.  Exit status: 0 success, 1 an input was rejected or a build or save failed,\n"
                    "2 a usage error.\n"
                    "lumora-cli COMMAND --help shows the options of one command, man lumora-cli-COMMAND its manual\n"
-                   "page with examples.");
+                   "page with examples.  The environment: LUMORA_THREADS caps a build's threads, and\n"
+                   "LUMORA_PROGRESS_FD=N writes every build's progress lines to descriptor N (man lumora-cli).");
         addCommonOptions(app, problems, common);
         app.add_flag_callback("--version", [] {}, "print the version and exit (also after a command)");
         for (const CommandSetup setup : commands) setup(parser);

@@ -93,6 +93,11 @@ TEST_F(CliProgram, BuildsOnTheSonarTrainingFileAndEvaluatesBothKinds) {
     EXPECT_EQ(build.out.find('\n'), build.out.size() - 1);
     // Its dots end their line, so that what follows starts on a line of its own.
     EXPECT_THAT(build.err, ContainsRegex("Please wait\n\\.+\n"));
+    // A model alone goes without the engine's text off a terminal: logs get no dots.
+    const auto model = runProgram("build '" + file("sonar_train.vpo") + "' --model '" + file("sonar_train.json") + "'");
+    ASSERT_EQ(model.exitStatus, 0) << model.err;
+    EXPECT_EQ(model.err, "");
+    EXPECT_THAT(model.out, StartsWith("Network built from "));
     EXPECT_THAT(testing::readFile(file("sonar_train.hvs")), StartsWith("// Start layer 1\r\n"));
     EXPECT_THAT(testing::readFile(file("sonar_train.sgm")), StartsWith("// Start layer 1\r\n"));
 

@@ -523,6 +523,7 @@ TEST(Cli, HelpVersionAndUsageErrors) {
     EXPECT_THAT(help.out, HasSubstr("Usage: lumora-cli [OPTIONS] SUBCOMMAND\n"));
     EXPECT_EQ(help.err, "");
     EXPECT_THAT(help.out, HasSubstr("\n  --version "));
+    EXPECT_THAT(help.out, HasSubstr("LUMORA_PROGRESS_FD=N writes every build's progress lines"));
     EXPECT_THAT(run({"--version"}).out, StartsWith("lumora-cli "));
     // A usage error points to the help of the command it is about.
     struct Case {

@@ -343,9 +343,9 @@ ParsedCommandLine parseCommandLine(std::span<const std::string> args) { return p
 
 ParsedCommandLine parseCommandLine(std::span<const std::string> args, std::span<const CommandSetup> commands) {
     if (asksForVersion(args)) return ShowVersion{};
-    if (args.empty()) return UsageError{"no command given"};
+    if (args.empty()) return UsageError{"no command given", {}};
     const auto line = std::make_unique<CommandLine>(commands);
-    if (const auto unknown = line->unknownCommand(args)) return UsageError{"unknown command '" + *unknown + "'"};
+    if (const auto unknown = line->unknownCommand(args)) return UsageError{"unknown command '" + *unknown + "'", {}};
     // CLI11 takes the arguments in reverse order.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -359,7 +359,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string> args, std::span<
     if (line->problems.first()) return UsageError{*line->problems.first(), line->chosenName()};
     // No command stands in for another: a line parses to the command it names.
     if (auto chosen = line->parser.chosen(line->common)) return std::move(*chosen);
-    return UsageError{"no command given"};
+    return UsageError{"no command given", {}};
 }
 
 }  // namespace lumora::cli

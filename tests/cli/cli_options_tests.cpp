@@ -215,7 +215,7 @@ TEST(CommandList, ALineRunsTheCommandItNamesAndNoOther) {
     EXPECT_EQ(optionsOf<BuildOptions>(parsed), nullptr);
     std::ostringstream out, err;
     const CliContext context;
-    EXPECT_EQ(chosen->run(CommandRun{out, err, context, Symbols{}, true}), 7);
+    EXPECT_EQ(chosen->run(CommandRun{out, err, context, Symbols{}, true, {}}), 7);
     EXPECT_EQ(out.str(), "echo x.csv");
 
     // A command left out of the list is unknown: nothing stands in for it.

@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import warnings
 from itertools import combinations
 from typing import Optional
 
@@ -175,9 +176,15 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
 
     def _check_input(self, X):
         if HAVE_SKLEARN:
-            if _sklearn_validate_data is not None:
-                return _sklearn_validate_data(self, X, reset=False, dtype=(np.float64, np.float32))
-            return self._validate_data(X, reset=False, dtype=(np.float64, np.float32))
+            with warnings.catch_warnings():
+                # The feature names are kept for reports (a model of lumora-cli
+                # has them from its CSV header); a plain array is no mistake.
+                if not hasattr(X, "columns"):
+                    warnings.filterwarnings("ignore", message="X does not have valid feature names",
+                                            category=UserWarning)
+                if _sklearn_validate_data is not None:
+                    return _sklearn_validate_data(self, X, reset=False, dtype=(np.float64, np.float32))
+                return self._validate_data(X, reset=False, dtype=(np.float64, np.float32))
         X = _plain_arrays(X)
         if X.shape[1] != self.n_features_in_:
             raise ValueError(f"X has {X.shape[1]} features, but {type(self).__name__} is expecting "

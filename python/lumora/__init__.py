@@ -20,9 +20,9 @@ from ._version import __version__
 
 def __getattr__(name):
     # scikit-learn takes a while to import: only the classifier needs it.
-    if name == "LumoraClassifier":
-        from .classifier import LumoraClassifier
-        return LumoraClassifier
+    if name in ("LumoraClassifier", "StratifiedFolds"):
+        from . import classifier
+        return getattr(classifier, name)
     if name in ("load_model", "ModelFileError"):
         from . import _model
         return getattr(_model, name)
@@ -33,6 +33,7 @@ __all__ = [
     "InconsistentData",
     "LumoraClassifier",
     "LumoraError",
+    "StratifiedFolds",
     "ModelFileError",
     "Network",
     "NetworkTooLarge",

@@ -427,3 +427,60 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
 
         check_is_fitted(self)
         save_model(self, path)
+
+
+_MASK64 = (1 << 64) - 1
+
+
+def _fold_key(seed: int, row: int) -> int:
+    """SplitMix64's finaliser of (seed << 32) + row, as lumora-cli's core computes it."""
+    x = (((seed << 32) + row) + 0x9E3779B97F4A7C15) & _MASK64
+    x = ((x ^ (x >> 30)) * 0xBF58476D1CE4E5B9) & _MASK64
+    x = ((x ^ (x >> 27)) * 0x94D049BB133111EB) & _MASK64
+    return x ^ (x >> 31)
+
+
+class StratifiedFolds:
+    """The stratified K folds of `lumora-cli cv --folds K --seed S`, as a scikit-learn splitter.
+
+    Given the same rows in the same order, the same labels and the same
+    seed, every row falls in the fold the CLI puts it in, so that a grid
+    search and `cv` compare the same splits.  The rule: row i (from 0) has
+    the key SplitMix64((seed << 32) + i); the classes, in sorted order, are
+    taken from the last to the first, each class's rows by rising key (ties
+    by row), and dealt to folds 0, 1, ..., K-1, 0, ... with one counter
+    running through the classes.  (The CLI drops exact duplicate rows before
+    it deals: give it the same rows, without duplicates.)  This copy of the
+    rule stands until the package calls the core's own.
+    """
+
+    def __init__(self, n_splits: int = 5, seed: int = 0) -> None:
+        self.n_splits = n_splits
+        self.seed = seed
+
+    def get_n_splits(self, X=None, y=None, groups=None) -> int:
+        return self.n_splits
+
+    def folds(self, y) -> np.ndarray:
+        """The fold (0 to n_splits - 1) of each row of labels y."""
+        if int(self.n_splits) < 2:
+            raise ValueError(f"n_splits must be at least 2, not {self.n_splits!r}")
+        if not 0 <= int(self.seed) <= 0xFFFFFFFF:
+            raise ValueError(f"seed must be from 0 to 4294967295, not {self.seed!r}")
+        y = np.asarray(y)
+        classes, codes = np.unique(y, return_inverse=True)
+        fold = np.zeros(len(y), dtype=np.int64)
+        keys = [_fold_key(int(self.seed), i) for i in range(len(y))]
+        next_fold = 0
+        for kind in range(len(classes) - 1, -1, -1):
+            for row in sorted(np.flatnonzero(codes == kind), key=lambda i: (keys[i], i)):
+                fold[row] = next_fold
+                next_fold = (next_fold + 1) % int(self.n_splits)
+        return fold
+
+    def split(self, X, y, groups=None):
+        fold = self.folds(y)
+        rows = np.arange(len(fold))
+        for k in range(int(self.n_splits)):
+            yield rows[fold != k], rows[fold == k]
+

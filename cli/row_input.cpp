@@ -134,6 +134,8 @@ InputRows fromForeign(std::FILE* file, const std::filesystem::path& path, const 
     }
     input.dimension = table.dimension;
     input.featureNames = std::move(table.featureNames);
+    input.format = options.format;
+    input.header = std::move(table.header);
     const auto n = static_cast<std::size_t>(table.dimension);
     const auto addRow = [&](TableRow&& row, bool usable, std::string reason) {
         if (usable) input.values.insert(input.values.end(), row.values.begin(), row.values.end());

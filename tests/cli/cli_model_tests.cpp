@@ -130,14 +130,15 @@ TEST_F(CliModels, TheScalingTravelsWithTheModel) {
                   .status,
               kSuccess);
     // The same by hand: scale, build, scale the new rows with the saved parameters.
-    ASSERT_EQ(run({"scale", path("scales.csv"), "--positive", "yes", "--save", path("p.txt"), "-o", path("scaled.vpo"),
-                   "-q"}).status,
+    ASSERT_EQ(run({"scale", path("scales.csv"), "--save", path("p.txt"), "-o", path("scaled.csv"), "-q"}).status,
+              kSuccess);
+    ASSERT_EQ(run({"convert", path("scaled.csv"), "--positive", "yes", "-o", path("scaled.vpo"), "-q"}).status,
               kSuccess);
     ASSERT_EQ(run({"build", path("scaled.vpo"), "-o", path("scaled.hvs"), "-q"}).status, kSuccess);
-    ASSERT_EQ(run({"scale", path("raw.csv"), "--restore", path("p.txt"), "-o", path("raw_scaled.vpo"), "-q"}).status,
+    ASSERT_EQ(run({"scale", path("raw.csv"), "--restore", path("p.txt"), "-o", path("raw_scaled.csv"), "-q"}).status,
               kSuccess);
     std::string expected;
-    for (const char c : run({"predict", path("scaled.hvs"), path("raw_scaled.vpo")}).out)
+    for (const char c : run({"predict", path("scaled.hvs"), path("raw_scaled.csv")}).out)
         expected += c == '1' ? "yes" : c == '0' ? "no" : std::string(1, c);
     EXPECT_EQ(run({"predict", path("s.json"), path("raw.csv")}).out, expected);
     // Rows scaled before the build: the model keeps those parameters instead.
@@ -284,6 +285,34 @@ TEST_F(CliModels, AModelIsScaledByDefault) {
         ASSERT_TRUE(model);
         EXPECT_EQ(model->scaling.has_value(), c.lowest.has_value()) << args.back();
         if (model->scaling && c.lowest) EXPECT_EQ(model->scaling->low, *c.lowest) << args.back();
+    }
+}
+
+// scale keeps every row, its label, its place and its file's format, and
+// takes any range.
+TEST_F(CliModels, ScaleKeepsRowsLabelsOrderAndFormat) {
+    struct Case {
+        std::string name;
+        std::string text;
+        std::vector<std::string> extra;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"csv", "a,b,kind\n2,10,setosa\n4,30,virginica\n2,10,setosa\n3,20,versicolor\n", {},
+         "a,b,kind\n0,0,setosa\n1,1,virginica\n0,0,setosa\n0.5,0.5,versicolor\n"},
+        {"first.csv", "kind;a;b\n\"x, y\";0;5\nz;10;15\n", {"--label-column", "first", "--range", "-10:10"},
+         "kind,a,b\n\"x, y\",-10,-10\nz,10,10\n"},
+        {"libsvm", "1 1:2 2:4\n-1 2:8\n1 1:4 2:6\n", {}, "1 1:0.5\n-1 2:1\n1 1:1 2:0.5\n"},
+        {"table", "1 2 a\n3 4 b\n", {"--range", "0:100"}, "0 0 a\n100 100 b\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"scale", folder_->write("in." + c.name, c.text).string(), "-q"};
+        if (c.name == "table") args.insert(args.end(), {"--format", "table"});
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const auto scaled = run(args);
+        ASSERT_EQ(scaled.status, kSuccess) << scaled.err;
+        EXPECT_EQ(scaled.out, c.expected);
     }
 }
 

@@ -668,10 +668,13 @@ TEST_F(CliCommands, ScaleRestoresTheTrainingParameters) {
     const auto without = run({"scale", unlabelled.string(), "--restore", params});
     ASSERT_EQ(withOutputs.status, kSuccess) << withOutputs.err;
     ASSERT_EQ(without.status, kSuccess) << without.err;
+    // A vpo file comes out as a vpo file, a CSV file as CSV after its header.
     const auto a = lines(withOutputs.out);
-    const auto b = lines(without.out);
-    ASSERT_EQ(a.size(), b.size() + 0);
-    EXPECT_EQ(a[0].substr(0, a[0].size() - 3), b[0].substr(0, b[0].size() - 1));  // without " 1\r" / "\r"
+    auto b = lines(without.out);
+    ASSERT_EQ(a.size(), b.size() - 1);
+    EXPECT_THAT(b[0], StartsWith("f 0,f 1,"));
+    std::replace(b[1].begin(), b[1].end(), ',', ' ');
+    EXPECT_EQ(a[0].substr(0, a[0].size() - 3), b[1]);  // without " 1\r"
 }
 
 TEST_F(CliCommands, CvIsFixedByItsSeedAndNamesTheBestPair) {

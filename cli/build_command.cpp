@@ -268,7 +268,7 @@ Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::opt
     if (!rows.featureNames.empty()) model.featureNames = rows.featureNames;
     model.scaling = scaling;
     model.classes = rows.classes;
-    model.multiClass = rows.classes.size() == 2 ? MultiClass::Binary : MultiClass::OneVsOne;
+    model.multiClass = multiClassOf(static_cast<int>(rows.classes.size()), options.multiClass);
     model.strip1 = floatJson(options.strip1).get<double>();
     model.strip0 = floatJson(options.strip0).get<double>();
     if (options.error) model.error = *options.error / 100.0;
@@ -276,7 +276,7 @@ Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::opt
     return model;
 }
 
-ModelNetwork modelNetworkOf(const BuildOutcome& outcome, int positive, int negative, Selection used,
+ModelNetwork modelNetworkOf(const BuildOutcome& outcome, int positive, std::optional<int> negative, Selection used,
                             const BuildOptions& options) {
     ModelNetwork n;
     n.positive = positive;
@@ -302,7 +302,7 @@ std::string classList(const std::vector<ClassLabel>& classes) {
 
 struct PairBuild {
     int positive = 0;
-    int negative = 0;
+    std::optional<int> negative;
     ModelNetwork network;
     double seconds = 0;
 };
@@ -311,13 +311,16 @@ void printMultiClassText(std::ostream& out, const BuildOptions& options, const C
                          const std::vector<PairBuild>& builds, Symbols symbols) {
     const auto d = symbols.decimal;
     out << "Networks built from " << pathText(options.training) << ": " << rows.classes.size() << " classes ("
-        << classList(rows.classes) << "), one network per pair, every vector of each pair\n"
+        << classList(rows.classes) << "), "
+        << (options.multiClass == MultiClass::OneVsRest ? "one network per class against the rest, every vector"
+                                                        : "one network per pair, every vector of each pair")
+        << "\n"
         << "  Strip1:       " << stripText(options.strip1, d) << "\n"
         << "  Strip0:       " << stripText(options.strip0, d) << "\n";
     for (const auto& b : builds) {
         const auto& w = b.network.weights;
         out << "  " << rows.classes[static_cast<std::size_t>(b.positive)].text << " (" << b.network.ones
-            << " 1-vecs) against " << rows.classes[static_cast<std::size_t>(b.negative)].text << " ("
+            << " 1-vecs) against " << negativeName(rows.classes, b.negative) << " ("
             << b.network.zeros << " 0-vecs): H " << w.layers[0].rows << ", C " << w.layers[1].rows << ", "
             << formatFixed(b.seconds, 3, d) << " s\n";
     }
@@ -331,7 +334,7 @@ void printMultiClassJson(std::ostream& out, const BuildOptions& options, const C
     Json networks = Json::array();
     for (const auto& b : builds)
         networks.push_back(Json{{"positive", rows.classes[static_cast<std::size_t>(b.positive)].text},
-                                {"negative", rows.classes[static_cast<std::size_t>(b.negative)].text},
+                                {"negative", negativeName(rows.classes, b.negative)},
                                 {"ones", b.network.ones},
                                 {"zeros", b.network.zeros},
                                 {"H", b.network.weights.layers[0].rows},
@@ -339,8 +342,8 @@ void printMultiClassJson(std::ostream& out, const BuildOptions& options, const C
                                 {"seconds", fixedJson(b.seconds, 3)}});
     Json json{{"training", pathText(options.training)},
               {"classes", classes},
-              {"multi_class", "ovo"},
-              {"vectors", "every vector of each pair"},
+              {"multi_class", multiClassName(options.multiClass)},
+              {"vectors", options.multiClass == MultiClass::OneVsRest ? "every vector" : "every vector of each pair"},
               {"strip1", floatJson(options.strip1)},
               {"strip0", floatJson(options.strip0)},
               {"networks", networks}};
@@ -371,15 +374,15 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     setEngineThreads(options.threads);
     std::vector<PairBuild> builds;
     std::vector<ModelNetwork> networks;
-    const auto pairs = oneVsOnePairs(static_cast<int>(rows.classes.size()));
+    const auto pairs = networkClasses(static_cast<int>(rows.classes.size()), options.multiClass);
     for (std::size_t p = 0; p < pairs.size(); ++p) {
         const auto& [positive, negative] = pairs[p];
         const PairVectors pair = pairVectors(rows, positive, negative);
         const auto n = static_cast<std::size_t>(rows.dimension);
         const std::size_t ones = pair.ones.size() / n;
         const std::size_t zeros = pair.zeros.size() / n;
-        const std::string name = rows.classes[static_cast<std::size_t>(positive)].text + " against " +
-                                 rows.classes[static_cast<std::size_t>(negative)].text;
+        const std::string name =
+            rows.classes[static_cast<std::size_t>(positive)].text + " against " + negativeName(rows.classes, negative);
         if (ones > 32767 || zeros > 32767)
             return failure(run.err, "The network of " + name + " would use " + std::to_string(ones) + " 1-vecs and " +
                                         std::to_string(zeros) + " 0-vecs; the engine takes at most 32767 of each kind.");
@@ -618,6 +621,7 @@ void setup_build(CommandParser& parser) {
     valued(*c, problems, "--threads", "threads of the engine (default: every allowed core)",
            intInto("--threads", 1, kMostThreads, o.threads));
     c->add_flag("--json", o.json, "print one JSON object instead");
+    addMultiClass(*c, problems, o.multiClass);
     valued(*c, problems, "--model", "save the model file: networks, labels, scaling and features (JSON)",
            optionalPathInto(o.model));
     auto* scale = valued(*c, problems, "--scale",

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,14 +46,30 @@ enum class TwoLabels { AskForPositive, SecondSorted };
 ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols,
                         TwoLabels twoLabels = TwoLabels::AskForPositive);
 
-// The rows of classes `ones` and `zeros` as the engine takes them, in file
-// order, among `use` (every row when empty).
+// The networks of a model of `classCount` classes, each its 1-vecs' class
+// and its 0-vecs' class (empty: every other class): one per pair for
+// one-vs-one, one per class against the rest for one-vs-rest, one for two
+// classes (class 1 against class 0).
+using NetworkClasses = std::pair<int, std::optional<int>>;
+std::vector<NetworkClasses> networkClasses(int classCount, MultiClass multiClass);
+
+// The multi-class scheme a model of `classCount` classes takes.
+MultiClass multiClassOf(int classCount, MultiClass asked);
+
+// "ovo", "ovr" or "binary", as the model file and JSON name them.
+std::string multiClassName(MultiClass multiClass);
+
+// The name of a network's 0-vecs: their class, or "the rest".
+std::string negativeName(const std::vector<ClassLabel>& classes, const std::optional<int>& negative);
+
+// The rows of classes `ones` and `zeros` (empty: every other class) as the
+// engine takes them, in file order, among `use` (every row when empty).
 struct PairVectors {
     std::vector<float> ones;
     std::vector<float> zeros;
     std::vector<int> oneRows;  // row indices, for the messages
     std::vector<int> zeroRows;
 };
-PairVectors pairVectors(const ClassRows& rows, int ones, int zeros, std::span<const int> use = {});
+PairVectors pairVectors(const ClassRows& rows, int ones, std::optional<int> zeros, std::span<const int> use = {});
 
 }  // namespace lumora::cli

@@ -128,6 +128,18 @@ std::optional<float> scaleLowerBound(ScaleChoice choice, bool scaledByDefault) {
     return scaledByDefault ? std::optional<float>(0.0f) : std::nullopt;
 }
 
+void addMultiClass(CLI::App& command, Problems& problems, MultiClass& target) {
+    valued(command, problems, "--multi-class",
+           "more than two classes: ovo, one network per pair of classes (the default), or ovr, one per class "
+           "against the rest",
+           [&target](const std::string& value) -> std::optional<std::string> {
+               if (value == "ovo") target = MultiClass::OneVsOne;
+               else if (value == "ovr") target = MultiClass::OneVsRest;
+               else return badValue("--multi-class", value, "ovo or ovr");
+               return std::nullopt;
+           });
+}
+
 void addKindFlags(CLI::App& command, KindChoice& kind) {
     auto* pnn = command.add_flag_callback("--pnn", [&kind] { kind = KindChoice::Pnn; }, "Heaviside transfers (PNN)");
     auto* snn = command.add_flag_callback("--snn", [&kind] { kind = KindChoice::Snn; }, "sigmoid transfers (SNN)");
@@ -234,7 +246,7 @@ struct CommandLine {
     // The help's placeholders for option values (CLI11 says TEXT).
     static void nameValues(CLI::App& command) {
         static const std::map<std::string, std::string> names = {
-            {"--ones", "N"}, {"--model", "MODEL.json"}, {"--scale", "0:1|-1:1|none"}, {"--scaled-with", "PARAMS"}, {"--zeros", "N"}, {"--strip1", "S"}, {"--strip0", "S"}, {"-o", "FILE"},
+            {"--ones", "N"}, {"--model", "MODEL.json"}, {"--scale", "0:1|-1:1|none"}, {"--multi-class", "ovo|ovr"}, {"--scaled-with", "PARAMS"}, {"--zeros", "N"}, {"--strip1", "S"}, {"--strip0", "S"}, {"-o", "FILE"},
             {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
             {"--format", "vpo|csv|libsvm|table"}, {"--label-column", "N|first|last"}, {"--positive", "VALUE"},
             {"--range", "0:1|-1:1"}, {"--save", "PARAMS"}, {"--restore", "PARAMS"}, {"--folds", "K"},

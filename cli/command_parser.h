@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "model/model.h"
 #include "vocabulary/limits.h"
 
 namespace lumora::cli {
@@ -109,6 +110,9 @@ std::string defaultCutoffText(std::int16_t hundredths);
 
 // --scale 0:1, -1:1 or none.
 Check scaleChoiceInto(ScaleChoice& target);
+
+// --multi-class ovo or ovr.
+void addMultiClass(CLI::App& command, Problems& problems, MultiClass& target);
 
 // --pnn and --snn.
 void addKindFlags(CLI::App& command, KindChoice& kind);

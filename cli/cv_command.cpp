@@ -80,6 +80,7 @@ struct CvPlan {
     const EngineLibrary& engine;
     const CliContext& context;
     std::optional<float> scaleLow;  // scale each fold by its training rows to [low, 1]
+    MultiClass multiClass = MultiClass::OneVsOne;
 };
 
 // The rows scaled as a model built on `train` would scale them: the held-out
@@ -117,10 +118,18 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
     Model model;
     model.featureCount = rows.dimension;
     model.classes = rows.classes;
-    model.multiClass = rows.classes.size() == 2 ? MultiClass::Binary : MultiClass::OneVsOne;
-    for (const auto& [positive, negative] : oneVsOnePairs(static_cast<int>(rows.classes.size()))) {
+    model.multiClass = multiClassOf(static_cast<int>(rows.classes.size()), plan.multiClass);
+    for (const auto& [positive, negative] : networkClasses(static_cast<int>(rows.classes.size()), plan.multiClass)) {
         const PairVectors pair = pairVectors(rows, positive, negative, train);
         const auto n = static_cast<std::size_t>(rows.dimension);
+        constexpr auto kMost = static_cast<std::size_t>(kMostVectorsOfOneKind);
+        if (pair.ones.size() / n > kMost || pair.zeros.size() / n > kMost) {
+            // The rest of a one-vs-rest network can outgrow the engine's counts.
+            result.failure = "A fold's build would use " + std::to_string(pair.ones.size() / n) + " 1-vecs and " +
+                             std::to_string(pair.zeros.size() / n) + " 0-vecs; the engine takes at most " +
+                             std::to_string(kMost) + " of each kind in one build.";
+            return result;
+        }
         const Selection all{static_cast<std::int16_t>(pair.ones.size() / n),
                             static_cast<std::int16_t>(pair.zeros.size() / n)};
         if (auto problem = memoryShortage(all, plan.context); !problem.empty()) {
@@ -204,7 +213,7 @@ std::string stripsText(StripPair strips, DecimalSymbol d) {
     return "Strip1 " + stripText(strips.first, d) + ", Strip0 " + stripText(strips.second, d);
 }
 
-std::string classCountsText(const ClassRows& rows) {
+std::string classCountsText(const ClassRows& rows, MultiClass multiClass) {
     std::vector<std::size_t> counts(rows.classes.size(), 0);
     for (const int c : rows.classOf) ++counts[static_cast<std::size_t>(c)];
     if (rows.classes.size() == 2)
@@ -212,13 +221,14 @@ std::string classCountsText(const ClassRows& rows) {
     std::string text = std::to_string(rows.classes.size()) + " classes (";
     for (std::size_t k = 0; k < counts.size(); ++k)
         text += (k ? ", " : "") + rows.classes[k].text + ": " + std::to_string(counts[k]);
-    return text + "), one network per pair";
+    return text + (multiClass == MultiClass::OneVsRest ? "), one network per class against the rest"
+                                                       : "), one network per pair");
 }
 
 void printText(std::ostream& out, const CvOptions& options, const ClassRows& rows,
                const std::vector<PairResult>& results, const PairResult* best, DecimalSymbol d) {
     out << "Cross-validation of " << pathText(options.training) << ": " << rows.size() << " vectors, "
-        << classCountsText(rows) << "; " << options.folds << " folds, seed " << options.seed << "\n"
+        << classCountsText(rows, options.multiClass) << "; " << options.folds << " folds, seed " << options.seed << "\n"
         << "  Strip1  Strip0  accuracy     std        H        C   seconds\n";
     for (const auto& r : results) {
         out << "  " << stripText(r.strips.first, d) << "   " << stripText(r.strips.second, d);
@@ -357,7 +367,7 @@ void printJson(std::ostream& out, const CvOptions& options, const ClassRows& row
         Json classes = Json::array();
         for (const auto& c : rows.classes) classes.push_back(c.text);
         json["classes"] = classes;
-        json["multi_class"] = "ovo";
+        json["multi_class"] = multiClassName(options.multiClass);
     }
     json["results"] = list;
     json["best"] = resultJson(best);
@@ -395,7 +405,7 @@ int runCv(const CvOptions& options, const CommandRun& run) {
     setEngineThreads(jobs > 1 && !options.threads ? std::optional<int>(1) : options.threads);
     run.out.flush();
 
-    const CvPlan plan{rows, folds, options.folds, pairs, engine, run.context, scaleLowOf(options)};
+    const CvPlan plan{rows, folds, options.folds, pairs, engine, run.context, scaleLowOf(options), options.multiClass};
     const std::vector<PairResult> results = runAllFolds(plan, jobs, run);
     const PairResult* best = bestOf(results);
     if (!best) return failure(run.err, results.front().failure);
@@ -481,6 +491,7 @@ void setup_cv(CommandParser& parser) {
         width->excludes(strips);
         width->excludes(grid);
     }
+    addMultiClass(*c, problems, o.multiClass);
     valued(*c, problems, "--jobs", "builds run side by side, each on one engine thread (default: one per core)",
            intInto("--jobs", 1, kMostThreads, o.jobs));
     valued(*c, problems, "--scale", "min-max scale each fold to 0:1 or -1:1 by its training rows, as build --scale; none "

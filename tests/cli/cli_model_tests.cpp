@@ -316,5 +316,29 @@ TEST_F(CliModels, ScaleKeepsRowsLabelsOrderAndFormat) {
     }
 }
 
+// One network per class against the rest, as the Python classifier's "ovr":
+// the model file says so, predicts the labels, and cv scores it.
+TEST_F(CliModels, OneVsRestBuildsOneNetworkPerClass) {
+    const auto built = run({"build", path("flowers.csv"), "--multi-class", "ovr", "--model", path("ovr.json"), "--json"});
+    ASSERT_EQ(built.status, kSuccess) << built.err;
+    EXPECT_EQ(Json::parse(built.out)["multi_class"], "ovr");
+    const Json model = Json::parse(testing::readFile(path("ovr.json")));
+    EXPECT_EQ(model["multi_class"], "ovr");
+    ASSERT_EQ(model["networks"].size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(model["networks"][k]["positive"], model["classes"][k]);
+        EXPECT_TRUE(model["networks"][k]["negative"].is_null());
+        EXPECT_EQ(model["networks"][k]["zeros"], 24);
+    }
+    const auto predicted = run({"predict", path("ovr.json"), path("new.csv")});
+    ASSERT_EQ(predicted.status, kSuccess) << predicted.err;
+    EXPECT_EQ(predicted.out, "virginica\nsetosa\nversicolor\nvirginica\n");
+    const auto cv = run({"cv", path("flowers.csv"), "--multi-class", "ovr", "--folds", "3", "--json", "-q"});
+    ASSERT_EQ(cv.status, kSuccess) << cv.err;
+    EXPECT_EQ(Json::parse(cv.out)["multi_class"], "ovr");
+    EXPECT_EQ(run({"build", path("flowers.csv"), "--multi-class", "all", "--model", path("x.json")}).status,
+              kUsageError);
+}
+
 }  // namespace
 }  // namespace lumora::cli

@@ -94,8 +94,20 @@ TEST_F(CliModels, EvaluateCountsEachLabelAgainstEachPrediction) {
     EXPECT_EQ(json["accuracy"], 0.75);
     // Rows are the labels, columns the predictions.
     EXPECT_EQ(json["confusion"], Json::parse("[[1, 0, 0], [0, 1, 0], [1, 0, 1]]"));
+    // Each class against the others: setosa 1 of 2 predicted right, virginica 1 of 2 found.
+    const Json& perClass = json["per_class"];
+    ASSERT_EQ(perClass.size(), 3u);
+    EXPECT_EQ(perClass[0]["class"], "setosa");
+    EXPECT_EQ(perClass[0]["precision"], 0.5);
+    EXPECT_EQ(perClass[0]["recall"], 1.0);
+    EXPECT_DOUBLE_EQ(perClass[0]["f1"].get<double>(), 2.0 / 3);
+    EXPECT_EQ(perClass[2]["precision"], 1.0);
+    EXPECT_EQ(perClass[2]["recall"], 0.5);
+    EXPECT_EQ(perClass[2]["rows"], 2);
     const auto text = run({"evaluate", path("flowers.json"), test.string()});
     EXPECT_THAT(text.out, HasSubstr("accuracy 3/4 75.00%"));
+    EXPECT_THAT(text.out, HasSubstr("precision   recall       F1   rows\n"
+                                    "        setosa     50.00%  100.00%   66.67%      1\n"));
 
     const auto unknown = folder_->write("unknown.csv", "width,height,species\n1.0,1.1,setosa\n0.9,0.9,rosa\n");
     const auto refused = run({"evaluate", path("flowers.json"), unknown.string()});

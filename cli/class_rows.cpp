@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cli/row_input.h"
+#include "vocabulary/limits.h"
 
 namespace lumora::cli {
 namespace {
@@ -81,6 +82,10 @@ ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& ch
     std::sort(distinct.begin(), distinct.end(), labelBefore);
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
 
+    if (distinct.size() > static_cast<std::size_t>(kMostClasses) && !choice.positive) {
+        rows.failure = pathText(path) + " holds " + tooManyClassesText(distinct.size()) + ".";
+        return rows;
+    }
     if (distinct.size() <= 2 || choice.positive) {
         // Two classes: 1-vecs and 0-vecs by the rule every command shares.
         BinaryOutputs binary = binaryOutputs(read, choice.positive);

@@ -35,11 +35,13 @@ struct PairResult {
     double seconds = 0;  // all folds' builds together
     std::string failure;  // not empty: some fold could not be built
     std::vector<std::optional<double>> foldAccuracies;  // in fold order; empty: a fold without held-out rows
+    bool lost = false;    // a fold's build gave no result at all (its process died): the run is incomplete
 };
 
 // One fold's outcome, as a task hands it back.
 struct FoldResult {
     bool skipped = false;  // an empty held-out fold
+    bool lost = false;     // the build's process died or gave nothing back
     std::string failure;
     std::size_t correct = 0;
     std::size_t total = 0;
@@ -60,6 +62,7 @@ std::string foldText(const FoldResult& r) {
 FoldResult foldOf(const TaskResult& task) {
     FoldResult r;
     if (!task.ok) {
+        r.lost = true;
         r.failure = task.text;
         return r;
     }
@@ -68,7 +71,10 @@ FoldResult foldOf(const TaskResult& task) {
     in >> word;
     if (word == "skip") r.skipped = true;
     else if (word == "fail") r.failure = task.text.substr(std::min<std::size_t>(5, task.text.size()));  // every line
-    else if (!(in >> r.correct >> r.total >> r.h >> r.c >> r.seconds)) r.failure = "a build process gave no result";
+    else if (!(in >> r.correct >> r.total >> r.h >> r.c >> r.seconds)) {
+        r.lost = true;
+        r.failure = "a build process gave no result";
+    }
     return r;
 }
 
@@ -168,8 +174,21 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
     return result;
 }
 
+// Every lost fold of a pair, each with its reason.
+std::string lostFoldsText(const std::vector<FoldResult>& folds) {
+    std::string text;
+    for (std::size_t k = 0; k < folds.size(); ++k)
+        if (folds[k].lost) text += (text.empty() ? "fold " : "; fold ") + std::to_string(k + 1) + ": " + folds[k].failure;
+    return text;
+}
+
 PairResult pairResultOf(StripPair strips, const std::vector<FoldResult>& folds) {
-    PairResult result{strips, {}, 0, 0, 0, {}, {}};
+    PairResult result{strips, {}, 0, 0, 0, {}, {}, false};
+    result.failure = lostFoldsText(folds);
+    if (!result.failure.empty()) {
+        result.lost = true;
+        return result;
+    }
     std::vector<double> accuracies;
     for (const auto& f : folds) {
         result.seconds += f.seconds;
@@ -196,6 +215,7 @@ Json resultJson(const PairResult& r) {
     Json json{{"strip1", floatJson(r.strips.first)}, {"strip0", floatJson(r.strips.second)}};
     if (!r.failure.empty()) {
         json["error"] = r.failure;
+        if (r.lost) json["lost"] = true;
         return json;
     }
     json["accuracy"] = r.accuracy.mean;
@@ -243,6 +263,21 @@ void printText(std::ostream& out, const CvOptions& options, const ClassRows& row
     if (best)
         out << "Best: " << stripsText(best->strips, d) << ", accuracy " << formatPercentage(100 * best->accuracy.mean, d)
             << "%\n";
+}
+
+// The message of a run that lost builds, naming every pair and fold lost;
+// empty when none was.
+std::string lostPairsText(const std::vector<PairResult>& results, DecimalSymbol d) {
+    std::string pairs;
+    int count = 0;
+    for (const auto& r : results)
+        if (r.lost) {
+            pairs += "\n  " + stripsText(r.strips, d) + ": " + r.failure;
+            ++count;
+        }
+    if (count == 0) return {};
+    return "The cross-validation is incomplete: the builds of " + std::to_string(count) +
+           (count == 1 ? " strip pair were" : " strip pairs were") + " lost, so no pair is the best." + pairs;
 }
 
 std::vector<StripPair> pairsOf(const CvOptions& options) {
@@ -327,6 +362,7 @@ std::vector<PairResult> runAllFolds(const CvPlan& plan, int jobs, const CommandR
     std::vector<int> foldsDone(pairs.size(), 0);
     std::vector<PairResult> results(pairs.size());
     std::optional<std::size_t> bestSoFar;
+    bool anyLost = false;  // from then on no pair is best so far
     const auto d = run.symbols.decimal;
     ProgressDisplay progress(run.err, tasks, run.context.terminal, run.quiet);
     runTasks(
@@ -339,7 +375,9 @@ std::vector<PairResult> runAllFolds(const CvPlan& plan, int jobs, const CommandR
             if (++foldsDone[p] < foldCount) return;
             results[p] = pairResultOf(pairs[p], byPair[p]);
             const PairResult& r = results[p];
+            anyLost = anyLost || r.lost;
             if (r.failure.empty() && (!bestSoFar || r.accuracy.mean > results[*bestSoFar].accuracy.mean)) bestSoFar = p;
+            if (anyLost) bestSoFar.reset();
             std::string line = stripsText(r.strips, d) + ": ";
             line += r.failure.empty() ? "accuracy " + formatPercentage(100 * r.accuracy.mean, d) + "%" : r.failure;
             if (bestSoFar)
@@ -359,7 +397,7 @@ const PairResult* bestOf(const std::vector<PairResult>& results) {
 }
 
 void printJson(std::ostream& out, const CvOptions& options, const ClassRows& rows,
-               const std::vector<PairResult>& results, const PairResult& best) {
+               const std::vector<PairResult>& results, const PairResult* best) {
     Json list = Json::array();
     for (const auto& r : results) list.push_back(resultJson(r));
     Json json{{"folds", options.folds}, {"seed", options.seed}};
@@ -370,7 +408,7 @@ void printJson(std::ostream& out, const CvOptions& options, const ClassRows& row
         json["multi_class"] = multiClassName(options.multiClass);
     }
     json["results"] = list;
-    json["best"] = resultJson(best);
+    json["best"] = best ? resultJson(*best) : Json();
     json["rows_not_read"] = false;
     out << jsonLine(json);
 }
@@ -407,10 +445,14 @@ int runCv(const CvOptions& options, const CommandRun& run) {
 
     const CvPlan plan{rows, folds, options.folds, pairs, engine, run.context, scaleLowOf(options), options.multiClass};
     const std::vector<PairResult> results = runAllFolds(plan, jobs, run);
-    const PairResult* best = bestOf(results);
-    if (!best) return failure(run.err, results.front().failure);
-    if (options.json) printJson(run.out, options, rows, results, *best);
+    // A lost build leaves the run incomplete: no pair is best among those
+    // that happened to survive.
+    const std::string lost = lostPairsText(results, run.symbols.decimal);
+    const PairResult* best = lost.empty() ? bestOf(results) : nullptr;
+    if (!best && lost.empty()) return failure(run.err, results.front().failure);
+    if (options.json) printJson(run.out, options, rows, results, best);
     else printText(run.out, options, rows, results, best, run.symbols.decimal);
+    if (!lost.empty()) return failure(run.err, lost);
     return kSuccess;
 }
 

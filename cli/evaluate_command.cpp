@@ -91,13 +91,13 @@ void printEvaluationJson(std::ostream& out, const EvaluateOptions& options, cons
 }  // namespace
 
 int runEvaluate(const EvaluateOptions& options, const CommandRun& run) {
+    if (const auto problem = standardInputProblem({options.network, options.test}); !problem.empty())
+        return run.usageError(problem);
     if (namesModelFile(options.network)) return runEvaluateWithModel(options, run);
     const auto decision = decideKind(options.kind, options.network);
     if (!decision.error.empty()) return run.usageError(decision.error);
     if (decision.kind == NetworkKind::PNN && (options.cutoff1 || options.cutoff0))
         return run.usageError("--cutoff1 and --cutoff0 apply to an SNN evaluation only");
-    if (const auto problem = standardInputProblem({options.network, options.test}); !problem.empty())
-        return run.usageError(problem);
     if (options.eva) {
         if (const auto problem = sameFileProblem({options.network, options.test}, {*options.eva}); !problem.empty())
             return run.usageError(problem);

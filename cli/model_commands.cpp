@@ -39,11 +39,12 @@ InputRequest requestOf(const Model& model, LabelNeed labels, BadRowPolicy badRow
 }  // namespace
 
 bool namesModelFile(const std::filesystem::path& network) {
-    return !isStandardStream(network) && looksLikeModelFile(network);
+    // Standard input is told by its content, as every other input.
+    return isStandardStream(network) ? startsLikeModelText(stdin) : looksLikeModelFile(network);
 }
 
 std::optional<Model> loadModel(const std::filesystem::path& path, const CommandRun& run) {
-    ModelRead read = readModelFile(path);
+    ModelRead read = isStandardStream(path) ? readModelFrom(stdin, "standard input") : readModelFile(path);
     if (!read.model) {
         failure(run.err, read.problem);
         return std::nullopt;

@@ -9,13 +9,14 @@
 
 namespace lumora::cli {
 
-// Whether NET names a model file rather than an hvs or sgm file.
+// Whether NET names a model file rather than an hvs or sgm file; "-" is
+// looked into (only a blank is taken from it).
 bool namesModelFile(const std::filesystem::path& network);
 
 int runPredictWithModel(const PredictOptions& options, const CommandRun& run);
 int runEvaluateWithModel(const EvaluateOptions& options, const CommandRun& run);
 
-// The model of `path`, or a failure already printed.
+// The model of `path` ("-": standard input), or a failure already printed.
 std::optional<Model> loadModel(const std::filesystem::path& path, const CommandRun& run);
 
 }  // namespace lumora::cli

@@ -17,8 +17,11 @@ struct TaskResult {
 
 // Runs task 0 .. count - 1, at most `jobs` at a time (1: one after another
 // in this process, no child).  `finished` is called in this process, in the
-// order the tasks end.  Each task's text depends only on its number, so the
-// results are those of a serial run whatever `jobs` is.
+// order the tasks end; a task whose child died or gave nothing back is not
+// ok, and its text says why.  Each task's text depends only on its number,
+// so the results are those of a serial run whatever `jobs` is.  SIGINT,
+// SIGTERM or SIGHUP to this process ends and reaps the children before the
+// process dies of it, and a child dies with its parent.
 void runTasks(int count, int jobs, const std::function<std::string(int)>& task,
               const std::function<void(int, const TaskResult&)>& finished);
 

@@ -38,7 +38,7 @@ void setup_plot(CommandParser& parser) {
     addPositional(*c, "NET", o.network, "the network: an hvs or sgm file, or a model file of two classes");
     addPositional(*c, "DATA", o.data, "the labelled rows to draw it over (vpo, CSV, libsvm or table)");
     addInputChoice(*c, problems, o.choice);
-    valued(*c, problems, "-o", "the picture to write, .png or .svg", optionalPathInto(o.picture));
+    valued(*c, problems, "-o", "the picture to write, .png or .svg (-: a PNG on standard output)", optionalPathInto(o.picture));
     valued(*c, problems, "--size", "its size in pixels (default " + sizeText(kNetworkPictureSize) + ", with --outputs " +
                                             sizeText(kOutputsPictureSize) + ")",
            [&o](const std::string& value) -> std::optional<std::string> {

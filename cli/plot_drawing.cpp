@@ -1,5 +1,6 @@
 // lumora-cli plot: the pictures, drawn with the pictures' Qt code.
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -30,7 +31,9 @@ namespace {
 // What CLI11 cannot check alone: how the options go together.
 std::string plotProblem(const PlotOptions& o, bool model) {
     if (!o.picture) return "plot needs -o PICTURE.png or -o PICTURE.svg";
-    if (!pictureFormatOf(*o.picture)) return "the picture's name must end in .png or .svg: " + pathText(*o.picture);
+    if (!isStandardStream(*o.picture) && !pictureFormatOf(*o.picture))
+        return "the picture's name must end in .png or .svg (or be - for a PNG on standard output): " +
+               pathText(*o.picture);
     if (o.outputs && o.buildDescribed())
         return "--strip1, --strip0, --ones, --zeros and --all describe a build; the outputs picture takes none";
     if (!o.outputs && (o.cutoff1 || o.cutoff0)) return "--cutoff1 and --cutoff0 apply to the outputs picture only";
@@ -40,6 +43,11 @@ std::string plotProblem(const PlotOptions& o, bool model) {
     if (!model && o.outputs && !isStandardStream(o.network) && NetworkFileKind(pathText(o.network)).kind != "SNN")
         return "the outputs picture shows SNN outputs: the network must be an .sgm file or a model file";
     return {};
+}
+
+// A file as a picture's title names it.
+std::string titleName(const std::filesystem::path& path) {
+    return isStandardStream(path) ? std::string("(standard input)") : path.filename().string();
 }
 
 QSize sizeOf(const PlotOptions& o, QSize fallback) {
@@ -64,9 +72,28 @@ std::optional<Selection> describedSelection(const PlotOptions& o, const VectorSe
     return Selection{o.ones.value_or(set.numEx), o.zeros.value_or(set.numXx)};
 }
 
+// Qt warns on standard error ("XDG_RUNTIME_DIR not set") when a process has
+// no runtime folder, though a picture written to a file needs none: such a
+// process gets a private one (mode 0700, as Qt wants it), removed at exit.
+void ensureRuntimeFolder() {
+    const char* given = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    if (given && *given && std::filesystem::is_directory(given, error)) return;
+    static struct PrivateFolder {
+        std::string path = (std::filesystem::temp_directory_path() / "lumora-cli-runtime-XXXXXX").string();
+        bool made = ::mkdtemp(path.data()) != nullptr;
+        ~PrivateFolder() {
+            std::error_code ignored;
+            if (made) std::filesystem::remove_all(path, ignored);
+        }
+    } folder;
+    if (folder.made) ::setenv("XDG_RUNTIME_DIR", folder.path.c_str(), 1);
+}
+
 // Text on a picture needs a GUI application; a command line never shows a window.
 void ensureGuiApplication() {
     if (QCoreApplication::instance()) return;
+    ensureRuntimeFolder();
     static int argc = 1;
     static char name[] = "lumora-cli";
     static char* argv[] = {name, nullptr};
@@ -76,7 +103,15 @@ void ensureGuiApplication() {
 
 int save(const PlotOptions& o, QSize size, const PicturePainter& paint, std::string_view what, const CommandRun& run) {
     ensureGuiApplication();
-    const auto saved = savePicture(*o.picture, size, paint, QString::fromUtf8(what.data(), static_cast<int>(what.size())));
+    const QString title = QString::fromUtf8(what.data(), static_cast<int>(what.size()));
+    if (isStandardStream(*o.picture)) {
+        // The picture takes standard output: a PNG, and nothing else on it.
+        const QByteArray bytes = renderPicture(PictureFormat::Png, size, paint, title);
+        const auto written =
+            writeOutput(*o.picture, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), run.out);
+        return written ? kSuccess : failure(run.err, saveFailure(*o.picture, written));
+    }
+    const auto saved = savePicture(*o.picture, size, paint, title);
     if (!saved) return failure(run.err, "Could not write " + pathText(*o.picture) + ": " + saved.reason);
     if (!run.quiet) run.out << "Saved " << what << " to " << pathText(*o.picture) << "\n";
     return kSuccess;
@@ -135,7 +170,7 @@ int plotNetwork(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
         const float strip0 = o.strip0.value_or(stripWidth(kDefaultStrip0Thousandths));
         build = BuildOfNetwork{*selection, strip1, strip0, smallestDistance(set, *selection)};
     }
-    std::string title = "Network " + o.network.filename().string() + " over " + o.data.filename().string();
+    std::string title = "Network " + titleName(o.network) + " over " + titleName(o.data);
     if (net.model && net.model->scaling) title += " (scaled)";
     const NetworkPictureInput input{network, set, build, run.symbols.decimal, title};
     return save(o, sizeOf(o, QSize(kNetworkPictureSize.first, kNetworkPictureSize.second)),
@@ -158,7 +193,7 @@ int plotOutputs(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
     if (o.cutoff1) moveCutoff1(*evaluation, test, *o.cutoff1, d);
     if (o.cutoff0) moveCutoff0(*evaluation, test, *o.cutoff0, d);
     OutputsPictureInput input = outputsOfRun(*evaluation, test, d);
-    input.title = "SNN outputs of " + o.network.filename().string() + " on " + o.data.filename().string();
+    input.title = "SNN outputs of " + titleName(o.network) + " on " + titleName(o.data);
     return save(o, sizeOf(o, QSize(kOutputsPictureSize.first, kOutputsPictureSize.second)),
                 [&input](QPainter& painter, QSize size) { paintOutputsPicture(painter, size, input); },
                 "outputs picture", run);
@@ -167,10 +202,10 @@ int plotOutputs(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
 }  // namespace
 
 int runPlot(const PlotOptions& o, const CommandRun& run) {
-    const bool model = namesModelFile(o.network);
-    if (const auto problem = plotProblem(o, model); !problem.empty()) return run.usageError(problem);
     if (const auto problem = standardInputProblem({o.network, o.data}); !problem.empty())
         return run.usageError(problem);
+    const bool model = namesModelFile(o.network);
+    if (const auto problem = plotProblem(o, model); !problem.empty()) return run.usageError(problem);
     PlotNetwork net;
     if (model) {
         net.model = loadModel(o.network, run);

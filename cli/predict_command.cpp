@@ -13,12 +13,12 @@
 namespace lumora::cli {
 
 int runPredict(const PredictOptions& options, const CommandRun& run) {
+    if (const auto problem = standardInputProblem({options.network, options.input}); !problem.empty())
+        return run.usageError(problem);
     if (namesModelFile(options.network)) return runPredictWithModel(options, run);
     if (options.proba) return run.usageError("--proba needs a model file: an hvs or sgm network knows no classes");
     const auto decision = decideKind(options.kind, options.network);
     if (!decision.error.empty()) return run.usageError(decision.error);
-    if (const auto problem = standardInputProblem({options.network, options.input}); !problem.empty())
-        return run.usageError(problem);
     if (const auto problem = sameFileProblem({options.network, options.input}, {options.output}); !problem.empty())
         return run.usageError(problem);
     const auto weights = readNetworkInput(options.network, run.symbols);

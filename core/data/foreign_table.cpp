@@ -7,6 +7,7 @@
 #include <map>
 
 #include "data/line_source.h"
+#include "vocabulary/limits.h"
 
 namespace lumora {
 namespace {
@@ -356,6 +357,8 @@ PendingRead readPendingRows(std::FILE* file, const TableReadOptions& options) {
             }
         }
         ParsedFields parsed = parseRow(fields, options);
+        if (parsed.error.empty() && parsed.label && labelBreaksLines(*parsed.label))
+            parsed.error = "its label " + std::string(kLabelBreaksLinesText);
         if (!parsed.error.empty()) {
             read.error = "line " + std::to_string(number) + ": " + parsed.error;
             return read;

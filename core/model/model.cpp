@@ -6,6 +6,7 @@
 #include <set>
 
 #include "evaluation/network_evaluation.h"
+#include "vocabulary/limits.h"
 
 namespace lumora {
 namespace {
@@ -92,6 +93,15 @@ std::string shapeProblem(const NetworkWeights& w, int features) {
     return {};
 }
 
+// Why the classes cannot be a model's: too many, or a label that would
+// break the one-label-a-line output.
+std::string classesProblem(const std::vector<ClassLabel>& classes) {
+    if (classes.size() > static_cast<std::size_t>(kMostClasses)) return "it has " + tooManyClassesText(classes.size());
+    for (const auto& label : classes)
+        if (labelBreaksLines(label.text)) return "a class label " + std::string(kLabelBreaksLinesText);
+    return {};
+}
+
 }  // namespace
 
 ClassLabel labelFromText(std::string_view text) {
@@ -155,6 +165,7 @@ ModelDecision ModelEvaluator::decide(std::span<const float> row) const {
 ModelDecision decideRow(const Model& model, std::span<const float> row) { return ModelEvaluator(model).decide(row); }
 
 std::string modelProblem(const Model& model) {
+    if (auto problem = classesProblem(model.classes); !problem.empty()) return problem;
     const auto count = static_cast<int>(model.classes.size());
     if (count < 2) return "it has fewer than two classes";
     std::set<std::pair<bool, std::string>> names;

@@ -1,14 +1,19 @@
 #include "model/model_file.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstring>
+#include <istream>
+#include <new>
 #include <set>
-#include <sstream>
+#include <streambuf>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "common/path_text.h"
+#include "data/line_source.h"
 
 namespace lumora {
 namespace {
@@ -271,6 +276,84 @@ Model modelOf(const Json& json) {
     return model;
 }
 
+// Hands the JSON parser a model's text window by window, and ends it early
+// where the text breaks the reader's rules: at a NUL byte (which the parser
+// would take for the end of the text and accept what came before), or past
+// what the values parsed so far can take.
+class ModelTextBuffer : public std::streambuf {
+public:
+    explicit ModelTextBuffer(std::string_view text) : text_(text) {}
+    explicit ModelTextBuffer(std::FILE* file) : file_(file), window_(kWindow) {}
+
+    // One more value or member name parsed: more text may follow.
+    void counted() { ++values_; }
+
+    std::size_t allowance() const { return kModelFileFixedBytes + values_ * kModelFileBytesPerValue; }
+    std::optional<std::size_t> nulAt() const { return nulAt_; }
+    bool tooLarge() const { return handedOut_ > allowance(); }
+    int readError() const { return readError_; }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (nulAt_ || tooLarge() || readError_ != 0) return traits_type::eof();
+        char* first = nullptr;
+        std::size_t count = 0;
+        if (file_) {
+            count = std::fread(window_.data(), 1, window_.size(), file_);
+            if (count == 0 && std::ferror(file_)) readError_ = errno != 0 ? errno : EIO;
+            first = window_.data();
+        } else {
+            count = std::min(text_.size(), kWindow);
+            // The parser only reads: the text is handed out in place.
+            first = const_cast<char*>(text_.data());
+            text_.remove_prefix(count);
+        }
+        if (const void* nul = std::memchr(first, '\0', count)) {
+            nulAt_ = handedOut_ + static_cast<std::size_t>(static_cast<const char*>(nul) - first);
+            return traits_type::eof();
+        }
+        if (count == 0) return traits_type::eof();
+        handedOut_ += count;
+        setg(first, first, first + count);
+        return traits_type::to_int_type(*first);
+    }
+
+private:
+    static constexpr std::size_t kWindow = std::size_t{1} << 16;
+    std::string_view text_;
+    std::FILE* file_ = nullptr;
+    std::vector<char> window_;
+    std::size_t handedOut_ = 0;
+    std::size_t values_ = 0;
+    std::optional<std::size_t> nulAt_;
+    int readError_ = 0;
+};
+
+// The model of the buffer's text, or why there is none.  The rules of the
+// text come first: a parser stopped by them saw only a part of it.
+ModelRead readThrough(ModelTextBuffer& buffer) {
+    std::istream stream(&buffer);
+    const Json::parser_callback_t count = [&buffer](int, Json::parse_event_t event, Json&) {
+        if (event != Json::parse_event_t::object_start && event != Json::parse_event_t::array_start) buffer.counted();
+        return true;
+    };
+    const Json json = Json::parse(stream, count, false);
+    if (const auto nul = buffer.nulAt()) return {std::nullopt, "it holds a NUL byte (byte " + std::to_string(*nul + 1) + ")"};
+    if (buffer.tooLarge())
+        return {std::nullopt, "it is larger than its values can take (" + std::to_string(kModelFileFixedBytes >> 20) +
+                                  " MiB and " + std::to_string(kModelFileBytesPerValue) + " bytes a value)"};
+    if (buffer.readError() != 0) return {std::nullopt, "it could not be read"};
+    if (json.is_discarded()) return {std::nullopt, "it is not JSON"};
+    try {
+        return {modelOf(json), {}};
+    } catch (const Unsound& unsound) {
+        return {std::nullopt, unsound.why};
+    } catch (const Json::exception& e) {
+        return {std::nullopt, std::string("a member is of the wrong kind (") + e.what() + ")"};
+    }
+}
+
 }  // namespace
 
 std::string modelFileText(const Model& model) {
@@ -305,34 +388,50 @@ std::string modelFileText(const Model& model) {
 }
 
 ModelRead parseModelText(std::string_view text) {
-    const Json json = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (json.is_discarded()) return {std::nullopt, "it is not JSON"};
+    ModelTextBuffer buffer(text);
     try {
-        return {modelOf(json), {}};
-    } catch (const Unsound& unsound) {
-        return {std::nullopt, unsound.why};
-    } catch (const Json::exception& e) {
-        return {std::nullopt, std::string("a member is of the wrong kind (") + e.what() + ")"};
+        return readThrough(buffer);
+    } catch (const std::bad_alloc&) {
+        return {std::nullopt, "there is not enough memory to read it"};
     }
 }
 
-ModelRead readModelFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return {std::nullopt, "Could not open the model file " + pathText(path) + "."};
-    std::ostringstream text;
-    text << file.rdbuf();
-    ModelRead read = parseModelText(text.str());
-    if (!read.model) read.problem = pathText(path) + " is no model file this program can read: " + read.problem + ".";
+ModelRead readModelFrom(std::FILE* file, std::string_view name) {
+    ModelTextBuffer buffer(file);
+    ModelRead read;
+    try {
+        read = readThrough(buffer);
+    } catch (const std::bad_alloc&) {
+        return {std::nullopt, "Not enough memory to read the model file " + std::string(name) + "."};
+    }
+    if (buffer.readError() != 0)
+        return {std::nullopt, "Could not read the model file " + std::string(name) + ": " +
+                                  std::generic_category().message(buffer.readError()) + "."};
+    if (!read.model) read.problem = std::string(name) + " is no model file this program can read: " + read.problem + ".";
     return read;
+}
+
+ModelRead readModelFile(const std::filesystem::path& path) {
+    std::string error;
+    const FileHandle file = openForReading(path, error);
+    if (!file) return {std::nullopt, "Could not open the model file " + pathText(path) + ": " + error + "."};
+    return readModelFrom(file.get(), pathText(path));
+}
+
+bool startsLikeModelText(std::FILE* file) {
+    int c = 0;
+    while ((c = std::fgetc(file)) == ' ' || c == '\t' || c == '\r' || c == '\n') {
+    }
+    if (c == EOF) return false;
+    std::ungetc(c, file);
+    return c == '{';
 }
 
 bool looksLikeModelFile(const std::filesystem::path& path) {
     if (path.extension() == ".json") return true;
-    std::ifstream file(path, std::ios::binary);
-    char c = 0;
-    while (file.get(c))
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return c == '{';
-    return false;
+    std::string error;
+    const FileHandle file = openForReading(path, error);
+    return file && startsLikeModelText(file.get());
 }
 
 WriteOutcome writeModelFile(const std::filesystem::path& path, const Model& model) {

@@ -43,6 +43,23 @@ inline std::string rowsNotReadMessage(const std::string& path) {
            " was not read.";
 }
 
+// Classes of one model.  One-vs-one takes a network per pair, 499,500 for
+// 1000 classes: far beyond any build that finishes, and far below where a
+// count of pairs overflows.
+inline constexpr int kMostClasses = 1000;
+inline std::string tooManyClassesText(std::size_t count) {
+    return std::to_string(count) + " classes, and a model takes at most " + std::to_string(kMostClasses) +
+           " (one network per pair of classes)";
+}
+
+// Labels are printed one to a line and cross into C as texts: a label that
+// holds a line end or a NUL byte would break either, so it is refused
+// where it is read.
+inline bool labelBreaksLines(std::string_view label) {
+    return label.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+inline constexpr std::string_view kLabelBreaksLinesText = "holds a line end or a NUL byte, which no label may";
+
 // What a refused build says.
 inline constexpr std::string_view kConstructionError = "Error in network construction";
 inline constexpr std::string_view kBuildOutOfMemory = "Not enough memory to build this network.";

@@ -200,7 +200,26 @@ TEST_F(CliModels, RefusalsSayWhy) {
     auto later = Json::parse(testing::readFile(path("flowers.json")));
     later["format_version"] = 2;
     const auto laterFile = folder_->write("later.json", later.dump());
+    std::string manyClasses;
+    for (int k = 0; k < 1001; ++k) manyClasses += std::to_string(k % 7) + "," + std::to_string(k) + ",c" + std::to_string(k) + "\n";
+    const auto many = folder_->write("many.csv", manyClasses);
+    const auto nulLabel = folder_->write("nul.csv", "1,2,a\n3,4,b" + std::string(1, '\0') + "\n");
+    auto twoLines = Json::parse(modelFileText(*readModelFile(path("flowers.json")).model));
+    twoLines["classes"][1] = "versi\ncolor";
+    for (auto& network : twoLines["networks"])
+        for (const char* role : {"positive", "negative"})
+            if (network[role] == "versicolor") network[role] = "versi\ncolor";
+    const auto twoLinesFile = folder_->write("two_lines.json", twoLines.dump());
     const std::vector<Case> cases = {
+        {{"build", many.string(), "--model", path("f.json")}, kFailure,
+         "many.csv holds 1001 classes, and a model takes at most 1000 (one network per pair of classes)."},
+        {{"cv", many.string(), "--folds", "2"}, kFailure, "many.csv holds 1001 classes"},
+        {{"build", nulLabel.string(), "--model", path("f.json")}, kFailure,
+         "line 2: its label holds a line end or a NUL byte, which no label may"},
+        {{"predict", twoLinesFile.string(), path("new.csv")}, kFailure,
+         "two_lines.json is no model file this program can read: a class label holds a line end or a NUL byte"},
+        {{"predict", path("none.json"), path("new.csv")}, kFailure,
+         "Could not open the model file " + path("none.json") + ": No such file or directory."},
         {{"build", path("flowers.csv"), "-o", path("f.hvs")}, kUsageError, "-o and --sgm write one network"},
         {{"build", path("flowers.csv"), "--positive", "setosa", "--model", path("f.json")}, kUsageError,
          "leave --positive out to build one network per pair of classes"},
@@ -296,7 +315,9 @@ TEST_F(CliModels, AModelIsScaledByDefault) {
         const auto model = readModelFile(path("d.json")).model;
         ASSERT_TRUE(model);
         EXPECT_EQ(model->scaling.has_value(), c.lowest.has_value()) << args.back();
-        if (model->scaling && c.lowest) EXPECT_EQ(model->scaling->low, *c.lowest) << args.back();
+        if (model->scaling && c.lowest) {
+            EXPECT_EQ(model->scaling->low, *c.lowest) << args.back();
+        }
     }
 }
 

@@ -136,6 +136,23 @@ TEST(ForeignTable, AnOverlongLineOrTooManyComponentsFailTheRead) {
     EXPECT_EQ(sparse.error, "line 1: field 2: index 32768; at most 32767 components are possible");
 }
 
+// A label is printed on a line of its own: one holding a NUL byte (a line
+// end already ends the row) fails the read, in every format, with its line.
+TEST(ForeignTable, ALabelWithANulByteFailsTheRead) {
+    const std::string nul(1, '\0');
+    const std::pair<std::string, TableFormat> cases[] = {
+        {"1,2,a\n3,4,b" + nul + "c\n", TableFormat::Csv},
+        {"1,2,a\n3,4,\"b" + nul + "\"\n", TableFormat::Csv},
+        {"a 1:2\nb" + nul + " 1:3\n", TableFormat::Libsvm},
+        {"1 2 a\n3 4 " + nul + "\n", TableFormat::Table},
+    };
+    for (const auto& [text, format] : cases) {
+        const auto table = read(text, {format, std::nullopt, false, false, {}});
+        EXPECT_EQ(table.error, "line 2: its label holds a line end or a NUL byte, which no label may") << text;
+    }
+    EXPECT_TRUE(read("1,2,a\r\n3,4,b\r\n").ok());
+}
+
 TEST(ForeignTable, SeparatorsLabelColumnsAndHeaderChoice) {
     const auto semicolons = read("0;1.0;2\n1;3;4\n", {TableFormat::Csv, std::nullopt, true, std::nullopt, {}});
     EXPECT_FALSE(semicolons.hadHeader);

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "core/model/model_fixtures.h"
+#include "model/model_file.h"
 
 namespace lumora {
 namespace {
@@ -104,6 +105,43 @@ TEST(ModelDecisions, LabelTextsOfDataBecomeNumbersOnlyWhenWhollyNumbers) {
     EXPECT_EQ(labelFromText("1 "), (ClassLabel{"1 ", false}));
     EXPECT_EQ(labelFromText("nan"), (ClassLabel{"nan", false}));
     EXPECT_EQ(labelFromText(""), (ClassLabel{"", false}));
+}
+
+std::vector<ClassLabel> numberedClasses(int count) {
+    std::vector<ClassLabel> classes;
+    for (int k = 0; k < count; ++k) classes.push_back({"c" + std::to_string(k), false});
+    return classes;
+}
+
+// A model's classes are few enough to pair (the count of one-vs-one pairs of
+// 65,536 classes overflows an int) and print one to a line: the rule holds
+// for a model in memory and for one read from its file.
+TEST(ModelClasses, TooManyOrLabelsThatBreakLinesAreRefused) {
+    const struct {
+        std::vector<ClassLabel> classes;
+        std::string why;
+    } cases[] = {
+        {numberedClasses(65536), "it has 65536 classes, and a model takes at most 1000 (one network per pair of classes)"},
+        {numberedClasses(1001), "it has 1001 classes, and a model takes at most 1000"},
+        {numberedClasses(1000), "0 networks where 1000 classes need 499500"},
+        {{{"rock", false}, {"mi\nne", false}}, "a class label holds a line end or a NUL byte, which no label may"},
+        {{{"rock\r", false}, {"mine", false}}, "a class label holds a line end"},
+        {{{"rock", false}, {std::string("mi\0ne", 5), false}}, "a class label holds a line end or a NUL byte"},
+    };
+    for (const auto& c : cases) {
+        Model m = threeClassModel(MultiClass::OneVsOne, {1, 1, 1});
+        m.classes = c.classes;
+        if (c.classes.size() == 2) {
+            m.multiClass = MultiClass::Binary;
+            m.networks.resize(1);
+        } else {
+            m.networks.clear();
+        }
+        EXPECT_EQ(modelProblem(m).find(c.why), 0u) << modelProblem(m);
+        if (c.classes.size() == 2) {
+            EXPECT_NE(parseModelText(modelFileText(m)).problem.find(c.why), std::string::npos);
+        }
+    }
 }
 
 }  // namespace

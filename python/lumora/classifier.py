@@ -2,6 +2,8 @@
 
 from __future__ import annotations
 
+import sys
+import time
 import warnings
 from itertools import combinations
 from typing import Optional
@@ -119,6 +121,10 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         the features to the engine as they are.
     multi_class : "ovo" or "ovr"
         How more than two classes are split into two-class builds.
+    verbose : int
+        0 is silent; 1 or more writes a line to standard error as each
+        network's build starts and ends (its classes and vectors, then H, C
+        and the seconds), as lumora-cli reports a build.
 
     Attributes
     ----------
@@ -152,7 +158,7 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
 
     def __init__(self, strip1: float = STRIP_DEFAULT_1, strip0: float = STRIP_DEFAULT_0, positive=None,
                  error: Optional[float] = None, n_jobs: Optional[int] = None, scale: Optional[str] = "minmax",
-                 multi_class: str = "ovo") -> None:
+                 multi_class: str = "ovo", verbose: int = 0) -> None:
         self.strip1 = strip1
         self.strip0 = strip0
         self.positive = positive
@@ -160,6 +166,7 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         self.n_jobs = n_jobs
         self.scale = scale
         self.multi_class = multi_class
+        self.verbose = verbose
 
     # ---- input checks -------------------------------------------------------
 
@@ -259,7 +266,8 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
             kind, plan = "ovo", [(j, i) for i, j in combinations(range(len(classes)), 2)]
         else:
             kind, plan = "ovr", [(k, None) for k in range(len(classes))]
-        networks = [self._build(vectors, codes, one, zero, classes) for one, zero in plan]
+        networks = [self._build(vectors, codes, one, zero, classes, (k, len(plan)))
+                    for k, (one, zero) in enumerate(plan)]
 
         self.classes_ = classes
         self.multi_class_ = kind
@@ -291,9 +299,14 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         keep = np.sort(first)
         return vectors[keep], codes[keep]
 
-    def _build(self, vectors, codes, one, zero, classes):
+    def _build(self, vectors, codes, one, zero, classes, place=(0, 1)):
         ones = vectors[codes == one]
         zeros = vectors[codes != one] if zero is None else vectors[codes == zero]
+        against = "the rest" if zero is None else repr(classes[zero])
+        which = f"network {place[0] + 1} of {place[1]} ({classes[one]!r} against {against})"
+        if self.verbose:
+            print(f"Building {which}: {len(ones)} 1-vecs, {len(zeros)} 0-vecs", file=sys.stderr, flush=True)
+        started = time.monotonic()
         try:
             network = _network.build(ones, zeros, self.strip1, self.strip0, n_jobs=1 if self.n_jobs is None else self.n_jobs)
         except LumoraError as error:
@@ -304,6 +317,9 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         if self.error is not None:
             network.set_error(self.error)
         network.ones, network.zeros = len(ones), len(zeros)
+        if self.verbose:
+            print(f"Built {which}: H {network.H}, C {network.C}, {time.monotonic() - started:.3f} s",
+                  file=sys.stderr, flush=True)
         return network
 
     # ---- prediction ---------------------------------------------------------

@@ -138,6 +138,20 @@ def test_n_jobs_none_is_one_thread_as_in_scikit_learn(monkeypatch, n_jobs, threa
     assert seen == [threads] * 3
 
 
+@pytest.mark.parametrize("verbose", [0, 1])
+def test_verbose_says_when_each_build_starts_and_ends(capsys, verbose):
+    X, y = three_classes()
+    LumoraClassifier(verbose=verbose).fit(X, y)
+    lines = capsys.readouterr().err.splitlines()
+    if not verbose:
+        assert lines == []
+        return
+    assert len(lines) == 6
+    assert lines[0] == "Building network 1 of 3 ('b' against 'a'): 40 1-vecs, 40 0-vecs"
+    assert lines[1].startswith("Built network 1 of 3 ('b' against 'a'): H ")
+    assert lines[5].endswith(" s")
+
+
 @pytest.mark.parametrize("first, second, failing_call", [
     ("binary", "three classes", 2),
     ("three classes", "binary", 1),

@@ -16,14 +16,6 @@ namespace {
 
 Json labelJson(const ClassLabel& label) { return label.number ? Json::parse(label.text) : Json(label.text); }
 
-// The model's class of a label text of the data, or nothing.
-std::optional<int> classOfText(const Model& model, std::string_view text) {
-    const ClassLabel label = labelFromText(text);
-    for (std::size_t k = 0; k < model.classes.size(); ++k)
-        if (model.classes[k] == label) return static_cast<int>(k);
-    return std::nullopt;
-}
-
 std::string classList(const Model& model) {
     std::string text;
     for (const auto& c : model.classes) text += (text.empty() ? "" : ", ") + c.text;
@@ -37,6 +29,13 @@ InputRequest requestOf(const Model& model, LabelNeed labels, BadRowPolicy badRow
 }
 
 }  // namespace
+
+std::optional<int> classOfText(const Model& model, std::string_view text) {
+    const ClassLabel label = labelFromText(text);
+    for (std::size_t k = 0; k < model.classes.size(); ++k)
+        if (model.classes[k] == label) return static_cast<int>(k);
+    return std::nullopt;
+}
 
 bool namesModelFile(const std::filesystem::path& network) {
     // Standard input is told by its content, as every other input.

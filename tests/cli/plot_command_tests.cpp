@@ -182,9 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlotCommand, ReadsItsDataInEveryFormat) {
-    // The XOR rows as CSV with text labels: the same picture as from the vpo file.
+    // The XOR rows as CSV with text labels: the same picture as from the vpo
+    // file (whose axes have no names, as this header names them).
     const auto set = *readTrainingSet(path("xor.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma).set;
-    std::string csv = "x,y,class\n";
+    std::string csv = "component 1,component 2,class\n";
     std::vector<std::string> rows(set.exRows.size() + set.xxRows.size());
     for (std::size_t k = 0; k < set.exRows.size(); ++k)
         rows[static_cast<std::size_t>(set.exRows[k])] =

@@ -352,17 +352,65 @@ void printMultiClassJson(std::ostream& out, const BuildOptions& options, const C
     out << jsonLine(json);
 }
 
-// One network per pair of classes: class j's vectors are the 1-vecs, class
-// i's the 0-vecs (i < j), every vector of both, in file order.
+// The multi-class refusals: what -o, --sgm and the selection options cannot
+// do with more than two classes; empty when none applies.
+std::string multiClassUsage(const BuildOptions& options, const ClassRows& rows) {
+    if (options.hvs || options.sgm)
+        return pathText(options.training) + " holds " + std::to_string(rows.classes.size()) +
+               " classes, which take one network per pair; -o and --sgm write one network: "
+               "save the model with --model, then lumora-cli export names the network";
+    if (options.ones || options.zeros || options.windowSelection)
+        return "--ones, --zeros and --window-selection choose 1-vecs and 0-vecs of two classes; "
+               "with more classes every vector of each pair is used";
+    return {};
+}
+
+// One network of a model of several, or the failure to print.
+struct OneOfSeveral {
+    std::optional<PairBuild> build;
+    std::string failure;
+};
+
+OneOfSeveral buildOneOfSeveral(const BuildOptions& options, const CommandRun& run, const ClassRows& rows,
+                               const EngineLibrary& engine, const NetworkClasses& classes, std::string progressName) {
+    const auto& [positive, negative] = classes;
+    const PairVectors pair = pairVectors(rows, positive, negative);
+    const auto n = static_cast<std::size_t>(rows.dimension);
+    const std::size_t ones = pair.ones.size() / n;
+    const std::size_t zeros = pair.zeros.size() / n;
+    const std::string name =
+        rows.classes[static_cast<std::size_t>(positive)].text + " against " + negativeName(rows.classes, negative);
+    if (ones > 32767 || zeros > 32767)
+        return {std::nullopt, "The network of " + name + " would use " + std::to_string(ones) + " 1-vecs and " +
+                                  std::to_string(zeros) + " 0-vecs; the engine takes at most 32767 of each kind."};
+    const Selection used{static_cast<std::int16_t>(ones), static_cast<std::int16_t>(zeros)};
+    if (auto problem = memoryShortage(used, run.context); !problem.empty()) return {std::nullopt, problem};
+    const BuildRequest request{static_cast<std::int16_t>(rows.dimension), used.ones, used.zeros, options.strip1,
+                               options.strip0, pair.ones.data(), pair.zeros.data()};
+    // The report names each network; on a terminal the elapsed time of each build shows.
+    const auto built = runEngineQuietly(engine, request, run.context,
+                                        run.quiet || !run.context.terminal ? EngineText::Dropped
+                                                                           : EngineText::ToStandardError,
+                                        progressName + " (" + name + ")");
+    if (built.outcome.result != LUMORA_OK) {
+        std::vector<int> lines;
+        for (const int r : pair.oneRows) lines.push_back(rows.lines[static_cast<std::size_t>(r)]);
+        for (const int r : pair.zeroRows) lines.push_back(rows.lines[static_cast<std::size_t>(r)]);
+        return {std::nullopt, "The network of " + name + " could not be built: " +
+                                  buildFailureText(built.outcome.result, std::nullopt, rowPlace(lines),
+                                                   pathText(options.training))};
+    }
+    return {PairBuild{positive, negative, modelNetworkOf(built.outcome, positive, negative, used, options),
+                      built.seconds},
+            {}};
+}
+
+// One network per pair of classes (class j's vectors the 1-vecs, class i's
+// the 0-vecs, i < j), or per class against the rest, every vector, in file
+// order.
 int buildMultiClass(const BuildOptions& options, const CommandRun& run, const ClassRows& rows,
                     const std::optional<ScalingParameters>& scaling) {
-    if (options.hvs || options.sgm)
-        return run.usageError(pathText(options.training) + " holds " + std::to_string(rows.classes.size()) +
-                                       " classes, which take one network per pair; -o and --sgm write one network: "
-                                       "save the model with --model, then lumora-cli export names the network");
-    if (options.ones || options.zeros || options.windowSelection)
-        return run.usageError("--ones, --zeros and --window-selection choose 1-vecs and 0-vecs of two classes; "
-                                   "with more classes every vector of each pair is used");
+    if (const auto problem = multiClassUsage(options, rows); !problem.empty()) return run.usageError(problem);
     if (rows.dimension > kLargestBuildableDimension) {
         VectorSet shape;
         shape.dimension = static_cast<std::int16_t>(std::min(rows.dimension, 32767));
@@ -374,41 +422,13 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     setEngineThreads(options.threads);
     std::vector<PairBuild> builds;
     std::vector<ModelNetwork> networks;
-    const auto pairs = networkClasses(static_cast<int>(rows.classes.size()), options.multiClass);
-    for (std::size_t p = 0; p < pairs.size(); ++p) {
-        const auto& [positive, negative] = pairs[p];
-        const PairVectors pair = pairVectors(rows, positive, negative);
-        const auto n = static_cast<std::size_t>(rows.dimension);
-        const std::size_t ones = pair.ones.size() / n;
-        const std::size_t zeros = pair.zeros.size() / n;
-        const std::string name =
-            rows.classes[static_cast<std::size_t>(positive)].text + " against " + negativeName(rows.classes, negative);
-        if (ones > 32767 || zeros > 32767)
-            return failure(run.err, "The network of " + name + " would use " + std::to_string(ones) + " 1-vecs and " +
-                                        std::to_string(zeros) + " 0-vecs; the engine takes at most 32767 of each kind.");
-        const Selection used{static_cast<std::int16_t>(ones), static_cast<std::int16_t>(zeros)};
-        if (const auto problem = memoryShortage(used, run.context); !problem.empty()) return failure(run.err, problem);
-        const BuildRequest request{static_cast<std::int16_t>(rows.dimension), used.ones, used.zeros,
-                                   options.strip1, options.strip0, pair.ones.data(),
-                                   pair.zeros.data()};
-        // The report names each network; on a terminal the elapsed time of each build shows.
-        const auto built = runEngineQuietly(engine, request, run.context,
-                                            run.quiet || !run.context.terminal ? EngineText::Dropped
-                                                                               : EngineText::ToStandardError,
-                                            "pair " + std::to_string(p + 1) + " of " + std::to_string(pairs.size()) + " (" +
-                                                name + ")");
-        if (built.outcome.result != LUMORA_OK) {
-            std::vector<int> lines;
-            for (const int r : pair.oneRows) lines.push_back(rows.lines[static_cast<std::size_t>(r)]);
-            for (const int r : pair.zeroRows) lines.push_back(rows.lines[static_cast<std::size_t>(r)]);
-            return failure(run.err, "The network of " + name + " could not be built: " +
-                                        buildFailureText(built.outcome.result, std::nullopt, rowPlace(lines),
-                                                         pathText(options.training)));
-        }
-        PairBuild b{positive, negative, modelNetworkOf(built.outcome, positive, negative, used, options),
-                    built.seconds};
-        networks.push_back(b.network);
-        builds.push_back(std::move(b));
+    const auto plan = networkClasses(static_cast<int>(rows.classes.size()), options.multiClass);
+    for (std::size_t p = 0; p < plan.size(); ++p) {
+        auto one = buildOneOfSeveral(options, run, rows, engine, plan[p],
+                                     "pair " + std::to_string(p + 1) + " of " + std::to_string(plan.size()));
+        if (!one.build) return failure(run.err, one.failure);
+        networks.push_back(one.build->network);
+        builds.push_back(std::move(*one.build));
     }
     if (options.model) {
         const auto saved = saveModel(*options.model, modelOf(options, rows, scaling, networks), run.out);

@@ -15,21 +15,21 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 
 constexpr std::array<PerturbationCase, kPerturbationCases> kCases{{
-    {"", 0.0f, "", "", "", 0.0f, "", "", ""},
-    {"_A", 0.1f, "-0.1 < P < 0.1", "//relatively small uniformly distributed random perturbation P in the range",
+    {kPerturbationSuffixes[0], 0.0f, "", "", "", 0.0f, "", "", ""},
+    {kPerturbationSuffixes[1], 0.1f, "-0.1 < P < 0.1", "//relatively small uniformly distributed random perturbation P in the range",
      "//Resulting problem almost identical to original binary XOR problem in dimension ", 0.05f, "-0.05 < P < 0.05",
      "//relatively small, uniformly distributed random perturbation P in the range",
      "//Resulting problem almost identical to original sonar problem."},
-    {"_B", 0.3f, "-0.3 < P < 0.3",
+    {kPerturbationSuffixes[2], 0.3f, "-0.3 < P < 0.3",
      "//relatively medium sized uniformly distributed random perturbation P in the range",
      "//Resulting problem differs not much from original binary XOR problem in dimension ", 0.15f,
      "-0.15 < P < 0.15", "//relatively medium sized, uniformly distributed random perturbation P in the range",
      "//Resulting problem differs not much from original sonar problem."},
-    {"_C", 1.0f, "-1 < P < 1", "//relatively large uniformly distributed random perturbation P in the range",
+    {kPerturbationSuffixes[3], 1.0f, "-1 < P < 1", "//relatively large uniformly distributed random perturbation P in the range",
      "//Resulting problem differs substantially from original binary XOR problem in dimension ", 0.5f,
      "-0.50 < P < 0.5", "//relatively large, uniformly distributed random perturbation P in the range",
      "//Resulting problem differs substantially from original sonar problem."},
-    {"_D", 2.0f, "-2 < P < 2", "//very large uniformly distributed random perturbation P in the range",
+    {kPerturbationSuffixes[4], 2.0f, "-2 < P < 2", "//very large uniformly distributed random perturbation P in the range",
      "//Resulting problem an almost unrecognizable version of original binary XOR problem in dimension ", 1.0f,
      "-1 < P < 1", "//very large, uniformly distributed random perturbation P in the range",
      "//Resulting problem an almost unrecognizable version of original sonar problem."},
@@ -221,29 +221,13 @@ float perturb(float x, float halfWidth, UniformSource& random) {
     return (2.0f * r * halfWidth) + x - halfWidth;
 }
 
-std::string xorFileName(int dimension, int caseNumber) {
-    std::string name = "xor_dim_";
-    if (dimension < 10) name += '0';
-    name += std::to_string(dimension);
-    name += perturbationCase(caseNumber).suffix;
-    return name + ".vpo";
-}
+std::string xorFileName(int dimension, int caseNumber) { return xorDataFileName(dimension, caseNumber); }
 
 std::string sonarFileName(SonarSet set, int caseNumber) {
-    std::string name = "sonar";
-    name += sonarSetInfo(set).suffix;
-    name += perturbationCase(caseNumber).suffix;
-    return name + ".vpo";
+    return sonarDataFileName(sonarSetInfo(set).suffix, caseNumber);
 }
 
-std::vector<std::string> dataFileNames() {
-    std::vector<std::string> names;
-    for (const auto set : kSonarSets)
-        for (int c = 1; c <= kPerturbationCases; ++c) names.push_back(sonarFileName(set, c));
-    for (int d = kFirstXorDimension; d <= kLastXorDimension; ++d)
-        for (int c = 1; c <= kPerturbationCases; ++c) names.push_back(xorFileName(d, c));
-    return names;
-}
+std::vector<std::string> dataFileNames() { return sampleDataFileNames(); }
 
 std::string xorFileText(const XorTable& table, int caseNumber, DecimalSymbol decimal, UniformSource& random) {
     const float halfWidth = perturbationCase(caseNumber).xorHalfWidth;

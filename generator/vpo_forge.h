@@ -10,14 +10,10 @@
 #include <vector>
 
 #include "common/number_format.h"
+#include "common/sample_data_names.h"
 #include "generator/xor_table.h"
 
 namespace lumora {
-
-inline constexpr int kFirstXorDimension = 2;
-inline constexpr int kLastXorDimension = 13;
-inline constexpr int kPerturbationCases = 5;  // case 1 unperturbed, 2 to 5 perturbed
-inline constexpr int kDataFileCount = 75;
 
 // Case 1 to 5: its file-name suffix, the half-width w of its perturbation
 // and the header texts that describe it.

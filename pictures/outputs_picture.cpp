@@ -71,7 +71,10 @@ OutputsLayout outputsLayout(QSize size) {
     layout.legend = QRectF(4.6 * em, 2.5 * em, w - 5.2 * em, 1.6 * em);
     // Whole pixels, so that bar heights can be measured to the pixel.
     layout.roc = QRectF(QRectF(w - 1.0 * em - side, top, side, side).toRect());
-    layout.histogram = QRectF(QRectF(QPointF(4.6 * em, top), QPointF(layout.roc.left() - 5.4 * em, bottom)).toRect());
+    // Between them the ROC square's tick labels and its rotated title
+    // (5.2 em), and an em of air so that the title stands clear of the
+    // histogram's border.
+    layout.histogram = QRectF(QRectF(QPointF(4.6 * em, top), QPointF(layout.roc.left() - 6.2 * em, bottom)).toRect());
     return layout;
 }
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -10,6 +11,27 @@
 #include <string_view>
 
 namespace lumora {
+namespace {
+
+// The generator states the picture's size in millimetres at its own 72
+// dots per inch, so viewers, at 96, show it a third larger than the PNG of
+// the same picture: the size is given in pixels instead.
+QByteArray withPixelSize(QByteArray svg, QSize size) {
+    const qsizetype start = svg.indexOf("<svg");
+    if (start < 0) return svg;
+    const qsizetype end = svg.indexOf('>', start);
+    if (end < 0) return svg;
+    QByteArray tag = svg.mid(start, end - start);
+    static const QRegularExpression width(QStringLiteral("\\swidth=\"[^\"]*\""));
+    static const QRegularExpression height(QStringLiteral("\\sheight=\"[^\"]*\""));
+    QString text = QString::fromUtf8(tag);
+    text.replace(width, QStringLiteral(" width=\"%1px\"").arg(size.width()));
+    text.replace(height, QStringLiteral(" height=\"%1px\"").arg(size.height()));
+    svg.replace(start, end - start, text.toUtf8());
+    return svg;
+}
+
+}  // namespace
 
 std::optional<PictureFormat> pictureFormatOf(const std::filesystem::path& path) {
     const auto utf8 = path.extension().u8string();
@@ -42,6 +64,7 @@ QByteArray renderPicture(PictureFormat format, QSize size, const PicturePainter&
         QPainter painter(&generator);
         paint(painter, size);
         painter.end();
+        bytes = withPixelSize(bytes, size);
     }
     return bytes;
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSvgRenderer>
+
 #include "evaluation/evaluation_run.h"
 #include "support/network_fixtures.h"
 #include "pictures/picture_file.h"
@@ -131,6 +133,25 @@ TEST(OutputsPicture, CutoffLabelsStandClearOfTheirLines) {
     }
 }
 
+TEST(OutputsPicture, TheRocTitleStandsClearOfTheHistogramsBorder) {
+    for (const QSize size : {QSize(900, 440), QSize(600, 300), QSize(1800, 880)}) {
+        SCOPED_TRACE(size.width());
+        const double em = pictureEm(size);
+        const QRectF plot = outputsHistogramFrame(size, outputHistogram({}, {})).plot;
+        OutputsPictureInput input;
+        input.ones = {0.9, 0.8};
+        input.zeros = {0.1};
+        const QImage image = testing::renderOffscreen(size, [&](QPainter& p, QSize s) { paintOutputsPicture(p, s, input); });
+        // Half an em right of the histogram's right border, down its height:
+        // nothing drawn.
+        int drawn = 0;
+        for (int y = static_cast<int>(plot.top()) + 2; y < plot.bottom() - 2; ++y)
+            for (int x = static_cast<int>(plot.right()) + 3; x < plot.right() + 0.5 * em; ++x)
+                drawn += image.pixelColor(x, y).lightness() < 200;
+        EXPECT_EQ(drawn, 0);
+    }
+}
+
 TEST(PictureFile, FormatFollowsTheExtension) {
     EXPECT_EQ(pictureFormatOf("a/b.png"), PictureFormat::Png);
     EXPECT_EQ(pictureFormatOf("b.SVG"), PictureFormat::Svg);
@@ -157,6 +178,11 @@ TEST(PictureFile, WritesPngAndSvgAndNothingForAnotherExtension) {
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("<svg"), std::string::npos);
     EXPECT_NE(text.find("SNN outputs"), std::string::npos);
+    // Its size in pixels, as the PNG's: a viewer shows both alike.
+    EXPECT_NE(text.find("width=\"600px\""), std::string::npos);
+    EXPECT_NE(text.find("height=\"300px\""), std::string::npos);
+    EXPECT_EQ(text.find("mm\""), std::string::npos);
+    EXPECT_EQ(QSvgRenderer(QString::fromStdString(svg.string())).defaultSize(), QSize(600, 300));
 
     const auto other = folder.path() / "outputs.jpg";
     EXPECT_FALSE(savePicture(other, QSize(600, 300), paint));

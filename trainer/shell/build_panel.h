@@ -30,6 +30,7 @@ public:
     // Layer k's grid, k from 1 to 3.
     GridView& layerGrid(int k) const { return *GridNN[static_cast<std::size_t>(k)]; }
     QPushButton* saveCommand() const { return CommandSaveHvs; }
+    QPushButton* buildCommand() const { return CommandBuild; }
 
     // The time the engine has worked so far, under the wait label; hidden
     // when empty.

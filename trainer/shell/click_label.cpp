@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace lumora {
 
 ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
@@ -14,6 +16,17 @@ ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, pare
 
 bool ClickLabel::cut() const {
     return elidedAtLeft_ && fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+}
+
+int ClickLabel::textMargin() const { return keepsMargin_ ? std::max(2, fontMetrics().height() / 4) : 0; }
+
+QFont ClickLabel::shownFont() const {
+    QFont shown = font();
+    if (!keepsMargin_ || text().isEmpty()) return shown;
+    const int room = contentsRect().width() - 2 * textMargin();
+    int pixels = QFontInfo(shown).pixelSize();
+    while (pixels > 6 && QFontMetrics(shown).horizontalAdvance(text()) > room) shown.setPixelSize(--pixels);
+    return shown;
 }
 
 QString ClickLabel::shownText() const {
@@ -58,10 +71,17 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ClickLabel::paintEvent(QPaintEvent* event) {
+    const QFont shown = shownFont();
     if (cut()) {
         QPainter painter(this);
         drawFrame(&painter);
         painter.drawText(contentsRect(), static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), shownText());
+    } else if (shown != font()) {
+        QPainter painter(this);
+        drawFrame(&painter);
+        painter.setFont(shown);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(contentsRect(), static_cast<int>(alignment()), text());
     } else {
         QLabel::paintEvent(event);
     }

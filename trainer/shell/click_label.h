@@ -19,6 +19,13 @@ public:
     // window's tool-tip switch).
     void setPathToolTips(bool on) { pathToolTips_ = on; }
 
+    // For captions in a box of their own (the help entries): room of a
+    // quarter of the text's height on either side, the text a little smaller
+    // where the box has not that room.
+    void setKeepsMargin(bool keeps) { keepsMargin_ = keeps; }
+    int textMargin() const;
+    QFont shownFont() const;
+
     // What the label shows, and its tool tip for the whole path (empty when
     // the text fits or path tool tips are off).
     QString shownText() const;
@@ -38,6 +45,7 @@ private:
 
     bool elidedAtLeft_ = false;
     bool pathToolTips_ = true;
+    bool keepsMargin_ = false;
 };
 
 }  // namespace lumora

@@ -12,17 +12,18 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <new>
 
 #include "shell/artwork.h"
 #include "shell/build_panel.h"
 #include "shell/click_label.h"
 #include "shell/data_panel.h"
+#include "shell/evaluation_panel.h"
 #include "shell/grid_view.h"
 #include "shell/keyboard.h"
 #include "shell/platform.h"
 #include "shell/settings_store.h"
-#include "shell/test_panel.h"
 #include "shell/tool_tips.h"
 #include "shell/window_zoom.h"
 
@@ -85,14 +86,14 @@ void Form1::orderTabStops() {
     };
     append(*FrameExplain);
     for (QWidget* text : std::initializer_list<QWidget*>{LabelClose, LabelNotepad, Text1}) stops.push_back(text);
-    for (const QWidget* panel : std::initializer_list<const QWidget*>{dataPanel_, buildPanel_, testPanel_})
+    for (const QWidget* panel : std::initializer_list<const QWidget*>{dataPanel_, buildPanel_, evaluationPanel_})
         append(*panel);
     chainTabStops(stops);
 }
 
 void Form1::coverWorkArea(bool covered) {
     // What the text box covers is out of the Tab chain and takes no keys.
-    for (QWidget* panel : std::initializer_list<QWidget*>{dataPanel_, buildPanel_, testPanel_})
+    for (QWidget* panel : std::initializer_list<QWidget*>{dataPanel_, buildPanel_, evaluationPanel_})
         panel->setEnabled(!covered);
 }
 
@@ -105,22 +106,52 @@ void Form1::focusNextStep(std::initializer_list<QWidget*> candidates) {
     }
 }
 
+void Form1::focusAfterTrainingLoad() {
+    if (!stepRefused()) focusNextStep({buildPanel_->buildCommand()});
+}
+
+void Form1::focusAfterNetworkLoad() {
+    if (stepRefused()) return;
+    focusNextStep({evaluationPanel_->evaluatePnnCommand(), evaluationPanel_->evaluateSnnCommand(),
+                   evaluationPanel_->openCommand()});
+}
+
+void Form1::focusAfterTestLoad() {
+    if (stepRefused()) return;
+    focusNextStep({evaluationPanel_->evaluatePnnCommand(), evaluationPanel_->evaluateSnnCommand()});
+}
+
+bool Form1::stepRefused() const {
+    // A file that is refused says why with a warning; a note on a file
+    // that loaded (rows not read) carries none.
+    const auto& notices = workbench_.view().notices;
+    return std::any_of(notices.begin(), notices.end(), [](const Notice& notice) { return notice.warning; });
+}
+
 Form1::~Form1() = default;
 
 QLabel* Form1::makeClickLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where,
                              std::function<void()> handler) {
     ClickLabel* const label = lumora::makeClickLabel(parent, name, caption, where);
+    label->setKeepsMargin(true);
     connect(label, &ClickLabel::clicked, this, std::move(handler));
     return label;
 }
 
-Form1::BusyScope::BusyScope(Form1& window, bool disableWindow) : window_(window), disabled_(disableWindow) {
+Form1::BusyScope::BusyScope(Form1& window, bool disableWindow)
+    : window_(window), disabled_(disableWindow), focused_(window.focusWidget()) {
     window_.platform_.setBusyPointer(true);
     if (disabled_) window_.setEnabled(false);
 }
 
 Form1::BusyScope::~BusyScope() {
-    if (disabled_) window_.setEnabled(true);
+    if (disabled_) {
+        window_.setEnabled(true);
+        // Disabling took the focus away; it goes back where it was when the
+        // step left that control in view.
+        if (focused_ && !window_.focusWidget() && focused_->isVisible() && focused_->isEnabled())
+            focused_->setFocus(Qt::OtherFocusReason);
+    }
     window_.platform_.setBusyPointer(false);
 }
 
@@ -152,7 +183,7 @@ void Form1::renderGridsOrSayWhy(const GridUpdates& updates) {
         // A grid filled in part would show rows that are not there: the
         // grids being filled are emptied, and the window goes on.
         if (updates.fillData) dataPanel_->grid().grid().clear();
-        if (updates.fillTest) testPanel_->grid().grid().clear();
+        if (updates.fillTest) evaluationPanel_->grid().grid().clear();
         if (updates.fillLayers) {
             for (int k = 1; k <= kLayerCount; ++k) buildPanel_->layerGrid(k).grid().clear();
         }
@@ -163,7 +194,7 @@ void Form1::renderGridsOrSayWhy(const GridUpdates& updates) {
 void Form1::renderPanels(const PanelView& view) {
     dataPanel_->render(view.data);
     buildPanel_->render(view.build);
-    testPanel_->render(view.test);
+    evaluationPanel_->render(view.test);
     renderPictures();
 }
 
@@ -182,7 +213,7 @@ void Form1::buildWorkPanels() {
     const HoverRegistration hover = [this](QWidget* widget, HoverKind kind) { setHoverTarget(widget, kind); };
     dataPanel_ = new DataPanel(this, hover);
     buildPanel_ = new BuildPanel(this, hover);
-    testPanel_ = new TestPanel(this, hover);
+    evaluationPanel_ = new EvaluationPanel(this, hover);
     // Each bar's value goes to its workbench step and the view is shown.
     const auto step = [this](const PanelView& (Workbench::*move)(int)) {
         return [this, move](int value) { render((workbench_.*move)(value)); };
@@ -204,14 +235,14 @@ void Form1::buildWorkPanels() {
     connect(buildPanel_, &BuildPanel::adjustMoved, this, step(&Workbench::setAdjust));
     connect(buildPanel_, &WorkPanel::notepadClicked, this, [this] { openFileInTextEditor(workbench_.networkFile()); });
 
-    connect(testPanel_, &TestPanel::openClicked, this, [this] { CommandOpenTest_Click(); });
-    connect(testPanel_, &TestPanel::evaluatePnnClicked, this, [this] { CommandEvaluatePNN_Click(); });
-    connect(testPanel_, &TestPanel::evaluateSnnClicked, this, [this] { CommandEvaluateSNN_Click(); });
-    connect(testPanel_, &TestPanel::saveEvaluationClicked, this, [this] { CommandSaveEval_Click(); });
-    connect(testPanel_, &TestPanel::outputsPictureClicked, this, [this] { CommandOutputsPicture_Click(); });
-    connect(testPanel_, &TestPanel::cutoff1Moved, this, step(&Workbench::moveCutoff1));
-    connect(testPanel_, &TestPanel::cutoff0Moved, this, step(&Workbench::moveCutoff0));
-    connect(testPanel_, &WorkPanel::notepadClicked, this, [this] { openFileInTextEditor(workbench_.testFile()); });
+    connect(evaluationPanel_, &EvaluationPanel::openClicked, this, [this] { CommandOpenTest_Click(); });
+    connect(evaluationPanel_, &EvaluationPanel::evaluatePnnClicked, this, [this] { CommandEvaluatePNN_Click(); });
+    connect(evaluationPanel_, &EvaluationPanel::evaluateSnnClicked, this, [this] { CommandEvaluateSNN_Click(); });
+    connect(evaluationPanel_, &EvaluationPanel::saveEvaluationClicked, this, [this] { CommandSaveEval_Click(); });
+    connect(evaluationPanel_, &EvaluationPanel::outputsPictureClicked, this, [this] { CommandOutputsPicture_Click(); });
+    connect(evaluationPanel_, &EvaluationPanel::cutoff1Moved, this, step(&Workbench::moveCutoff1));
+    connect(evaluationPanel_, &EvaluationPanel::cutoff0Moved, this, step(&Workbench::moveCutoff0));
+    connect(evaluationPanel_, &WorkPanel::notepadClicked, this, [this] { openFileInTextEditor(workbench_.testFile()); });
 }
 
 void Form1::buildTopBand() {
@@ -328,7 +359,7 @@ void Form1::applyToolTipState() {
     }
     Check3->setToolTip(qtext(toolTipSwitchTip(on)));
     // A cut path shows whole as tool tip, while tool tips are on.
-    for (const WorkPanel* panel : std::initializer_list<const WorkPanel*>{dataPanel_, buildPanel_, testPanel_})
+    for (const WorkPanel* panel : std::initializer_list<const WorkPanel*>{dataPanel_, buildPanel_, evaluationPanel_})
         panel->fileNameLabel().setPathToolTips(on);
 }
 

@@ -1,10 +1,10 @@
 // Form1, the main program's one window.  The work panels' state and rules
 // live in its Workbench: the window forwards each event there and displays
 // the returned view in render().  The three work panels are widgets of their
-// own (DataPanel, BuildPanel, TestPanel) and the engine runs in a
+// own (DataPanel, BuildPanel, EvaluationPanel) and the engine runs in a
 // BuildRunner; Form1 builds the top band and tool tips (form1.cpp), handles
 // each panel's commands with their dialogs (form1_data_panel.cpp,
-// form1_build_panel.cpp, form1_test_panel.cpp), and keeps the pointer rules
+// form1_build_panel.cpp, form1_evaluation_panel.cpp), and keeps the pointer rules
 // (form1_hover.cpp), the help entries (form1_help.cpp) and the picture
 // windows (form1_pictures.cpp).
 #pragma once
@@ -48,7 +48,7 @@ class BuildPanel;
 class DataPanel;
 class PictureWindow;
 class SettingsStore;
-class TestPanel;
+class EvaluationPanel;
 class WindowZoom;
 
 inline QRect pixelRect(const TwipRect& where) {
@@ -168,7 +168,7 @@ private:
     // ---- The three work panels ----
     DataPanel* dataPanel_ = nullptr;
     BuildPanel* buildPanel_ = nullptr;
-    TestPanel* testPanel_ = nullptr;
+    EvaluationPanel* evaluationPanel_ = nullptr;
     // The picture windows, made at the first click.
     PictureWindow* networkPicture_ = nullptr;
     PictureWindow* outputsPicture_ = nullptr;
@@ -186,6 +186,12 @@ private:
     // After a step that hides the pressed command: the focus goes to the
     // first of `candidates` that shows, the next step's command.
     void focusNextStep(std::initializer_list<QWidget*> candidates);
+    // After a file was opened: the focus goes to the next step in the panel
+    // it filled; a refused file leaves the focus where it was.
+    void focusAfterTrainingLoad();
+    void focusAfterNetworkLoad();
+    void focusAfterTestLoad();
+    bool stepRefused() const;
 
     // A label of the top band that acts on a click.
     QLabel* makeClickLabel(QWidget* parent, std::string_view name, const QString& caption, const TwipRect& where,
@@ -205,6 +211,7 @@ private:
     private:
         Form1& window_;
         bool disabled_;
+        QPointer<QWidget> focused_;
     };
 
     // Runs the workbench's `step` under the hourglass, shows its view, then

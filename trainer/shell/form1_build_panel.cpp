@@ -9,7 +9,7 @@
 #include "shell/build_panel.h"
 #include "shell/data_panel.h"
 #include "shell/form1.h"
-#include "shell/test_panel.h"
+#include "shell/evaluation_panel.h"
 #include "shell/work_aside.h"
 #include "weights/network_file_name.h"
 
@@ -44,7 +44,7 @@ void Form1::CommandBuild_Click() {
         renderGridsOrSayWhy(view.grids);
     }
     // Build hid itself: the focus goes on to the next step.
-    focusNextStep({buildPanel_->saveCommand(), testPanel_->openCommand(), dataPanel_->onesBar(),
+    focusNextStep({buildPanel_->saveCommand(), evaluationPanel_->openCommand(), dataPanel_->onesBar(),
                    dataPanel_->openCommand()});
     showNotices(workbench_.view().notices);
 }
@@ -95,6 +95,7 @@ void Form1::openNetworkFile(NetworkKind kind) {
                            : QStringLiteral("Open sgm SNN datafile to evaluate on data vectors."));
     if (outcome != FileDialogOutcome::Accepted || fileName == pattern) return;
     renderBusy(true, [&]() -> const PanelView& { return workbench_.openNetwork(fsPath(fileName), kind); });
+    focusAfterNetworkLoad();
 }
 
 }  // namespace lumora

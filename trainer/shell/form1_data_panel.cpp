@@ -18,6 +18,7 @@ void Form1::CommandOpenData_Click() {
         return;
     }
     renderBusy(true, [&]() -> const PanelView& { return workbench_.openTraining(fsPath(fileName)); });
+    focusAfterTrainingLoad();
 }
 
 }  // namespace lumora

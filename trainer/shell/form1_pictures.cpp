@@ -3,10 +3,15 @@
 // (after an SNN run) each open one window that follows the workbench after
 // every step.
 #include <filesystem>
+#include <initializer_list>
+#include <vector>
 
 #include "common/path_text.h"
 #include "pictures/network_picture.h"
 #include "pictures/outputs_picture.h"
+#include "shell/build_panel.h"
+#include "shell/data_panel.h"
+#include "shell/evaluation_panel.h"
 #include "shell/form1.h"
 #include "shell/picture_window.h"
 
@@ -38,6 +43,17 @@ QString pictureNameBeside(const std::string& file, const char* suffix) {
     return qtPath(name);
 }
 
+QRect onScreen(const QWidget& widget) { return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()); }
+
+// What a picture window leaves in view: the panels it illustrates, and the
+// other picture window where it is open.
+std::vector<QRect> keptInView(std::initializer_list<const QWidget*> panels, const PictureWindow* other) {
+    std::vector<QRect> keep;
+    for (const QWidget* panel : panels) keep.push_back(onScreen(*panel));
+    if (other && other->isVisible()) keep.push_back(other->frameGeometry());
+    return keep;
+}
+
 void raiseWindow(QWidget& window) {
     window.show();
     window.raise();
@@ -50,6 +66,10 @@ void Form1::CommandPicture_Click() {
     if (!networkPicture_) {
         networkPicture_ = new PictureWindow(*this, platform_, QStringLiteral("NetworkPictureWindow"),
                                             QStringLiteral("Network picture"), kNetworkWindowPicture);
+        // The network is drawn over the selected vectors and its layers:
+        // the data and build panels stay in view.
+        networkPicture_->setKeepClear(
+            [this] { return keptInView({dataPanel_, buildPanel_}, outputsPicture_); });
     }
     showNetworkPicture();
     raiseWindow(*networkPicture_);
@@ -59,6 +79,9 @@ void Form1::CommandOutputsPicture_Click() {
     if (!outputsPicture_) {
         outputsPicture_ = new PictureWindow(*this, platform_, QStringLiteral("OutputsPictureWindow"),
                                             QStringLiteral("Outputs picture"), kOutputsWindowPicture);
+        // The counters and the cutoff bars the histogram follows stay in
+        // view.
+        outputsPicture_->setKeepClear([this] { return keptInView({evaluationPanel_}, networkPicture_); });
     }
     showOutputsPicture();
     raiseWindow(*outputsPicture_);

@@ -28,9 +28,11 @@ void Form1::openStartFile(const std::filesystem::path& file) {
     if (extension == ".vpo") {
         render(workbench_.beginOpenTraining());
         renderBusy(true, [&]() -> const PanelView& { return workbench_.openTraining(path); });
+        focusAfterTrainingLoad();
     } else if (extension == ".hvs" || extension == ".sgm") {
         const NetworkKind kind = extension == ".hvs" ? NetworkKind::PNN : NetworkKind::SNN;
         renderBusy(true, [&]() -> const PanelView& { return workbench_.openNetwork(path, kind); });
+        focusAfterNetworkLoad();
     } else {
         platform_.showMessage(QStringLiteral("Lumora2 opens vpo, hvs and sgm files; %1 is none of them.")
                                   .arg(qtPath(path)),

@@ -13,6 +13,11 @@ namespace {
 void fillVectors(GridView& view, GridTexts texts, const VectorSet& set, const DisplayColors& colors,
                  const GridColumnWidths& widths) {
     GridModel& grid = view.grid();
+    // The three columns that stay in view say what they count; their
+    // widths grow to the headers.
+    texts.at(0, kRowNumberColumn) = kRowNumberHeader;
+    texts.at(0, kOneVecOrdinalColumn) = kOneVecOrdinalHeader;
+    texts.at(0, kZeroVecOrdinalColumn) = kZeroVecOrdinalHeader;
     grid.reset(std::move(texts), colors);
     const int dimension = set.dimension;
     const int designated = designatedOutputColumn(dimension);

@@ -13,6 +13,13 @@
 
 namespace lumora {
 
+// The headers of the three columns that stay in view: the row number and
+// each vector's ordinal among its kind.  They are no longer than the
+// shortest cell an eva file lines up, so they leave its columns as they are.
+inline constexpr char kRowNumberHeader[] = "Row";
+inline constexpr char kOneVecOrdinalHeader[] = "1-vec";
+inline constexpr char kZeroVecOrdinalHeader[] = "0-vec";
+
 // The training set's grid.  The designated outputs of the first
 // selection.ones 1-vecs and selection.zeros 0-vecs, the vectors a build
 // uses, get their kind's colour.  Scrolls to the designated-output column

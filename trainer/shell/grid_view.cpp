@@ -275,20 +275,24 @@ void GridView::setZoom(double zoom) {
 }
 
 int GridView::contentWidth(int column) const {
-    // Digits are of one width, so the longest text is the widest; the
-    // header row counts too.
+    // Digits are of one width, so the longest cell text is the widest; the
+    // header, which may hold letters, is measured by itself.
     const GridTexts& texts = model_->texts();
+    if (texts.rows() == 0) return 0;
     std::size_t longest = 0;
     int row = 0;
-    for (int r = 0; r < texts.rows(); ++r) {
+    for (int r = 1; r < texts.rows(); ++r) {
         const std::size_t length = texts.at(r, column).size();
         if (length > longest) {
             longest = length;
             row = r;
         }
     }
-    if (longest == 0) return 0;
-    return fontMetrics().horizontalAdvance(model_->text(row, column)) + cellTextRoom(*this);
+    const int cells = longest == 0 ? 0 : fontMetrics().horizontalAdvance(model_->text(row, column));
+    const QString header = model_->text(0, column);
+    const int headerWidth = header.isEmpty() ? 0 : horizontalHeader()->fontMetrics().horizontalAdvance(header);
+    if (cells == 0 && headerWidth == 0) return 0;
+    return std::max(cells, headerWidth) + cellTextRoom(*this);
 }
 
 void GridView::fitColumns(int first, int last) {

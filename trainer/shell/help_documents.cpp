@@ -74,9 +74,10 @@ std::string textDocumentName(HelpFrame frame, int index) {
 }
 
 QString pdfNotFoundMessage(const std::string& fileName, bool fileThere) {
-    const QString message = QString::fromStdString(fileName) + QStringLiteral(" not found or Adobe Acrobat not available");
-    if (!fileThere) return message;
-    return message + QStringLiteral(": the file is there, but no program to open PDF files is installed.");
+    const QString name = QString::fromStdString(fileName);
+    if (!fileThere) return name + QStringLiteral(" not found or Adobe Acrobat not available");
+    // The file is there: only the viewer can be missing.
+    return QStringLiteral("No program to open PDF files is installed, so %1 cannot be shown.").arg(name);
 }
 
 QString readTextDocument(const QString& path) {

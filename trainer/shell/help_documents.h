@@ -30,7 +30,7 @@ std::optional<HelpDocument> helpDocument(HelpFrame frame, int index);
 std::string textDocumentName(HelpFrame frame, int index);
 
 // The message when a PDF cannot be opened.  When the file is there, the
-// reason is that no program opens it, and the message says so.
+// reason is that no program opens it, and the message says only that.
 QString pdfNotFoundMessage(const std::string& fileName, bool fileThere = false);
 
 // The whole file as text; empty when it is missing or cannot be read.

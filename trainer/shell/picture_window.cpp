@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -35,14 +36,86 @@ QSize frameExtent(const QWidget& window) {
     return (window.frameGeometry().size() - window.geometry().size()).expandedTo(QSize(0, 0));
 }
 
+// The free rectangles of `region` around `obstacles`: each obstacle that
+// lies over the region splits it into the parts left, right, above and
+// below of it, and so on until no obstacle is in the way.  A few obstacles
+// give a few hundred parts at most.
+void collectFree(const QRect& region, const std::vector<QRect>& obstacles, std::vector<QRect>& free) {
+    for (const QRect& obstacle : obstacles) {
+        if (!obstacle.intersects(region)) continue;
+        const QRect parts[] = {
+            QRect(region.topLeft(), QPoint(obstacle.left() - 1, region.bottom())),
+            QRect(QPoint(obstacle.right() + 1, region.top()), region.bottomRight()),
+            QRect(region.topLeft(), QPoint(region.right(), obstacle.top() - 1)),
+            QRect(QPoint(region.left(), obstacle.bottom() + 1), region.bottomRight()),
+        };
+        for (const QRect& part : parts) {
+            if (part.isValid()) collectFree(part, obstacles, free);
+        }
+        return;
+    }
+    free.push_back(region);
+}
+
+// The factor, at most 1, at which the picture and its surroundings fit
+// `space`.
+double scaleIn(const QRect& space, const PictureWindowParts& parts) {
+    const double across = static_cast<double>(space.width() - parts.chrome.width()) / parts.canvas.width();
+    const double down = static_cast<double>(space.height() - parts.chrome.height()) / parts.canvas.height();
+    return std::min({1.0, across, down});
+}
+
+QSize windowAt(double scale, const PictureWindowParts& parts) {
+    // Whole pixels, never more than the room (the small term keeps an exact
+    // product from falling a pixel short).
+    return QSize(static_cast<int>(std::floor(parts.canvas.width() * scale + 1e-6)),
+                 static_cast<int>(std::floor(parts.canvas.height() * scale + 1e-6))) +
+           parts.chrome;
+}
+
+// The best of the free rectangles among `obstacles`: the one that shows the
+// picture largest, right of the main window's middle before left of it.
+std::optional<QRect> bestPlace(const PictureRoom& room, const std::vector<QRect>& obstacles,
+                               const PictureWindowParts& parts) {
+    std::vector<QRect> free;
+    collectFree(room.available, obstacles, free);
+    const double smallest = std::max(static_cast<double>(parts.smallestCanvas.width()) / parts.canvas.width(),
+                                     static_cast<double>(parts.smallestCanvas.height()) / parts.canvas.height());
+    const int middle = room.owner.center().x();
+    std::optional<QRect> best;
+    double bestScale = 0;
+    bool bestRight = false;
+    for (const QRect& space : free) {
+        const double scale = scaleIn(space, parts);
+        if (scale + 1e-9 < std::min(1.0, smallest)) continue;
+        const bool right = space.center().x() >= middle;
+        if (best && (scale < bestScale - 1e-9 || (scale < bestScale + 1e-9 && (bestRight || !right)))) continue;
+        const QSize size = windowAt(scale, parts);
+        // Next to the main window's side that the space lies on, its top
+        // level with the main window's as far as the space allows.
+        const int left = right ? space.left() : space.right() + 1 - size.width();
+        const int top = std::clamp(room.owner.top(), space.top(), space.bottom() + 1 - size.height());
+        best = QRect(QPoint(left, top), size);
+        bestScale = scale;
+        bestRight = right;
+    }
+    return best;
+}
+
 }  // namespace
 
-std::optional<QPoint> placeBeside(const QRect& owner, QSize size, const QRect& available) {
-    if (size.height() > available.height()) return std::nullopt;
-    const int top = std::clamp(owner.top(), available.top(), available.bottom() + 1 - size.height());
-    if (owner.right() + 1 + size.width() <= available.right() + 1) return QPoint(owner.right() + 1, top);
-    if (owner.left() - size.width() >= available.left()) return QPoint(owner.left() - size.width(), top);
-    return std::nullopt;
+QRect pictureWindowPlace(const PictureRoom& room, const PictureWindowParts& parts) {
+    if (parts.canvas.isEmpty() || room.available.isEmpty())
+        return QRect(room.available.topLeft(), parts.canvas + parts.chrome);
+    std::vector<QRect> beside = room.keepClear;
+    beside.push_back(room.owner);
+    if (auto place = bestPlace(room, beside, parts)) return *place;
+    if (auto place = bestPlace(room, room.keepClear, parts)) return *place;
+    const QSize size = parts.smallestCanvas + parts.chrome;
+    const int left = std::max(room.available.left(), room.available.right() + 1 - size.width());
+    const int top = std::clamp(room.owner.top(), room.available.top(),
+                               std::max(room.available.top(), room.available.bottom() + 1 - size.height()));
+    return QRect(QPoint(left, top), size);
 }
 
 // Paints the picture at the canvas's size, or the note in its middle.
@@ -88,10 +161,22 @@ PictureWindow::PictureWindow(QWidget& owner, Platform& platform, const QString& 
     save_->setObjectName(QStringLiteral("CommandSavePicture"));
     save_->setToolTip(QStringLiteral("Saves the picture as shown, as PNG or SVG by the file's extension"));
     connect(save_, &QPushButton::clicked, this, [this] { SavePicture_Click(); });
+    close_ = new QPushButton(QStringLiteral("Close"), this);
+    close_->setObjectName(QStringLiteral("CommandClosePicture"));
+    close_->setToolTip(QStringLiteral("Closes this window (Escape, Ctrl+W)"));
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    // Without a window manager there is no title bar to close the window
+    // with: the keys and the button do it.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save_);
+    buttons->addWidget(close_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(canvas_, 1);
     layout->addLayout(buttons);
@@ -108,7 +193,11 @@ void PictureWindow::followZoom(bool resizeWindow) {
     const int margin = zoomedBy(kMarginPixels, zoom_);
     layout()->setContentsMargins(margin, margin, margin, margin);
     canvas_->updateGeometry();
-    if (resizeWindow && before > 0 && zoom_ != before) resize(size() * (zoom_ / before));
+    // At another zoom the picture's room is another: placed anew.
+    if (resizeWindow && before > 0 && zoom_ != before && isVisible()) {
+        layout()->activate();
+        placeBesideOwner();
+    }
     canvas_->update();
 }
 
@@ -137,17 +226,14 @@ void PictureWindow::showEvent(QShowEvent* event) {
 void PictureWindow::placeBesideOwner() {
     // Before its first show the window has no frame of its own yet: the
     // owner's is the best guess.
-    const QSize frame = frameExtent(owner_);
-    const QSize wanted = (isVisible() ? size() : sizeHint()) + frame;
-    const QRect available = availableScreenArea(owner_);
-    if (const auto place = placeBeside(owner_.frameGeometry(), wanted, available)) {
-        move(*place);
-    } else if (!available.isEmpty()) {
-        // No room beside: against the screen's right edge, over the test
-        // panel rather than over Open to Build.
-        move(std::max(available.left(), available.right() + 1 - wanted.width()),
-             std::max(available.top(), owner_.frameGeometry().top()));
-    }
+    const QSize frame = isVisible() ? frameExtent(*this) : frameExtent(owner_);
+    const QSize canvas = canvas_->sizeHint();
+    const PictureWindowParts parts{canvas, canvas_->minimumSizeHint(), sizeHint() - canvas + frame};
+    const PictureRoom room{availableScreenArea(owner_), owner_.frameGeometry(),
+                           keepClear_ ? keepClear_() : std::vector<QRect>{}};
+    const QRect place = pictureWindowPlace(room, parts);
+    resize(place.size() - frame);
+    move(place.topLeft());
 }
 
 void PictureWindow::showPicture(PicturePainter paint, const QString& title, const QString& proposedFile) {

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "pictures/picture_file.h"
 
@@ -19,11 +21,31 @@ namespace lumora {
 
 class Platform;
 
-// Where a window of `size` (its frame) goes beside `owner` (the main
-// window's frame) inside `available`: right of it, else left of it, its top
-// level with the owner's as far as the screen allows; nothing when neither
-// side has room.
-std::optional<QPoint> placeBeside(const QRect& owner, QSize size, const QRect& available);
+// Where a picture window may go, in screen pixels: the screen's available
+// area, the main window's frame, and what must stay in view (the counters
+// and grids of the panel the picture illustrates, the other picture window).
+struct PictureRoom {
+    QRect available;
+    QRect owner;
+    std::vector<QRect> keepClear;
+};
+
+// What a picture window is made of: the picture as drawn at the window's
+// zoom, the smallest it may be shown at, and what lies around it (the
+// desktop's frame, the margins and the buttons).
+struct PictureWindowParts {
+    QSize canvas;
+    QSize smallestCanvas;
+    QSize chrome;
+};
+
+// The frame geometry of a picture window.  Beside the main window where the
+// screen has room for at least the smallest picture, else over the main
+// window where it covers nothing of `keepClear`; the picture as large as
+// the room allows up to its full size, its proportions kept.  Where no room
+// holds even the smallest picture: that size against the screen's right
+// edge.
+QRect pictureWindowPlace(const PictureRoom& room, const PictureWindowParts& parts);
 
 class PictureWindow final : public QWidget {
     Q_OBJECT  // so that tests find it by its type
@@ -46,6 +68,9 @@ public:
     // Asks for a .png or .svg file and writes the picture at its shown size.
     void SavePicture_Click();
 
+    // What the window must leave in view when it is placed (screen pixels).
+    void setKeepClear(std::function<std::vector<QRect>()> keepClear) { keepClear_ = std::move(keepClear); }
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,6 +84,7 @@ private:
     void followZoom(bool resizeWindow);
     PicturePainter zoomedPainter() const;
     void placeBesideOwner();
+    std::function<std::vector<QRect>()> keepClear_;
 
     QWidget& owner_;
     Platform& platform_;
@@ -66,6 +92,7 @@ private:
     bool placed_ = false;
     Canvas* canvas_ = nullptr;
     QPushButton* save_ = nullptr;
+    QPushButton* close_ = nullptr;
     PicturePainter paint_;
     QString title_;
     QString proposedFile_;

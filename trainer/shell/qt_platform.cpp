@@ -6,6 +6,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -50,6 +52,20 @@ QSize fileDialogSize(double zoom, QSize available) {
     return size;
 }
 
+void prepareFileDialog(QFileDialog& dialog, double zoom) {
+    dialog.resize(fileDialogSize(zoom, dialog.screen() ? dialog.screen()->availableGeometry().size() : QSize()));
+    // The detail list: the name takes what the other columns leave, and
+    // they are as wide as their widest text, also as the folder's entries
+    // come in.
+    for (QTreeView* list : dialog.findChildren<QTreeView*>()) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setMinimumSectionSize(header->fontMetrics().averageCharWidth() * 4);
+        for (int column = 0; column < header->count(); ++column)
+            header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    }
+}
+
 QtPlatform::~QtPlatform() { setBusyPointer(false); }
 
 void QtPlatform::showMessage(const QString& text, MessageIcon icon) {
@@ -80,8 +96,8 @@ FileDialogResult QtPlatform::showFileDialog(const FileDialogRequest& request) {
     dialog.setFileMode(opening ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!start.offeredName.isEmpty()) dialog.selectFile(start.offeredName);
     // Its text follows the window's zoom (the application's font); its
-    // size, which Qt keeps from the last dialog, follows too.
-    dialog.resize(fileDialogSize(programZoom(), dialog.screen() ? dialog.screen()->availableGeometry().size() : QSize()));
+    // size, which Qt keeps from the last dialog, and its columns follow too.
+    prepareFileDialog(dialog, programZoom());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {FileDialogOutcome::Cancelled, request.fileName};
     }

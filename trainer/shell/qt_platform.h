@@ -3,12 +3,19 @@
 
 #include <QSize>
 
+class QFileDialog;
+
 #include "shell/platform.h"
 
 namespace lumora {
 
 // The file dialog's size at a zoom, within 90 % of the available screen.
 QSize fileDialogSize(double zoom, QSize available);
+
+// Sizes a file dialog for the program's zoom, and lets its list's columns
+// (size, type, date) grow with the text they hold: Qt sets their widths
+// once, for the desktop's font.
+void prepareFileDialog(QFileDialog& dialog, double zoom);
 
 class QtPlatform final : public Platform {
 public:

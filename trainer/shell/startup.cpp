@@ -4,7 +4,7 @@
 #include "shell/instance_lock.h"
 #include "shell/platform.h"
 #include "shell/settings_store.h"
-#include "generator/vpo_forge.h"
+#include "common/sample_data_names.h"
 
 #include <CLI/CLI.hpp>
 
@@ -82,7 +82,7 @@ QString generatorProgram(const QString& applicationFolder) {
 
 bool holdsGeneratedData(const std::filesystem::path& workFolder) {
     const std::filesystem::path data = workFolder / "DATA";
-    const auto names = dataFileNames();
+    const auto names = sampleDataFileNames();
     return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
         std::error_code error;
         return std::filesystem::is_regular_file(data / name, error);

@@ -58,6 +58,8 @@ constexpr ControlToolTip kControlToolTips[] = {
     {"LabelPorc0a0o1a1", "Percentage of vectors that succeed"},
     {"LabelPorc1a0o0a1", "Percentage of data vectors that fail"},
     {"CommandSaveEval", "Saves evaluation results"},
+    {"LabelCutoffValue1", "1-vecs with value at or above this cutoff succeed"},
+    {"LabelCutoffValue0", "0-vecs with value at or below this cutoff succeed"},
     {"CommandPicture",
      "Opens a picture of the network over its 2-D vectors: hyperplanes, strips and the regions of outputs 1 and 0. "
      "Can be saved as PNG or SVG."},

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPainter>
+#include <QPolygonF>
 #include <QScrollBar>
 #include <QStyleOption>
 
@@ -57,19 +58,60 @@ void drawThumb(QPainter& painter, const QRect& thumb, const QStyleOptionSlider& 
     if (thumb.isEmpty()) return;
     const QPalette& palette = bar.palette;
     const bool enabled = bar.state & QStyle::State_Enabled;
+    const int line = std::max(1, zoomed(1));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText), 1));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawRect(thumb);
     painter.setBrush(palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Dark));
-    painter.drawRect(thumb.adjusted(0, 0, -1, -1));
-    painter.setPen(QPen(palette.color(QPalette::Light), 1));
+    painter.drawRect(thumb.adjusted(line, line, -line, -line));
+    painter.setBrush(palette.color(QPalette::Light));
+    const int inset = 3 * line;
     if (bar.orientation == Qt::Horizontal) {
-        const int x = thumb.center().x();
-        painter.drawLine(x, thumb.top() + 3, x, thumb.bottom() - 3);
+        painter.drawRect(thumb.center().x() - line / 2, thumb.top() + inset, line, thumb.height() - 2 * inset);
     } else {
-        const int y = thumb.center().y();
-        painter.drawLine(thumb.left() + 3, y, thumb.right() - 3, y);
+        painter.drawRect(thumb.left() + inset, thumb.center().y() - line / 2, thumb.width() - 2 * inset, line);
     }
+    painter.restore();
+}
+
+// An arrow button of a scroll bar, its arrow a share of the button's size
+// at every zoom (the styles draw a glyph of fixed size).
+void drawArrowButton(QPainter& painter, const QRect& button, Qt::ArrowType arrow, const QStyleOptionSlider& bar) {
+    if (button.width() < 4 || button.height() < 4) return;
+    const QPalette& palette = bar.palette;
+    const bool enabled = bar.state & QStyle::State_Enabled;
+    const int line = std::max(1, zoomed(1));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(palette.color(QPalette::Mid), line));
+    painter.setBrush(palette.color(QPalette::Button));
+    painter.drawRect(QRectF(button).adjusted(line / 2.0, line / 2.0, -line / 2.0, -line / 2.0));
+    const double half = std::min(button.width(), button.height()) * 0.22;
+    const QPointF c = QRectF(button).center();
+    QPolygonF shape;
+    switch (arrow) {
+        case Qt::LeftArrow:
+            shape << QPointF(c.x() - half, c.y()) << QPointF(c.x() + half * 0.6, c.y() - half)
+                  << QPointF(c.x() + half * 0.6, c.y() + half);
+            break;
+        case Qt::RightArrow:
+            shape << QPointF(c.x() + half, c.y()) << QPointF(c.x() - half * 0.6, c.y() - half)
+                  << QPointF(c.x() - half * 0.6, c.y() + half);
+            break;
+        case Qt::UpArrow:
+            shape << QPointF(c.x(), c.y() - half) << QPointF(c.x() - half, c.y() + half * 0.6)
+                  << QPointF(c.x() + half, c.y() + half * 0.6);
+            break;
+        default:
+            shape << QPointF(c.x(), c.y() + half) << QPointF(c.x() - half, c.y() - half * 0.6)
+                  << QPointF(c.x() + half, c.y() - half * 0.6);
+            break;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawPolygon(shape);
     painter.restore();
 }
 
@@ -126,9 +168,17 @@ void WindowStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
                                      const QWidget* widget) const {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
-    if (control != CC_ScrollBar || bar == nullptr || !isValueBar(widget)) return;
+    if (control != CC_ScrollBar || bar == nullptr) return;
+    // Every scroll bar, the grids' too, gets a thumb that stands out from
+    // its trough and arrows that grow with the zoom.
     drawThumb(*painter, subControlRect(control, option, SC_ScrollBarSlider, widget), *bar);
-    if (option->state & State_HasFocus) drawFocusFrame(*painter, option->rect, option->palette);
+    const bool horizontal = bar->orientation == Qt::Horizontal;
+    drawArrowButton(*painter, subControlRect(control, option, SC_ScrollBarSubLine, widget),
+                    horizontal ? Qt::LeftArrow : Qt::UpArrow, *bar);
+    drawArrowButton(*painter, subControlRect(control, option, SC_ScrollBarAddLine, widget),
+                    horizontal ? Qt::RightArrow : Qt::DownArrow, *bar);
+    if (isValueBar(widget) && (option->state & State_HasFocus))
+        drawFocusFrame(*painter, option->rect, option->palette);
 }
 
 void WindowStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTableView>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -42,13 +43,6 @@ int fontPixels(int pixels, double zoom) {
     return std::max(pixels, static_cast<int>(std::floor(pixels * zoom - 0.5)));
 }
 
-// The window's place kept inside the screen's available area.
-QPoint keptOnScreen(QPoint place, QSize size, const QRect& available) {
-    const int left = std::max(available.left(), std::min(place.x(), available.right() + 1 - size.width()));
-    const int top = std::max(available.top(), std::min(place.y(), available.bottom() + 1 - size.height()));
-    return {left, top};
-}
-
 // The desktop's border and title bar around the window, once it is shown.
 QSize frameExtent(const QWidget& window) {
     if (!window.isVisible()) return {0, 0};
@@ -64,6 +58,12 @@ QSize frameOrAllowance(const QWidget& window) {
 }
 
 }  // namespace
+
+QPoint keptOnScreen(QPoint place, QSize size, const QRect& available) {
+    const int left = std::max(available.left(), std::min(place.x(), available.right() + 1 - size.width()));
+    const int top = std::max(available.top(), std::min(place.y(), available.bottom() + 1 - size.height()));
+    return {left, top};
+}
 
 double fittingZoom(int windowHeight, int availableHeight) {
     int steps = 0;
@@ -168,6 +168,7 @@ WindowZoom::WindowZoom(QWidget& window, SettingsStore& settings, std::function<v
     keys(QKeySequence(Qt::CTRL | Qt::Key_Equal), &WindowZoom::zoomIn);
     keys(QKeySequence::ZoomOut, &WindowZoom::zoomOut);
     keys(QKeySequence(Qt::CTRL | Qt::Key_0), &WindowZoom::fitToScreen);
+    window_.installEventFilter(this);
 }
 
 double WindowZoom::screenFit() const {
@@ -226,10 +227,48 @@ void WindowZoom::layOut(double zoom) {
     // put it, as long as it stays on the screen.
     const QPoint place = first ? QPoint(zoomedPixels(kWindowPlace.left, zoom), zoomedPixels(kWindowPlace.top, zoom))
                                : window_.pos();
-    // move() places the frame, which is known once the window is shown.
+    // move() places the frame, which is known once the window is shown;
+    // before, room is kept for a usual one.
     const QRect available = availableScreenArea(window_);
-    window_.move(available.isEmpty() ? place : keptOnScreen(place, size + frameExtent(window_), available));
+    window_.move(available.isEmpty() ? place : keptOnScreen(place, size + frameOrAllowance(window_), available));
     if (laidOut_) laidOut_();
+    // The desktop may report the frame, or place the window, only later.
+    watchUntil_ = std::chrono::steady_clock::now() + kWatchAfterLayout;
+    QTimer::singleShot(0, this, [this] { keepWholeOnScreen(); });
+}
+
+bool WindowZoom::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show) {
+            watchUntil_ = std::chrono::steady_clock::now() + kWatchAfterLayout;
+            QTimer::singleShot(0, this, [this] { keepWholeOnScreen(); });
+        } else if ((type == QEvent::Move || type == QEvent::Resize) &&
+                   std::chrono::steady_clock::now() < watchUntil_) {
+            QTimer::singleShot(0, this, [this] { keepWholeOnScreen(); });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowZoom::keepWholeOnScreen() {
+    if (keeping_ || !window_.isVisible()) return;
+    const QRect available = availableScreenArea(window_);
+    const QRect frame = window_.frameGeometry();
+    if (available.isEmpty() || available.contains(frame)) return;
+    keeping_ = true;
+    if (frame.width() > available.width() || frame.height() > available.height()) {
+        // Larger than the screen with the frame it really has: the largest
+        // factor that fits, which lays out (and places) again.
+        const double fits = largestOnScreen();
+        if (fits < factor_) {
+            setFactor(fits);
+            keeping_ = false;
+            return;
+        }
+    }
+    window_.move(keptOnScreen(window_.pos(), frame.size(), available));
+    keeping_ = false;
 }
 
 }  // namespace lumora

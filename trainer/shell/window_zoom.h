@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -39,6 +40,10 @@ double fittingZoom(int windowHeight, int availableHeight);
 // plus `frame` (the desktop's border and title bar), fits whole in
 // `available`; 1 when even that does not fit.
 double largestZoomOnScreen(QSize window, QSize frame, QSize available);
+
+// `place` (of a frame of `size`) moved as little as keeps the frame whole
+// inside `available`; its top left corner inside when it is too large.
+QPoint keptOnScreen(QPoint place, QSize size, const QRect& available);
 
 // `zoom` moved by `steps` steps, within the smallest and largest factor.
 double steppedZoom(double zoom, int steps);
@@ -84,8 +89,18 @@ public:
     // Back to the factor that fits the screen.
     void fitToScreen();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // How long after a layout or a show the window's place is watched: the
+    // desktop may add its frame, or place the window, a moment later.
+    static constexpr std::chrono::milliseconds kWatchAfterLayout{1500};
+
     void layOut(double zoom);
+    // Moves the window, frame and all, inside the screen, and lowers the
+    // factor when even that does not fit.
+    void keepWholeOnScreen();
     double screenFit() const;
     double largestOnScreen() const;
 
@@ -93,6 +108,8 @@ private:
     SettingsStore& settings_;
     std::function<void()> laidOut_;
     double factor_ = 1.0;
+    std::chrono::steady_clock::time_point watchUntil_{};
+    bool keeping_ = false;
 };
 
 }  // namespace lumora

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/line_source.h"
+#include "data/training_selection.h"
 #include "data/vpo_reader.h"
 #include "support/temp_folder.h"
 
@@ -428,6 +429,22 @@ TEST(Readers, OutOfMemoryIsAMemoryFailure) {
         std::_Exit(ok ? 0 : 1);
     };
     EXPECT_EXIT(readUnderLimit(), ::testing::ExitedWithCode(0), "");
+}
+
+// The example that gives a build long enough to watch: read alike under
+// either decimal symbol, and used whole by the window's default selection.
+TEST(TrainingReader, TheLongBuildExampleIsAWholeSelectionUnderEitherDecimalSymbol) {
+    const std::filesystem::path file = std::filesystem::path(LUMORA_SOURCE_DIR) / "examples/data/checkerboard.vpo";
+    for (const DecimalSymbol decimal : {DecimalSymbol::Point, DecimalSymbol::Comma}) {
+        const VectorSetLoad load = readTraining(file, decimal);
+        ASSERT_TRUE(load.loaded());
+        EXPECT_EQ(load.set->dimension, 2);
+        EXPECT_EQ(load.set->numEx, 150);
+        EXPECT_EQ(load.set->numXx, 150);
+        const Selection selection = ComputeDefaultSelection(load.set->numEx, load.set->numXx);
+        EXPECT_EQ(selection.ones, 150);
+        EXPECT_EQ(selection.zeros, 150);
+    }
 }
 
 }  // namespace

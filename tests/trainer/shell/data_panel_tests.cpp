@@ -73,7 +73,7 @@ TEST_F(DataPanel, OpenToBuildShowsTheVectorsOfTheFileInTheGrid) {
     const std::vector<int> widths{300, 200, 200, 850, 850, 350};
     for (int column = 0; column < 6; ++column)
         EXPECT_EQ(windowControl<GridView>(*window, "GridInputVectors")->columnWidthTwips(column), widths[static_cast<std::size_t>(column)]);
-    EXPECT_THAT(rowTexts(grid, 0), ElementsAre("", "", "", "1", "2", "DO"));
+    EXPECT_THAT(rowTexts(grid, 0), ElementsAre("Row", "1-vec", "0-vec", "1", "2", "DO"));
     // File order: 1-vec, 0-vec, ... while both last, then the remaining 0-vecs.
     EXPECT_THAT(rowTexts(grid, 1), ElementsAre("1", "1", "", "0.0100", "0.0200", "1"));
     EXPECT_THAT(rowTexts(grid, 2), ElementsAre("2", "", "1", "1.0100", "1.0200", "0"));
@@ -115,7 +115,20 @@ TEST_F(DataPanel, WideGridScrollsToTheDesignatedOutputsAndTheLastRowWithItsFixed
     const QRect cells = view.viewport()->rect();
     EXPECT_TRUE(cells.contains(view.visualRect(view.model()->index(99, designated))));
     EXPECT_TRUE(view.isColumnHidden(0) && view.isColumnHidden(2) && !view.isColumnHidden(3));
-    EXPECT_EQ(view.viewport()->geometry().left(), view.frameWidth() + 28 + 20 + 20);  // 420, 300, 300 twips
+    // The fixed columns, 420, 300 and 300 twips as designed or as wide as
+    // their headers, are all the scrolling cells start after.
+    const auto* fixed = view.findChild<const QTableView*>();
+    const int room = 2 * (fixed->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fixed) + 1);
+    int fixedWidth = 0;
+    for (const auto& [column, designed] : {std::pair{0, 28}, std::pair{1, 20}, std::pair{2, 20}}) {
+        const QString header = view.model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_FALSE(header.isEmpty()) << column;
+        EXPECT_GE(fixed->columnWidth(column),
+                  std::max(designed, fixed->horizontalHeader()->fontMetrics().horizontalAdvance(header) + room))
+            << column;
+        fixedWidth += fixed->columnWidth(column);
+    }
+    EXPECT_EQ(view.viewport()->geometry().left(), view.frameWidth() + fixedWidth);
     // At the far end the first column and the top row are whole, not half
     // hidden under the fixed columns and the header.
     EXPECT_EQ(view.columnViewportPosition(view.firstScrollingColumn()), 0);

@@ -273,7 +273,8 @@ TEST_F(HelpEntries, PdfEntriesGoToTheViewerAndSayWhenItFails) {
     app.write("Glossary.pdf", "%PDF-1.4\n");
     clickOn(windowControl<QLabel>(*window, indexed("LabelSHOW", 6)));
     ASSERT_EQ(platform.messages.size(), 2u);
-    EXPECT_TRUE(platform.messages[1].text.contains(QStringLiteral("no program to open PDF files is installed")));
+    EXPECT_TRUE(platform.messages[1].text.startsWith(QStringLiteral("No program to open PDF files is installed")));
+    EXPECT_FALSE(platform.messages[1].text.contains(QStringLiteral("not found")));
     // The shown text stays.
     EXPECT_TRUE(textBoxShown());
     EXPECT_EQ(topicFileOpened(), qpath(app.path() / "LIMITATIONS.txt"));

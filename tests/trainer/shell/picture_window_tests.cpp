@@ -3,6 +3,8 @@
 // the window's steps and saves through the platform's save dialog.
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -105,22 +107,106 @@ TEST_F(PictureWindows, NetworkPictureOpensOnceAndFollowsTheBuilds) {
     EXPECT_THAT(picture->note().toStdString(), ::testing::HasSubstr("no network of input dimension 2"));
 }
 
-struct BesideCase {
+TEST_F(PictureWindows, EscapeCtrlWAndTheCloseButtonCloseAPictureWindow) {
+    openTraining(xorFile("xor.vpo", 1));
+    click("CommandBuild");
+    struct CloseCase {
+        const char* how;
+        std::function<void(PictureWindow&)> close;
+    };
+    const std::vector<CloseCase> cases{
+        {"Escape", [](PictureWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"Ctrl+W", [](PictureWindow& w) { QTest::keyClick(&w, Qt::Key_W, Qt::ControlModifier); }},
+        {"Close", [](PictureWindow& w) { windowControl<QPushButton>(w, "CommandClosePicture")->click(); }},
+    };
+    for (const auto& [how, close] : cases) {
+        SCOPED_TRACE(how);
+        click("CommandPicture");
+        PictureWindow* picture = pictureWindow("NetworkPictureWindow");
+        ASSERT_NE(picture, nullptr);
+        ASSERT_TRUE(picture->isVisible());
+        QApplication::setActiveWindow(picture);
+        close(*picture);
+        EXPECT_FALSE(picture->isVisible());
+        EXPECT_TRUE(window->isVisible());
+    }
+}
+
+struct PlaceCase {
+    const char* what;
     QRect owner;
-    QSize size;
-    std::optional<QPoint> place;
+    std::vector<QRect> keepClear;
+    QRect available;
+    QRect place;
 };
 
-TEST(PictureWindowPlace, BesideTheMainWindowWhereTheScreenHasRoom) {
+TEST(PictureWindowPlace, BesideWhereThereIsRoomElseOverWhatIsNotInUse) {
+    // A picture of 700 x 500 (at least 240 x 160) with 20 x 60 around it.
+    const PictureWindowParts parts{{700, 500}, {240, 160}, {20, 60}};
     const QRect screen(0, 0, 1920, 1080);
-    for (const auto& [owner, size, place] :
-         {BesideCase{{100, 100, 800, 600}, {700, 500}, QPoint(900, 100)},
-          BesideCase{{1000, 200, 800, 600}, {700, 500}, QPoint(300, 200)},
-          BesideCase{{1000, 700, 800, 300}, {700, 500}, QPoint(300, 580)},
-          BesideCase{{400, 0, 1200, 900}, {700, 500}, std::nullopt},
-          BesideCase{{100, 100, 800, 600}, {700, 1200}, std::nullopt}}) {
-        SCOPED_TRACE(owner.left());
-        EXPECT_EQ(placeBeside(owner, size, screen), place);
+    for (const auto& [what, owner, keepClear, available, place] : std::vector<PlaceCase>{
+             {"right, whole", {100, 100, 800, 600}, {}, screen, {900, 100, 720, 560}},
+             {"left, whole", {1000, 200, 800, 600}, {}, screen, {280, 200, 720, 560}},
+             // 400 pixels left, 320 right: the larger side, the picture scaled.
+             {"left, smaller", {400, 0, 1200, 900}, {}, screen, {0, 0, 400, 331}},
+             // Right of the main window, below the other picture window.
+             {"below the other", {100, 100, 800, 600}, {{900, 100, 720, 560}}, screen, {900, 660, 524, 420}},
+             // No room beside: over the main window, clear of the panel in use.
+             {"over, clear", {145, 169, 981, 761}, {{805, 289, 321, 600}}, {0, 0, 1280, 1024}, {85, 169, 720, 560}},
+             {"nowhere", {0, 0, 400, 300}, {{0, 0, 400, 300}}, {0, 0, 400, 300}, {140, 0, 260, 220}},
+         }) {
+        SCOPED_TRACE(what);
+        const QRect chosen = pictureWindowPlace({available, owner, keepClear}, parts);
+        EXPECT_EQ(chosen, place);
+    }
+}
+
+// Both picture windows at the screen sizes people use: on the screen, not
+// over each other, clear of the panels they illustrate, and beside the main
+// window where the screen has room for them.
+struct ScreenCase {
+    QSize screen;
+    bool besideMainWindow;
+};
+
+TEST_F(PictureWindows, BothPicturesLeaveTheirPanelsAndEachOtherInViewAtEveryScreenSize) {
+    for (const auto& [screenSize, beside] : {ScreenCase{{1280, 1024}, false}, ScreenCase{{1920, 1080}, true},
+                                             ScreenCase{{3840, 2160}, true}}) {
+        SCOPED_TRACE(screenSize.width());
+        const QRect screen(QPoint(0, 0), screenSize);
+        window.reset();
+        setAvailableScreenArea(screen);
+        start(acceptedFormat());
+        openTraining(xorFile("xor.vpo", 1));
+        click("CommandBuild");
+        click("CommandPicture");
+        const NetworkWeights half = networkOf(layerOf(1, 3, {0, 1, 1}), layerOf(1, 2, {0, 1}), layerOf(1, 2, {0, 0}));
+        answerDialog(dataFile("half.sgm", hvsFileText(half, DecimalSymbol::Point)));
+        click("CommandOpenSgm");
+        answerDialog(dataFile("test.vpo", vpoText(3, 3)));
+        click("CommandOpenTest");
+        click("CommandEvaluateSNN");
+        click("CommandOutputsPicture");
+        const PictureWindow* network = pictureWindow("NetworkPictureWindow");
+        const PictureWindow* outputs = pictureWindow("OutputsPictureWindow");
+        ASSERT_TRUE(network && outputs);
+        ASSERT_TRUE(network->isVisible() && outputs->isVisible());
+        const auto onScreen = [](const char* name, const Form1& form) {
+            const auto* widget = windowControl<QWidget>(form, name);
+            return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        };
+        for (const auto& [picture, panels] :
+             {std::pair{network, std::vector<const char*>{"FrameData", "FrameBuild"}},
+              std::pair{outputs, std::vector<const char*>{"FrameTest"}}}) {
+            SCOPED_TRACE(picture->objectName().toStdString());
+            const QRect frame = picture->frameGeometry();
+            EXPECT_TRUE(screen.contains(frame));
+            for (const char* panel : panels) EXPECT_FALSE(frame.intersects(onScreen(panel, *window))) << panel;
+            EXPECT_EQ(!frame.intersects(window->frameGeometry()), beside);
+            // Smaller than drawn, perhaps, but never less than legible.
+            EXPECT_GE(picture->shownImage().width(), 240 * windowZoom(*window));
+        }
+        EXPECT_FALSE(network->frameGeometry().intersects(outputs->frameGeometry()));
     }
 }
 

@@ -143,8 +143,7 @@ TEST(HelpDocuments, TextEntriesAreNamedByIndexAndPdfsHaveNoTopic) {
     EXPECT_EQ(textDocumentName(HelpFrame::Explain, 10), "EXPL_10.txt");
     EXPECT_EQ(pdfNotFoundMessage("Glossary.pdf"), QStringLiteral("Glossary.pdf not found or Adobe Acrobat not available"));
     EXPECT_EQ(pdfNotFoundMessage("Glossary.pdf", true),
-              QStringLiteral("Glossary.pdf not found or Adobe Acrobat not available: the file is there, but no "
-                             "program to open PDF files is installed."));
+              QStringLiteral("No program to open PDF files is installed, so Glossary.pdf cannot be shown."));
 }
 
 TEST(HelpDocuments, EveryDocumentShipsInTheApplicationFolder) {

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "generator/vpo_forge.h"
+#include "common/sample_data_names.h"
 #include "shell/qt_platform.h"
 #include "shell_fixture.h"
 #include "support/network_fixtures.h"
@@ -147,7 +147,7 @@ TEST_F(Startup, AGeneratorRunThatFailsIsNotMarkedDone) {
 // Every file the generator writes, as an earlier run left them.
 void writeGeneratedData(const std::filesystem::path& app) {
     std::filesystem::create_directories(app / "DATA");
-    for (const auto& name : dataFileNames()) std::ofstream(app / "DATA" / name, std::ios::binary) << "0 0 0\r\n";
+    for (const auto& name : sampleDataFileNames()) std::ofstream(app / "DATA" / name, std::ios::binary) << "0 0 0\r\n";
 }
 
 TEST_F(Startup, DataAlreadyGeneratedIsNeverGeneratedAgain) {

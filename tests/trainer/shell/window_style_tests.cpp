@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTest>
@@ -16,7 +20,9 @@
 
 #include "generator/vpo_forge.h"
 #include "panel_fixture.h"
+#include "shell/qt_platform.h"
 #include "shell/window_style.h"
+#include "support/temp_folder.h"
 #include "shell/window_zoom.h"
 
 namespace lumora {
@@ -104,6 +110,107 @@ TEST(ProgramStyle, GridScrollBarsKeepTheirThumbAndCheckBoxesWithoutCaptionShowFo
         return image;
     };
     EXPECT_GT(differingPixels(paint(false), paint(true)), 17 * 4);
+}
+
+// The mean grey of `image` inside `area`.
+double meanGrey(const QImage& image, const QRect& area) {
+    double sum = 0;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x, ++count) sum += qGray(image.pixel(x, y));
+    return count > 0 ? sum / count : 0;
+}
+
+TEST(ProgramStyle, GridScrollBarsShowAThumbAndArrowsThatReadAtEveryZoom) {
+    for (const double zoom : {1.0, 2.75}) {
+        SCOPED_TRACE(zoom);
+        applyProgramZoom(zoom);
+        WindowStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+        QScrollArea area;
+        QScrollBar& bar = *area.horizontalScrollBar();
+        bar.setStyle(&style);
+        bar.setRange(0, 100);
+        bar.setPageStep(20);
+        bar.setValue(40);
+        const int extent = style.pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &bar);
+        bar.resize(20 * extent, extent);
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Horizontal;
+        option.state |= QStyle::State_Horizontal | QStyle::State_Enabled;
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.sliderPosition = option.sliderValue = bar.value();
+        option.pageStep = bar.pageStep();
+        option.singleStep = 1;
+        option.subControls = QStyle::SC_All;
+        QImage image(bar.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            style.drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, &bar);
+        }
+        const auto part = [&](QStyle::SubControl control) {
+            return style.subControlRect(QStyle::CC_ScrollBar, &option, control, &bar);
+        };
+        // The thumb stands out from its trough.
+        const QRect thumb = part(QStyle::SC_ScrollBarSlider).adjusted(2, 2, -2, -2);
+        const QRect trough = part(QStyle::SC_ScrollBarAddPage).adjusted(2, 2, -2, -2);
+        ASSERT_FALSE(thumb.isEmpty() || trough.isEmpty());
+        EXPECT_GT(std::abs(meanGrey(image, thumb) - meanGrey(image, trough)), 60);
+        // The arrow fills a share of its button, as large at 4K as at 1.
+        for (const auto control : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+            const QRect button = part(control);
+            int dark = 0;
+            for (int y = button.top(); y <= button.bottom(); ++y)
+                for (int x = button.left(); x <= button.right(); ++x) dark += qGray(image.pixel(x, y)) < 100;
+            EXPECT_GT(dark, button.width() * button.height() / 20) << control;
+        }
+    }
+    applyProgramZoom(1.0);
+}
+
+TEST(FileDialogs, SizeTypeAndDateColumnsShowTheirWholeTextAtEveryZoom) {
+    lumora::testing::TempFolder folder;
+    folder.write("sonar_train_perturbed_with_a_long_name.vpo", std::string(102400, '0'));
+    folder.write("xor_dim_02.vpo", "0 0 0\r\n");
+    folder.write("network.hvs", std::string(2048, '1'));
+    // Files whose type has a long name.
+    folder.write("notes.c", "int main(void) { return 0; }\n");
+    folder.write("readme.html", "<html><body>Lumora</body></html>\n");
+    // Qt keeps the list's columns from the last dialog: each zoom starts
+    // from a dialog that was last shown at factor 1, as after a start.
+    const auto forgetDialogs = [] { QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove("FileDialog"); };
+    forgetDialogs();
+    for (const double zoom : {1.0, 1.25, 2.75}) {
+        SCOPED_TRACE(zoom);
+        applyProgramZoom(zoom);
+        QFileDialog dialog(nullptr, QStringLiteral("Open"), lumora::testing::qpath(folder.path()));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        prepareFileDialog(dialog, zoom);
+        dialog.show();
+        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        const QAbstractItemModel& model = *list->model();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount(list->rootIndex()) == 5; }, 5000));
+        QTest::qWait(50);
+        const int rows = model.rowCount(list->rootIndex());
+        for (int column = 1; column < model.columnCount(list->rootIndex()); ++column) {
+            const QString header = model.headerData(column, Qt::Horizontal).toString();
+            EXPECT_LE(list->header()->fontMetrics().horizontalAdvance(header), list->columnWidth(column))
+                << header.toStdString();
+            for (int row = 0; row < rows; ++row) {
+                const QString text = model.index(row, column, list->rootIndex()).data().toString();
+                EXPECT_LE(list->fontMetrics().horizontalAdvance(text), list->columnWidth(column)) << text.toStdString();
+            }
+        }
+        // The name takes the rest of the list's width.
+        int columns = 0;
+        for (int column = 0; column < model.columnCount(list->rootIndex()); ++column) columns += list->columnWidth(column);
+        EXPECT_GE(columns, list->viewport()->width() - 2);
+    }
+    forgetDialogs();
+    applyProgramZoom(1.0);
 }
 
 class StyledWindow : public PanelTest {

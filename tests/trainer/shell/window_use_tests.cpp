@@ -318,6 +318,51 @@ TEST_F(WindowInUse, ReturnOnBuildOrEvaluateLeavesTheFocusOnTheNextStep) {
     EXPECT_EQ(QApplication::focusWidget(), control("HScrollNumEx"));
 }
 
+TEST_F(WindowInUse, AfterALoadTheFocusIsOnTheNextStepOfThePanelJustFilled) {
+    const auto training = dataFile("set.vpo", vpoText(20, 20, 2));
+    const NetworkWeights pnn = lumora::testing::networkOf(lumora::testing::layerOf(1, 3, {1, 1, 1}),
+                                                          lumora::testing::layerOf(1, 2, {-0.5f, 1}),
+                                                          lumora::testing::layerOf(1, 2, {-0.5f, 1}));
+    const auto hvs = dataFile("set.hvs", hvsFileText(pnn, DecimalSymbol::Point));
+    const auto sgm = dataFile("set.sgm", hvsFileText(pnn, DecimalSymbol::Point));
+    const auto notepad = control("LabelInputFilename(1)");
+    struct LoadCase {
+        const char* what;
+        std::function<void()> load;
+        const char* focused;
+    };
+    const auto clickWith = [this](const std::filesystem::path& file, const char* command) {
+        return [this, file, command] {
+            answerDialog(file);
+            control<QPushButton>(command)->click();
+        };
+    };
+    const std::vector<LoadCase> cases{
+        {"Open to Build", clickWith(training, "CommandOpenData"), "CommandBuild"},
+        {"a training file named at start", [&] { window->openStartFile(training); }, "CommandBuild"},
+        {"an hvs network without a test set", clickWith(hvs, "CommandOpenWeights"), "CommandOpenTest"},
+        {"Open to test after an hvs network", clickWith(training, "CommandOpenTest"), "CommandEvaluatePNN"},
+        {"an sgm network with a test set", clickWith(sgm, "CommandOpenSgm"), "CommandEvaluateSNN"},
+        {"Open to test after an sgm network", clickWith(training, "CommandOpenTest"), "CommandEvaluateSNN"},
+        {"an hvs network named at start", [&] { window->openStartFile(hvs); }, "CommandEvaluatePNN"},
+    };
+    for (const auto& [what, load, focused] : cases) {
+        SCOPED_TRACE(what);
+        notepad->setFocus();
+        load();
+        ASSERT_TRUE(platform.messages.empty()) << platform.messages.front().text.toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), control(focused));
+    }
+
+    // A refused file leaves the focus where it was.
+    auto* open = control<QPushButton>("CommandOpenData");
+    open->setFocus();
+    answerDialog(dataFile("bad.vpo", "not a vector\r\n"));
+    open->click();
+    ASSERT_FALSE(platform.messages.empty());
+    EXPECT_EQ(QApplication::focusWidget(), open);
+}
+
 // Builds with an engine that waits until the test lets it go on.
 class SlowBuild : public WindowInUse {
 protected:

@@ -64,6 +64,32 @@ TEST(WindowZoomChoice, StepsAndStoredTextsStayOnTheStepsWithinTheRange) {
     EXPECT_EQ(zoomText(2.0), QStringLiteral("2"));
 }
 
+struct KeepCase {
+    QRect frame;
+    QRect available;
+    QPoint place;
+};
+
+// The window's frame, title bar and border included, is moved as little as
+// keeps it whole on the screen.
+TEST(WindowZoomChoice, AFrameOffTheScreenMovesBackAsLittleAsItNeeds) {
+    for (const auto& [frame, available, place] :
+         {// Factor 3 at its designed place on a 3840 x 2160 screen, with a
+          // 30-pixel title bar: its bottom row was under the edge.
+          KeepCase{{348, 405, 2363, 1789}, {0, 0, 3840, 2160}, {348, 371}},
+          // Factor 1.75 on 1920 x 1080 below a 40-pixel panel.
+          KeepCase{{304, 236, 1382, 1054}, {0, 40, 1920, 1040}, {304, 40}},
+          // Off the right and the left edge; already on the screen.
+          KeepCase{{1500, 100, 800, 600}, {0, 0, 1920, 1080}, {1120, 100}},
+          KeepCase{{-50, 100, 800, 600}, {0, 0, 1920, 1080}, {0, 100}},
+          KeepCase{{200, 100, 800, 600}, {0, 0, 1920, 1080}, {200, 100}},
+          // Too large: its top left corner stays on the screen.
+          KeepCase{{100, 100, 2000, 1200}, {0, 0, 1920, 1080}, {0, 0}}}) {
+        SCOPED_TRACE(frame.y());
+        EXPECT_EQ(keptOnScreen(frame.topLeft(), frame.size(), available), place);
+    }
+}
+
 class ZoomedWindow : public PanelTest {
 protected:
     void SetUp() override {
@@ -136,6 +162,50 @@ TEST_F(ZoomedWindow, AStoredFactorTooLargeForTheScreenOpensAtTheLargestThatFits)
     const Form1 next(Form1Services{platform, settings, singleFolder(app.path())});
     EXPECT_EQ(next.size(), QSize(zoomedPixels(kWindowPlace.width, 1.5), zoomedPixels(kWindowPlace.height, 1.5)));
     expectOnScreen(next, 1280, 1024);
+}
+
+TEST_F(ZoomedWindow, TheWholeWindowStaysOnTheScreenAfterEveryZoom) {
+    for (const auto& [width, height, largest] :
+         {ScreenLimit{1280, 1024, "1.5"}, ScreenLimit{1920, 1080, "1.75"}, ScreenLimit{3840, 2160, "3"}}) {
+        SCOPED_TRACE(width);
+        window.reset();
+        settings.write(kZoomKey, QStringLiteral("3"));
+        onScreen(width, height);
+        window = std::make_unique<Form1>(Form1Services{platform, settings, singleFolder(app.path())});
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(windowZoom(*window), QString::fromLatin1(largest).toDouble());
+        expectOnScreen(*window, width, height);
+        // Put near the bottom right corner, then zoomed in and out.
+        window->move(width - window->frameGeometry().width() / 2, height - window->frameGeometry().height() / 2);
+        QCoreApplication::processEvents();
+        for (const int key : {Qt::Key_Minus, Qt::Key_Minus, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_0}) {
+            press(key);
+            QCoreApplication::processEvents();
+            expectOnScreen(*window, width, height);
+        }
+    }
+}
+
+TEST_F(ZoomedWindow, HelpEntriesKeepRoomAroundTheirCaptionsAtEveryFactor) {
+    onScreen(3840, 2160);
+    for (const double zoom : {1.0, 1.25, 1.5, 2.0, 2.75}) {
+        SCOPED_TRACE(zoom);
+        while (windowZoom(*window) < zoom) press(Qt::Key_Plus);
+        ASSERT_EQ(windowZoom(*window), zoom);
+        for (const char* frame : {"FrameShow", "FrameExplain"}) {
+            for (const auto* label : windowControl<QWidget>(*window, frame)->findChildren<ClickLabel*>()) {
+                if (label->isHidden()) continue;
+                SCOPED_TRACE(label->text().toStdString());
+                ASSERT_GE(label->textMargin(), 2);
+                EXPECT_LE(QFontMetrics(label->shownFont()).horizontalAdvance(label->text()) + 2 * label->textMargin(),
+                          label->contentsRect().width());
+                // Never smaller than most of the window's own text.
+                EXPECT_GE(QFontInfo(label->shownFont()).pixelSize(), QFontInfo(label->font()).pixelSize() * 0.8);
+            }
+        }
+    }
 }
 
 TEST_F(ZoomedWindow, AStoredFactorIsRestoredAtTheNextStart) {

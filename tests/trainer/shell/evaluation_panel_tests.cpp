@@ -38,7 +38,7 @@ NetworkWeights constantSnn(float bias) {
     return networkOf(layerOf(1, 3, {0, 1, 1}), layerOf(1, 2, {0, 1}), layerOf(1, 2, {bias, 0}));
 }
 
-class TestPanel : public PanelTest {
+class EvaluationPanel : public PanelTest {
 protected:
     std::filesystem::path openNetwork(NetworkKind kind, const NetworkWeights& network, const std::string& name) {
         const auto file = dataFile(name, hvsFileText(network, DecimalSymbol::Point));
@@ -90,7 +90,7 @@ protected:
     bool visible(QWidget* widget) const { return widget->isVisible(); }
 };
 
-TEST_F(TestPanel, OpenToTestShowsTheTestSetWithTheEvaluateCommandOfTheNetworksKind) {
+TEST_F(EvaluationPanel, OpenToTestShowsTheTestSetWithTheEvaluateCommandOfTheNetworksKind) {
     openNetwork(NetworkKind::PNN, xorNetwork(), "xor.hvs");
     ASSERT_TRUE(visible(windowControl<QPushButton>(*window, "CommandOpenTest")));
     const auto file = dataFile("test.vpo", kXorTest);
@@ -139,7 +139,7 @@ struct RejectedTest {
 
 void PrintTo(const RejectedTest& test, std::ostream* out) { *out << test.name; }
 
-class RejectedTestFile : public TestPanel, public ::testing::WithParamInterface<RejectedTest> {};
+class RejectedTestFile : public EvaluationPanel, public ::testing::WithParamInterface<RejectedTest> {};
 
 TEST_P(RejectedTestFile, KeepsThePreviousTestSetItsGridAndItsName) {
     openNetwork(NetworkKind::PNN, xorNetwork(), "xor.hvs");
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         return name.substr(0, name.find('.'));
     });
 
-TEST_F(TestPanel, LoadingTwiceGivesTheSameGridAndACancelChangesNothing) {
+TEST_F(EvaluationPanel, LoadingTwiceGivesTheSameGridAndACancelChangesNothing) {
     openNetwork(NetworkKind::PNN, xorNetwork(), "xor.hvs");
     const auto file = dataFile("test.vpo", kXorTest);
     openTest(file);
@@ -202,7 +202,7 @@ TEST_F(TestPanel, LoadingTwiceGivesTheSameGridAndACancelChangesNothing) {
     EXPECT_TRUE(visible(windowControl<QPushButton>(*window, "CommandEvaluatePNN")));
 }
 
-TEST_F(TestPanel, PnnEvaluationWritesEveryActualOutputAndTheCounters) {
+TEST_F(EvaluationPanel, PnnEvaluationWritesEveryActualOutputAndTheCounters) {
     openNetwork(NetworkKind::PNN, xorNetwork(), "xor.hvs");
     openTest(dataFile("test.vpo", kXorTest));
     platform.pointerChanges.clear();
@@ -225,7 +225,7 @@ TEST_F(TestPanel, PnnEvaluationWritesEveryActualOutputAndTheCounters) {
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc0a1")->palette().color(QPalette::WindowText), fixedColour(ColourRole::Failure));
 }
 
-TEST_F(TestPanel, ATestSetOfOnlyZeroVecsCountsNoOneVecsInBothRuns) {
+TEST_F(EvaluationPanel, ATestSetOfOnlyZeroVecsCountsNoOneVecsInBothRuns) {
     const auto test = dataFile("zeros.vpo", "0 0 0\r\n0.5 0.25 0\r\n3 3 0\r\n");
     openNetwork(NetworkKind::PNN, xorNetwork(), "xor.hvs");
     openTest(test);
@@ -244,7 +244,7 @@ TEST_F(TestPanel, ATestSetOfOnlyZeroVecsCountsNoOneVecsInBothRuns) {
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc1a0")->text(), QStringLiteral("00.00%"));
 }
 
-TEST_F(TestPanel, SnnCutoffsAreInclusiveAndTheBarsRecountWithoutEvaluatingAgain) {
+TEST_F(EvaluationPanel, SnnCutoffsAreInclusiveAndTheBarsRecountWithoutEvaluatingAgain) {
     const auto test = dataFile("test.vpo", kXorTest);
     openNetwork(NetworkKind::SNN, constantSnn(2.1973f), "ninety.sgm");
     openTest(test);
@@ -256,6 +256,9 @@ TEST_F(TestPanel, SnnCutoffsAreInclusiveAndTheBarsRecountWithoutEvaluatingAgain)
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelNotSigmCut1")->text(), QStringLiteral("1 --> (0, 0.90)"));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut0")->text(), QStringLiteral("0 --> (0, 0.10]"));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelNotSigmCut0")->text(), QStringLiteral("0 --> (0.10, 1)"));
+    // Beside each bar its value, on the side that succeeds.
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelCutoffValue1")->text(), QStringLiteral("\u2265 0.90"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelCutoffValue0")->text(), QStringLiteral("\u2264 0.10"));
     EXPECT_EQ(windowControl<QFrame>(*window, "ShapeRojo1")->width(), twipsToPixels(24 * 90));
     EXPECT_EQ(windowControl<QFrame>(*window, "ShapeAzul0")->width(), twipsToPixels(24 * 10));
     for (QWidget* shown : std::initializer_list<QWidget*>{windowControl<QGroupBox>(*window, "FrameResults"), windowControl<QFrame>(*window, "FrameS"), windowControl<QFrame>(*window, "FrameFlat"),
@@ -275,6 +278,7 @@ TEST_F(TestPanel, SnnCutoffsAreInclusiveAndTheBarsRecountWithoutEvaluatingAgain)
     windowControl<QScrollBar>(*window, "FlatScrollBar1")->setValue(20);
     EXPECT_EQ(windowControl<QScrollBar>(*window, "FlatScrollBar1")->value(), 50);
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut1")->text(), QStringLiteral("1 --> [0.50, 1)"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelCutoffValue1")->text(), QStringLiteral("\u2265 0.50"));
     EXPECT_EQ(windowControl<QFrame>(*window, "ShapeRojo1")->width(), twipsToPixels(24 * 50));
     EXPECT_EQ(windowControl<QLabel>(*window, "Label1a1")->text(), QStringLiteral("2/2"));
     EXPECT_FLOAT_EQ(window->workbench().cutoff1(), 0.5f);
@@ -287,6 +291,7 @@ TEST_F(TestPanel, SnnCutoffsAreInclusiveAndTheBarsRecountWithoutEvaluatingAgain)
     EXPECT_EQ(windowControl<QLabel>(*window, "Label0a1")->text(), QStringLiteral("2/2"));
     windowControl<QScrollBar>(*window, "FlatScrollBar0")->setValue(5);
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut0")->text(), QStringLiteral("0 --> (0, 0.05]"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelCutoffValue0")->text(), QStringLiteral("\u2264 0.05"));
     EXPECT_EQ(actualOutputTexts(), QStringList({"0.9000", "0.9000", "0.9000", "0.9000"}));
 
     // The next run starts again at 0.90 and 0.10.
@@ -306,12 +311,12 @@ TEST_F(TestPanel, SnnCutoffsAreInclusiveAndTheBarsRecountWithoutEvaluatingAgain)
     EXPECT_EQ(windowControl<QLabel>(*window, "Label0a0")->text(), QStringLiteral("0/2"));
 }
 
-class TestPanelComma : public TestPanel {
+class EvaluationPanelComma : public EvaluationPanel {
 protected:
     void SetUp() override { start(classifyProbeText("1.000,1")); }
 };
 
-TEST_F(TestPanelComma, OutputsAndCutoffsUseTheCommaAndTheELabelKeepsThePoint) {
+TEST_F(EvaluationPanelComma, OutputsAndCutoffsUseTheCommaAndTheELabelKeepsThePoint) {
     const NetworkWeights network = constantSnn(2.1973f);
     const auto file = dataFile("ninety.sgm", hvsFileText(network, DecimalSymbol::Comma));
     answerDialog(file);
@@ -322,11 +327,12 @@ TEST_F(TestPanelComma, OutputsAndCutoffsUseTheCommaAndTheELabelKeepsThePoint) {
     EXPECT_EQ(actualOutputTexts(), QStringList({"0,9000", "0,9000"}));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut1")->text(), QStringLiteral("1 --> [0,90, 1)"));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelSigmCut0")->text(), QStringLiteral("0 --> (0, 0,10]"));
+    EXPECT_EQ(windowControl<QLabel>(*window, "LabelCutoffValue1")->text(), QStringLiteral("\u2265 0,90"));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelPorc1a1")->text(), QStringLiteral("100,00%"));
     EXPECT_EQ(windowControl<QLabel>(*window, "LabelAdjustE")->text(), QStringLiteral("E=0.10 "));
 }
 
-TEST_F(TestPanel, SaveEvaWritesTheGridAsShownUnderTheNetworksName) {
+TEST_F(EvaluationPanel, SaveEvaWritesTheGridAsShownUnderTheNetworksName) {
     const auto network = openNetwork(NetworkKind::PNN, xorNetwork(), "xor.hvs");
     openTest(dataFile("test.vpo", kXorTest));
     windowControl<QPushButton>(*window, "CommandEvaluatePNN")->click();
@@ -361,7 +367,7 @@ TEST_F(TestPanel, SaveEvaWritesTheGridAsShownUnderTheNetworksName) {
     EXPECT_EQ(windowControl<QLabel>(*window, indexed("LabelNetworkFilename", 0))->text(), qpath(network) + " ");
 }
 
-TEST_F(TestPanel, ControlsFitTheirFramesWithoutOverlapping) {
+TEST_F(EvaluationPanel, ControlsFitTheirFramesWithoutOverlapping) {
     openNetwork(NetworkKind::SNN, xorNetwork(), "xor.sgm");
     openTest(dataFile("big.vpo", vpoText(5000, 5001)));
     windowControl<QPushButton>(*window, "CommandEvaluateSNN")->click();
@@ -382,10 +388,10 @@ TEST_F(TestPanel, ControlsFitTheirFramesWithoutOverlapping) {
 
 // ---- The whole path, on the generated sonar files -----------------------
 
-class SonarPath : public TestPanel {
+class SonarPath : public EvaluationPanel {
 protected:
     void SetUp() override {
-        TestPanel::SetUp();
+        EvaluationPanel::SetUp();
         placeEngine();
         UniformSource random(1);
         train = dataFile("sonar_train.vpo", sonarFileText(SonarSet::Train, 1, DecimalSymbol::Point, random));

@@ -1,4 +1,4 @@
-#include "shell/test_panel.h"
+#include "shell/evaluation_panel.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -52,6 +52,9 @@ constexpr int kOrangeTop = 60;
 constexpr int kBlueTop = 420;
 constexpr TwipRect kCutoffBar1Place{kCutoffLeft, 120, 2400, 240};
 constexpr TwipRect kCutoffBar0Place{kCutoffLeft, 480, 2400, 240};
+// Right of each bar, the cutoff it stands at, with the side that succeeds.
+constexpr TwipRect kCutoffValue1Place{2940, 120, 555, 240};
+constexpr TwipRect kCutoffValue0Place{2940, 480, 555, 240};
 
 constexpr int kCutoffLargeStep = 10;
 const QColor kFlatYellow{255, 255, 192};
@@ -74,11 +77,16 @@ QFrame* thinBar(QWidget* parent, std::string_view name, const TwipRect& where, c
 
 }  // namespace
 
-TestPanel::TestPanel(QWidget* window, const HoverRegistration& hover)
+QString cutoffValueText(bool oneVecs, const std::string& cutoff) {
+    if (cutoff.empty()) return {};
+    return (oneVecs ? QStringLiteral("\u2265 ") : QStringLiteral("\u2264 ")) + qtext(cutoff);
+}
+
+EvaluationPanel::EvaluationPanel(QWidget* window, const HoverRegistration& hover)
     : WorkPanel(window, kWorkFrames[2], "LabelTestFilename", "test file", hover) {
     CommandOpenTest = place(new QPushButton(QStringLiteral("Open to test"), this), "CommandOpenTest", kOpenTestPlace);
     CommandOpenTest->hide();
-    connect(CommandOpenTest, &QPushButton::clicked, this, &TestPanel::openClicked);
+    connect(CommandOpenTest, &QPushButton::clicked, this, &EvaluationPanel::openClicked);
 
     QFrame* const frame = inner();
     LabelTestRowsCaption = makeLabel(frame, "LabelTestRowsCaption", QStringLiteral("Rows:"), kRowsCaptionPlace);
@@ -96,8 +104,8 @@ TestPanel::TestPanel(QWidget* window, const HoverRegistration& hover)
         place(new QPushButton(QStringLiteral("Evaluate PNN"), frame), "CommandEvaluatePNN", kEvaluatePlace);
     CommandEvaluateSNN =
         place(new QPushButton(QStringLiteral("Evaluate SNN"), frame), "CommandEvaluateSNN", kEvaluatePlace);
-    connect(CommandEvaluatePNN, &QPushButton::clicked, this, &TestPanel::evaluatePnnClicked);
-    connect(CommandEvaluateSNN, &QPushButton::clicked, this, &TestPanel::evaluateSnnClicked);
+    connect(CommandEvaluatePNN, &QPushButton::clicked, this, &EvaluationPanel::evaluatePnnClicked);
+    connect(CommandEvaluateSNN, &QPushButton::clicked, this, &EvaluationPanel::evaluateSnnClicked);
 
     FrameResults = place(new QGroupBox(QStringLiteral("Evaluation Counters"), frame), "FrameResults", kResultsPlace);
     FrameFlat = place(new QFrame(FrameResults), "FrameFlat", kFlatPlace);
@@ -114,26 +122,30 @@ TestPanel::TestPanel(QWidget* window, const HoverRegistration& hover)
     FlatScrollBar0 = place(makeBar(FrameFlat, 1, 99, kCutoffLargeStep), "FlatScrollBar0", kCutoffBar0Place);
     FlatScrollBar1->setValue(kInitialCutoff1);
     FlatScrollBar0->setValue(kInitialCutoff0);
+    LabelCutoffValue1 = makeLabel(FrameFlat, "LabelCutoffValue1", QString(), kCutoffValue1Place);
+    LabelCutoffValue0 = makeLabel(FrameFlat, "LabelCutoffValue0", QString(), kCutoffValue0Place);
+    setTextColor(LabelCutoffValue1, fixedColour(ColourRole::OneVec));
+    setTextColor(LabelCutoffValue0, fixedColour(ColourRole::ZeroVec));
     FlatScrollBar1->setAccessibleName(QStringLiteral("1-vecs cutoff"));
     FlatScrollBar0->setAccessibleName(QStringLiteral("0-vecs cutoff"));
-    connect(FlatScrollBar1, &QScrollBar::valueChanged, this, &TestPanel::cutoff1Moved);
-    connect(FlatScrollBar0, &QScrollBar::valueChanged, this, &TestPanel::cutoff0Moved);
+    connect(FlatScrollBar1, &QScrollBar::valueChanged, this, &EvaluationPanel::cutoff1Moved);
+    connect(FlatScrollBar0, &QScrollBar::valueChanged, this, &EvaluationPanel::cutoff0Moved);
 
     buildCounters();
 
     CommandSaveEval =
         place(new QPushButton(QStringLiteral(" Save eva file"), FrameResults), "CommandSaveEval", kSaveEvalPlace);
-    connect(CommandSaveEval, &QPushButton::clicked, this, &TestPanel::saveEvaluationClicked);
+    connect(CommandSaveEval, &QPushButton::clicked, this, &EvaluationPanel::saveEvaluationClicked);
     CommandOutputsPicture = place(new QPushButton(QStringLiteral("Outputs picture"), FrameResults),
                                   "CommandOutputsPicture", kOutputsPicturePlace);
-    connect(CommandOutputsPicture, &QPushButton::clicked, this, &TestPanel::outputsPictureClicked);
+    connect(CommandOutputsPicture, &QPushButton::clicked, this, &EvaluationPanel::outputsPictureClicked);
 
     for (QWidget* hidden : std::initializer_list<QWidget*>{CommandEvaluatePNN, CommandEvaluateSNN, FrameResults,
                                                            FrameFlat, FrameP, FrameS, CommandOutputsPicture})
         hidden->hide();
 }
 
-void TestPanel::buildCounters() {
+void EvaluationPanel::buildCounters() {
     FrameP = place(new QFrame(FrameResults), "FrameP", kCaptionFramePlace);
     FrameS = place(new QFrame(FrameResults), "FrameS", kCaptionFramePlace);
     const auto caption = [](QFrame* frame, std::string_view name, std::string_view text, int row) {
@@ -188,7 +200,7 @@ void TestPanel::buildCounters() {
         setTextColor(label, Qt::black);
 }
 
-void TestPanel::render(const TestPanelView& view) {
+void EvaluationPanel::render(const TestPanelView& view) {
     CommandOpenTest->setVisible(view.openTest);
     inner()->setVisible(view.inner);
     showFileName(view.fileCaption, view.fileName, view.fileNotepad);
@@ -228,6 +240,8 @@ void TestPanel::render(const TestPanelView& view) {
         {LabelNotSigmCut0, &view.cutoff0Labels.failureCaption},
     };
     for (const auto& [label, text] : texts) label->setText(qtext(*text));
+    LabelCutoffValue1->setText(cutoffValueText(true, view.cutoff1Labels.cutoffText));
+    LabelCutoffValue0->setText(cutoffValueText(false, view.cutoff0Labels.cutoffText));
     placeInTwips(*ShapeRojo1, {kCutoffLeft, kOrangeTop, view.cutoff1Labels.barWidthTwips, kThinBarHeight});
     placeInTwips(*ShapeAzul0, {kCutoffLeft, kBlueTop, view.cutoff0Labels.barWidthTwips, kThinBarHeight});
     // The green span of successful 1-vec outputs shows right of the orange.

@@ -7,7 +7,7 @@
 #include "shell/form1.h"
 #include "shell/grid_fill.h"
 #include "shell/grid_view.h"
-#include "shell/test_panel.h"
+#include "shell/evaluation_panel.h"
 
 namespace lumora {
 
@@ -21,6 +21,7 @@ void Form1::CommandOpenTest_Click() {
     }
     if (outcome == FileDialogOutcome::Cancelled) return;
     renderBusy(true, [&]() -> const PanelView& { return workbench_.openTest(fsPath(fileName)); });
+    focusAfterTestLoad();
 }
 
 void Form1::CommandEvaluatePNN_Click() {
@@ -35,7 +36,7 @@ void Form1::CommandEvaluateSNN_Click() {
 
 void Form1::focusAfterEvaluation() {
     // The evaluate command hid itself: the focus goes on to the next step.
-    focusNextStep({testPanel_->saveEvaluationCommand(), testPanel_->openCommand()});
+    focusNextStep({evaluationPanel_->saveEvaluationCommand(), evaluationPanel_->openCommand()});
 }
 
 void Form1::CommandSaveEval_Click() {
@@ -44,7 +45,7 @@ void Form1::CommandSaveEval_Click() {
     const FileDialogOutcome outcome = ShowFileDialog(fileName, QStringLiteral("EVAluation *.eva datafiles|*.eva"),
                                                      FileDialogMode::Save, QStringLiteral("Save eva datafile"));
     if (outcome != FileDialogOutcome::Accepted || fileName == pattern) return;
-    render(workbench_.saveEvaluation(fsPath(fileName), testPanel_->grid().grid().texts()));
+    render(workbench_.saveEvaluation(fsPath(fileName), evaluationPanel_->grid().grid().texts()));
 }
 
 void Form1::renderGrids(const GridUpdates& updates) {
@@ -59,7 +60,7 @@ void Form1::renderGrids(const GridUpdates& updates) {
                           columnWidths, decimalSymbol, groupingSymbol);
         }
     }
-    GridView& test = testPanel_->grid();
+    GridView& test = evaluationPanel_->grid();
     if (updates.fillTest) {
         test.grid().clear();
         fillTestGrid(test, workbench_.testSet(), displayColors, columnWidths, decimalSymbol);

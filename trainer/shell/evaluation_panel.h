@@ -19,15 +19,22 @@ namespace lumora {
 
 class GridView;
 
-class TestPanel final : public WorkPanel {
+// The cutoff shown beside its bar: "≥ 0.90" for the 1-vecs, "≤ 0.10" for
+// the 0-vecs (the side on which a vector succeeds); empty without a cutoff.
+QString cutoffValueText(bool oneVecs, const std::string& cutoff);
+
+class EvaluationPanel final : public WorkPanel {
     Q_OBJECT
 public:
-    TestPanel(QWidget* window, const HoverRegistration& hover);
+    EvaluationPanel(QWidget* window, const HoverRegistration& hover);
 
     void render(const TestPanelView& view);
     GridView& grid() const { return *GridTestVectors; }
     QPushButton* openCommand() const { return CommandOpenTest; }
     QPushButton* saveEvaluationCommand() const { return CommandSaveEval; }
+    // The evaluate commands, of which the network's kind shows one.
+    QPushButton* evaluatePnnCommand() const { return CommandEvaluatePNN; }
+    QPushButton* evaluateSnnCommand() const { return CommandEvaluateSNN; }
 
 signals:
     void openClicked();
@@ -55,6 +62,8 @@ private:
     QFrame* FrameFlat = nullptr;
     QLabel* LabelFlatCaption1 = nullptr;
     QLabel* LabelFlatCaption0 = nullptr;
+    QLabel* LabelCutoffValue1 = nullptr;
+    QLabel* LabelCutoffValue0 = nullptr;
     QFrame* ShapeVerde1 = nullptr;
     QFrame* ShapeRojo1 = nullptr;
     QFrame* ShapeAzul0 = nullptr;

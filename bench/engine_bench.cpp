@@ -194,14 +194,16 @@ Problem referenceProblem(int which) {
     switch (which) {
         case 0: return lumora::testing::randomProblem(11, 10, 1000, 1000);
         case 1: return classificationProblem(5, 2000, 20, 10);
-        default: return classificationProblem(5, 5000, 20, 10);
+        case 2: return classificationProblem(5, 5000, 20, 10);
+        default: return classificationProblem(5, 3000, 20, 10);
     }
 }
 
 // Every processor, this engine against the reference engine on the same
 // problem, one build each, one after the other; the networks are compared.
 void BM_VersusReferenceEngine(benchmark::State& state) {
-    static const char* const kNames[] = {"random d10 1000+1000", "synthetic 2000 rows x 20", "synthetic 5000 rows x 20"};
+    static const char* const kNames[] = {"random d10 1000+1000", "synthetic 2000 rows x 20", "synthetic 5000 rows x 20",
+                                         "synthetic 3000 rows x 20"};
     const int which = static_cast<int>(state.range(0));
     state.SetLabel(kNames[which]);
     const lumora::EngineLibrary* reference = referenceEngine();
@@ -374,6 +376,49 @@ void BM_Growth(benchmark::State& state) {
     }
 }
 
+// Synthetic tables of 3000, 5000, 7000 and 10001 rows (20 components, 10
+// informative), every processor, one build each in one run, up to the
+// argument.  A unit of work is one step's (1-vec, 0-vec) pair: the build's
+// time over H N1 N0 is its cost, and unit_<rows>_vs_<previous> is that cost
+// against the previous size's (1 when each unit costs the same at every size); exp_<rows>
+// is the growth exponent of the time against the rows.
+void BM_GrowthSynthetic(benchmark::State& state) {
+    const auto largest = static_cast<int>(state.range(0));
+    struct Size {
+        int rows;
+        double seconds;
+        int H;
+        int64_t steps;
+        double unit_ns;
+    };
+    std::vector<Size> sizes;
+    for (auto _ : state) {
+        sizes.clear();
+        double total = 0;
+        for (const int rows : {3000, 5000, 7000, 10001}) {
+            if (rows > largest) break;
+            const Problem p = classificationProblem(5, rows, 20, 10);
+            const Timed t = buildOnce(p, 0, false);
+            const double units = static_cast<double>(t.result.H) * p.numEx() * p.numXx();
+            sizes.push_back({rows, t.seconds, t.result.H, t.result.pasos, 1e9 * t.seconds / units});
+            total += t.seconds;
+        }
+        state.SetIterationTime(total);
+    }
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        const std::string rows = std::to_string(sizes[k].rows);
+        state.counters["H_" + rows] = sizes[k].H;
+        state.counters["steps_" + rows] = static_cast<double>(sizes[k].steps);
+        state.counters["t" + rows + "_s"] = sizes[k].seconds;
+        state.counters["unit_ns_" + rows] = sizes[k].unit_ns;
+        if (k == 0) continue;
+        state.counters["exp_" + rows] = std::log(sizes[k].seconds / sizes[k - 1].seconds) /
+                                        std::log(static_cast<double>(sizes[k].rows) / sizes[k - 1].rows);
+        state.counters["unit_" + rows + "_vs_" + std::to_string(sizes[k - 1].rows)] = sizes[k].unit_ns / sizes[k - 1].unit_ns;
+    }
+    state.counters["threads"] = lumora::engine::available_threads();
+}
+
 }  // namespace
 
 BENCHMARK(BM_Xor8All)->Unit(benchmark::kMillisecond);
@@ -396,10 +441,11 @@ BENCHMARK(BM_Xor10Scaling)->Iterations(3)->UseManualTime()->Unit(benchmark::kMil
 BENCHMARK(BM_RandomD10Large)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VersusReferenceEngine)
     ->ArgName("case")
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 3)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrowthSynthetic)->Arg(3000)->Arg(7000)->Arg(10001)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Growth)->Arg(1000)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

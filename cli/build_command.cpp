@@ -19,6 +19,7 @@
 #include "binding/engine_binding.h"
 #include "cli/class_rows.h"
 #include "cli/row_input.h"
+#include "fit/fit.h"
 #include "model/model_file.h"
 #include "cli/json_output.h"
 #include "weights/layer_gains.h"
@@ -166,34 +167,6 @@ std::string dimensionTooLarge(const VectorSet& set) {
            std::to_string(kLargestBuildableDimension) + " inputs fit.";
 }
 
-void setEngineThreads(const std::optional<int>& threads) {
-    if (threads) ::setenv("LUMORA_THREADS", std::to_string(*threads).c_str(), 1);
-}
-
-EngineRun runEngineQuietly(const EngineLibrary& engine, const BuildRequest& request, const CliContext& context,
-                           EngineText text, std::string which) {
-    EngineRun run;
-    // On a terminal a line of how far the build is takes the place of the
-    // engine's dots.
-    const bool dropped = context.terminal || text == EngineText::Dropped;
-    const StandardOutputRedirect engineText(dropped ? StandardOutputRedirect::Target::Discard
-                                                    : StandardOutputRedirect::Target::StandardError);
-    std::optional<ElapsedDisplay> display;
-    if (context.terminal && text == EngineText::ToStandardError) display.emplace(stderr, std::move(which));
-    const auto started = std::chrono::steady_clock::now();
-    // lumora-cli runs one build at a time (cv's run in child processes), so
-    // the engine's progress descriptor may be set in the environment here.
-    if (display)
-        run.outcome = runEngine(engine, request, [&display](const ProgressEvent& event) { display->report(event); });
-    else
-        run.outcome = runEngine(engine, request);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    // A build ends its text on a dot: the line is ended where the text went,
-    // so that the report does not start on it.
-    if (run.outcome.result == LUMORA_OK) std::fputs("\n", stdout);
-    return run;
-}
-
 namespace {
 
 // The files -o, --sgm and --model name.
@@ -236,7 +209,11 @@ ScalingChoice chooseScaling(const BuildOptions& options, ClassRows& rows) {
         plain.values = rows.values;
         plain.outputs.assign(rows.size(), std::nullopt);
         choice.parameters = fitScaling(plain, *low, 1.0f);
-        applyScaling(plain, *choice.parameters);
+        if (const auto beyond = applyScaling(plain, *choice.parameters)) {
+            choice.failure = pathText(options.training) + ": line " + std::to_string(rows.lines[*beyond]) +
+                             " lies beyond single precision once scaled.";
+            return choice;
+        }
         rows.values = std::move(plain.values);
     } else if (options.scaledWith) {
         std::ifstream file(*options.scaledWith, std::ios::binary);
@@ -274,20 +251,6 @@ Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::opt
     if (options.error) model.error = *options.error / 100.0;
     model.networks = std::move(networks);
     return model;
-}
-
-ModelNetwork modelNetworkOf(const BuildOutcome& outcome, int positive, std::optional<int> negative, Selection used,
-                            const BuildOptions& options) {
-    ModelNetwork n;
-    n.positive = positive;
-    n.negative = negative;
-    n.ones = used.ones;
-    n.zeros = used.zeros;
-    n.dmin = outcome.dmin;
-    n.weights = networkFromBuild(outcome);
-    n.gains = gainsFromBuild(outcome);
-    if (options.error) SetAdjustError(n.gains, *options.error, n.weights.layers[1].rows);
-    return n;
 }
 
 WriteOutcome saveModel(const std::filesystem::path& path, const Model& model, std::ostream& out) {
@@ -365,46 +328,6 @@ std::string multiClassUsage(const BuildOptions& options, const ClassRows& rows) 
     return {};
 }
 
-// One network of a model of several, or the failure to print.
-struct OneOfSeveral {
-    std::optional<PairBuild> build;
-    std::string failure;
-};
-
-OneOfSeveral buildOneOfSeveral(const BuildOptions& options, const CommandRun& run, const ClassRows& rows,
-                               const EngineLibrary& engine, const NetworkClasses& classes, std::string progressName) {
-    const auto& [positive, negative] = classes;
-    const PairVectors pair = pairVectors(rows, positive, negative);
-    const auto n = static_cast<std::size_t>(rows.dimension);
-    const std::size_t ones = pair.ones.size() / n;
-    const std::size_t zeros = pair.zeros.size() / n;
-    const std::string name =
-        rows.classes[static_cast<std::size_t>(positive)].text + " against " + negativeName(rows.classes, negative);
-    if (ones > 32767 || zeros > 32767)
-        return {std::nullopt, "The network of " + name + " would use " + std::to_string(ones) + " 1-vecs and " +
-                                  std::to_string(zeros) + " 0-vecs; the engine takes at most 32767 of each kind."};
-    const Selection used{static_cast<std::int16_t>(ones), static_cast<std::int16_t>(zeros)};
-    if (auto problem = memoryShortage(used, run.context); !problem.empty()) return {std::nullopt, problem};
-    const BuildRequest request{static_cast<std::int16_t>(rows.dimension), used.ones, used.zeros, options.strip1,
-                               options.strip0, pair.ones.data(), pair.zeros.data()};
-    // The report names each network; on a terminal the elapsed time of each build shows.
-    const auto built = runEngineQuietly(engine, request, run.context,
-                                        run.quiet || !run.context.terminal ? EngineText::Dropped
-                                                                           : EngineText::ToStandardError,
-                                        progressName + " (" + name + ")");
-    if (built.outcome.result != LUMORA_OK) {
-        std::vector<int> lines;
-        for (const int r : pair.oneRows) lines.push_back(rows.lines[static_cast<std::size_t>(r)]);
-        for (const int r : pair.zeroRows) lines.push_back(rows.lines[static_cast<std::size_t>(r)]);
-        return {std::nullopt, "The network of " + name + " could not be built: " +
-                                  buildFailureText(built.outcome.result, std::nullopt, rowPlace(lines),
-                                                   pathText(options.training))};
-    }
-    return {PairBuild{positive, negative, modelNetworkOf(built.outcome, positive, negative, used, options),
-                      built.seconds},
-            {}};
-}
-
 // One network per pair of classes (class j's vectors the 1-vecs, class i's
 // the 0-vecs, i < j), or per class against the rest, every vector, in file
 // order.
@@ -416,20 +339,54 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
         shape.dimension = static_cast<std::int16_t>(std::min(rows.dimension, 32767));
         return failure(run.err, dimensionTooLarge(shape));
     }
-    EngineLibrary engine(run.context.applicationFolder);
-    if (const auto problem = engine.load(); !problem.empty()) return failure(run.err, problem);
-    run.out.flush();
-    setEngineThreads(options.threads);
-    std::vector<PairBuild> builds;
-    std::vector<ModelNetwork> networks;
     const auto plan = networkClasses(static_cast<int>(rows.classes.size()), options.multiClass);
-    for (std::size_t p = 0; p < plan.size(); ++p) {
-        auto one = buildOneOfSeveral(options, run, rows, engine, plan[p],
-                                     "pair " + std::to_string(p + 1) + " of " + std::to_string(plan.size()));
-        if (!one.build) return failure(run.err, one.failure);
-        networks.push_back(one.build->network);
-        builds.push_back(std::move(*one.build));
+    for (const auto& [positive, negative] : plan) {
+        const PairVectors pair = pairVectors(rows, positive, negative);
+        const auto n = static_cast<std::size_t>(rows.dimension);
+        const std::size_t ones = pair.ones.size() / n;
+        const std::size_t zeros = pair.zeros.size() / n;
+        if (ones > 32767 || zeros > 32767)
+            return failure(run.err, "The network of " + rows.classes[static_cast<std::size_t>(positive)].text +
+                                        " against " + negativeName(rows.classes, negative) + " would use " +
+                                        std::to_string(ones) + " 1-vecs and " + std::to_string(zeros) +
+                                        " 0-vecs; the engine takes at most 32767 of each kind.");
+        const Selection used{static_cast<std::int16_t>(ones), static_cast<std::int16_t>(zeros)};
+        if (const auto problem = memoryShortage(used, run.context); !problem.empty()) return failure(run.err, problem);
     }
+    run.out.flush();
+    // The core's fit builds the pairs in this process; on a terminal the
+    // elapsed time of each build shows.
+    FitParameters parameters;
+    parameters.strip1 = options.strip1;
+    parameters.strip0 = options.strip0;
+    if (options.error) parameters.errorUnits = *options.error;
+    parameters.multiClass = options.multiClass;
+    parameters.threads = options.threads.value_or(0);
+    parameters.dropRepeats = false;  // readClassRows has dropped a table's repeats, a vpo file is taken as it is
+    parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
+    parameters.rowPlace = rowPlace(rows.lines);
+    parameters.source = pathText(options.training);
+    std::optional<ElapsedDisplay> display;
+    int shown = -1;
+    if (!run.quiet && run.context.terminal)
+        parameters.progress = [&](int k, int networks, const ProgressEvent& event) {
+            if (k != shown) {
+                const auto& [positive, negative] = plan[static_cast<std::size_t>(k)];
+                display.reset();
+                display.emplace(stderr, "pair " + std::to_string(k + 1) + " of " + std::to_string(networks) + " (" +
+                                            rows.classes[static_cast<std::size_t>(positive)].text + " against " +
+                                            negativeName(rows.classes, negative) + ")");
+                shown = k;
+            }
+            display->report(event);
+        };
+    const FitOutcome fitted = fit({rows.dimension, rows.values, rows.classOf, rows.classes, {}}, parameters);
+    display.reset();
+    if (!fitted.model) return failure(run.err, fitted.problem);
+    std::vector<PairBuild> builds;
+    std::vector<ModelNetwork> networks = fitted.model->networks;
+    for (std::size_t k = 0; k < networks.size(); ++k)
+        builds.push_back({networks[k].positive, networks[k].negative, networks[k], fitted.networks[k].seconds});
     if (options.model) {
         const auto saved = saveModel(*options.model, modelOf(options, rows, scaling, networks), run.out);
         if (!saved) return failure(run.err, saveFailure(*options.model, saved));
@@ -544,6 +501,62 @@ int reportBuild(const BuildOptions& options, const CommandRun& run, const BuildR
     return kSuccess;
 }
 
+struct SelectionBuild {
+    FitOutcome fitted;
+    double seconds = 0;
+};
+
+// The selected 1-vecs and 0-vecs built by the core's fit in this process:
+// the engine's text goes to standard error (on a terminal a line of how far
+// the build is takes its place), never to standard output.
+SelectionBuild buildSelection(const BuildOptions& options, const CommandRun& run, const ClassRows& rows,
+                              const VectorSet& set, Selection selection, bool quiet) {
+    const auto n = static_cast<std::size_t>(set.dimension);
+    FitInput input;
+    input.dimension = set.dimension;
+    std::vector<float> values(set.ex.begin(), set.ex.begin() + static_cast<std::ptrdiff_t>(selection.ones * n));
+    values.insert(values.end(), set.xx.begin(), set.xx.begin() + static_cast<std::ptrdiff_t>(selection.zeros * n));
+    std::vector<int> classOf(static_cast<std::size_t>(selection.ones), 1);
+    classOf.insert(classOf.end(), static_cast<std::size_t>(selection.zeros), 0);
+    std::vector<int> dataRows(set.exRows.begin(), set.exRows.begin() + selection.ones);
+    dataRows.insert(dataRows.end(), set.xxRows.begin(), set.xxRows.begin() + selection.zeros);
+    input.rows = values;
+    input.classOf = classOf;
+    input.classes = rows.classes;
+    FitParameters parameters;
+    parameters.strip1 = options.strip1;
+    parameters.strip0 = options.strip0;
+    if (options.error) parameters.errorUnits = *options.error;
+    parameters.positive = 1;
+    parameters.threads = options.threads.value_or(0);
+    parameters.dropRepeats = false;  // the engine names the repeats, as the window's build does
+    parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
+    const RowPlace place = rowPlace(rows.lines);
+    parameters.rowPlace = [place, dataRows](int row) { return place(dataRows[static_cast<std::size_t>(row)]); };
+    parameters.source = pathText(options.training);
+    std::optional<ElapsedDisplay> display;
+    // Off a terminal the engine's dots would fill a log without a line end;
+    // the window's files keep them on standard error, a model goes without.
+    const bool engineText = !quiet && !run.context.terminal && (options.hvs || options.sgm);
+    if (!quiet && run.context.terminal) {
+        display.emplace(stderr, std::string());
+        parameters.progress = [&display](int, int, const ProgressEvent& event) { display->report(event); };
+    } else if (engineText) {
+        parameters.engineText = [](std::string_view text) {
+            std::fwrite(text.data(), 1, text.size(), stderr);
+            std::fflush(stderr);
+        };
+    }
+    SelectionBuild built;
+    const auto started = std::chrono::steady_clock::now();
+    built.fitted = fit(input, parameters);
+    built.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    display.reset();
+    // The engine's text ends on a dot: the line is ended where the text went.
+    if (engineText && built.fitted.model) std::fputs("\n", stderr);
+    return built;
+}
+
 // One network of the 1-vecs against the 0-vecs, saved as asked.
 int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const ClassRows& rows,
                     const std::optional<ScalingParameters>& scaling, const ReportPlace& place) {
@@ -555,35 +568,19 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
     if (!choice.error.empty()) return run.usageError(choice.error);
     if (problem = dimensionTooLarge(set); !problem.empty()) return failure(run.err, problem);
     if (problem = memoryShortage(choice.selection, run.context); !problem.empty()) return failure(run.err, problem);
-    EngineLibrary engine(run.context.applicationFolder);
-    if (problem = engine.load(); !problem.empty()) return failure(run.err, problem);
-
     BuildReport report;
     report.selection = choice.selection;
     report.vectorsUsed = vectorsUsedText(options, choice.selection, set);
     report.strip1 = options.strip1;
     report.strip0 = options.strip0;
-    const BuildRequest request{set.dimension, report.selection.ones, report.selection.zeros, report.strip1,
-                               report.strip0, set.ex.data(), set.xx.data()};
     run.out.flush();
-    setEngineThreads(options.threads);
-    // Off a terminal the engine's dots would fill a log without a line end;
-    // the window's files keep them on standard error, a model goes without.
-    const bool windowFiles = options.hvs || options.sgm;
-    const bool engineText = !place.quiet && (run.context.terminal || windowFiles);
-    const auto built = runEngineQuietly(engine, request, run.context,
-                                        engineText ? EngineText::ToStandardError : EngineText::Dropped);
+    const auto built = buildSelection(options, run, rows, set, report.selection, place.quiet);
     report.seconds = built.seconds;
-    if (built.outcome.result != LUMORA_OK) {
-        const auto repeat = built.outcome.result == LUMORA_INCONSISTENT ? findRepeatedVectors(set, report.selection)
-                                                                        : std::nullopt;
-        return failure(run.err, buildFailureText(built.outcome.result, repeat, rowPlace(rows.lines),
-                                                 pathText(options.training)));
-    }
-    const ModelNetwork network = modelNetworkOf(built.outcome, 1, 0, report.selection, options);
+    if (!built.fitted.model) return failure(run.err, built.fitted.problem);
+    const ModelNetwork network = built.fitted.model->networks.front();
     report.network = network.weights;
     report.gains = network.gains;
-    report.dmin = built.outcome.dmin;
+    report.dmin = network.dmin;
 
     if (problem = saveNetworkFiles(options, run, set, report); !problem.empty()) return failure(run.err, problem);
     if (options.model) {

@@ -4,6 +4,7 @@
 // holds its result in process-wide state), each build on one engine thread,
 // and the results are put together in task order, as a serial run would.
 #include <algorithm>
+#include <chrono>
 #include <charconv>
 #include <iomanip>
 #include <map>
@@ -17,6 +18,8 @@
 #include "cli/engine_run.h"
 #include "cli/json_output.h"
 #include "cli/parallel_tasks.h"
+#include "cli/thread_tasks.h"
+#include "fit/fit.h"
 #include "cli/progress_display.h"
 #include "cli/row_input.h"
 #include "common/number_text.h"
@@ -59,7 +62,7 @@ std::string foldText(const FoldResult& r) {
            std::to_string(r.c) + " " + std::string(seconds, end);
 }
 
-FoldResult foldOf(const TaskResult& task) {
+FoldResult foldOf(const ThreadTaskResult& task) {
     FoldResult r;
     if (!task.ok) {
         r.lost = true;
@@ -83,8 +86,8 @@ struct CvPlan {
     std::vector<int> folds;
     int foldCount = 0;
     std::vector<StripPair> pairs;
-    const EngineLibrary& engine;
     const CliContext& context;
+    int threads = 0;  // of each build
     std::optional<float> scaleLow;  // scale each fold by its training rows to [low, 1]
     MultiClass multiClass = MultiClass::OneVsOne;
 };
@@ -100,7 +103,13 @@ ClassRows scaledByTraining(const ClassRows& rows, const std::vector<int>& train,
     all.dimension = rows.dimension;
     all.values = rows.values;
     all.outputs.assign(rows.size(), std::nullopt);
-    applyScaling(all, parameters);
+    if (const auto beyond = applyScaling(all, parameters)) {
+        // A held-out row far outside the training rows' range.
+        ClassRows failed;
+        failed.failure = "row " + std::to_string(*beyond + 1) + " lies beyond single precision once scaled by this "
+                         "fold's training rows";
+        return failed;
+    }
     ClassRows scaled = rows;
     scaled.values = std::move(all.values);
     return scaled;
@@ -121,10 +130,10 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
     std::optional<ClassRows> scaled;
     if (plan.scaleLow) scaled = scaledByTraining(plan.rows, train, *plan.scaleLow);
     const ClassRows& rows = scaled ? *scaled : plan.rows;
-    Model model;
-    model.featureCount = rows.dimension;
-    model.classes = rows.classes;
-    model.multiClass = multiClassOf(static_cast<int>(rows.classes.size()), plan.multiClass);
+    if (!rows.failure.empty()) {
+        result.failure = rows.failure;
+        return result;
+    }
     for (const auto& [positive, negative] : networkClasses(static_cast<int>(rows.classes.size()), plan.multiClass)) {
         const PairVectors pair = pairVectors(rows, positive, negative, train);
         const auto n = static_cast<std::size_t>(rows.dimension);
@@ -142,24 +151,34 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
             result.failure = problem;
             return result;
         }
-        const BuildRequest request{static_cast<std::int16_t>(rows.dimension), all.ones, all.zeros,
-                                   strips.first, strips.second, pair.ones.data(),
-                                   pair.zeros.data()};
-        const auto built = runEngineQuietly(plan.engine, request, plan.context, EngineText::Dropped);
-        result.seconds += built.seconds;
-        if (built.outcome.result != LUMORA_OK) {
-            result.failure = buildFailureText(built.outcome.result, std::nullopt,
-                                              [](int row) { return "row " + std::to_string(row + 1); }, "this fold");
-            return result;
-        }
-        ModelNetwork network;
-        network.positive = positive;
-        network.negative = negative;
-        network.weights = networkFromBuild(built.outcome);
-        network.gains = gainsFromBuild(built.outcome);
+    }
+    // The training rows, built by the core's fit as build --model does.
+    std::vector<float> values;
+    std::vector<int> classOf;
+    for (const int i : train) {
+        const auto row = rows.row(static_cast<std::size_t>(i));
+        values.insert(values.end(), row.begin(), row.end());
+        classOf.push_back(rows.classOf[static_cast<std::size_t>(i)]);
+    }
+    FitParameters parameters;
+    parameters.strip1 = strips.first;
+    parameters.strip0 = strips.second;
+    parameters.multiClass = plan.multiClass;
+    parameters.dropRepeats = false;  // the rows are read as build reads them
+    parameters.threads = plan.threads;
+    parameters.rowPlace = [&train](int row) { return "row " + std::to_string(train[static_cast<std::size_t>(row)] + 1); };
+    parameters.source = "this fold";
+    const auto started = std::chrono::steady_clock::now();
+    const FitOutcome fitted = fit({rows.dimension, values, classOf, rows.classes, {}}, parameters);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!fitted.model) {
+        result.failure = fitted.problem;
+        return result;
+    }
+    const Model& model = *fitted.model;
+    for (const auto& network : model.networks) {
         result.h += network.weights.layers[0].rows;
         result.c += network.weights.layers[1].rows;
-        model.networks.push_back(std::move(network));
     }
     const ModelEvaluator evaluator(model);
     for (const int i : test) {
@@ -365,10 +384,10 @@ std::vector<PairResult> runAllFolds(const CvPlan& plan, int jobs, const CommandR
     bool anyLost = false;  // from then on no pair is best so far
     const auto d = run.symbols.decimal;
     ProgressDisplay progress(run.err, tasks, run.context.terminal, run.quiet);
-    runTasks(
+    runTasksOnThreads(
         tasks, jobs,
         [&](int task) { return foldText(runFold(plan, pairs[static_cast<std::size_t>(task / foldCount)], task % foldCount)); },
-        [&](int task, const TaskResult& outcome) {
+        [&](int task, const ThreadTaskResult& outcome) {
             const auto p = static_cast<std::size_t>(task / foldCount);
             byPair[p][static_cast<std::size_t>(task % foldCount)] = foldOf(outcome);
             progress.buildFinished();
@@ -432,18 +451,17 @@ int runCv(const CvOptions& options, const CommandRun& run) {
         return failure(run.err, problem);
     const std::vector<StripPair> pairs = pairsOf(options);
 
-    EngineLibrary engine(run.context.applicationFolder);
-    if (const auto problem = engine.load(); !problem.empty()) return failure(run.err, problem);
     const int tasks = static_cast<int>(pairs.size()) * options.folds;
     std::string memoryNote;
     const int jobs =
         jobsThatFit(std::min(options.jobs.value_or(usableProcessors()), tasks), rows, run.context, memoryNote);
     if (!memoryNote.empty()) run.note(memoryNote);
     // Side by side, each build takes one core unless told otherwise.
-    setEngineThreads(jobs > 1 && !options.threads ? std::optional<int>(1) : options.threads);
+    const int threads = options.threads ? *options.threads : jobs > 1 ? 1 : 0;
     run.out.flush();
 
-    const CvPlan plan{rows, folds, options.folds, pairs, engine, run.context, scaleLowOf(options), options.multiClass};
+    const CvPlan plan{rows,    folds,   options.folds,      pairs, run.context, threads, scaleLowOf(options),
+                      options.multiClass};
     const std::vector<PairResult> results = runAllFolds(plan, jobs, run);
     // A lost build leaves the run incomplete: no pair is best among those
     // that happened to survive.

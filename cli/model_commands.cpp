@@ -51,6 +51,15 @@ std::optional<Model> loadModel(const std::filesystem::path& path, const CommandR
     return std::move(read.model);
 }
 
+// A row far outside the training range that the model's scaling carries
+// beyond single precision: its outputs are those of the largest floats.
+// Said even with -q: the answer is not what the row asked.
+void warnScalingOverflow(const CommandRun& run, int line, const std::filesystem::path& file) {
+    printMessage(run.err, "Warning: line " + std::to_string(line) + " of " + pathText(file) +
+                              " lies beyond single precision once scaled by the model's scaling (far outside the "
+                              "training range); its values were held at the largest float.");
+}
+
 int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
     if (options.kind != KindChoice::FromExtension)
         return run.usageError("--pnn and --snn choose how an hvs or sgm file is evaluated; a model file "
@@ -78,6 +87,7 @@ int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
         for (const auto& c : model->classes) text += " " + c.text;
         text += "\n";
     }
+    std::optional<int> beyond;  // the first line the scaling carries beyond single precision
     for (std::size_t i = 0; i < input.size(); ++i) {
         lines.push_back(input.lines[i]);
         if (!input.usable[i]) {
@@ -87,6 +97,7 @@ int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
             continue;
         }
         const ModelDecision decision = evaluator.decide(input.row(i));
+        if (decision.scalingOverflow && !beyond) beyond = input.lines[i];
         const ClassLabel& label = model->classes[static_cast<std::size_t>(decision.label)];
         labels.push_back(labelJson(label));
         text += label.text;
@@ -105,6 +116,7 @@ int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
     Json json{{"classes", classes}, {"labels", labels}};
     if (options.proba) json["probabilities"] = probabilities;
     json["lines"] = lines;
+    if (beyond) warnScalingOverflow(run, *beyond, options.input);
     const std::string content = options.json ? jsonLine(json) : text;
     const auto written = writeOutput(options.output, content, run.out);
     if (!written) return failure(run.err, saveFailure(options.output, written));
@@ -213,16 +225,20 @@ int runEvaluateWithModel(const EvaluateOptions& options, const CommandRun& run) 
     ConfusionMatrix confusion(count, std::vector<int>(count, 0));
     const ModelEvaluator evaluator(*model);
     int correct = 0;
+    std::optional<int> beyond;
     for (std::size_t i = 0; i < input.size(); ++i) {
         const auto truth = classOfText(*model, input.labels[i].value_or(""));
         if (!truth)
             return failure(run.err, "Line " + std::to_string(input.lines[i]) + " of " + pathText(options.test) +
                                         ": the label '" + input.labels[i].value_or("") +
                                         "' is none of the model's classes (" + classList(*model) + ").");
-        const int predicted = evaluator.decide(input.row(i)).label;
+        const ModelDecision decision = evaluator.decide(input.row(i));
+        if (decision.scalingOverflow && !beyond) beyond = input.lines[i];
+        const int predicted = decision.label;
         ++confusion[static_cast<std::size_t>(*truth)][static_cast<std::size_t>(predicted)];
         correct += predicted == *truth;
     }
+    if (beyond) warnScalingOverflow(run, *beyond, options.test);
     if (options.json) printModelEvaluationJson(run.out, options, *model, confusion, input.size(), correct);
     else printModelEvaluationText(run.out, options, *model, confusion, input.size(), correct, run.symbols.decimal);
     return kSuccess;

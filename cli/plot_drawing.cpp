@@ -131,14 +131,18 @@ InputChoice choiceFor(const PlotOptions& o, const PlotNetwork& net) {
     return choice;
 }
 
-void scaleForModel(VectorSet& set, const PlotNetwork& net) {
+// Scales the vectors as the model does; says when a vector lands beyond
+// single precision (it is drawn where it overflowed).
+void scaleForModel(VectorSet& set, const PlotNetwork& net, const CommandRun& run) {
     if (!net.model || !net.model->scaling) return;
     for (auto* vectors : {&set.ex, &set.xx}) {
         RowVectors rows;
         rows.dimension = set.dimension;
         rows.values = std::move(*vectors);
         rows.outputs.assign(rows.values.size() / static_cast<std::size_t>(set.dimension), std::nullopt);
-        applyScaling(rows, *net.model->scaling);
+        if (const auto beyond = applyScaling(rows, *net.model->scaling))
+            printMessage(run.err, "Warning: vector " + std::to_string(*beyond + 1) + " lies beyond single precision "
+                                  "once scaled by the model's scaling (far outside the training range).");
         *vectors = std::move(rows.values);
     }
 }
@@ -205,7 +209,7 @@ int plotNetwork(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
     if (!data.usage.empty()) return run.usageError(data.usage);
     if (!data.failure.empty()) return failure(run.err, data.failure);
     auto& loaded = data.set;
-    scaleForModel(*loaded, net);
+    scaleForModel(*loaded, net, run);
     const VectorSet& set = *loaded;
     if (const auto problem = networkPictureProblem(network, set); !problem.empty())
         return failure(run.err, problem + " (" + pathText(o.data) + ")");
@@ -254,7 +258,7 @@ int plotOutputs(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
         if (!load.failure.empty()) return failure(run.err, load.failure);
         loaded = std::move(load.set);
     }
-    scaleForModel(*loaded, net);
+    scaleForModel(*loaded, net, run);
     const VectorSet& test = *loaded;
     // A model's SNN: its layers times their gains, in full precision.
     const NetworkWeights snn =

@@ -24,7 +24,9 @@ NumberFormatProbeResult NumberFormatProbe() {
     }
     // "C" and many others do not group at all; that is no conflict, so the
     // grouping symbol is the one the decimal symbol goes with.
-    if (grouping.empty() && (decimal == "." || decimal == ",")) grouping = decimal == "." ? "," : ".";
+    // (One character built in place: assigning a literal here trips GCC 12's
+    // -Wrestrict false positive on std::string.)
+    if (grouping.empty() && (decimal == "." || decimal == ",")) grouping = std::string(1, decimal == "." ? ',' : '.');
     return classifyProbeText(probeText(decimal, grouping));
 }
 

@@ -1,18 +1,18 @@
-// The two exported entry points and the result held between them.
+// The two exported entry points and the result held between them: an
+// adaptor over the in-process build (build.h) that keeps the interface's
+// process-wide ways, its settings from the environment, its text on standard
+// output and its result held until ObtenerCapas.
 #include "lumora.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
-#include "regions.h"
-#include "search.h"
+#include "build.h"
 #include "state.h"
+#include "workers.h"
 
 namespace lumora::engine {
 namespace {
@@ -23,18 +23,16 @@ struct Resultado {
     std::vector<float> capa3;
 };
 
-// The only state kept between calls: a built network not yet collected.
-// A plain pointer, so that loading the library runs no constructor.
+// The only state kept between calls: a built network not yet collected,
+// under its lock so that calls from two threads cannot tear it.  A plain
+// pointer and a constant-initialised mutex, so that loading the library
+// runs no constructor.
 constinit Resultado* resultado_retenido = nullptr;
+constinit std::mutex cerrojo_del_resultado;
 
 void liberar_resultado() {
     std::unique_ptr<Resultado> liberado(resultado_retenido);
     resultado_retenido = nullptr;
-}
-
-int64_t reloj_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 struct Salidas {
@@ -64,73 +62,36 @@ bool salidas_completas(const Salidas& salidas) {
     return true;
 }
 
-void escribir_ganancias(const Construccion& s, const Salidas& salidas) {
-    const double H = s.H;
-    const double m = std::fmin(s.strip1, s.strip0);
-    *salidas.g1 = static_cast<float>(2.0 / (m * static_cast<double>(s.dmin)) * std::log(4.0 * H - 1.0));
-    *salidas.g2 = static_cast<float>(8.0 * H * std::log(8.0 * H - 1.0));
-    *salidas.g3 = static_cast<float>(36.0 * std::sqrt(H + 1.0));
-}
-
-// A strip outside (0, 1) gives thresholds no cut can meet, or cuts that do
-// not keep the vectors apart (a strip of 0 gave g1 = inf, a negative one a
-// negative gain); NaN fails both comparisons.
-bool franja_valida(float strip) { return strip > 0.0f && strip < 1.0f; }
-
-int32_t calcular_red(int16_t n, int16_t numEx, int16_t numXx, float strip1, float strip0, const float* ex,
-                     const float* xx, const Salidas& salidas, ProgressLines& progress) {
-    liberar_resultado();  // a result nobody collected
-    if (n < 1 || numEx < 1 || numXx < 1 || ex == nullptr || xx == nullptr || !salidas_completas(salidas) ||
-        !franja_valida(strip1) || !franja_valida(strip0))
-        return LUMORA_NO_PROGRESS;
-
-    const int64_t t0 = reloj_ms();
-    int64_t t1 = t0;
-    int32_t resultado = LUMORA_OK;
-    std::unique_ptr<Resultado> retenido;
-    float dmin = 0;
-    int H = 0;
-    int C = 0;
-    {
-        Construccion s;
-        s.threads = construction_threads();
-        s.progress = progress;
-        try {
-            resultado = construir_red(s, n, numEx, numXx, strip1, strip0, ex, xx);
-            t1 = reloj_ms();
-            if (resultado == LUMORA_OK) {
-                retenido = std::make_unique<Resultado>(
-                    Resultado{std::move(s.capa1), std::move(s.capa2), std::move(s.capa3)});
-                dmin = s.dmin;
-                H = s.H;
-                C = s.C();
-                escribir_ganancias(s, salidas);
-            }
-        } catch (const DesbordeDeMemoria& desborde) {
-            std::printf("Memory overflow. %d\n", desborde.codigo);
-            resultado = LUMORA_OUT_OF_MEMORY;
-        } catch (const ConstruccionDetenida& detenida) {
-            resultado = detenida.resultado;
-        } catch (const std::bad_alloc&) {
-            std::printf("Memory overflow. %d\n", kTablaDeReales);
-            resultado = LUMORA_OUT_OF_MEMORY;
-        }
-    }  // the working state is liberado here, whatever happened
-    std::fflush(stdout);
-    if (resultado != LUMORA_OK) return resultado;
-
-    const int64_t transcurrido = t1 - t0;
-    resultado_retenido = retenido.release();
+void escribir_salidas(const RedConstruida& red, const Salidas& salidas) {
+    const int64_t transcurrido = red.milisegundos;
     *salidas.hours = static_cast<int16_t>(transcurrido / 3600000);
     *salidas.minutes = static_cast<int16_t>((transcurrido % 3600000) / 60000);
     *salidas.seconds = static_cast<int16_t>((transcurrido % 60000) / 1000);
-    *salidas.capa1Cols = static_cast<int16_t>(n + 1);
-    *salidas.capa1Rows = static_cast<int16_t>(H);
-    *salidas.capa2Cols = static_cast<int16_t>(H + 1);
-    *salidas.capa2Rows = static_cast<int16_t>(C);
-    *salidas.capa3Cols = static_cast<int16_t>(C + 1);
+    *salidas.capa1Cols = static_cast<int16_t>(red.n + 1);
+    *salidas.capa1Rows = static_cast<int16_t>(red.H);
+    *salidas.capa2Cols = static_cast<int16_t>(red.H + 1);
+    *salidas.capa2Rows = static_cast<int16_t>(red.C);
+    *salidas.capa3Cols = static_cast<int16_t>(red.C + 1);
     *salidas.capa3Rows = 1;
-    *salidas.dmin = dmin;
+    *salidas.dmin = red.dmin;
+    *salidas.g1 = red.g1;
+    *salidas.g2 = red.g2;
+    *salidas.g3 = red.g3;
+}
+
+int32_t calcular_red(const PeticionDeRed& peticion, const Salidas& salidas) {
+    const std::lock_guard cerrado(cerrojo_del_resultado);
+    liberar_resultado();  // a result nobody collected
+    ProgressLines progress = ProgressLines::from_environment();
+    if (!salidas_completas(salidas)) {
+        progress.end(LUMORA_NO_PROGRESS);
+        return LUMORA_NO_PROGRESS;
+    }
+    RedConstruida red = calcular_red_en_proceso(peticion, progress);
+    std::fflush(stdout);
+    if (red.resultado != LUMORA_OK) return red.resultado;
+    resultado_retenido = new Resultado{std::move(red.capa1), std::move(red.capa2), std::move(red.capa3)};
+    escribir_salidas(red, salidas);
     return LUMORA_OK;
 }
 
@@ -145,24 +106,21 @@ extern "C" LUMORA_API int32_t CalcularRed(int16_t n, int16_t numEx, int16_t numX
                                           float* g3, void* /*reserved1*/, void* /*reserved2*/,
                                           void* /*reserved3*/) {
     using namespace lumora::engine;
-    ProgressLines progress = ProgressLines::from_environment();
-    int32_t resultado = LUMORA_OUT_OF_MEMORY;
     try {
-        resultado = calcular_red(n, numEx, numXx, strip1, strip0, ex, xx,
-                                 Salidas{capa1Cols, capa1Rows, capa2Cols, capa2Rows, capa3Cols, capa3Rows, hours,
-                                         minutes, seconds, dmin, g1, g2, g3},
-                                 progress);
+        const PeticionDeRed peticion{n, numEx, numXx, strip1, strip0, ex, xx, construction_threads()};
+        return calcular_red(peticion, Salidas{capa1Cols, capa1Rows, capa2Cols, capa2Rows, capa3Cols, capa3Rows,
+                                              hours, minutes, seconds, dmin, g1, g2, g3});
     } catch (...) {
         // Nothing may unwind into the caller: only an allocation can throw here.
         std::printf("Memory overflow. %d\n", kTablaDeReales);
         std::fflush(stdout);
+        return LUMORA_OUT_OF_MEMORY;
     }
-    progress.end(resultado);
-    return resultado;
 }
 
 extern "C" LUMORA_API int32_t ObtenerCapas(float* capa1, float* capa2, float* capa3) {
     using namespace lumora::engine;
+    const std::lock_guard cerrado(cerrojo_del_resultado);
     if (resultado_retenido == nullptr) return LUMORA_INCONSISTENT;
     // The result stays held, so that the caller may try again with its buffers.
     if (capa1 == nullptr || capa2 == nullptr || capa3 == nullptr) return LUMORA_NO_PROGRESS;

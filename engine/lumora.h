@@ -39,9 +39,11 @@
  *   end R                  as the call returns, R its result code (also
  *                          for a call refused before any work)
  * K never decreases; the build is done when K reaches N1.  Each line is
- * written whole, with one write where the descriptor allows.  A write that
- * fails (the reader has gone) ends the lines of that call, never the call
- * itself, and raises no SIGPIPE in the host.  The host owns the descriptor;
+ * written whole, with one write where the descriptor allows; a line the
+ * descriptor cannot take at once (a full pipe) is dropped, so that a reader
+ * that falls behind never stalls the build.  A write that fails (the reader
+ * has gone) ends the lines of that call, never the call itself, and raises
+ * no SIGPIPE in the host.  The host owns the descriptor;
  * the engine neither closes nor keeps it, and its standard output is the
  * same with or without the lines.
  *

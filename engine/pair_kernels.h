@@ -305,15 +305,19 @@ LUMORA_NUCLEO Diferencias diferencias_extremas(std::span<const float> x, std::sp
 // The extremes of x - y over the cell's list `indices` (1-vecs or 0-vecs),
 // and vectors of the list that reach them: one pass by blocks, which notes
 // the block where each extreme was last improved, then a look into those two.
-LUMORA_NUCLEO void extremos_y_donde(std::span<const float> x, std::span<const float> y,
-                                    std::span<const int32_t> indices, float& menor, float& mayor,
-                                    int16_t& donde_menor, int16_t& donde_mayor) {
-    constexpr std::size_t kBloque = 32;
+// After each block `parar` sees the extremes so far (the smallest and
+// largest of the vectors seen) and may end the pass: then nothing is
+// written and the result is false.
+template <typename Parar>
+LUMORA_NUCLEO bool extremos_y_donde_salvo(std::span<const float> x, std::span<const float> y,
+                                          std::span<const int32_t> indices, float& menor_final, float& mayor_final,
+                                          int16_t& donde_menor, int16_t& donde_mayor, Parar parar) {
+    constexpr std::size_t kBloque = 128;
     const float* xs = x.data();
     const float* ys = y.data();
     const std::size_t cuenta = x.size();
-    menor = xs[0] - ys[0];
-    mayor = menor;
+    float menor = xs[0] - ys[0];
+    float mayor = menor;
     std::size_t bloque_menor = 0;
     std::size_t bloque_mayor = 0;
     for (std::size_t inicio = 0; inicio < cuenta; inicio += kBloque) {
@@ -334,6 +338,7 @@ LUMORA_NUCLEO void extremos_y_donde(std::span<const float> x, std::span<const fl
             mayor = M;
             bloque_mayor = inicio;
         }
+        if (fin < cuenta && parar(Diferencias{menor, mayor})) return false;
     }
     auto donde = [&](std::size_t inicio, float valor) {
         const std::size_t fin = std::min(cuenta, inicio + kBloque);
@@ -341,8 +346,18 @@ LUMORA_NUCLEO void extremos_y_donde(std::span<const float> x, std::span<const fl
         while (q + 1 < fin && xs[q] - ys[q] != valor) ++q;
         return static_cast<int16_t>(indices[q]);
     };
+    menor_final = menor;
+    mayor_final = mayor;
     donde_menor = donde(bloque_menor, menor);
     donde_mayor = donde(bloque_mayor, mayor);
+    return true;
+}
+
+LUMORA_NUCLEO void extremos_y_donde(std::span<const float> x, std::span<const float> y,
+                                    std::span<const int32_t> indices, float& menor, float& mayor,
+                                    int16_t& donde_menor, int16_t& donde_mayor) {
+    extremos_y_donde_salvo(x, y, indices, menor, mayor, donde_menor, donde_mayor,
+                           [](Diferencias) { return false; });
 }
 
 inline constexpr double kHolgura = 0x1p-18;
@@ -501,7 +516,10 @@ LUMORA_NUCLEO bool podria_excluir_un_cero(const Construccion& s, Diferencias uno
 // Whether the pair at `posicion` could beat the candidate of rank `mejor`
 // (which keeps at least one 1-vec).  `par` gives the pair's differences:
 // aa_r() and ab_c() the 1-vecs' x - y, ab_r() and bb_c() the 0-vecs', and
-// unos() and ceros() their extremes (Diferencias), each only when asked for.
+// unos() and ceros() their extremes (Diferencias), each only when asked for;
+// ceros_guardados() bounds of the 0-vec extremes from outside, and
+// unos_salvo_descarte() the 1-vec extremes unless a pass over them can stop
+// early, ruling the pair out (podria_excluir_un_cero).
 template <typename Par>
 LUMORA_NUCLEO bool puede_ganar(const Construccion& s, Par& par, int32_t ne, int32_t nx, double D, uint64_t mejor,
                                int64_t posicion) {
@@ -516,15 +534,21 @@ LUMORA_NUCLEO bool puede_ganar(const Construccion& s, Par& par, int32_t ne, int3
         const int32_t limite = ceros_del_rango(mejor) - (posicion > posicion_del_rango(mejor) ? 1 : 0);
         // A side must exclude nx - limite 0-vecs to beat the best.
         if (limite >= 0 && limite < nx && par.exclusion() < nx - limite) return false;
-        const Diferencias v = par.unos();
+        Diferencias v{};
         if (limite >= 0 && limite < nx) {
             // Carried extremes over more 0-vecs than the cell holds still bound the
-            // cell's from outside: enough to rule most pairs out before finding the exact ones.
-            if (!podria_excluir_un_cero(s, v, par.ceros_guardados(), D) ||
-                !podria_excluir_un_cero(s, v, par.ceros(), D)) {
+            // cell's from outside: enough to rule most pairs out before finding the exact
+            // ones, often before the pass over the 1-vecs has seen them all.
+            const Diferencias fuera = par.ceros_guardados();
+            const std::optional<Diferencias> unos = par.unos_salvo_descarte(fuera, D);
+            if (!unos || !podria_excluir_un_cero(s, *unos, fuera, D) ||
+                !podria_excluir_un_cero(s, *unos, par.ceros(), D)) {
                 par.exclusion() = 0;
                 return false;
             }
+            v = *unos;
+        } else {
+            v = par.unos();
         }
         al = Alcance{necesarios, necesarios, v.min, v.max};
     } else {

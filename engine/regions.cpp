@@ -96,7 +96,7 @@ void asignar_semiespacios_y_signos_en_celda_rlv(Construccion& s) {
             }
     });
     if (rlv.K() > s.N0)
-        std::printf("m > t en asignar_semiespacios_y_signos_en_celda_rlv. m = %d y t = %d", rlv.K(), s.N0);
+        s.progress.textf("m > t en asignar_semiespacios_y_signos_en_celda_rlv. m = %d y t = %d", rlv.K(), s.N0);
 }
 
 void guardar_celda(Construccion& s) {

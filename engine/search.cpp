@@ -28,13 +28,13 @@ void anadir_hiperplano(Construccion& s, int32_t r, int32_t c, float theta) {
         u[1 + k] = diferencia / D;
     }
     anadir_neurona(s, u);
-    std::fputs(".", stdout);
-    std::fflush(stdout);
+    s.progress.text(".");
 }
 
 }  // namespace
 
 void paso_de_separacion(Construccion& s) {
+    ++s.pasos;
     const std::optional<Candidato> mejor = s.busqueda_exhaustiva ? mejor_exhaustivo(s) : mejor_por_teselas(s);
 
     // Single-precision rounding at a comparison could, in principle, leave a

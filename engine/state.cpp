@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <utility>
 
 namespace lumora::engine {
 
 TablaReal tabla_real(std::size_t cuenta) {
-    return reservando(kTablaDeReales, [&] { return std::make_unique_for_overwrite<float[]>(cuenta); });
+    return reservando(kTablaDeReales, [&] {
+        if (cuenta > std::numeric_limits<std::size_t>::max() / sizeof(float)) throw std::bad_alloc();
+        return TablaReal(static_cast<float*>(reservar_paginas_grandes(cuenta * sizeof(float))));
+    });
 }
 
 namespace {
@@ -40,8 +44,8 @@ float distancia_de_tabla(const float* x, const float* y, int n) {
     return static_cast<float>(std::sqrt(suma));
 }
 
-void escribir_inconsistencia(const char* linea_central) {
-    std::printf("\nInconsistent data file!:\n%s\nEliminate repeats in the input file and try again.\n",
+void escribir_inconsistencia(const Construccion& s, const char* linea_central) {
+    s.progress.textf("\nInconsistent data file!:\n%s\nEliminate repeats in the input file and try again.\n",
                 linea_central);
 }
 
@@ -161,19 +165,19 @@ int verificar_datos(Construccion& s) {
     const double menor = menor_distancia(s, s.A, s.N1, s.B, s.N0, false);
     s.dmin = static_cast<float>(std::sqrt(static_cast<double>(static_cast<float>(menor))));
 
-    std::printf("\nPlease wait\n");
+    s.progress.text("\nPlease wait\n");
 
     if (s.dmin == 0.0f) {
-        escribir_inconsistencia("Output 1 and output 0 vectors are required to be different.");
+        escribir_inconsistencia(s, "Output 1 and output 0 vectors are required to be different.");
         return 1;
     }
     if (s.N1 >= 2 && static_cast<float>(menor_distancia(s, s.A, s.N1, s.A, s.N1, true)) == 0.0f) {
-        escribir_inconsistencia("Output 1 vectors are required to be different.");
+        escribir_inconsistencia(s, "Output 1 vectors are required to be different.");
         return 1;
     }
     if (s.N0 >= 2) {
         if (const auto par = primer_par_igual(s)) {
-            std::printf("\nError distancia B,B = 0 en j=%d y k = %d\n", par->first, par->second);
+            s.progress.textf("\nError distancia B,B = 0 en j=%d y k = %d\n", par->first, par->second);
             return 1;
         }
     }
@@ -202,7 +206,7 @@ void celda_iniciar(const Construccion& s, Celda& c) {
 
 void celda_copiar(const Construccion& s, Celda& dest, const Celda& source) {
     if (source.K() > s.N0)
-        std::printf("K > t en celda_copiar. K = %d y t = %d", source.K(), s.N0);
+        s.progress.textf("K > t en celda_copiar. K = %d y t = %d", source.K(), s.N0);
     reservando(kListaDeEnteros, [&] {
         dest.indices.assign(source.indices.begin(), source.indices.end());
         dest.signos.assign(source.signos.begin(), source.signos.end());
@@ -214,7 +218,7 @@ void celda_copiar(const Construccion& s, Celda& dest, const Celda& source) {
 void anadir_indice_y_signo_a_pos_y_neg(Construccion& s, int32_t indice) {
     const int32_t K = s.celda_pos.K() + 1;
     if (K > s.N0)
-        std::printf("K > t en anadir_indice_y_signo_a_pos_y_neg(indice) con indice = %d. K = %d y t = %d",
+        s.progress.textf("K > t en anadir_indice_y_signo_a_pos_y_neg(indice) con indice = %d. K = %d y t = %d",
                     indice, K, s.N0);
     reservando(kListaDeEnteros, [&] {
         s.celda_pos.indices.push_back(indice);

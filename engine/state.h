@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "large_pages.h"
 #include "lumora.h"
 #include "progress.h"
 #include "workers.h"
@@ -48,7 +49,11 @@ decltype(auto) reservando(int codigo, Accion&& accion) {
 }
 
 // A table of reals, left uninitialised: every entry is written before use.
-using TablaReal = std::unique_ptr<float[]>;
+using TablaReal = std::unique_ptr<float[], LiberarPaginasGrandes>;
+
+// An array of the per-pair state, N1 x N0 entries.
+template <typename T>
+using PorPar = std::vector<T, AsignadorDePaginasGrandes<T>>;
 TablaReal tabla_real(std::size_t cuenta);
 
 // A region of input space: one side of each of K first-layer hyperplanes,
@@ -124,6 +129,8 @@ struct Construccion {
     // is act(h, A_i), act0[h * N0 + j] is act(h, B_j).
     std::vector<float> capa1;
     int H = 0;
+    // Steps of the search so far (first-layer neurons and reused ones alike).
+    int64_t pasos = 0;
     std::vector<float> act1;
     std::vector<float> act0;
 
@@ -151,8 +158,8 @@ struct Construccion {
     std::vector<std::vector<float>> copias_por_hilo;
     // Each pair's extremes, N1 x N0, carried from step to step within a
     // region, and which 1-vecs and 0-vecs the current cell holds.
-    std::vector<ExtremosDePar> extremos_de_pares;
-    std::vector<ExtremosDeCeros> extremos_sobre_todos;
+    PorPar<ExtremosDePar> extremos_de_pares;
+    PorPar<ExtremosDeCeros> extremos_sobre_todos;
     std::vector<uint8_t> en_celda1;
     std::vector<uint8_t> en_celda0;
     // For each pair (N1 x N0), at most how many 0-vecs of the cell either
@@ -161,11 +168,11 @@ struct Construccion {
     // cell keeps its 1-vecs and loses 0-vecs, which is the common step: it is
     // valid for the cell of region `marcas_region` while it holds
     // `marcas_unos` 1-vecs.
-    std::vector<uint16_t> exclusion_con_todos;
+    PorPar<uint16_t> exclusion_con_todos;
     // For each pair, at most how many 1-vecs of the cell either side of its
     // cut can keep: valid for the whole region (kExclusionDesconocida: not
     // known yet).
-    std::vector<uint16_t> unos_posibles;
+    PorPar<uint16_t> unos_posibles;
     int marcas_region = -1;
     int marcas_unos = -1;
 

@@ -223,12 +223,34 @@ struct ParEnTesela {
     std::span<const float> ab_r() { return w.ab_r(s, a); }
     std::span<const float> bb_c() { return w.bb_c(s, b); }
 
+    LUMORA_NUCLEO bool unos_guardados() const {
+        return e.region1 == region && s.en_celda1[e.donde_min1] && s.en_celda1[e.donde_max1];
+    }
+
     LUMORA_NUCLEO Diferencias unos() {
-        if (e.region1 != region || !s.en_celda1[e.donde_min1] || !s.en_celda1[e.donde_max1]) {
+        if (!unos_guardados()) {
             extremos_y_donde(aa_r(), ab_c(), s.celda_actual.ejemplos, e.min1, e.max1, e.donde_min1, e.donde_max1);
             e.region1 = region;
         }
         return {e.min1, e.max1};
+    }
+
+    // The 1-vec extremes, or none once the 1-vecs seen so far show that no
+    // side keeping every 1-vec can exclude a 0-vec whose differences lie
+    // within `ceros` (bounds from outside).  The extremes so far bound the
+    // final ones from inside, and the check is monotone in them, so what
+    // they rule out the exact extremes rule out too.  About a quarter of
+    // the passes at a region's start, where every 1-vec extreme is new,
+    // stop early.
+    LUMORA_NUCLEO std::optional<Diferencias> unos_salvo_descarte(Diferencias ceros, double D) {
+        if (!unos_guardados()) {
+            const bool completos = extremos_y_donde_salvo(
+                aa_r(), ab_c(), s.celda_actual.ejemplos, e.min1, e.max1, e.donde_min1, e.donde_max1,
+                [&](Diferencias hasta_ahora) { return !podria_excluir_un_cero(s, hasta_ahora, ceros, D); });
+            if (!completos) return std::nullopt;
+            e.region1 = region;
+        }
+        return Diferencias{e.min1, e.max1};
     }
 
     // The carried 0-vec extremes of this region, found over the 0-vecs the
@@ -310,16 +332,42 @@ void contar_pares(Paso& paso, Copias& w, int primera, int ultima, MejorDelHilo& 
     }
 }
 
+// Runs accion(fila(k)) for k from 0 to cuenta - 1, shared out over the
+// threads: each touches the pairs of one 1-vec's row.
+template <typename Fila, typename Accion>
+void por_filas(Construccion& s, std::size_t cuenta, Fila fila, Accion accion) {
+    const ThreadShare share = threads_for(s, static_cast<double>(cuenta) * s.N0);
+    const Ranges tramos = ranges_for(share.threads, static_cast<int64_t>(cuenta));
+    share_out(share.pool, share.threads, tramos.count, [&](int tramo) {
+        for (auto k = tramos.begin(tramo); k < tramos.begin(tramo + 1); ++k) accion(fila(static_cast<std::size_t>(k)));
+    });
+}
+
+// The same for the rows of the cell's 1-vecs.
+template <typename Accion>
+void por_filas_de_la_celda(Construccion& s, Accion accion) {
+    const auto& E = s.celda_actual.ejemplos;
+    por_filas(s, E.size(), [&](std::size_t k) { return E[k]; }, accion);
+}
+
 // Which vectors the cell holds; and room for every pair's extremes, made at
 // the first step of the build.
 void marcar_celda(Construccion& s) {
+    const auto N0 = static_cast<std::size_t>(s.N0);
     reservando(kTablaDeReales, [&] {
         if (s.extremos_de_pares.empty()) {
-            const std::size_t pares = static_cast<std::size_t>(s.N1) * static_cast<std::size_t>(s.N0);
+            const std::size_t pares = static_cast<std::size_t>(s.N1) * N0;
             s.extremos_de_pares.resize(pares);
             s.extremos_sobre_todos.resize(pares);
             s.exclusion_con_todos.resize(pares);
             s.unos_posibles.resize(pares);
+            por_filas(s, static_cast<std::size_t>(s.N1), [](std::size_t r) { return r; }, [&](std::size_t r) {
+                const std::size_t fila = r * N0;
+                std::fill_n(s.extremos_de_pares.begin() + static_cast<std::ptrdiff_t>(fila), N0, ExtremosDePar{});
+                std::fill_n(s.extremos_sobre_todos.begin() + static_cast<std::ptrdiff_t>(fila), N0, ExtremosDeCeros{});
+                std::fill_n(s.exclusion_con_todos.begin() + static_cast<std::ptrdiff_t>(fila), N0, kExclusionDesconocida);
+                std::fill_n(s.unos_posibles.begin() + static_cast<std::ptrdiff_t>(fila), N0, kExclusionDesconocida);
+            });
         }
         s.en_celda1.assign(static_cast<std::size_t>(s.N1), 0);
         s.en_celda0.assign(static_cast<std::size_t>(s.N0), 0);
@@ -328,16 +376,16 @@ void marcar_celda(Construccion& s) {
     for (const int32_t j : s.celda_actual.xjemplos) s.en_celda0[j] = 1;
     // The exclusion bounds hold while the cell keeps its 1-vecs: a cell with
     // fewer has new lowest and highest 1-vecs, a new region a new cell.
-    const int unos = s.celda_actual.num_ejemplos();
-    const auto N0 = static_cast<std::size_t>(s.N0);
     // The 1-vec bounds hold for the whole region: its cell only loses vectors,
     // and the bounds that counted them only rise.
-    if (s.marcas_region != s.C())
-        for (const int32_t r : s.celda_actual.ejemplos)
-            std::fill_n(s.unos_posibles.begin() + static_cast<std::ptrdiff_t>(r * N0), N0, kExclusionDesconocida);
-    if (s.marcas_region != s.C() || s.marcas_unos != unos) {
-        for (const int32_t r : s.celda_actual.ejemplos)
-            std::fill_n(s.exclusion_con_todos.begin() + static_cast<std::ptrdiff_t>(r * N0), N0, kExclusionDesconocida);
+    const int unos = s.celda_actual.num_ejemplos();
+    const bool nueva_region = s.marcas_region != s.C();
+    if (nueva_region || s.marcas_unos != unos) {
+        por_filas_de_la_celda(s, [&](int32_t r) {
+            const auto fila = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * N0);
+            if (nueva_region) std::fill_n(s.unos_posibles.begin() + fila, N0, kExclusionDesconocida);
+            std::fill_n(s.exclusion_con_todos.begin() + fila, N0, kExclusionDesconocida);
+        });
         s.marcas_region = s.C();
         s.marcas_unos = unos;
     }

@@ -80,7 +80,7 @@ int construction_threads() {
 // alone, so a job for few threads wakes no other helper.
 struct alignas(64) WorkerPool::Helper {
     std::thread thread;
-    std::atomic<uint64_t> jobs{0};  // jobs posted to this helper
+    std::atomic<uint64_t> jobs{0};  // number of the last job posted to this helper
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable wake;
@@ -111,8 +111,20 @@ WorkerPool::~WorkerPool() {
     for (const auto& h : helpers_) h->thread.join();
 }
 
+// Joins the job numbered `job` if it is still open.
+bool WorkerPool::join(uint32_t job) {
+    uint64_t state = job_.load(std::memory_order_acquire);
+    while ((state >> 32) == job && (state & kOpen) != 0) {
+        if (job_.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+            return true;
+    }
+    return false;
+}
+
 void WorkerPool::finish_one() {
-    if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    const uint64_t left = job_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    // The last helper of a closed job tells the caller.
+    if ((left & (kOpen - 1)) == 0 && (left & kOpen) == 0) {
         std::lock_guard lock(mutex_);
         done_.notify_one();
     }
@@ -135,6 +147,7 @@ void WorkerPool::loop(Helper& self, int index) {
         }
         if (self.stop.load()) return;
         seen = self.jobs.load(std::memory_order_acquire);
+        if (!join(static_cast<uint32_t>(seen))) continue;  // over before this helper came
         try {
             (*task_)(index);
         } catch (...) {
@@ -152,13 +165,14 @@ void WorkerPool::run(int threads, const std::function<void(int)>& task) {
     }
     task_ = &task;
     error_ = nullptr;
-    pending_.store(threads - 1, std::memory_order_relaxed);
+    const uint32_t job = ++last_job_;
+    job_.store(uint64_t{job} << 32 | kOpen, std::memory_order_release);
     for (int i = 0; i < threads - 1; ++i) {
         Helper& h = *helpers_[static_cast<std::size_t>(i)];
         bool asleep = false;
         {
             std::lock_guard lock(h.mutex);
-            h.jobs.fetch_add(1, std::memory_order_release);
+            h.jobs.store(job, std::memory_order_release);
             asleep = h.sleeping;
         }
         if (asleep) h.wake.notify_one();
@@ -168,9 +182,10 @@ void WorkerPool::run(int threads, const std::function<void(int)>& task) {
     } catch (...) {
         keep_first_error();
     }
-    // The helpers are finishing their part: wait for them as they wait for
-    // work, spinning first.
-    auto all_done = [&] { return pending_.load(std::memory_order_acquire) == 0; };
+    // No helper joins from now on; those that did are finishing their part:
+    // wait for them as they wait for work, spinning first.
+    job_.fetch_and(~kOpen, std::memory_order_acq_rel);
+    auto all_done = [&] { return (job_.load(std::memory_order_acquire) & (kOpen - 1)) == 0; };
     if (!spin_until(all_done)) {
         std::unique_lock lock(mutex_);
         done_.wait(lock, all_done);

@@ -39,19 +39,27 @@ public:
     int total() const { return static_cast<int>(helpers_.size()) + 1; }
 
     // Runs task(0) on the calling thread and task(1) .. task(threads - 1) on
-    // as many helpers, at once; returns when every one has returned.  The
-    // other helpers are not woken.  Rethrows the first exception thrown.
+    // as many helpers, at once, for tasks that share out their work among
+    // themselves: a helper that comes to the job only after task(0) has
+    // returned skips it, so that a helper the system has put aside does not
+    // hold up the job; every task that started has returned when run does.
+    // The other helpers are not woken.  Rethrows the first exception thrown.
     void run(int threads, const std::function<void(int)>& task);
 
 private:
     struct Helper;
     void loop(Helper& self, int index);
+    bool join(uint32_t job);
     void finish_one();
     void keep_first_error();
 
     std::vector<std::unique_ptr<Helper>> helpers_;
     const std::function<void(int)>* task_ = nullptr;
-    std::atomic<int> pending_{0};  // helpers still working on the current job
+    // The current job: its number (high 32 bits), whether helpers may still
+    // join it (kOpen) and how many helpers are working on it (low bits).
+    static constexpr uint64_t kOpen = uint64_t{1} << 31;
+    std::atomic<uint64_t> job_{0};
+    uint32_t last_job_ = 0;
     std::mutex mutex_;
     std::condition_variable done_;
     std::exception_ptr error_;  // under mutex_

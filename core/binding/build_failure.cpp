@@ -82,21 +82,20 @@ std::string buildFailureText(std::int32_t result, const std::optional<RepeatedVe
                              const RowPlace& place, const std::string& fileName) {
     const std::string prefix = std::string(kConstructionError) + ": ";
     const std::string code = " (engine result " + std::to_string(result) + ")";
+    const std::string of = fileName.empty() ? std::string() : " of " + fileName;
     switch (result) {
         case LUMORA_INCONSISTENT: {
-            if (!repeat) return prefix + std::string(kVectorsRepeat) + code + ".";
+            // The engine found a distance of 0 where no two vectors are equal.
+            if (!repeat) return prefix + std::string(kVectorsBelowResolution) + code + std::string(kNoHyperplaneHelp);
             const std::string first = place(repeat->firstRow);
             const std::string second = place(repeat->secondRow);
             switch (repeat->kinds) {
                 case RepeatedVectors::Kinds::OneAndZero:
-                    return prefix + "the same vector is a 1-vec and a 0-vec, on " + first + " and " + second + " of " +
-                           fileName + code + ".";
+                    return prefix + "the same vector is a 1-vec and a 0-vec, on " + first + " and " + second + of + code + ".";
                 case RepeatedVectors::Kinds::Ones:
-                    return prefix + "1-vecs repeat: " + first + " and " + second + " of " + fileName +
-                           " hold the same vector" + code + ".";
+                    return prefix + "1-vecs repeat: " + first + " and " + second + of + " hold the same vector" + code + ".";
                 case RepeatedVectors::Kinds::Zeros:
-                    return prefix + "0-vecs repeat: " + first + " and " + second + " of " + fileName +
-                           " hold the same vector" + code + ".";
+                    return prefix + "0-vecs repeat: " + first + " and " + second + of + " hold the same vector" + code + ".";
             }
             break;
         }

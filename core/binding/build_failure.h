@@ -37,7 +37,8 @@ inline constexpr int kLargestBuildableDimension = 32766;
 // zero-based data row to its 1-based file line) or "vector line 3".
 using RowPlace = std::function<std::string(int row)>;
 
-// lumora-cli's message for an engine result other than 0.
+// lumora-cli's message for an engine result other than 0; without a file name
+// the rows are named alone.
 std::string buildFailureText(std::int32_t result, const std::optional<RepeatedVectors>& repeat,
                              const RowPlace& place, const std::string& fileName);
 

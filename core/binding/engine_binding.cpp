@@ -90,7 +90,9 @@ std::uint64_t engineTableBytes(std::int64_t numEx, std::int64_t numXx) {
     return LumoraBuildBytes(numEx, numXx, threads > 0 ? static_cast<int>(threads) : 1);
 }
 
-BuildOutcome runEngine(const EngineLibrary& engine, const BuildRequest& request) {
+namespace {
+
+BuildOutcome callEngine(const EngineLibrary& engine, const BuildRequest& request) {
     BuildOutcome out;
     int16_t reserved[3] = {0, 0, 0};
     out.result = engine.calcularRed()(
@@ -105,12 +107,19 @@ BuildOutcome runEngine(const EngineLibrary& engine, const BuildRequest& request)
     return out;
 }
 
+}  // namespace
+
+BuildOutcome runEngine(const EngineLibrary& engine, const BuildRequest& request) {
+    const ProgressEnvironment none(-1);
+    return callEngine(engine, request);
+}
+
 BuildOutcome runEngine(const EngineLibrary& engine, const BuildRequest& request, const ProgressCallback& progress) {
     ProgressListener listener(progress);
     BuildOutcome out;
     {
         const ProgressEnvironment environment(listener.writeDescriptor());
-        out = runEngine(engine, request);
+        out = callEngine(engine, request);
     }
     listener.finish();
     return out;

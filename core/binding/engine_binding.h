@@ -79,7 +79,9 @@ struct BuildOutcome {
 std::uint64_t engineTableBytes(std::int64_t numEx, std::int64_t numXx);
 
 // Calls CalcularRed and, when it succeeds, ObtenerCapas into buffers sized
-// from the returned shapes.  The library must be loaded.
+// from the returned shapes.  The library must be loaded.  LUMORA_PROGRESS_FD
+// is cleared for the call: one inherited from the program's parent names no
+// descriptor of this build.
 BuildOutcome runEngine(const EngineLibrary& engine, const BuildRequest& request);
 
 // The same, with the engine's progress lines handed to `progress` (on a

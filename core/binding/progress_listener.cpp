@@ -126,9 +126,12 @@ void ProgressListener::readLines() {
 }
 
 ProgressEnvironment::ProgressEnvironment(int descriptor) {
-    if (descriptor < 0) return;
     if (const char* old = std::getenv("LUMORA_PROGRESS_FD")) previous_ = old;
-    set_ = ::setenv("LUMORA_PROGRESS_FD", std::to_string(descriptor).c_str(), 1) == 0;
+    // Without a pipe of its own the variable is cleared: one inherited from
+    // whoever started the program names a descriptor of this process that
+    // is not the engine's to write (its saved output, a result pipe).
+    set_ = descriptor < 0 ? (previous_ && ::unsetenv("LUMORA_PROGRESS_FD") == 0)
+                          : ::setenv("LUMORA_PROGRESS_FD", std::to_string(descriptor).c_str(), 1) == 0;
 }
 
 ProgressEnvironment::~ProgressEnvironment() {

@@ -57,7 +57,8 @@ private:
     std::thread reader_;
 };
 
-// Sets LUMORA_PROGRESS_FD for its lifetime and puts back what was there.
+// Sets LUMORA_PROGRESS_FD for its lifetime (clears it for a descriptor < 0)
+// and puts back what was there.
 // The environment is the process's: only where one build runs at a time.
 class ProgressEnvironment {
 public:

@@ -30,6 +30,7 @@ ScalingParameters fitScaling(const RowVectors& rows, float low, float high) {
 
 std::optional<std::size_t> applyScaling(RowVectors& rows, const ScalingParameters& p) {
     const auto n = static_cast<std::size_t>(rows.dimension);
+    std::optional<std::size_t> first;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         for (std::size_t k = 0; k < n; ++k) {
             float& v = rows.values[i * n + k];
@@ -40,10 +41,10 @@ std::optional<std::size_t> applyScaling(RowVectors& rows, const ScalingParameter
             }
             const double unit = (static_cast<double>(v) - p.minimum[k]) / width;
             v = static_cast<float>(p.low + unit * (static_cast<double>(p.high) - p.low));
-            if (!std::isfinite(v)) return i;
+            if (!std::isfinite(v) && !first) first = i;
         }
     }
-    return std::nullopt;
+    return first;
 }
 
 std::string scalingFileText(const ScalingParameters& p) {

@@ -24,10 +24,10 @@ ScalingParameters fitScaling(const RowVectors& rows, float low, float high);
 
 // Maps each component from [minimum, maximum] to [low, high]; a component
 // that was constant maps to low.  Values outside the training range land
-// outside [low, high].  The dimensions must agree.  Returns the index of the
-// first row whose scaled value lies beyond single precision (and leaves the
-// rows partly scaled), or none.
-std::optional<std::size_t> applyScaling(RowVectors& rows, const ScalingParameters& parameters);
+// outside [low, high].  The dimensions must agree.  Scales every row and
+// returns the index of the first row whose scaled value lies beyond single
+// precision, or none: every caller reports it.
+[[nodiscard]] std::optional<std::size_t> applyScaling(RowVectors& rows, const ScalingParameters& parameters);
 
 // The parameter file: a "lumora-cli scale" line, the range, then one line
 // "minimum maximum" per component, every value in exact form with ".".

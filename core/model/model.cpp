@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "evaluation/network_evaluation.h"
@@ -11,11 +12,31 @@
 namespace lumora {
 namespace {
 
-std::vector<float> scaledRow(const Model& model, std::span<const float> row) {
+// The row as the networks see it.  A value the scaling carries beyond single
+// precision is held at the largest float of its sign, so that the outputs
+// stay numbers; the decision says so.
+std::vector<float> scaledRow(const Model& model, std::span<const float> row, bool& overflow) {
     RowVectors one;
     one.dimension = static_cast<int>(row.size());
     one.add(row, std::nullopt);
-    if (model.scaling) applyScaling(one, *model.scaling);
+    overflow = false;
+    if (!model.scaling) return one.values;
+    const auto& p = *model.scaling;
+    overflow = applyScaling(one, p).has_value();
+    if (overflow) {
+        // applyScaling stops at the row; this one row is scaled again, clamped.
+        one.values.assign(row.begin(), row.end());
+        for (std::size_t k = 0; k < one.values.size(); ++k) {
+            RowVectors single;
+            single.dimension = 1;
+            ScalingParameters component{p.low, p.high, {p.minimum[k]}, {p.maximum[k]}};
+            single.add(std::span(&one.values[k], 1), std::nullopt);
+            if (applyScaling(single, component))
+                single.values[0] = std::signbit(single.values[0]) ? -std::numeric_limits<float>::max()
+                                                                   : std::numeric_limits<float>::max();
+            one.values[k] = single.values[0];
+        }
+    }
     return one.values;
 }
 
@@ -24,32 +45,29 @@ int firstLargest(std::span<const double> values) {
     return static_cast<int>(std::max_element(values.begin(), values.end()) - values.begin());
 }
 
-using SigmoidLayers = std::vector<NetworkWeights>;
-
-float snnOf(const SigmoidLayers& snn, std::size_t k, std::span<const float> x) {
-    return sigmoidOutput(snn[k], x);
-}
-
-ModelDecision binaryDecision(const Model& model, const SigmoidLayers& snn, std::span<const float> x) {
+// Each decision reads the networks' outputs for the row: pnn[k] and snn[k]
+// of network k.
+ModelDecision binaryDecision(const Model& model, std::span<const float> pnn, std::span<const float> snn) {
     const ModelNetwork& n = model.networks.front();
-    const double s = snnOf(snn, 0, x);
+    const double s = snn[0];
     ModelDecision decision;
-    decision.label = pnnValue(n.weights, x) >= 0.5f ? n.positive : *n.negative;
+    decision.label = pnn[0] >= 0.5f ? n.positive : *n.negative;
     decision.probabilities.assign(model.classes.size(), 0.0);
     decision.probabilities[static_cast<std::size_t>(n.positive)] = s;
     decision.probabilities[static_cast<std::size_t>(*n.negative)] = 1.0 - s;
+    decision.scores = {decision.probabilities[1] - 0.5};
     return decision;
 }
 
-ModelDecision oneVsOneDecision(const Model& model, const SigmoidLayers& snn, std::span<const float> x) {
+ModelDecision oneVsOneDecision(const Model& model, std::span<const float> pnn, std::span<const float> snn) {
     const auto count = model.classes.size();
     std::vector<int> votes(count, 0);
     std::vector<double> confidence(count, 0.0);
     for (std::size_t k = 0; k < model.networks.size(); ++k) {
         const ModelNetwork& n = model.networks[k];
-        const bool fired = pnnValue(n.weights, x) >= 0.5f;
+        const bool fired = pnn[k] >= 0.5f;
         ++votes[static_cast<std::size_t>(fired ? n.positive : *n.negative)];
-        const double o = snnOf(snn, k, x);
+        const double o = snn[k];
         confidence[static_cast<std::size_t>(n.positive)] += o;
         confidence[static_cast<std::size_t>(*n.negative)] += 1.0 - o;
     }
@@ -63,19 +81,21 @@ ModelDecision oneVsOneDecision(const Model& model, const SigmoidLayers& snn, std
     decision.label = best;
     const double pairs = static_cast<double>(model.networks.size());
     for (const double c : confidence) decision.probabilities.push_back(c / pairs);
+    for (std::size_t k = 0; k < count; ++k) decision.scores.push_back(votes[k] + decision.probabilities[k]);
     return decision;
 }
 
-ModelDecision oneVsRestDecision(const Model& model, const SigmoidLayers& snn, std::span<const float> x) {
+ModelDecision oneVsRestDecision(const Model& model, std::span<const float>, std::span<const float> snn) {
     std::vector<double> outputs(model.classes.size(), 0.0);
     for (std::size_t k = 0; k < model.networks.size(); ++k)
-        outputs[static_cast<std::size_t>(model.networks[k].positive)] = snnOf(snn, k, x);
+        outputs[static_cast<std::size_t>(model.networks[k].positive)] = snn[k];
     ModelDecision decision;
     decision.label = firstLargest(outputs);
     double total = 0;
     for (const double o : outputs) total += o;
     for (const double o : outputs)
         decision.probabilities.push_back(total > 0 ? o / total : 1.0 / static_cast<double>(outputs.size()));
+    for (const double o : outputs) decision.scores.push_back(o - 0.5);
     return decision;
 }
 
@@ -91,6 +111,18 @@ std::string shapeProblem(const NetworkWeights& w, int features) {
             if (!std::isfinite(v)) return "a weight beyond single precision";
     }
     return {};
+}
+
+// Whether every weight times its layer's gain, as the SNN multiplies them
+// out, is a float: a product beyond it would give NaN outputs.
+bool gainsFit(const ModelNetwork& n) {
+    for (int k = 1; k <= kLayerCount; ++k) {
+        const float g = n.gains.forLayer(k);
+        if (!std::isfinite(g)) return false;
+        for (const float v : n.weights.layers[static_cast<std::size_t>(k - 1)].values)
+            if (!std::isfinite(g * v)) return false;
+    }
+    return true;
 }
 
 // Why the classes cannot be a model's: too many, or a label that would
@@ -153,13 +185,39 @@ ModelEvaluator::ModelEvaluator(const Model& model) : model_(model) {
 }
 
 ModelDecision ModelEvaluator::decide(std::span<const float> row) const {
-    const std::vector<float> x = scaledRow(model_, row);
-    switch (model_.multiClass) {
-        case MultiClass::Binary: return binaryDecision(model_, sigmoid_, x);
-        case MultiClass::OneVsOne: return oneVsOneDecision(model_, sigmoid_, x);
+    bool overflow = false;
+    const std::vector<float> x = scaledRow(model_, row, overflow);
+    std::vector<float> pnn;
+    std::vector<float> snn;
+    for (std::size_t k = 0; k < model_.networks.size(); ++k) {
+        pnn.push_back(pnnValue(model_.networks[k].weights, x));
+        snn.push_back(sigmoidOutput(sigmoid_[k], x));
+    }
+    ModelDecision decision = decisionOf(model_, pnn, snn);
+    decision.scalingOverflow = overflow;
+    return decision;
+}
+
+ModelDecision decisionOf(const Model& model, std::span<const float> pnn, std::span<const float> snn) {
+    switch (model.multiClass) {
+        case MultiClass::Binary: return binaryDecision(model, pnn, snn);
+        case MultiClass::OneVsOne: return oneVsOneDecision(model, pnn, snn);
         case MultiClass::OneVsRest: break;
     }
-    return oneVsRestDecision(model_, sigmoid_, x);
+    return oneVsRestDecision(model, pnn, snn);
+}
+
+std::vector<float> scaledRows(const Model& model, std::span<const float> rows, std::vector<std::size_t>& overflowRows) {
+    const auto n = static_cast<std::size_t>(model.featureCount);
+    std::vector<float> scaled;
+    scaled.reserve(rows.size());
+    for (std::size_t i = 0; i * n < rows.size(); ++i) {
+        bool overflow = false;
+        const auto x = scaledRow(model, rows.subspan(i * n, n), overflow);
+        if (overflow) overflowRows.push_back(i);
+        scaled.insert(scaled.end(), x.begin(), x.end());
+    }
+    return scaled;
 }
 
 ModelDecision decideRow(const Model& model, std::span<const float> row) { return ModelEvaluator(model).decide(row); }
@@ -201,6 +259,8 @@ std::string modelProblem(const Model& model) {
         if (rest && !positives.insert(n.positive).second) return "two networks are built for the same class";
         if (auto problem = shapeProblem(n.weights, model.featureCount); !problem.empty())
             return "a network does not fit: " + problem;
+        if (!gainsFit(n))
+            return "a network's weight times its layer gain is beyond single precision";
     }
     return {};
 }

@@ -60,23 +60,39 @@ struct Model {
 struct ModelDecision {
     int label = 0;
     std::vector<double> probabilities;
+    // Binary: P(class 1) - 1/2; one-vs-one: each class's votes plus its
+    // probability; one-vs-rest: each class's SNN output - 1/2.
+    std::vector<double> scores;
+    // The scaling carried a component beyond single precision; it was held
+    // at the largest float of its sign.  Every caller reports it.
+    bool scalingOverflow = false;
 };
 
 // The decision for one row of featureCount() raw components: the model's
 // scaling is applied first.  The row must have featureCount components.
-ModelDecision decideRow(const Model& model, std::span<const float> row);
+[[nodiscard]] ModelDecision decideRow(const Model& model, std::span<const float> row);
 
 // The same for many rows: the sigmoid layers are multiplied out once.  The
 // model must outlive the evaluator.
 class ModelEvaluator {
 public:
     explicit ModelEvaluator(const Model& model);
-    ModelDecision decide(std::span<const float> row) const;
+    [[nodiscard]] ModelDecision decide(std::span<const float> row) const;
 
 private:
     const Model& model_;
     std::vector<NetworkWeights> sigmoid_;
 };
+
+// The decision from the networks' outputs for one row: pnn[k] and snn[k]
+// are network k's Heaviside and sigmoid outputs.
+[[nodiscard]] ModelDecision decisionOf(const Model& model, std::span<const float> pnn, std::span<const float> snn);
+
+// Rows of featureCount components through the model's scaling (a copy when
+// it has none); the rows the scaling carries beyond single precision, held
+// at the largest float, are added to overflowRows.
+[[nodiscard]] std::vector<float> scaledRows(const Model& model, std::span<const float> rows,
+                                            std::vector<std::size_t>& overflowRows);
 
 // The networks' outputs of one (already scaled) row: Heaviside (0 or 1) and
 // sigmoid, the latter through the layers multiplied by their gains.

@@ -111,6 +111,8 @@ std::string rowText(std::span<const float> row) {
         const auto [end, error] = std::to_chars(number, number + sizeof number, v);
         if (text.size() > 1) text += ", ";
         text.append(number, end);
+        // "-0" reads back as the integer 0: a fraction keeps the sign.
+        if (v == 0.0f && std::signbit(v)) text += ".0";
     }
     return text + "]";
 }
@@ -334,11 +336,23 @@ private:
 // text come first: a parser stopped by them saw only a part of it.
 ModelRead readThrough(ModelTextBuffer& buffer) {
     std::istream stream(&buffer);
-    const Json::parser_callback_t count = [&buffer](int, Json::parse_event_t event, Json&) {
-        if (event != Json::parse_event_t::object_start && event != Json::parse_event_t::array_start) buffer.counted();
+    // A model file nests five levels deep (networks, layers, neurons); a
+    // value nested far deeper is skipped as it is read, so that no deep tree
+    // is built (freeing one recurses level by level and can overflow the
+    // stack of whoever reads it), and the file is refused.
+    constexpr int kDeepest = 16;
+    bool tooDeep = false;
+    const Json::parser_callback_t count = [&buffer, &tooDeep](int depth, Json::parse_event_t event, Json&) {
+        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && depth > kDeepest) {
+            tooDeep = true;
+            return false;
+        }
+        if (!opens) buffer.counted();
         return true;
     };
     const Json json = Json::parse(stream, count, false);
+    if (tooDeep) return {std::nullopt, "it nests values more than " + std::to_string(kDeepest) + " levels deep"};
     if (const auto nul = buffer.nulAt()) return {std::nullopt, "it holds a NUL byte (byte " + std::to_string(*nul + 1) + ")"};
     if (buffer.tooLarge())
         return {std::nullopt, "it is larger than its values can take (" + std::to_string(kModelFileFixedBytes >> 20) +

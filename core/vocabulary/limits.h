@@ -68,6 +68,9 @@ inline constexpr std::string_view kBuildTooLargeToShow =
 inline constexpr std::string_view kBuildInconsistentCause =
     ". Possible cause: Almost identical vectors appear as 1-vec and as 0-vec.";
 inline constexpr std::string_view kVectorsRepeat = "the selected vectors repeat";
+inline constexpr std::string_view kVectorsBelowResolution =
+    "no two selected vectors are equal, but some lie closer than single precision resolves (their squared "
+    "distance rounds to 0)";
 inline constexpr std::string_view kNoHyperplane =
     "the construction could not go on; no hyperplane separates the remaining vectors";
 inline constexpr std::string_view kNoHyperplaneHelp =

@@ -11,7 +11,7 @@
     lumora.load_model("model.json")           # also a model of lumora-cli
 """
 
-from ._engine import find_library
+from ._core import find_core_library as find_library
 from ._errors import (InconsistentData, LumoraError, NetworkTooLarge, NoProgress, PrecisionError, PrecisionWarning,
                       WeightFileError)
 from ._network import Network, build, load, read_vpo, write_vpo
@@ -23,9 +23,12 @@ def __getattr__(name):
     if name in ("LumoraClassifier", "StratifiedFolds"):
         from . import classifier
         return getattr(classifier, name)
-    if name in ("load_model", "ModelFileError"):
-        from . import _model
-        return getattr(_model, name)
+    if name == "load_model":
+        from ._model import load_model
+        return load_model
+    if name == "ModelFileError":
+        from ._core import ModelFileError
+        return ModelFileError
     raise AttributeError(f"module 'lumora' has no attribute {name!r}")
 
 

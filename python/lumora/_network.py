@@ -3,22 +3,20 @@
 from __future__ import annotations
 
 import math
-import re
 import warnings
 
 from typing import Optional, Sequence, Tuple
 
 import numpy as np
 
-from ._engine import run_engine
-from ._errors import PrecisionWarning, WeightFileError
-from ._evaluate import batch_rows, check_single_range, heaviside, network_output, row_batches, sigmoid
+from . import _core
+from ._arrays import check_single_range, threads_of
+from ._errors import InconsistentData, NoProgress, PrecisionWarning
 from ._files import LineTooLong, PathLike, replace_file, text_lines
-from ._limits import (ERROR_UNITS_MAX, ERROR_UNITS_MIN, MAX_WEIGHT_LINES, STRIP_DEFAULT_0, STRIP_DEFAULT_1,
-                      WEIGHT_BAD_FIELD, WEIGHT_FOURTH_LAYER, WEIGHT_NO_SHAPE, WEIGHT_NOT_A_NUMBER, WEIGHT_SINGLE_FIELD)
-from ._numbers import check_decimal, format4, is_component_token, parse_component, round4, shortest_text
+from ._limits import ERROR_UNITS_MAX, ERROR_UNITS_MIN
+from ._numbers import check_decimal, is_component_token, parse_component, round4, shortest_text
 
-_MIN_FIELD_WIDTH = 6
+
 
 
 def _clamp_gain(gain):
@@ -43,18 +41,25 @@ def output_gain(error, second_layer_neurons):
 
 # ---- evaluation -------------------------------------------------------------
 
-def _outputs(layers, X, transfer):
-    """The output neuron's value for each row, computed batch by batch into one array."""
+# Rows converted to single precision and evaluated at a time: memory stays
+# bounded whatever the row count.
+_CHUNK_ROWS = 1 << 16
+
+
+def _outputs(layers, X, transfer, gains=(1.0, 1.0, 1.0)):
+    """The output neuron's value for each row, from the core library, a chunk of rows at a time."""
+    evaluator = _core.NetworkEvaluator(layers, gains)
     out = np.empty(len(X), dtype=np.float32)
-    for first, batch in row_batches(X, batch_rows(layers)):
+    for first in range(0, len(X), _CHUNK_ROWS):
+        batch = X[first:first + _CHUNK_ROWS]
         check_single_range(batch, first)
-        out[first:first + len(batch)] = network_output(layers, batch.astype(np.float32, copy=False), transfer)
+        out[first:first + len(batch)] = evaluator.outputs(batch, transfer)
     return out
 
 
 def _shown_snn_outputs(layers, inputs):
     """The SNN outputs as the evaluation shows them: ten-thousandths, 0.0001 to 0.9999, rounded down."""
-    out = _outputs(layers, inputs, sigmoid).astype(np.float64)
+    out = _outputs(layers, inputs, _core.SNN).astype(np.float64)
     with np.errstate(invalid="ignore"):
         tenths = np.floor(10000.0 * out)
     tenths = np.where(np.isnan(tenths), 0.0, np.clip(tenths, 0.0, 9999.0))
@@ -63,130 +68,10 @@ def _shown_snn_outputs(layers, inputs):
 
 # ---- files ------------------------------------------------------------------
 
-def _layer_lines(layer, number, decimal):
-    texts = [[format4(v, decimal) for v in row] for row in layer.tolist()]
-    width = max([_MIN_FIELD_WIDTH] + [len(t) for row in texts for t in row])
-    lines = [f"// Start layer {number}"]
-    lines += [" ".join(t.rjust(width) for t in row) for row in texts]
-    lines.append(f"// End layer {number}")
-    return lines
-
-
-def _weight_file_text(layers, decimal):
-    lines = []
-    for number, layer in enumerate(layers, start=1):
-        lines += _layer_lines(layer, number, decimal)
-    return "".join(line + "\r\n" for line in lines)
-
-
 def _strip_comment(line):
     line = line.replace("\t", " ").strip(" ")
     comment = line.find("//")
     return line if comment < 0 else line[:comment].strip(" ")
-
-
-_MARKER = re.compile(r"// (Start|End) layer ([0-9]+)")
-
-
-class _Markers:
-    """The "// Start layer k" and "// End layer k" lines of a file.
-
-    A file that has any must start and end layers 1, 2 and 3 in order, with
-    every data line inside its layer and each layer one width: a file cut
-    short, or with lines added around its layers, fails instead of passing
-    as another network.
-    """
-
-    def __init__(self):
-        self.seen = False
-        self.broken = False
-        self.next = 0  # start 1, end 1, start 2, ...
-        self.layers = [[], [], []]
-
-    def marker(self, start, number):
-        self.seen = True
-        layer = int(number) if len(number) == 1 and number in "123" else 0
-        if self.next >= 6 or start != (self.next % 2 == 0) or layer != self.next // 2 + 1:
-            self.broken = True
-        else:
-            self.next += 1
-
-    def data(self, row):
-        layer = self.layers[self.next // 2] if self.next % 2 == 1 else None
-        if layer is None or (layer and len(layer[0]) != len(row)):
-            self.broken = True
-        else:
-            layer.append(row)
-
-    def network(self):
-        if self.broken or self.next != 6:
-            return None
-        l1, l2, l3 = (np.array(layer, dtype=np.float32).reshape(len(layer), -1) for layer in self.layers)
-        if (len(l1) < 1 or l1.shape[1] < 2 or len(l2) < 1 or l2.shape[1] != len(l1) + 1 or len(l3) != 1
-                or l3.shape[1] != len(l2) + 1):
-            return None
-        return l1, l2, l3
-
-
-def _read_layers(lines, path, decimal):
-    """The three layers of a weight file, by its markers or else by its line lengths."""
-    blocks = []  # each a list of rows
-    markers = _Markers()
-    previous = None
-    data_lines = 0
-    for raw in lines:
-        if data_lines >= MAX_WEIGHT_LINES:
-            break
-        marker = _MARKER.fullmatch(raw.strip(" \t"))
-        if marker:
-            markers.marker(marker.group(1) == "Start", marker.group(2))
-        line = _strip_comment(raw)
-        if not line:
-            continue
-        fields = line.split(" ")
-        if len(fields) == 1:
-            raise WeightFileError(WEIGHT_SINGLE_FIELD)
-        values = [f for f in fields if f]
-        if not all(is_component_token(f, decimal) for f in values):
-            raise WeightFileError(WEIGHT_BAD_FIELD)
-        if not blocks or len(values) != previous:
-            if len(blocks) == 3:
-                raise WeightFileError(WEIGHT_FOURTH_LAYER)
-            blocks.append([])
-        previous = len(values)
-        row = [parse_component(f, decimal) for f in values]
-        if any(v is None for v in row):
-            raise WeightFileError(WEIGHT_NOT_A_NUMBER.format(path=path))
-        blocks[-1].append(row)
-        markers.data(row)
-        data_lines += 1
-    if markers.seen:
-        return markers.network()
-    return _split_layers([np.array(b, dtype=np.float32) for b in blocks])
-
-
-def _split_layers(blocks):
-    """The three layers by the first shape that fits the blocks' sizes, or None.
-
-    Each shape uses every block it is matched with, so lines beyond a
-    network (a second output line, anything after it) fit no shape.
-    """
-    def size(b):
-        return blocks[b].shape if b < len(blocks) else (1, 1)
-
-    count = len(blocks)
-    if not blocks:
-        return None
-    (r1, c1), (r2, c2), (r3, c3) = size(0), size(1), size(2)
-    if count == 3 and c3 == r2 + 1 and r3 == 1 and c2 == r1 + 1 and c1 >= 2 and c2 >= 2 and c3 >= 2:
-        return blocks[0], blocks[1], blocks[2][:1]
-    if count == 2 and r1 == (c1 - 1) + (c2 - 1) and r2 == 1 and c1 >= 2 and c2 >= 2:
-        return blocks[0][: c1 - 1], blocks[0][c1 - 1:], blocks[1][:1]
-    if count == 2 and c2 == r1 + 1 and r2 == c2 and c1 >= 2 and c2 >= 2:
-        return blocks[0], blocks[1][: c2 - 1], blocks[1][c2 - 1:]
-    if count == 1 and r1 == 2 * (c1 - 1) + 1 and c1 >= 2:
-        return blocks[0][: c1 - 1], blocks[0][c1 - 1: 2 * (c1 - 1)], blocks[0][2 * (c1 - 1):]
-    return None
 
 
 def network_kind(path):
@@ -257,7 +142,7 @@ class Network:
 
     def pnn_output(self, X) -> np.ndarray:
         """The PNN output (0.0 or 1.0) of each row."""
-        return _outputs(self.layers, self._inputs(X), heaviside)
+        return _outputs(self.layers, self._inputs(X), _core.PNN)
 
     def predict(self, X) -> np.ndarray:
         """1 or 0 for each vector, with Heaviside transfers (the PNN)."""
@@ -269,7 +154,7 @@ class Network:
 
     def full_snn_output(self, X) -> np.ndarray:
         """The SNN output of each vector in single precision, without the sgm file's rounding."""
-        return _outputs(self.full_layers(), self._inputs(X), sigmoid)
+        return _outputs(self.layers, self._inputs(X), _core.SNN, self.gains)
 
     def predict_proba(self, X) -> np.ndarray:
         """Columns [1 - s, s] with s the SNN output."""
@@ -281,12 +166,11 @@ class Network:
         return self.snn_output(X) - 0.5
 
     def hvs_text(self, decimal: str = ".") -> str:
-        return _weight_file_text(self.layers, check_decimal(decimal))
+        return _core.network_text(self.layers, (1.0, 1.0, 1.0), _core.PNN, check_decimal(decimal))
 
     def sgm_text(self, error: Optional[float] = None, decimal: str = ".") -> str:
         gains = self.gains if error is None else (self.g1, self.g2, output_gain(error, self.C))
-        scaled = tuple(np.float32(g) * layer for g, layer in zip(gains, self.layers))
-        return _weight_file_text(scaled, check_decimal(decimal))
+        return _core.network_text(self.layers, gains, _core.SNN, check_decimal(decimal))
 
     def save_hvs(self, path: PathLike, decimal: str = ".") -> None:
         """Writes the network as an hvs file (through a temporary file, see docs/formats.md)."""
@@ -315,18 +199,86 @@ def _check_training_outputs(network: Network, ones: np.ndarray, zeros: np.ndarra
             PrecisionWarning, stacklevel=3)
 
 
-def build(ones, zeros, strip1: float = STRIP_DEFAULT_1, strip0: float = STRIP_DEFAULT_0,
+def _vectors(name, values):
+    array = np.asarray(values)
+    if array.dtype.kind != "f":
+        array = array.astype(np.float64)
+    if array.ndim != 2:
+        raise ValueError(f"{name} must be a 2-D array of vectors, got {array.ndim} dimension(s)")
+    if not np.all(np.isfinite(array)):
+        raise ValueError(f"{name} holds a NaN or an infinite component")
+    try:
+        check_single_range(array)
+    except ValueError as error:
+        raise type(error)(f"{name}: {error}") from None
+    return np.ascontiguousarray(array, dtype=np.float32)
+
+
+def _run_aside(work):
+    """Runs `work` on a helper thread and waits for it so that Ctrl-C ends the wait at once.
+
+    The engine cannot be stopped: after a KeyboardInterrupt the build goes on
+    aside, holding nothing of the process's (its output, its environment),
+    and its result is dropped.  Only the main thread receives signals, so
+    elsewhere `work` simply runs.
+    """
+    import threading
+
+    if threading.current_thread() is not threading.main_thread():
+        return work()
+    outcome = {}
+    finished = threading.Event()  # not Thread.join: an interrupted join may mark the thread ended
+
+    def target():
+        try:
+            outcome["value"] = work()
+        except BaseException as error:  # handed to the waiting thread
+            outcome["error"] = error
+        finally:
+            finished.set()
+
+    threading.Thread(target=target, name="lumora-build", daemon=True).start()
+    while not finished.wait(0.05):
+        pass
+    if "error" in outcome:
+        raise outcome["error"]
+    return outcome["value"]
+
+
+def build(ones, zeros, strip1: Optional[float] = None, strip0: Optional[float] = None,
           n_jobs: Optional[int] = None) -> Network:
     """Builds a network that outputs 1 on every vector of `ones` and 0 on every one of `zeros`.
 
-    `n_jobs` sets the engine's thread count (LUMORA_THREADS) for this build;
-    a negative value counts back from the cores this process may use.  The
-    engine cannot be interrupted: Ctrl-C (KeyboardInterrupt) takes effect
-    when the build ends.  A PrecisionWarning says when the network does not
-    reproduce its own training vectors.
+    The strips default to the strip bars' first values (0.311 and 0.301).
+    `n_jobs` sets the engine's thread count for this build; a negative value
+    counts back from the cores this process may use; None uses every core.
+    Ctrl-C (KeyboardInterrupt) returns at once; the build goes on aside
+    without touching the process's output or environment, and is dropped.
+    A PrecisionWarning says when the network does not reproduce its own
+    training vectors.
     """
-    layers, dmin, (g1, g2, g3), (ones32, zeros32) = run_engine(ones, zeros, strip1, strip0, n_jobs)
-    network = Network(layers, (_clamp_gain(g1), _clamp_gain(g2), _clamp_gain(g3)), dmin=dmin, kind="PNN")
+    ones32 = _vectors("ones", ones)
+    zeros32 = _vectors("zeros", zeros)
+    if ones32.shape[1] != zeros32.shape[1]:
+        raise ValueError(f"ones have {ones32.shape[1]} components and zeros {zeros32.shape[1]}; they must agree")
+    parameters = _core.defaults()
+    if strip1 is not None:
+        parameters.strip1 = float(strip1)
+    if strip0 is not None:
+        parameters.strip0 = float(strip0)
+    parameters.threads = threads_of(n_jobs)
+    problem = _core.check(parameters)
+    if problem:
+        raise ValueError(problem)
+    try:
+        model = _run_aside(lambda: _core.build(ones32, zeros32, parameters))
+    except (NoProgress, InconsistentData) as error:
+        if error.__class__ is NoProgress or getattr(error, "rows", None) is None:
+            error.args = (str(error) + ' The components are not scaled: scale them to a small range '
+                          '(LumoraClassifier(scale="minmax"), or lumora-cli scale).',) + error.args[1:]
+        raise
+    info, layers = model.network(0)
+    network = Network(layers, tuple(info.gains), dmin=info.dmin, kind="PNN")
     _check_training_outputs(network, ones32, zeros32)
     return network
 
@@ -336,13 +288,7 @@ def load(path: PathLike, decimal: str = ".", kind: Optional[str] = None) -> Netw
 
     Only a regular file is read (a FIFO or a device is refused).
     """
-    decimal = check_decimal(decimal)
-    try:
-        layers = _read_layers(text_lines(path), str(path), decimal)
-    except LineTooLong:
-        raise WeightFileError(WEIGHT_BAD_FIELD) from None
-    if layers is None:
-        raise WeightFileError(WEIGHT_NO_SHAPE.format(path=path))
+    layers = _core.read_network(path, check_decimal(decimal))
     return Network(layers, kind=kind or network_kind(path) or "PNN")
 
 

@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import numbers
 import sys
 import time
 import warnings
@@ -10,12 +11,18 @@ from typing import Optional
 
 import numpy as np
 
-from . import _network
-from ._errors import InconsistentData, LumoraError
-from ._evaluate import batch_rows, check_single_range, heaviside, network_output, row_batches, sigmoid
-from ._limits import STRIP_DEFAULT_0, STRIP_DEFAULT_1
-from ._network import adjust_value
-from ._scaling import MinMaxScaling
+from . import _core
+from ._arrays import check_single_range, threads_of
+from ._errors import InconsistentData, NoProgress, PrecisionWarning
+from ._network import Network, _run_aside
+from ._version import __version__
+
+_DEFAULTS = _core.defaults()
+STRIP_DEFAULT_1 = _DEFAULTS.strip1
+STRIP_DEFAULT_0 = _DEFAULTS.strip0
+
+# Rows converted and predicted at a time, so that memory stays bounded.
+_CHUNK_ROWS = 1 << 16
 
 try:
     from sklearn.base import BaseEstimator, ClassifierMixin
@@ -142,7 +149,7 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         Two classes only: the index in `classes_` of `positive`.
     multi_class_ : str
         "binary", "ovo" or "ovr": how the networks are combined.
-    scaling_ : MinMaxScaling or None
+    scaling_ : Scaling or None
         The scaling applied to every row before the networks.
     n_features_in_ : int
         The number of features seen by `fit`.
@@ -233,141 +240,119 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
             raise
         return self
 
+    def _parameters(self, classes):
+        p = _core.defaults()
+        p.strip1 = float(self.strip1)
+        p.strip0 = float(self.strip0)
+        if self.error is not None:
+            units = round(float(self.error) * 100)
+            p.error_units = units if abs(float(self.error) * 100 - units) <= 1e-6 else -1
+            problem = _core.check(p)
+            if problem:  # in the words of the library, with the value as given
+                raise ValueError(problem.rsplit(", not ", 1)[0] + f", not {self.error}")
+        if self.scale not in _SCALES:
+            raise ValueError(f'scale must be "minmax" or None, not {self.scale!r}')
+        if self.multi_class not in _MULTI_CLASS:
+            raise ValueError(f'multi_class must be "ovo" or "ovr", not {self.multi_class!r}')
+        p.scale = _core.SCALE_ZERO_TO_ONE if self.scale == "minmax" else _core.SCALE_NONE
+        p.multi_class = _core.ONE_VS_REST if self.multi_class == "ovr" else _core.ONE_VS_ONE
+        p.threads = 1 if self.n_jobs is None else threads_of(self.n_jobs)
+        p.program = f"lumora (Python) {__version__}".encode()
+        if self.positive is not None and len(classes) == 2:
+            matches = np.flatnonzero(classes == self.positive)
+            if len(matches) != 1:
+                raise ValueError(f"positive={self.positive!r} is not one of the classes {list(classes)}")
+            p.positive = int(matches[0])
+        problem = _core.check(p)
+        if problem:
+            raise ValueError(problem)
+        return p
+
     def _fit(self, X, y):
         X, y = self._check_fit_input(X, y)
         check_classification_targets(y)
         if X.shape[1] < 2:
             raise ValueError(f"LumoraClassifier needs at least 2 features, got {X.shape[1]} feature(s)")
-        if self.error is not None:
-            adjust_value(self.error)
-        if self.scale not in _SCALES:
-            raise ValueError(f'scale must be "minmax" or None, not {self.scale!r}')
-        if self.multi_class not in _MULTI_CLASS:
-            raise ValueError(f'multi_class must be "ovo" or "ovr", not {self.multi_class!r}')
         classes, codes = np.unique(y, return_inverse=True)
         if len(classes) < 2:
             raise ValueError(f"LumoraClassifier needs samples of at least 2 classes; got {len(classes)} class")
+        parameters = self._parameters(classes)
         check_single_range(X)
-        vectors = np.ascontiguousarray(X, dtype=np.float32)
-        scaling = MinMaxScaling.fit(vectors) if self.scale == "minmax" else None
-        if scaling is not None:
-            vectors = scaling.apply(vectors)
-        vectors, codes = self._distinct_samples(vectors, codes.ravel(), classes)
+        names = getattr(self, "feature_names_in_", None)
+        progress = _VerboseProgress(self._plan_names(classes, parameters)) if self.verbose else None
+        try:
+            model = _run_aside(lambda: _core.fit(np.ascontiguousarray(X, dtype=np.float32), codes.ravel(),
+                                                 [_label_text(c) for c in classes], parameters,
+                                                 feature_names=None if names is None else list(names),
+                                                 progress=progress))
+        except (NoProgress, InconsistentData) as error:
+            if self.scale is None and getattr(error, "rows", None) is None:
+                error.args = (str(error) + ' The features are not scaled: LumoraClassifier(scale="minmax") scales '
+                              "them to a small range.",) + error.args[1:]
+            raise
+        self._take_model(model, classes)
 
+    def _plan_names(self, classes, parameters):
+        """How each network of the fit's plan is named: its classes."""
         if len(classes) == 2:
-            positive = 1
-            if self.positive is not None:
-                matches = np.flatnonzero(classes == self.positive)
-                if len(matches) != 1:
-                    raise ValueError(f"positive={self.positive!r} is not one of the classes {list(classes)}")
-                positive = int(matches[0])
-            kind, plan = "binary", [(positive, 1 - positive)]
+            one = parameters.positive if parameters.positive >= 0 else 1
+            plan = [(one, 1 - one)]
         elif self.multi_class == "ovo":
-            kind, plan = "ovo", [(j, i) for i, j in combinations(range(len(classes)), 2)]
+            plan = [(j, i) for i, j in combinations(range(len(classes)), 2)]
         else:
-            kind, plan = "ovr", [(k, None) for k in range(len(classes))]
-        networks = [self._build(vectors, codes, one, zero, classes, (k, len(plan)))
-                    for k, (one, zero) in enumerate(plan)]
+            plan = [(k, None) for k in range(len(classes))]
+        return [f"{classes[one]!r} against {'the rest' if zero is None else repr(classes[zero])}"
+                for one, zero in plan]
 
+    def _take_model(self, model, classes):
+        """The fitted attributes of a core model."""
+        info = model.info()
+        kind = {_core.BINARY: "binary", _core.ONE_VS_ONE: "ovo", _core.ONE_VS_REST: "ovr"}[info.multi_class]
+        networks, plan = [], []
+        for k in range(info.networks):
+            net_info, layers = model.network(k)
+            network = Network(layers, gains=tuple(net_info.gains), dmin=net_info.dmin)
+            network.ones, network.zeros = net_info.ones, net_info.zeros
+            if info.has_error:
+                network.error = info.error
+            networks.append(network)
+            plan.append((net_info.positive, None if net_info.negative < 0 else net_info.negative))
+        self._model = model
         self.classes_ = classes
         self.multi_class_ = kind
         self.networks_ = networks
         self.network_classes_ = plan
         self.network_ = networks[0] if kind == "binary" else None
-        self.scaling_ = scaling
+        self.scaling_ = Scaling(model) if info.has_scaling else None
+        self.n_features_in_ = info.features
         if kind == "binary":
             self.positive_index_ = plan[0][0]
         else:
             self.__dict__.pop("positive_index_", None)
 
-    @staticmethod
-    def _distinct_samples(vectors, codes, classes):
-        """The samples in order without repeats; a vector with two labels raises InconsistentData."""
-        plain = np.ascontiguousarray(vectors + np.float32(0.0))  # -0.0 equals 0.0
-        keys = plain.view(np.dtype((np.void, plain.dtype.itemsize * plain.shape[1]))).ravel()
-        _, first, inverse = np.unique(keys, return_index=True, return_inverse=True)
-        first_of = first[inverse.ravel()]
-        conflicts = np.flatnonzero(codes != codes[first_of])
-        if len(conflicts):
-            b = int(conflicts[0])
-            a = int(first_of[b])
-            raise InconsistentData(
-                f"samples {a} and {b} are the same vector with the labels {classes[codes[a]]!r} and "
-                f"{classes[codes[b]]!r}",
-                rows=(a, b),
-            )
-        keep = np.sort(first)
-        return vectors[keep], codes[keep]
-
-    def _build(self, vectors, codes, one, zero, classes, place=(0, 1)):
-        ones = vectors[codes == one]
-        zeros = vectors[codes != one] if zero is None else vectors[codes == zero]
-        against = "the rest" if zero is None else repr(classes[zero])
-        which = f"network {place[0] + 1} of {place[1]} ({classes[one]!r} against {against})"
-        if self.verbose:
-            print(f"Building {which}: {len(ones)} 1-vecs, {len(zeros)} 0-vecs", file=sys.stderr, flush=True)
-        started = time.monotonic()
-        try:
-            network = _network.build(ones, zeros, self.strip1, self.strip0, n_jobs=1 if self.n_jobs is None else self.n_jobs)
-        except LumoraError as error:
-            if len(classes) > 2:
-                against = "the rest" if zero is None else repr(classes[zero])
-                error.args = (f"the network of {classes[one]!r} against {against}: {error}",) + error.args[1:]
-            raise
-        if self.error is not None:
-            network.set_error(self.error)
-        network.ones, network.zeros = len(ones), len(zeros)
-        if self.verbose:
-            print(f"Built {which}: H {network.H}, C {network.C}, {time.monotonic() - started:.3f} s",
-                  file=sys.stderr, flush=True)
-        return network
-
     # ---- prediction ---------------------------------------------------------
 
-    def _per_batch(self, X, combine, pnn: bool, snn: bool, dtype) -> np.ndarray:
-        """`combine(P, S)` over batches of rows, P and S each network's PNN and SNN outputs (rows x networks).
-
-        Only one batch's outputs are held at a time, so memory stays bounded
-        whatever the number of rows and networks.
-        """
+    def _predicted(self, X, labels=False, probabilities=False, scores=False):
+        """The library's labels, probabilities and scores for X, a chunk of rows at a time."""
         check_is_fitted(self)
         X = self._check_input(X)
-        networks = self.networks_
-        full = [network.full_layers() for network in networks] if snn else None
-        size = min(batch_rows(network.layers) for network in networks)
-        result = None
-        for first, batch in row_batches(X, size):
+        parts = []
+        overflow = -1
+        for first in range(0, len(X), _CHUNK_ROWS):
+            batch = X[first:first + _CHUNK_ROWS]
             check_single_range(batch, first)
-            inputs = batch.astype(np.float32)
-            if self.scaling_ is not None:
-                inputs = self.scaling_.apply(inputs)
-            P = np.column_stack([network_output(n.layers, inputs, heaviside) for n in networks]) if pnn else None
-            S = np.column_stack([network_output(layers, inputs, sigmoid) for layers in full]) if snn else None
-            part = combine(P, S)
-            if result is None:
-                result = np.empty((len(X),) + part.shape[1:], dtype=dtype or part.dtype)
-            result[first:first + len(batch)] = part
-        if result is None:  # no rows
-            result = np.empty((0,) + combine(*self._no_outputs(pnn, snn)).shape[1:], dtype=dtype or np.float64)
-        return result
-
-    def _no_outputs(self, pnn, snn):
-        empty = np.empty((0, len(self.networks_)), dtype=np.float32)
-        return (empty if pnn else None), (empty if snn else None)
-
-    def _votes(self, P: np.ndarray, S: Optional[np.ndarray]):
-        """For "ovo": the votes and the summed SNN confidences of each class (rows x classes)."""
-        votes = np.zeros((len(P), len(self.classes_)), dtype=np.int64)
-        confidence = np.zeros(votes.shape, dtype=np.float64) if S is not None else None
-        for m, (one, zero) in enumerate(self.network_classes_):
-            fired = P[:, m] >= 0.5
-            votes[:, one] += fired
-            votes[:, zero] += ~fired
-            if S is not None:
-                o = S[:, m].astype(np.float64)
-                confidence[:, one] += o
-                confidence[:, zero] += 1.0 - o
-        return votes, confidence
+            out = self._model.predict(np.ascontiguousarray(batch, dtype=np.float32), labels, probabilities, scores)
+            if out[3] >= 0 and overflow < 0:
+                overflow = first + out[3]
+            parts.append(out[:3])
+        if overflow >= 0:
+            warnings.warn(f"sample {overflow} lies beyond single precision once scaled by the model's scaling: "
+                          "its features lie far outside the training range", PrecisionWarning, stacklevel=3)
+        info = self._model.info()
+        width = 1 if info.multi_class == _core.BINARY else info.classes
+        empty = (np.empty(0, dtype=np.int32), np.empty((0, info.classes)), np.empty((0, width)))
+        return tuple(empty[k] if not parts or parts[0][k] is None else np.concatenate([p[k] for p in parts])
+                     for k in range(3))
 
     def decision_function(self, X) -> np.ndarray:
         """Two classes: the SNN output less one half, positive on the side of classes_[1].
@@ -376,17 +361,8 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         the largest score is the predicted class; "ovr": each network's SNN
         output less one half.
         """
-        check_is_fitted(self)
-        if self.multi_class_ == "ovo":
-            def scores(P, S):
-                votes, confidence = self._votes(P, S)
-                return votes + confidence / len(self.networks_)
-            return self._per_batch(X, scores, pnn=True, snn=True, dtype=np.float64)
-        if self.multi_class_ == "binary":
-            sign = 1.0 if self.positive_index_ == 1 else -1.0
-            return self._per_batch(X, lambda P, S: sign * (S[:, 0].astype(np.float64) - 0.5),
-                                   pnn=False, snn=True, dtype=np.float64)
-        return self._per_batch(X, lambda P, S: S.astype(np.float64) - 0.5, pnn=False, snn=True, dtype=np.float64)
+        scores = self._predicted(X, scores=True)[2]
+        return scores[:, 0] if self.multi_class_ == "binary" else scores
 
     def predict_proba(self, X) -> np.ndarray:
         """Class probabilities, columns ordered as `classes_`, from the SNN outputs.
@@ -395,22 +371,7 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         each class's summed confidence over its pairs divided by the number
         of pairs; "ovr": the SNN outputs divided by their sum.
         """
-        check_is_fitted(self)
-        if self.multi_class_ == "ovo":
-            return self._per_batch(X, lambda P, S: self._votes(P, S)[1] / len(self.networks_),
-                                   pnn=True, snn=True, dtype=np.float64)
-        if self.multi_class_ == "binary":
-            def two(P, S):
-                s = S[:, 0].astype(np.float64)
-                return np.column_stack([1.0 - s, s] if self.positive_index_ == 1 else [s, 1.0 - s])
-            return self._per_batch(X, two, pnn=False, snn=True, dtype=np.float64)
-
-        def shares(P, S):
-            S = S.astype(np.float64)
-            total = S.sum(axis=1, keepdims=True)
-            equal = np.full(S.shape, 1.0 / S.shape[1])
-            return np.divide(S, total, out=equal, where=total > 0)
-        return self._per_batch(X, shares, pnn=False, snn=True, dtype=np.float64)
+        return self._predicted(X, probabilities=True)[1]
 
     def predict(self, X) -> np.ndarray:
         """The label of each row.
@@ -420,29 +381,104 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         then to the first in `classes_`.  "ovr": the class of highest SNN
         output, a tie to the first.
         """
-        check_is_fitted(self)
-        if self.multi_class_ == "binary":
-            one, zero = self.network_classes_[0]
-            index = self._per_batch(X, lambda P, S: np.where(P[:, 0] >= 0.5, one, zero),
-                                    pnn=True, snn=False, dtype=np.intp)
-        elif self.multi_class_ == "ovo":
-            def winner(P, S):
-                votes, confidence = self._votes(P, S)
-                leading = votes == votes.max(axis=1, keepdims=True)
-                return np.argmax(np.where(leading, confidence, -np.inf), axis=1)
-            index = self._per_batch(X, winner, pnn=True, snn=True, dtype=np.intp)
-        else:
-            index = self._per_batch(X, lambda P, S: np.argmax(S, axis=1), pnn=False, snn=True, dtype=np.intp)
+        index = self._predicted(X, labels=True)[0]
         return self.classes_[index]
 
-    # ---- model file ---------------------------------------------------------
+    # ---- model file and pickles ---------------------------------------------
 
     def save(self, path) -> None:
         """Writes the fitted model as the model file that lumora-cli also reads (docs/model-file.md)."""
-        from ._model import save_model
-
         check_is_fitted(self)
-        save_model(self, path)
+        self._model.write(path)
+
+    def __getstate__(self):
+        state = dict(self.__dict__)
+        model = state.pop("_model", None)
+        # What the model holds is made again from its text.
+        for name in ("scaling_", "networks_", "network_"):
+            state.pop(name, None)
+        state["_model_text"] = None if model is None else model.text()
+        state["_lumora_pickle"] = PICKLE_VERSION
+        return state
+
+    def __setstate__(self, state):
+        state = dict(state)
+        version = state.pop("_lumora_pickle", None)
+        if version != PICKLE_VERSION:
+            raise ValueError(f"this LumoraClassifier was pickled by another version of lumora (pickle version "
+                             f"{version!r}; this version reads {PICKLE_VERSION}): fit it again or save it as a "
+                             "model file")
+        text = state.pop("_model_text", None)
+        missing = [name for name in self._get_param_names() if name not in state]
+        if missing:
+            raise ValueError(f"the pickled LumoraClassifier lacks {', '.join(missing)}")
+        self.__dict__.update(state)
+        if text is not None:
+            classes = state.get("classes_")
+            if classes is None:
+                raise ValueError("the pickled LumoraClassifier holds a model but no classes_")
+            self._take_model(_core.parse_model(text), classes)
+
+
+PICKLE_VERSION = 1
+
+
+class Scaling:
+    """The min-max scaling of a model: `minimum`, `maximum`, `low`, `high`; `apply` maps rows as predict does."""
+
+    def __init__(self, model):
+        self._model = model
+        self.minimum, self.maximum, self.low, self.high = model.scaling()
+
+    def apply(self, X):
+        scaled, _ = _core.scale(self._model, np.ascontiguousarray(X, dtype=np.float32))
+        return scaled
+
+    def __getstate__(self):
+        raise TypeError("a Scaling is pickled with its classifier")
+
+
+def _label_text(label):
+    """A class label as the model file holds it: (text, is a number)."""
+    if isinstance(label, (bool, np.bool_)):
+        raise ValueError(f"the label {label!r} cannot be used: a model holds text or number labels")
+    if isinstance(label, (str, np.str_)):
+        return str(label), False
+    if isinstance(label, numbers.Integral):
+        return str(int(label)), True
+    if isinstance(label, numbers.Real):
+        return repr(float(label)), True
+    raise ValueError(f"the label {label!r} cannot be used: a model holds text or number labels")
+
+
+def model_of(core_model):
+    """A fitted LumoraClassifier over a core model (a model file's)."""
+    info = core_model.info()
+    labels = [core_model.label(k) for k in range(info.classes)]
+    classes = _labels_array(labels)
+    kind = {_core.BINARY: "binary", _core.ONE_VS_ONE: "ovo", _core.ONE_VS_REST: "ovr"}[info.multi_class]
+    first_positive = core_model.network(0)[0].positive
+    model = LumoraClassifier(strip1=info.strip1, strip0=info.strip0, error=info.error if info.has_error else None,
+                             scale="minmax" if info.has_scaling else None,
+                             multi_class="ovr" if kind == "ovr" else "ovo",
+                             positive=classes[first_positive] if kind == "binary" else None)
+    model._take_model(core_model, classes)
+    names = core_model.feature_names()
+    if names is not None:
+        model.feature_names_in_ = np.array(names, dtype=object)
+    return model
+
+
+def _labels_array(labels):
+    if not any(number for _, number in labels):
+        return np.array([text for text, _ in labels], dtype=str)
+    if all(number for _, number in labels):
+        values = [float(text) for text, _ in labels]
+        if all("." not in text and "e" not in text.lower() for text, _ in labels):
+            return np.array([int(text) for text, _ in labels], dtype=np.int64)
+        return np.array(values, dtype=np.float64)
+    return np.array([float(text) if number else text for text, number in labels], dtype=object)
+
 
 
 _MASK64 = (1 << 64) - 1
@@ -500,3 +536,24 @@ class StratifiedFolds:
         for k in range(int(self.n_splits)):
             yield rows[fold != k], rows[fold == k]
 
+
+class _VerboseProgress:
+    """verbose's lines: one as each network's build starts, one as it ends (H, C and the seconds)."""
+
+    def __init__(self, names):
+        self._names = names
+        self._started = 0.0
+        self._shape = (0, 0)
+
+    def __call__(self, event):
+        k, count = event["network"], event["networks"]
+        which = f"network {k + 1} of {count} ({self._names[k] if k < len(self._names) else k + 1})"
+        if event["kind"] == _core.PROGRESS_START:
+            self._started = time.monotonic()
+            self._shape = (0, 0)
+            print(f"Building {which}: {event['ones']} 1-vecs, {event['zeros']} 0-vecs", file=sys.stderr, flush=True)
+        elif event["kind"] == _core.PROGRESS_STEP:
+            self._shape = (event["neurons"], event["cells"])
+        elif event["kind"] == _core.PROGRESS_END and event["result"] == 0:
+            print(f"Built {which}: H {self._shape[0]}, C {self._shape[1]}, {time.monotonic() - self._started:.3f} s",
+                  file=sys.stderr, flush=True)

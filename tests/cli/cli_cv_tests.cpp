@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <map>
 #include <random>
-#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -43,8 +42,12 @@ protected:
 
 testing::TempFolder* CliCv::folder_ = nullptr;
 
-std::string withoutSeconds(const std::string& json) {
-    return std::regex_replace(json, std::regex(R"("seconds":[0-9.e+-]+)"), "");
+// The results without their build times, which differ from run to run.
+Json withoutSeconds(const std::string& text) {
+    Json json = Json::parse(text);
+    for (auto& result : json.at("results")) result.erase("seconds");
+    json.at("best").erase("seconds");
+    return json;
 }
 
 TEST_F(CliCv, JobsSideBySideGiveTheResultsOfASerialRun) {

@@ -2,10 +2,12 @@
 // declares them, so that neither runs ahead of the other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "cli/cli_options.h"
 
@@ -19,26 +21,62 @@ std::set<std::string> words(const std::string& text) {
     return set;
 }
 
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+}
+
+// The quoted value of the first line of the script that starts (after its
+// indentation) with `start`, which ends in the opening quote.
+std::optional<std::string> quotedAfter(const std::string& script, std::string_view start) {
+    for (const auto& line : lines(script)) {
+        const std::string_view text = std::string_view(line).substr(std::min(line.size(), line.find_first_not_of(" \t")));
+        if (!text.starts_with(start)) continue;
+        const auto end = text.find('"', start.size());
+        if (end != std::string_view::npos) return std::string(text.substr(start.size(), end - start.size()));
+    }
+    return std::nullopt;
+}
+
+std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The options a --help text lists, each at the start of an option line
+// ("  -q,--quiet ..." lists -q; the -h of "-h,--help" is left out).
+std::set<std::string> listedOptions(const std::string& help) {
+    std::set<std::string> listed;
+    for (const auto& line : lines(help)) {
+        if (!line.starts_with("  -")) continue;
+        std::string_view option = std::string_view(line).substr(2);
+        if (option.starts_with("-h,")) option.remove_prefix(3);
+        option = option.substr(0, option.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"));
+        const std::size_t dashes = option.starts_with("--") ? 2 : 1;
+        if (option.size() > dashes && option[dashes] >= 'a' && option[dashes] <= 'z') listed.insert(std::string(option));
+    }
+    return listed;
+}
+
 TEST(BashCompletion, OffersTheOptionsEachCommandDeclares) {
     std::ifstream file(std::string(LUMORA_SOURCE_DIR) + "/packaging/lumora-cli.bash-completion");
     std::stringstream content;
     content << file.rdbuf();
     const std::string script = content.str();
-    std::smatch input;
-    ASSERT_TRUE(std::regex_search(script, input, std::regex("local input=\"([^\"]*)\"")));
-    std::smatch commands;
-    ASSERT_TRUE(std::regex_search(script, commands, std::regex("local commands=\"([^\"]*)\"")));
-    for (const auto& command : words(commands[1])) {
+    const auto input = quotedAfter(script, "local input=\"");
+    const auto commands = quotedAfter(script, "local commands=\"");
+    ASSERT_TRUE(input && commands);
+    for (const auto& command : words(*commands)) {
         SCOPED_TRACE(command);
-        std::smatch line;
-        ASSERT_TRUE(std::regex_search(script, line, std::regex("\n\\s*" + command + "\\) options=\"([^\"]*)\"")));
-        auto offered = words(std::regex_replace(line[1].str(), std::regex("\\$input"), input[1].str()));
+        const auto options = quotedAfter(script, command + ") options=\"");
+        ASSERT_TRUE(options);
+        const auto offered = words(replacedAll(*options, "$input", *input));
         const std::vector<std::string> args{command, "--help"};
-        const auto help = std::get<ShowHelp>(parseCommandLine(args)).text;
-        std::set<std::string> declared;
-        const std::regex option("\n  (?:-h,)?(--?[a-z][a-z0-9-]*)");
-        for (auto at = std::sregex_iterator(help.begin(), help.end(), option); at != std::sregex_iterator(); ++at)
-            if ((*at)[1] != "--help") declared.insert((*at)[1]);
+        auto declared = listedOptions(std::get<ShowHelp>(parseCommandLine(args)).text);
+        declared.erase("--help");
         EXPECT_EQ(offered, declared);
     }
 }

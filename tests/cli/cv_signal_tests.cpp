@@ -87,8 +87,9 @@ protected:
     }
 
     // At least `count` children of `pid`, waited for up to a few seconds.
-    static std::vector<pid_t> waitForChildren(pid_t pid, std::size_t count) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    static std::vector<pid_t> waitForChildren(pid_t pid, std::size_t count,
+                                              std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+        const auto limit = std::chrono::steady_clock::now() + wait;
         while (std::chrono::steady_clock::now() < limit) {
             auto children = childrenOf(pid);
             if (children.size() >= count) return children;
@@ -166,7 +167,9 @@ TEST_F(CvUnderSignals, ALostBuildFailsTheRunAndEveryLossIsNamed) {
 TEST_F(CvUnderSignals, AnInterruptedCvLeavesNoBuildRunning) {
     for (const int signal : {SIGINT, SIGTERM}) {
         const pid_t cv = startCv({});
-        auto children = waitForChildren(cv, 2);
+        // Builds on threads of cv's own process leave no child to wait for:
+        // the signal then comes while they run.
+        auto children = waitForChildren(cv, 2, std::chrono::milliseconds(1500));
         if (children.empty()) {
             // Builds in cv's own process: they end with it.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -1,5 +1,9 @@
 // Internal operations of the construction, tested below the C interface.
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <stdexcept>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -247,10 +251,11 @@ TEST(DataChecks, SharedOutOverThreadsFindTheFirstRepeatInOrder) {
         Construccion s;
         s.threads = threads;
         s.work_per_thread = 0;
-        testing::StdoutCapture capture;
+        std::string text;
+        s.progress = ProgressLines({}, [&](std::string_view t) { text += t; });
         calcular_tablas(s, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data());
         EXPECT_EQ(verificar_datos(s), 1);
-        EXPECT_EQ(capture.text(), "\nPlease wait\n\nError distancia B,B = 0 en j=3 y k = 40\n") << threads;
+        EXPECT_EQ(text, "\nPlease wait\n\nError distancia B,B = 0 en j=3 y k = 40\n") << threads;
     }
     const testing::Problem clean = testing::randomProblem(42, 4, 70, 80);
     float dmin[2];
@@ -300,6 +305,42 @@ TEST(CandidateRank, OrdersAsSupera) {
                                              << b.num_ejemplos << "/" << b.num_xjemplos << "/" << b.orden;
         }
     }
+}
+
+// A job ends once every task that started has returned; a helper that comes
+// after the caller's task has returned skips the job, and never runs a job
+// that was not posted to it.  Thread counts change from job to job, so that
+// late helpers meet jobs for fewer threads.
+TEST(HelperThreads, AJobEndsWithEveryTaskThatStartedAndNoOther) {
+    WorkerPool pool(4);
+    ASSERT_EQ(pool.total(), 4);
+    std::atomic<int> running{0};
+    std::array<std::atomic<int>, 4> runs{};
+    for (int job = 0; job < 20000; ++job) {
+        const int threads = 1 + job * 7 % 4;
+        for (auto& r : runs) r.store(0);
+        pool.run(threads, [&](int i) {
+            running.fetch_add(1);
+            runs[static_cast<std::size_t>(i)].fetch_add(1);
+            if (job % 3 == 0) std::this_thread::yield();
+            running.fetch_sub(1);
+        });
+        ASSERT_EQ(running.load(), 0) << "job " << job;
+        ASSERT_EQ(runs[0].load(), 1) << "job " << job;
+        for (int i = 1; i < 4; ++i) ASSERT_LE(runs[static_cast<std::size_t>(i)].load(), i < threads ? 1 : 0) << "job " << job;
+    }
+}
+
+TEST(HelperThreads, SharedOutWorkIsDoneOnceAndAnErrorReachesTheCaller) {
+    WorkerPool pool(4);
+    std::vector<int> done(5000, 0);
+    share_out(&pool, 4, static_cast<int>(done.size()), [&](int i) { ++done[static_cast<std::size_t>(i)]; });
+    EXPECT_EQ(std::count(done.begin(), done.end(), 1), static_cast<long>(done.size()));
+    EXPECT_THROW(share_out(&pool, 4, 5000,
+                           [](int i) {
+                               if (i == 2500) throw std::runtime_error("task failed");
+                           }),
+                 std::runtime_error);
 }
 
 struct CapCase {

@@ -565,6 +565,25 @@ TEST(ProgressLines, AReaderThatHasGoneNeitherStopsTheBuildNorEndsTheHost) {
     EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
 }
 
+TEST(ProgressLines, APipeNobodyReadsDropsLinesAndNeverStallsTheBuild) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    // Filled to the brim, then blocking again: a plain write would wait for ever.
+    const int flags = fcntl(fds[1], F_GETFL);
+    fcntl(fds[1], F_SETFL, flags | O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (write(fds[1], block.data(), block.size()) > 0) {
+    }
+    while (write(fds[1], "x", 1) > 0) {
+    }
+    fcntl(fds[1], F_SETFL, flags);
+    const ScopedEnv fd("LUMORA_PROGRESS_FD", std::to_string(fds[1]));
+    const Built built = build(randomProblem(5, 3, 40, 40));
+    close(fds[1]);
+    close(fds[0]);
+    EXPECT_EQ(built.outcome.result, LUMORA_OK);
+}
+
 // LUMORA_THREADS caps the threads of the build that CalcularRed runs, read
 // at every call; the start line says how many it may use.
 TEST(ThreadCapThroughCalcularRed, IsTheCountTheBuildRunsWith) {

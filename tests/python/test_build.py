@@ -50,7 +50,7 @@ def test_vectors_far_from_the_origin_stop_at_once_and_build_when_centred():
     rng = np.random.RandomState(0)
     X = rng.normal(size=(100, 2)).astype(np.float32) + 100
     y = rng.randint(0, 2, 100)
-    with pytest.raises(lumora.NoProgress, match="lie around 100 from the origin.*scale=\"minmax\""):
+    with pytest.raises(lumora.NoProgress, match="not scaled.*scale=\"minmax\""):
         lumora.build(X[y == 1], X[y == 0])
     centred = X - X.mean(axis=0)
     assert lumora.build(centred[y == 1], centred[y == 0]).H > 0
@@ -93,40 +93,21 @@ def test_builds_from_several_threads_at_once():
 
 
 def run_python(code, **env):
-    environment = {k: v for k, v in os.environ.items() if k != "LUMORA_LIBRARY"}
+    environment = {k: v for k, v in os.environ.items() if k != "LUMORA_CORE_LIBRARY"}
     environment.update(env)
     return subprocess.run([sys.executable, "-c", code], env=environment, capture_output=True, text=True)
 
 
-def test_missing_engine_names_what_was_tried():
-    done = run_python("import lumora; lumora.build([[0, 1]], [[1, 0]])", LUMORA_LIBRARY="/nowhere/libLumora.so")
-    assert "OSError: Could not load the network engine. Tried: LUMORA_LIBRARY=/nowhere/libLumora.so" in done.stderr
+def test_missing_core_library_names_what_was_tried():
+    done = run_python("import lumora; lumora.build([[0, 1]], [[1, 0]])",
+                      LUMORA_CORE_LIBRARY="/nowhere/libLumoraCore.so")
+    assert ("OSError: Could not load the Lumora core library. Tried: LUMORA_CORE_LIBRARY=/nowhere/libLumoraCore.so"
+            in done.stderr)
 
 
-def test_import_needs_no_engine():
-    done = run_python("import lumora; print(lumora.Network)", LUMORA_LIBRARY="/nowhere/libLumora.so")
+def test_import_needs_no_core_library():
+    done = run_python("import lumora; print(lumora.Network)", LUMORA_CORE_LIBRARY="/nowhere/libLumoraCore.so")
     assert done.returncode == 0, done.stderr
-
-
-def scalar_sums(weights, x):
-    """A layer's sums as the window takes them: bias first, then each input in order, in float32."""
-    sums = []
-    for row in weights:
-        s = np.float32(row[0])
-        for w, v in zip(row[1:], x):
-            s = np.float32(np.float32(w) * np.float32(v)) + s
-        sums.append(s)
-    return np.array(sums, dtype=np.float32)
-
-
-def test_sums_run_in_column_order_in_single_precision():
-    # Magnitudes far apart: any other order of the additions rounds differently.
-    rng = np.random.default_rng(2)
-    weights = (rng.normal(size=(7, 41)) * 10.0 ** rng.integers(-6, 7, size=(7, 41))).astype(np.float32)
-    x = (rng.normal(size=(9, 40)) * 10.0 ** rng.integers(-6, 7, size=(9, 40))).astype(np.float32)
-    want = np.array([scalar_sums(weights, row) for row in x])
-    np.testing.assert_array_equal(lumora._evaluate.layer_sums(weights, x), want)
-    assert not np.array_equal(want, (x @ weights[:, 1:].T + weights[:, 0]).astype(np.float32))
 
 
 def test_batches_give_the_outputs_of_one_pass(monkeypatch):
@@ -135,8 +116,7 @@ def test_batches_give_the_outputs_of_one_pass(monkeypatch):
                          gains=(3, 4, 5))
     X = rng.normal(size=(1000, 5))
     whole = net.predict(X), net.snn_output(X), net.full_snn_output(X)
-    monkeypatch.setattr(lumora._evaluate, "_STEP_VALUES", 7)   # batches of one row
-    assert lumora._evaluate.batch_rows(net.layers) == 1
+    monkeypatch.setattr(lumora._network, "_CHUNK_ROWS", 7)
     for got, want in zip((net.predict(X), net.snn_output(X), net.full_snn_output(X)), whole):
         np.testing.assert_array_equal(got, want)
 
@@ -152,43 +132,72 @@ def test_network_inputs_beyond_single_precision_are_refused(values, message):
 
 
 def test_too_many_components_are_named_before_the_build():
-    with pytest.raises(ValueError, match="too many components: .* dimension 32767 .* at most 32766 inputs"):
+    with pytest.raises(ValueError, match="dimension 32767 cannot be built: .* at most 32766 inputs"):
         lumora.build(np.zeros((1, 32767)), np.ones((1, 32767)))
 
 
 def test_negative_n_jobs_counts_back_from_the_allowed_cores():
     code = ("import os; os.sched_setaffinity(0, sorted(os.sched_getaffinity(0))[:2])\n"
-            "from lumora._engine import _threads_value\n"
-            "print(_threads_value(-1), _threads_value(-2), _threads_value(-5))")
+            "from lumora._arrays import threads_of\n"
+            "print(threads_of(-1), threads_of(-2), threads_of(-5))")
     done = run_python(code)
     assert done.returncode == 0, done.stderr
     cores = min(2, len(os.sched_getaffinity(0)))
     assert done.stdout.split() == [str(cores), str(max(1, cores - 1)), "1"]
 
 
-def test_ctrl_c_returns_while_the_build_goes_on_aside():
+def test_ctrl_c_returns_and_the_build_aside_leaves_no_trace():
     code = """
-import os, signal, threading, time
+import os, signal, sys, threading, time
 import numpy as np, lumora
 rng = np.random.default_rng(0)
 X = rng.normal(size=(500, 8))  # random labels: a few seconds of building
+before = dict(os.environ)
 threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT)).start()
 try:
-    lumora.build(X[:250], X[250:])
+    lumora.build(X[:250], X[250:], n_jobs=2)
     print("finished")
 except KeyboardInterrupt:
-    print("interrupted", lumora._engine._build_lock.locked())
+    print("interrupted", dict(os.environ) == before)
     print(lumora.build([[0, 0], [1, 1]], [[0, 1], [1, 0]]).H)
+    for thread in threading.enumerate():
+        if thread.name == "lumora-build":
+            thread.join()  # the abandoned build ends: it must write nothing
+sys.stdout.flush()
 """
-    done = run_python(code, LUMORA_LIBRARY=os.environ.get("LUMORA_LIBRARY", ""))
+    done = run_python(code, LUMORA_CORE_LIBRARY=os.environ.get("LUMORA_CORE_LIBRARY", ""))
     assert done.returncode == 0, done.stderr
-    # The build finishing aside may print its progress dots on the output
-    # the package has given back: they are no words of the script.
-    words = done.stdout.replace(".", " ").split()
-    if words[:1] == ["finished"]:
+    if done.stdout.startswith("finished"):
         pytest.skip("the build ended before the signal")
-    assert words[:2] == ["interrupted", "True"]
-    assert int(words[-1]) > 0   # the next build waited for it
+    # Nothing of the abandoned build: no dots, no variable left set.
+    first, second, rest = done.stdout.split("\n", 2)
+    assert (first, second.isdigit(), rest) == ("interrupted True", True, ""), done.stdout
+    assert done.stderr == ""
+
+
+@pytest.mark.parametrize("n_jobs", [0, 1.5, "2", True, 2**70, np.float64(2)])
+def test_n_jobs_takes_only_whole_numbers(n_jobs):
+    with pytest.raises(ValueError, match="n_jobs takes"):
+        lumora.build([[0, 0], [1, 1]], [[0, 1], [1, 0]], n_jobs=n_jobs)
+
+
+def test_the_strips_default_to_the_cores_values():
+    import ctypes
+
+    from lumora import _core
+    library = ctypes.CDLL(_core.find_core_library())
+    library.lumora_fit_defaults.argtypes = [ctypes.POINTER(_core.FitParameters)]
+    p = _core.FitParameters()
+    library.lumora_fit_defaults(ctypes.byref(p))
+    assert p.size == ctypes.sizeof(_core.FitParameters)
+    # a = (0, 0), b = (1, 0): the hyperplane lies (0.2495 Strip0 + 0.0005) from b, so at x = 1 - that.
+    net = lumora.build([[0, 0]], [[1, 0]])
+    w = net.layers[0][0]
+    assert np.isclose(-w[0] / w[1], 1 - (0.2495 * p.strip0 + 0.0005), atol=1e-6)
+    pytest.importorskip("sklearn")
+    from lumora import LumoraClassifier
+    assert LumoraClassifier().get_params()["strip1"] == p.strip1
+    assert LumoraClassifier().get_params()["strip0"] == p.strip0
 
 
 def test_a_network_that_misses_its_own_training_vectors_is_warned_about():

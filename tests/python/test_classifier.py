@@ -112,30 +112,27 @@ def test_one_vs_rest_takes_the_highest_output_and_the_first_on_a_tie():
     assert model.score(X[90:], y[90:]) > 0.8
 
 
-def failing_on_call(monkeypatch, failing_call):
-    real, calls = lumora._network.build, []
-
-    def build(*args, **kwargs):
-        calls.append(1)
-        if len(calls) == failing_call:
-            raise lumora.NoProgress("no hyperplane separates the remaining vectors")
-        return real(*args, **kwargs)
-
-    monkeypatch.setattr(lumora._network, "build", build)
+def failing_pair_data():
+    """Three classes whose second pair ("c" against "a") cannot be built: the vectors of "c" lie closer than
+    single precision resolves their squared distances."""
+    X, y = three_classes()
+    tiny = np.array([[k * 1e-30, 0.0, 0.0] for k in range(4)])
+    return np.concatenate([X[y != "c"], tiny]), np.concatenate([y[y != "c"], ["c"] * 4])
 
 
 @pytest.mark.parametrize("n_jobs, threads", [(None, 1), (1, 1), (3, 3), (-1, -1)])
 def test_n_jobs_none_is_one_thread_as_in_scikit_learn(monkeypatch, n_jobs, threads):
-    real, seen = lumora._network.build, []
+    real, seen = lumora._core.fit, []
 
-    def build(*args, n_jobs=None, **kwargs):
-        seen.append(n_jobs)
-        return real(*args, n_jobs=n_jobs, **kwargs)
+    def fit(X, codes, labels, parameters, **kwargs):
+        seen.append(parameters.threads)
+        return real(X, codes, labels, parameters, **kwargs)
 
-    monkeypatch.setattr(lumora._network, "build", build)
+    monkeypatch.setattr(lumora._core, "fit", fit)
     X, y = three_classes()
     LumoraClassifier(n_jobs=n_jobs).fit(X, y)
-    assert seen == [threads] * 3
+    expected = threads if threads > 0 else lumora._arrays.threads_of(threads)
+    assert seen == [expected]
 
 
 @pytest.mark.parametrize("verbose", [0, 1])
@@ -152,22 +149,24 @@ def test_verbose_says_when_each_build_starts_and_ends(capsys, verbose):
     assert lines[5].endswith(" s")
 
 
-@pytest.mark.parametrize("first, second, failing_call", [
-    ("binary", "three classes", 2),
-    ("three classes", "binary", 1),
-    ("binary", "other features", 1),
-    ("unfitted", "binary", 1),
+@pytest.mark.parametrize("first, second", [
+    ("binary", "failing pair"),
+    ("three classes", "conflicting labels"),
+    ("binary", "other features, conflicting"),
+    ("unfitted", "failing pair"),
 ])
-def test_a_failed_fit_leaves_the_model_as_it_was(monkeypatch, first, second, failing_call):
+def test_a_failed_fit_leaves_the_model_as_it_was(first, second):
     X3, y3 = three_classes()
     data = {"binary": (X3[y3 != "c"], y3[y3 != "c"]), "three classes": (X3, y3),
-            "other features": (np.column_stack([X3, X3])[y3 != "c"], y3[y3 != "c"])}
-    model = LumoraClassifier()
+            "failing pair": failing_pair_data(),
+            "conflicting labels": (np.concatenate([X3, X3[:1]]), np.concatenate([y3, ["b" if y3[0] != "b" else "a"]])),
+            "other features, conflicting": (np.column_stack([X3, X3])[:6].tolist() + [list(X3[0]) * 2],
+                                            list(y3[:6]) + ["z"])}
+    model = LumoraClassifier(scale=None)
     if first != "unfitted":
         model.fit(*data[first])
         before = model.predict(X3), model.predict_proba(X3), dict(model.__dict__)
-    failing_on_call(monkeypatch, failing_call)
-    with pytest.raises(lumora.NoProgress):
+    with pytest.raises(lumora.LumoraError):
         model.fit(*data[second])
     if first == "unfitted":
         with pytest.raises(NotFittedError):
@@ -178,11 +177,9 @@ def test_a_failed_fit_leaves_the_model_as_it_was(monkeypatch, first, second, fai
     np.testing.assert_array_equal(model.predict_proba(X3), before[1])
 
 
-def test_a_failed_pair_names_its_classes(monkeypatch):
-    X, y = three_classes()
-    failing_on_call(monkeypatch, 2)
-    with pytest.raises(lumora.NoProgress, match="^the network of 'c' against 'a': "):
-        LumoraClassifier().fit(X, y)
+def test_a_failed_pair_names_its_classes():
+    with pytest.raises(lumora.InconsistentData, match="^The network of c against a could not be built: "):
+        LumoraClassifier(scale=None).fit(*failing_pair_data())
 
 
 @pytest.mark.parametrize("factor, offset", [(1e20, 0), (1e-30, 0), (1, 50)])

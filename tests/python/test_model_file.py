@@ -65,11 +65,11 @@ def test_the_file_describes_itself(tmp_path):
 
 @pytest.mark.parametrize("change, message", [
     ({"format": "other"}, 'its "format" is not "lumora-model"'),
-    ({"format_version": 2}, "format version 2; this version of lumora reads up to version 1"),
-    ({"multi_class": "binary"}, "3 classes for 'binary'"),
-    ({"networks": []}, "0 networks for 3 classes"),
-    ({"classes": ["setosa", "versicolor"]}, "2 classes for 'ovo'"),
-    ({"features": {"count": 5, "names": None}}, "a network takes 4 inputs, the features are 5"),
+    ({"format_version": 2}, "format version 2, and this program reads up to version 1"),
+    ({"multi_class": "binary"}, "3 classes in a binary model"),
+    ({"networks": []}, "0 networks where 3 classes need 3"),
+    ({"classes": ["setosa", "versicolor"]}, "the positive class of a network is not one of the classes"),
+    ({"features": {"count": 5, "names": None}, "scaling": None}, "its first layer does not take 5 inputs"),
     ({"scaling": {"method": "minmax", "low": 0, "high": 1, "minimum": [0], "maximum": [1]}}, "one minimum"),
 ])
 def test_files_that_are_no_model_are_refused_with_the_reason(tmp_path, change, message):
@@ -93,23 +93,10 @@ def test_members_a_later_version_adds_are_ignored(tmp_path):
     np.testing.assert_array_equal(lumora.load_model(tmp_path / "more.json").predict(X), model.predict(X))
 
 
-def cli_model_option(cli):
-    """How lumora-cli predict takes a model file: ["--model"], [] (in place of NET), or None (not yet)."""
-    done = subprocess.run([str(cli), "predict", "--help"], capture_output=True, text=True)
-    text = done.stdout + done.stderr
-    if "--model" in text:
-        return ["--model"]
-    if "model" in text.lower() or ".json" in text:
-        return []
-    return None
-
-
 def cli_labels(cli, model, rows):
-    option = cli_model_option(cli)
-    if option is None:
-        pytest.skip("lumora-cli predict does not read a model file yet")
-    out = json.loads(run_cli(cli, "predict", *option, model, rows, "--json", "-q"))
-    return [str(v) for v in out.get("labels", out.get("outputs"))]
+    """The labels lumora-cli predict prints for the rows, with the model file in place of a network."""
+    out = json.loads(run_cli(cli, "predict", model, rows, "--json", "-q"))
+    return [str(v) for v in out["labels"]]
 
 
 @pytest.mark.parametrize("labels", ["text", "int"])
@@ -123,8 +110,6 @@ def test_lumora_cli_predicts_as_the_package(cli, tmp_path, labels):
 
 
 def test_a_model_of_lumora_cli_predicts_as_in_lumora_cli(cli, data, tmp_path):
-    if cli_model_option(cli) is None:
-        pytest.skip("lumora-cli does not write a model file yet")
     run_cli(cli, "build", data / "sonar_train.vpo", "--all", "--model", tmp_path / "cli.json", "-q")
     model = lumora.load_model(tmp_path / "cli.json")
     X, _ = lumora.read_vpo(data / "sonar_test.vpo")
@@ -141,3 +126,19 @@ def test_a_model_with_feature_names_predicts_plain_arrays_without_a_warning(cli,
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         assert list(model.predict(np.array([[0.0, 1.0], [3.0, 2.0]]))) == ["a", "b"]
+
+
+def test_a_pickle_carries_its_version_and_an_incomplete_one_fails_when_read():
+    X, y = iris()
+    model = LumoraClassifier().fit(X, y)
+    state = model.__getstate__()
+    assert state["_lumora_pickle"] == 1
+    np.testing.assert_array_equal(pickle.loads(pickle.dumps(model)).predict(X), model.predict(X))
+    for change, message in [(lambda s: s.pop("strip1"), "lacks strip1"),
+                            (lambda s: s.update(_lumora_pickle=None), "pickled by another version"),
+                            (lambda s: s.pop("classes_"), "no classes_"),
+                            (lambda s: s.update(_model_text="{}"), "no model")]:
+        broken = dict(state)
+        change(broken)
+        with pytest.raises((ValueError, lumora.ModelFileError), match=message):
+            LumoraClassifier.__new__(LumoraClassifier).__setstate__(broken)

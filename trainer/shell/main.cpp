@@ -15,8 +15,20 @@
 #include "shell/settings_store.h"
 #include "shell/startup.h"
 
+namespace {
+
+int endAt(const lumora::CommandLine& line) {
+    (*line.exitCode == 0 ? std::cout : std::cerr) << line.output << std::flush;
+    return *line.exitCode;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     if (!lumora::guiAvailable()) {
+        // --help and --version need no display.
+        const lumora::CommandLine line = lumora::parseCommandLine({argv + 1, argv + argc});
+        if (line.exitCode == 0) return endAt(line);
         std::cerr << "Lumora2 needs a desktop display, and none was found.\n";
         return 1;
     }
@@ -26,10 +38,7 @@ int main(int argc, char* argv[]) {
     std::vector<std::string> arguments;
     for (const QString& argument : QCoreApplication::arguments().mid(1)) arguments.push_back(argument.toStdString());
     const lumora::CommandLine line = lumora::parseCommandLine(arguments);
-    if (line.exitCode) {
-        (*line.exitCode == 0 ? std::cout : std::cerr) << line.output << std::flush;
-        return *line.exitCode;
-    }
+    if (line.exitCode) return endAt(line);
 
     lumora::QtPlatform platform;
     lumora::SettingsStore settings;

@@ -12,6 +12,10 @@
 #include <filesystem>
 #include <sstream>
 
+#ifndef LUMORA_VERSION
+#define LUMORA_VERSION "unknown"
+#endif
+
 namespace lumora {
 namespace {
 
@@ -57,6 +61,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     std::string file;
     app.add_option("FILE", file, "A vpo training file to open to build, or an hvs or sgm network to evaluate")
         ->type_name("");
+    app.set_version_flag("--version", std::string("Lumora2 ") + LUMORA_VERSION);
     CommandLine line;
     try {
         // CLI11 takes the arguments last first.
@@ -66,6 +71,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         std::ostringstream out, err;
         line.exitCode = app.exit(error, out, err);
         line.output = out.str() + err.str();
+        // A file whose name starts with a dash reads as an option.
+        const auto dashed = std::find_if(arguments.begin(), arguments.end(), [](const std::string& argument) {
+            return argument.size() > 1 && argument.front() == '-' && !argument.starts_with("--");
+        });
+        if (dynamic_cast<const CLI::ExtrasError*>(&error) && dashed != arguments.end())
+            line.output += "A file name that starts with a dash goes after --: Lumora2 -- " + *dashed + "\n";
         return line;
     }
     if (!file.empty()) line.file = std::filesystem::path(file);

@@ -165,3 +165,27 @@ TEST_F(ProgressFromTheEngine, PutsBackTheDescriptorTheProcessHadSet) {
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// A descriptor inherited in LUMORA_PROGRESS_FD is not the build's: here the
+// build's own standard output, where the lines would land among its text.
+TEST(BuildWithoutProgress, WritesNoLineToAnInheritedDescriptor) {
+    static EngineLibrary library(LUMORA_APP_DIR);
+    ASSERT_EQ(library.load(), "");
+    const testing::Problem p = testing::xorProblem(3);
+    ::setenv("LUMORA_PROGRESS_FD", "1", 1);
+    testing::StdoutCapture output;
+    const BuildRequest request{p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data()};
+    const BuildOutcome outcome = runEngine(library, request);
+    const std::string text = output.text();
+    EXPECT_STREQ(std::getenv("LUMORA_PROGRESS_FD"), "1");
+    ::unsetenv("LUMORA_PROGRESS_FD");
+    ASSERT_EQ(outcome.result, LUMORA_OK);
+    EXPECT_EQ(text.find("start "), std::string::npos) << text;
+    EXPECT_EQ(text.find("end 0"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace lumora

@@ -285,7 +285,7 @@ TEST(MinMaxScaling, RangesConstantComponentsAndTheParameterFile) {
     rows.add(std::vector<float>{2, 5, 0}, 0);
     const auto parameters = fitScaling(rows, -1, 1);
     RowVectors scaled = rows;
-    applyScaling(scaled, parameters);
+    EXPECT_FALSE(applyScaling(scaled, parameters));
     EXPECT_EQ(scaled.values, (std::vector<float>{-1, -1, -1, 1, -1, 1, 0, -1, 0}));
 
     std::string error;

@@ -167,5 +167,14 @@ TEST(ModelFile, FilesAreNamedInTheirProblemAndToldFromWeightFiles) {
     EXPECT_NE(readModelFile(folder.path() / "none.json").problem.find("Could not open"), std::string::npos);
 }
 
+// A -0 weight is the same float after a save and a read, as every other.
+TEST(ModelFile, ANegativeZeroWeightReadsBackNegative) {
+    Model m = testing::threeClassModel(MultiClass::OneVsOne, {1, -1, 1});
+    m.networks[0].weights.layers[0].values[1] = -0.0f;
+    const ModelRead read = parseModelText(modelFileText(m));
+    ASSERT_TRUE(read.model) << read.problem;
+    EXPECT_TRUE(std::signbit(read.model->networks[0].weights.layers[0].values[1]));
+}
+
 }  // namespace
 }  // namespace lumora

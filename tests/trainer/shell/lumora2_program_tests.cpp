@@ -28,10 +28,15 @@ protected:
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     }
 
-    ProgramRun start(const QString& numericLocale, const QStringList& arguments = {}) const {
+    enum class Platform { Offscreen, NoDisplay };
+
+    ProgramRun start(const QString& numericLocale, const QStringList& arguments = {},
+                     Platform platform = Platform::Offscreen) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LANG"}) environment.remove(name);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LANG", "QT_QPA_PLATFORM"})
+            environment.remove(name);
+        if (platform == Platform::Offscreen)
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("LC_NUMERIC"), numericLocale);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.string()));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
@@ -82,6 +87,26 @@ TEST_F(Lumora2Program, HelpNamesTheFileItOpensAndTwoFilesAreRefused) {
     ASSERT_TRUE(two.finished);
     EXPECT_NE(two.exitCode, 0);
     EXPECT_FALSE(two.standardError.isEmpty());
+    EXPECT_TRUE(std::filesystem::is_empty(config));
+}
+
+TEST_F(Lumora2Program, HelpAndVersionNeedNoDisplay) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QString output;
+    };
+    for (const auto& [arguments, exitCode, output] :
+         {Case{{QStringLiteral("--help")}, 0, QStringLiteral("FILE")},
+          Case{{QStringLiteral("--version")}, 0, QStringLiteral("Lumora2 0.")},
+          Case{{}, 1, QStringLiteral("Lumora2 needs a desktop display, and none was found.\n")}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ProgramRun run = start(QStringLiteral("en_US.UTF-8"), arguments, Platform::NoDisplay);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, exitCode);
+        EXPECT_TRUE((run.standardOutput + run.standardError).contains(output))
+            << run.standardOutput.toStdString() << run.standardError.toStdString();
+    }
     EXPECT_TRUE(std::filesystem::is_empty(config));
 }
 

@@ -242,7 +242,9 @@ TEST(StartCommandLine, TakesAtMostOneFileAndSaysHowOnHelp) {
     for (const auto& [arguments, file, exitCode] :
          {CommandLineCase{{}, std::nullopt, std::nullopt}, CommandLineCase{{"/data/xor.vpo"}, "/data/xor.vpo", std::nullopt},
           CommandLineCase{{"my net.hvs"}, "my net.hvs", std::nullopt}, CommandLineCase{{"--help"}, std::nullopt, 0},
-          CommandLineCase{{"a.vpo", "b.vpo"}, std::nullopt, 109}, CommandLineCase{{"--zoom"}, std::nullopt, 109}}) {
+          CommandLineCase{{"a.vpo", "b.vpo"}, std::nullopt, 109}, CommandLineCase{{"--zoom"}, std::nullopt, 109},
+          CommandLineCase{{"--version"}, std::nullopt, 0}, CommandLineCase{{"-dash.vpo"}, std::nullopt, 109},
+          CommandLineCase{{"--", "-dash.vpo"}, "-dash.vpo", std::nullopt}}) {
         SCOPED_TRACE(arguments.empty() ? std::string("none") : arguments.front());
         const CommandLine line = parseCommandLine(arguments);
         EXPECT_EQ(line.file, file ? std::optional<std::filesystem::path>(*file) : std::nullopt);
@@ -253,6 +255,9 @@ TEST(StartCommandLine, TakesAtMostOneFileAndSaysHowOnHelp) {
         }
     }
     EXPECT_NE(parseCommandLine({"--help"}).output.find("FILE"), std::string::npos);
+    EXPECT_TRUE(parseCommandLine({"--version"}).output.starts_with("Lumora2 "));
+    // A file named like an option: the message says how to give it.
+    EXPECT_NE(parseCommandLine({"-dash.vpo"}).output.find("goes after --: Lumora2 -- -dash.vpo\n"), std::string::npos);
 }
 
 TEST_F(Startup, AFileOnTheCommandLineOpensAsItsExtensionSays) {

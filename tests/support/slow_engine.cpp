@@ -1,7 +1,7 @@
 // A stand-in for the engine library that takes its time: CalcularRed waits
 // until the test calls SlowEngineRelease (or half a minute has passed), then
-// hands out a fixed small network.  It lets a test look at the window while
-// a build runs.
+// hands out a fixed small network.  It lets a test look at the window, or
+// interrupt the Python package, while a build runs.
 #include <atomic>
 #include <chrono>
 #include <cstdint>

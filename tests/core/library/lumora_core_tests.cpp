@@ -1,0 +1,291 @@
+// The core through its C interface, as the Python package and other
+// languages call it.
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "data/training_selection.h"
+#include "lumora_core.h"
+#include "support/problems.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using lumora::testing::Problem;
+
+struct Text {
+    char* text = nullptr;
+    ~Text() { lumora_free(text); }
+    std::string str() const { return text ? text : ""; }
+};
+
+using ModelPointer = std::unique_ptr<lumora_model, decltype(&lumora_model_free)>;
+
+// Labelled rows: the problem's 1-vecs are class 1, its 0-vecs class 0.
+struct Rows {
+    int dimension = 0;
+    std::vector<float> values;
+    std::vector<int32_t> classOf;
+    std::vector<lumora_label> labels;
+    size_t count() const { return classOf.size(); }
+};
+
+Rows rowsOf(const Problem& p) {
+    Rows r;
+    r.dimension = p.n;
+    r.values = p.zeros;
+    r.values.insert(r.values.end(), p.ones.begin(), p.ones.end());
+    r.classOf.assign(static_cast<size_t>(p.numXx()), 0);
+    r.classOf.insert(r.classOf.end(), static_cast<size_t>(p.numEx()), 1);
+    r.labels = {{"no", 0}, {"yes", 0}};
+    return r;
+}
+
+// Three classes in the plane: blobs around three corners.
+Rows threeClasses() {
+    Rows r;
+    r.dimension = 2;
+    const float centres[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 6; ++i) {
+            r.values.push_back(centres[k][0] + 0.05f * static_cast<float>(i % 3));
+            r.values.push_back(centres[k][1] + 0.05f * static_cast<float>(i / 3));
+            r.classOf.push_back(k);
+        }
+    r.labels = {{"1", 1}, {"2", 1}, {"3", 1}};
+    return r;
+}
+
+struct Fitted {
+    lumora_status status = LUMORA_CORE_INVALID;
+    ModelPointer model{nullptr, lumora_model_free};
+    lumora_fit_failure failure{};
+    std::string problem;
+};
+
+Fitted fitRows(const Rows& r, const lumora_fit_parameters& p) {
+    Fitted f;
+    lumora_model* model = nullptr;
+    Text problem;
+    f.status = lumora_fit(r.values.data(), r.count(), r.dimension, r.classOf.data(), r.labels.data(),
+                          static_cast<int>(r.labels.size()), nullptr, &p, &model, &f.failure, &problem.text);
+    f.model.reset(model);
+    f.problem = problem.str();
+    return f;
+}
+
+lumora_fit_parameters defaults() {
+    lumora_fit_parameters p;
+    lumora_fit_defaults(&p);
+    return p;
+}
+
+std::vector<int32_t> predicted(const lumora_model* model, const Rows& r, std::vector<double>* probabilities = nullptr) {
+    std::vector<int32_t> labels(r.count(), -1);
+    lumora_model_info info;
+    lumora_model_describe(model, &info);
+    std::vector<double> p(r.count() * static_cast<size_t>(info.classes));
+    EXPECT_EQ(lumora_model_predict(model, r.values.data(), r.count(), labels.data(), p.data(), nullptr, nullptr, nullptr),
+              LUMORA_CORE_OK);
+    if (probabilities) *probabilities = p;
+    return labels;
+}
+
+TEST(CoreFit, EveryKindOfModelAnswersItsTrainingRowsAndReadsBackTheSame) {
+    struct Case {
+        const char* name;
+        Rows rows;
+        int multiClass;
+        int scale;
+        int networks;
+    };
+    for (const Case& c : {Case{"binary", rowsOf(lumora::testing::xorProblem(4)), LUMORA_ONE_VS_ONE, LUMORA_SCALE_NONE, 1},
+                          Case{"one-vs-one", threeClasses(), LUMORA_ONE_VS_ONE, LUMORA_SCALE_ZERO_TO_ONE, 3},
+                          Case{"one-vs-rest", threeClasses(), LUMORA_ONE_VS_REST, LUMORA_SCALE_MINUS_ONE_TO_ONE, 3}}) {
+        lumora_fit_parameters p = defaults();
+        p.multi_class = c.multiClass;
+        p.scale = c.scale;
+        p.error_units = 10;
+        const Fitted f = fitRows(c.rows, p);
+        ASSERT_EQ(f.status, LUMORA_CORE_OK) << c.name << ": " << f.problem;
+        lumora_model_info info;
+        lumora_model_describe(f.model.get(), &info);
+        EXPECT_EQ(info.networks, c.networks) << c.name;
+        EXPECT_EQ(info.has_scaling, c.scale != LUMORA_SCALE_NONE) << c.name;
+        std::vector<double> probabilities;
+        EXPECT_EQ(predicted(f.model.get(), c.rows, &probabilities), c.rows.classOf) << c.name;
+        for (size_t i = 0; i < c.rows.count(); ++i) {
+            double total = 0;
+            for (int k = 0; k < info.classes; ++k) total += probabilities[i * static_cast<size_t>(info.classes) + k];
+            EXPECT_NEAR(total, 1.0, 1e-9) << c.name;
+        }
+
+        Text text;
+        text.text = lumora_model_text(f.model.get());
+        lumora_model* again = nullptr;
+        Text problem;
+        ASSERT_EQ(lumora_model_parse(text.text, std::strlen(text.text), &again, &problem.text), LUMORA_CORE_OK)
+            << problem.str();
+        const ModelPointer reread(again, lumora_model_free);
+        Text second;
+        second.text = lumora_model_text(reread.get());
+        EXPECT_EQ(second.str(), text.str()) << c.name;
+        std::vector<double> probabilitiesAgain;
+        EXPECT_EQ(predicted(reread.get(), c.rows, &probabilitiesAgain), c.rows.classOf) << c.name;
+        EXPECT_EQ(probabilitiesAgain, probabilities) << c.name;
+    }
+}
+
+TEST(CoreFit, BuildsSideBySideOnTwoThreadsGiveTheModelsOfOneAfterTheOther) {
+    const Rows a = rowsOf(lumora::testing::randomProblem(7, 4, 60, 50));
+    const Rows b = threeClasses();
+    lumora_fit_parameters p = defaults();
+    p.threads = 2;
+    const auto textOf = [](const Fitted& f) {
+        Text t;
+        t.text = lumora_model_text(f.model.get());
+        return t.str();
+    };
+    const std::string aloneA = textOf(fitRows(a, p));
+    const std::string aloneB = textOf(fitRows(b, p));
+    for (int round = 0; round < 3; ++round) {
+        Fitted fa, fb;
+        std::thread first([&] { fa = fitRows(a, p); });
+        std::thread second([&] { fb = fitRows(b, p); });
+        first.join();
+        second.join();
+        EXPECT_EQ(textOf(fa), aloneA);
+        EXPECT_EQ(textOf(fb), aloneB);
+    }
+}
+
+TEST(CoreFit, AVectorWithTwoLabelsIsRefusedNamingItsSamplesAndRepeatsCountOnce) {
+    Rows r = rowsOf(lumora::testing::xorProblem(3));
+    // Sample 1 again, with its own label and with the other one.
+    r.values.insert(r.values.end(), r.values.begin() + 3, r.values.begin() + 6);
+    r.classOf.push_back(r.classOf[1]);
+    EXPECT_EQ(fitRows(r, defaults()).status, LUMORA_CORE_OK);
+    r.values.insert(r.values.end(), r.values.begin() + 3, r.values.begin() + 6);
+    r.classOf.push_back(1 - r.classOf[1]);
+    const Fitted f = fitRows(r, defaults());
+    EXPECT_EQ(f.status, LUMORA_CORE_INCONSISTENT);
+    EXPECT_EQ(f.problem, "samples 1 and 9 are the same vector with the labels no and yes");
+    EXPECT_EQ(f.model, nullptr);
+}
+
+TEST(CoreFit, ReportsEachNetworksProgressOnTheCallersThread) {
+    struct Seen {
+        std::vector<lumora_progress> reports;
+        std::thread::id thread;
+        bool sameThread = true;
+    } seen{{}, std::this_thread::get_id()};
+    lumora_fit_parameters p = defaults();
+    p.progress = [](const lumora_progress* report, void* data) {
+        auto* s = static_cast<Seen*>(data);
+        s->reports.push_back(*report);
+        s->sameThread = s->sameThread && std::this_thread::get_id() == s->thread;
+    };
+    p.progress_data = &seen;
+    ASSERT_EQ(fitRows(threeClasses(), p).status, LUMORA_CORE_OK);
+    EXPECT_TRUE(seen.sameThread);
+    std::vector<int> ends;
+    for (const auto& r : seen.reports) {
+        EXPECT_EQ(r.networks, 3);
+        if (r.kind == LUMORA_PROGRESS_END) ends.push_back(r.network);
+    }
+    EXPECT_THAT(ends, ::testing::ElementsAre(0, 1, 2));
+}
+
+TEST(CoreParameters, TheCheckNamesTheParameterAndOlderCallersGetTheDefaults) {
+    struct Case {
+        const char* name;
+        void (*change)(lumora_fit_parameters&);
+        const char* words;  // in the message; nullptr: sound
+    };
+    const Case cases[] = {
+        {"defaults", [](lumora_fit_parameters&) {}, nullptr},
+        {"strip1 0", [](lumora_fit_parameters& p) { p.strip1 = 0; }, "strip1 takes a width greater than 0 and less than 1, not 0"},
+        {"strip0 rounds to 1", [](lumora_fit_parameters& p) { p.strip0 = 0.99999999; }, "strip0 takes"},
+        {"strip1 NaN", [](lumora_fit_parameters& p) { p.strip1 = std::nan(""); }, "strip1 takes"},
+        {"error 50", [](lumora_fit_parameters& p) { p.error_units = 50; }, "error takes an error from 0.01 to 0.49"},
+        {"threads -1", [](lumora_fit_parameters& p) { p.threads = -1; }, "threads takes"},
+        {"multi_class 0", [](lumora_fit_parameters& p) { p.multi_class = 0; }, "multi_class takes"},
+        {"scale 7", [](lumora_fit_parameters& p) { p.scale = 7; }, "scale takes"},
+        {"positive 2", [](lumora_fit_parameters& p) { p.positive = 2; }, "positive takes"},
+    };
+    for (const Case& c : cases) {
+        lumora_fit_parameters p = defaults();
+        c.change(p);
+        Text problem;
+        problem.text = lumora_check_fit_parameters(&p);
+        if (c.words == nullptr) EXPECT_EQ(problem.text, nullptr) << c.name << ": " << problem.str();
+        else EXPECT_THAT(problem.str(), HasSubstr(c.words)) << c.name;
+        if (c.words != nullptr) {
+            EXPECT_EQ(fitRows(threeClasses(), p).status, LUMORA_CORE_INVALID) << c.name;
+        }
+    }
+    // A caller built against a shorter struct: what it does not know is the default.
+    lumora_fit_parameters shorter = defaults();
+    shorter.size = offsetof(lumora_fit_parameters, error_units);
+    shorter.threads = -5;  // beyond its size: not read
+    Text problem;
+    problem.text = lumora_check_fit_parameters(&shorter);
+    EXPECT_EQ(problem.text, nullptr) << problem.str();
+}
+
+TEST(CoreParameters, TheDefaultsAreTheStripBarsFirstValues) {
+    const lumora_fit_parameters p = defaults();
+    EXPECT_EQ(p.size, sizeof p);
+    EXPECT_EQ(static_cast<float>(p.strip1), lumora::stripWidth(lumora::kDefaultStrip1Thousandths));
+    EXPECT_EQ(static_cast<float>(p.strip0), lumora::stripWidth(lumora::kDefaultStrip0Thousandths));
+    EXPECT_EQ(p.error_units, 0);
+    EXPECT_EQ(p.threads, 0);
+}
+
+TEST(CoreModel, ARowTheScalingCarriesBeyondSinglePrecisionIsReportedAndGivesNumbers) {
+    // The third component spans [0, 1e-30]: 1e10 scales to 1e40.
+    Rows r;
+    r.dimension = 3;
+    r.values = {0, 0, 0, 1, 1, 1e-30f, 0, 1, 0, 1, 0, 1e-30f};
+    r.classOf = {0, 0, 1, 1};
+    r.labels = {{"no", 0}, {"yes", 0}};
+    lumora_fit_parameters p = defaults();
+    p.scale = LUMORA_SCALE_ZERO_TO_ONE;
+    const Fitted f = fitRows(r, p);
+    ASSERT_EQ(f.status, LUMORA_CORE_OK) << f.problem;
+    const float rows[] = {0.5f, 0.5f, 0.0f, 0.5f, 0.5f, 1e10f};
+    int32_t labels[2];
+    double probabilities[4];
+    int64_t overflow = -2;
+    ASSERT_EQ(lumora_model_predict(f.model.get(), rows, 2, labels, probabilities, nullptr, &overflow, nullptr),
+              LUMORA_CORE_OK);
+    EXPECT_EQ(overflow, 1);
+    for (const double v : probabilities) EXPECT_TRUE(std::isfinite(v));
+    ASSERT_EQ(lumora_model_predict(f.model.get(), rows, 1, labels, nullptr, nullptr, &overflow, nullptr), LUMORA_CORE_OK);
+    EXPECT_EQ(overflow, -1);
+}
+
+TEST(CoreModel, FilesAreWrittenAndReadByPathWithTheReasonOfAFailure) {
+    const lumora::testing::TempFolder folder;
+    const Fitted f = fitRows(threeClasses(), defaults());
+    ASSERT_EQ(f.status, LUMORA_CORE_OK);
+    const std::string path = (folder.path() / "m.json").string();
+    Text problem;
+    ASSERT_EQ(lumora_model_write(f.model.get(), path.c_str(), &problem.text), LUMORA_CORE_OK) << problem.str();
+    lumora_model* read = nullptr;
+    ASSERT_EQ(lumora_model_read(path.c_str(), &read, &problem.text), LUMORA_CORE_OK) << problem.str();
+    lumora_model_free(read);
+    const std::string missing = (folder.path() / "none.json").string();
+    EXPECT_EQ(lumora_model_read(missing.c_str(), &read, &problem.text), LUMORA_CORE_FILE);
+    EXPECT_EQ(read, nullptr);
+    EXPECT_THAT(problem.str(), HasSubstr("none.json"));
+}
+
+}  // namespace

@@ -481,17 +481,6 @@ def _labels_array(labels):
 
 
 
-_MASK64 = (1 << 64) - 1
-
-
-def _fold_key(seed: int, row: int) -> int:
-    """SplitMix64's finaliser of (seed << 32) + row, as lumora-cli's core computes it."""
-    x = (((seed << 32) + row) + 0x9E3779B97F4A7C15) & _MASK64
-    x = ((x ^ (x >> 30)) * 0xBF58476D1CE4E5B9) & _MASK64
-    x = ((x ^ (x >> 27)) * 0x94D049BB133111EB) & _MASK64
-    return x ^ (x >> 31)
-
-
 class StratifiedFolds:
     """The stratified K folds of `lumora-cli cv --folds K --seed S`, as a scikit-learn splitter.
 
@@ -502,8 +491,8 @@ class StratifiedFolds:
     taken from the last to the first, each class's rows by rising key (ties
     by row), and dealt to folds 0, 1, ..., K-1, 0, ... with one counter
     running through the classes.  (The CLI drops exact duplicate rows before
-    it deals: give it the same rows, without duplicates.)  This copy of the
-    rule stands until the package calls the core's own.
+    it deals: give it the same rows, without duplicates.)  The folds come
+    from the core library, from the same code as the CLI's.
     """
 
     def __init__(self, n_splits: int = 5, seed: int = 0) -> None:
@@ -519,16 +508,8 @@ class StratifiedFolds:
             raise ValueError(f"n_splits must be at least 2, not {self.n_splits!r}")
         if not 0 <= int(self.seed) <= 0xFFFFFFFF:
             raise ValueError(f"seed must be from 0 to 4294967295, not {self.seed!r}")
-        y = np.asarray(y)
-        classes, codes = np.unique(y, return_inverse=True)
-        fold = np.zeros(len(y), dtype=np.int64)
-        keys = [_fold_key(int(self.seed), i) for i in range(len(y))]
-        next_fold = 0
-        for kind in range(len(classes) - 1, -1, -1):
-            for row in sorted(np.flatnonzero(codes == kind), key=lambda i: (keys[i], i)):
-                fold[row] = next_fold
-                next_fold = (next_fold + 1) % int(self.n_splits)
-        return fold
+        classes, codes = np.unique(np.asarray(y), return_inverse=True)
+        return _core.stratified_folds(codes.ravel(), len(classes), int(self.n_splits), int(self.seed))
 
     def split(self, X, y, groups=None):
         fold = self.folds(y)

@@ -16,6 +16,7 @@
 
 #include "cli/cli_options.h"
 #include "data/repeated_rows.h"
+#include "model/model.h"
 #include "vocabulary/limits.h"
 
 namespace lumora::cli {
@@ -107,6 +108,12 @@ Check stripInto(std::string option, float& target);
 // "0.90" for a cutoff in hundredths.
 std::string defaultStripText(std::int16_t thousandths);
 std::string defaultCutoffText(std::int16_t hundredths);
+
+// --scale 0:1, -1:1 or none.
+Check scaleChoiceInto(ScaleChoice& target);
+
+// --multi-class ovo or ovr.
+void addMultiClass(CLI::App& command, Problems& problems, MultiClass& target);
 
 // --pnn and --snn.
 void addKindFlags(CLI::App& command, KindChoice& kind);

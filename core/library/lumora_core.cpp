@@ -2,13 +2,22 @@
 // may throw, and turns a returned problem into a status and its message.
 #include "lumora_core.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "common/number_text.h"
+#include "common/replace_file.h"
+#include "data/line_source.h"
+#include "data/row_vectors.h"
+#include "data/vpo_rows.h"
 #include "evaluation/batch_evaluation.h"
+#include "weights/layer_gains.h"
 #include "fit/fit.h"
 #include "model/model_file.h"
 #include "weights/weight_reader.h"
@@ -521,6 +530,116 @@ LUMORA_CORE_API char* lumora_network_text(const lumora_network* network, int kin
     } catch (...) {
         return nullptr;
     }
+}
+
+LUMORA_CORE_API lumora_status lumora_error_units(double error, int* units, char** problem) {
+    if (units == nullptr) return fail(problem, LUMORA_CORE_INVALID, "no place for the units");
+    const double hundredths = error * 100.0;
+    const double whole = std::round(hundredths);
+    if (std::isfinite(hundredths) && whole >= lumora::kMinAdjustValue && whole <= lumora::kMaxAdjustValue &&
+        std::abs(hundredths - whole) <= 1e-6) {
+        *units = static_cast<int>(whole);
+        return succeed(problem);
+    }
+    // The number as the caller wrote it: the shortest text that reads back.
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, error).ptr;
+    return fail(problem, LUMORA_CORE_INVALID,
+                "error must be from " + lumora::formatFixed(lumora::kMinAdjustValue / 100.0, 2, lumora::DecimalSymbol::Point) +
+                    " to " + lumora::formatFixed(lumora::kMaxAdjustValue / 100.0, 2, lumora::DecimalSymbol::Point) +
+                    " in steps of 0.01, not " + std::string(text, end));
+}
+
+LUMORA_CORE_API lumora_status lumora_output_gain(int error_units, int second_layer_neurons, float* gain,
+                                                 char** problem) {
+    if (gain == nullptr || error_units < lumora::kMinAdjustValue || error_units > lumora::kMaxAdjustValue ||
+        second_layer_neurons < 1 || second_layer_neurons > 32767)
+        return fail(problem, LUMORA_CORE_INVALID, "an error of 1 to 49 hundredths and 1 to 32767 second-layer neurons");
+    *gain = lumora::adjustedOutputGain(static_cast<std::int16_t>(error_units),
+                                       static_cast<std::int16_t>(second_layer_neurons));
+    return succeed(problem);
+}
+
+LUMORA_CORE_API lumora_status lumora_network_sgm_layer(const lumora_network* network, int layer, float* values) {
+    if (network == nullptr || layer < 1 || layer > 3 || values == nullptr) return LUMORA_CORE_INVALID;
+    try {
+        const auto& matrix = network->weights.layers[static_cast<std::size_t>(layer - 1)];
+        const float gain = network->gains.forLayer(layer);
+        const auto point = lumora::DecimalSymbol::Point;
+        for (std::size_t i = 0; i < matrix.values.size(); ++i) {
+            const float written = gain * matrix.values[i];  // as the sgm writer multiplies
+            values[i] = lumora::parseComponent(lumora::formatFixed4(written, point), point).value_or(written);
+        }
+        return LUMORA_CORE_OK;
+    } catch (...) {
+        return LUMORA_CORE_OUT_OF_MEMORY;
+    }
+}
+
+LUMORA_CORE_API void lumora_rows_free(lumora_rows* rows) {
+    if (rows == nullptr) return;
+    std::free(rows->values);
+    std::free(rows->outputs);
+    *rows = lumora_rows{};
+}
+
+LUMORA_CORE_API lumora_status lumora_vpo_read(const char* path, char decimal, lumora_rows* rows, char** problem) {
+    if (rows == nullptr || path == nullptr || (decimal != '.' && decimal != ','))
+        return fail(problem, LUMORA_CORE_INVALID, "no path, no place for the rows, or a decimal symbol other than . and ,");
+    *rows = lumora_rows{};
+    return guarded(problem, [&] {
+        std::string reason;
+        const lumora::FileHandle file = lumora::openForReading(path, reason);
+        if (!file) return fail(problem, LUMORA_CORE_UNREADABLE, std::string(path) + ": " + reason);
+        const auto symbol = decimal == '.' ? lumora::DecimalSymbol::Point : lumora::DecimalSymbol::Comma;
+        const auto grouping = decimal == '.' ? lumora::GroupingSymbol::Comma : lumora::GroupingSymbol::Point;
+        const lumora::VpoRows read = lumora::readVpoRows(file.get(), path, symbol, grouping, {});
+        if (!read.ok()) return fail(problem, LUMORA_CORE_FILE, read.error);
+        const std::size_t count = read.outputs.size();
+        // malloc(0) may give NULL: at least one byte, so that NULL means no memory.
+        auto* values = static_cast<float*>(std::malloc(std::max<std::size_t>(1, read.values.size() * sizeof(float))));
+        auto* outputs = static_cast<std::int8_t*>(std::malloc(std::max<std::size_t>(1, count)));
+        if (values == nullptr || outputs == nullptr) {
+            std::free(values);
+            std::free(outputs);
+            return fail(problem, LUMORA_CORE_OUT_OF_MEMORY, "not enough memory");
+        }
+        std::memcpy(values, read.values.data(), read.values.size() * sizeof(float));
+        for (std::size_t i = 0; i < count; ++i) outputs[i] = read.outputs[i].value_or(0);
+        *rows = lumora_rows{count, read.dimension, values, outputs};
+        return succeed(problem);
+    });
+}
+
+LUMORA_CORE_API char* lumora_vpo_text(const float* values, const int8_t* outputs, size_t count, int dimension,
+                                      char decimal) {
+    if ((count > 0 && (values == nullptr || outputs == nullptr)) || dimension < 2 || (decimal != '.' && decimal != ','))
+        return nullptr;
+    try {
+        lumora::RowVectors rows;
+        rows.dimension = dimension;
+        const auto width = static_cast<std::size_t>(dimension);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (outputs[i] != 0 && outputs[i] != 1) return nullptr;
+            rows.add(std::span(values + i * width, width), outputs[i]);
+        }
+        const auto symbol = decimal == '.' ? lumora::DecimalSymbol::Point : lumora::DecimalSymbol::Comma;
+        return ownedText(lumora::vpoFileText(rows, symbol));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+LUMORA_CORE_API lumora_status lumora_text_save(const char* path, const char* text, size_t length, char** problem) {
+    if (path == nullptr || (text == nullptr && length > 0))
+        return fail(problem, LUMORA_CORE_INVALID, "no path or no text");
+    return guarded(problem, [&] {
+        const lumora::WriteOutcome written =
+            lumora::replaceFileContents(path, std::string_view(text == nullptr ? "" : text, length));
+        if (written.outOfMemory) return fail(problem, LUMORA_CORE_OUT_OF_MEMORY, "not enough memory");
+        if (!written) return fail(problem, LUMORA_CORE_FILE, std::string(path) + ": " + written.reason);
+        return succeed(problem);
+    });
 }
 
 }  // extern "C"

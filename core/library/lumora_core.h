@@ -262,6 +262,61 @@ LUMORA_CORE_API lumora_status lumora_network_layer(const lumora_network *network
  * each layer times its gain), numbers with `decimal`; free it. */
 LUMORA_CORE_API char *lumora_network_text(const lumora_network *network, int kind, char decimal);
 
+/* ---- number rules ---------------------------------------------------------- */
+
+/* The adjustment error E = a / 100 (the E bar's steps) as its whole a, 1 to
+ * 49; any other E is LUMORA_CORE_INVALID and the message. */
+LUMORA_CORE_API lumora_status lumora_error_units(double error, int *units, char **problem);
+
+/* g3 for the adjustment error a / 100 and C second-layer neurons:
+ * 8 sqrt(C) ln((100 - a) / a), at least 1, as the E bar sets it. */
+LUMORA_CORE_API lumora_status lumora_output_gain(int error_units, int second_layer_neurons, float *gain,
+                                                 char **problem);
+
+/* Layer 1, 2 or 3 as the network's sgm file holds it: each value times the
+ * layer's gain, written with four decimals and read back (rows x columns
+ * floats). */
+LUMORA_CORE_API lumora_status lumora_network_sgm_layer(const lumora_network *network, int layer, float *values);
+
+/* ---- vpo files and saves ---------------------------------------------------- */
+
+/* Rows of vectors with their designated outputs, owned by the caller. */
+typedef struct lumora_rows {
+    size_t count;
+    int dimension;
+    float *values;     /* count x dimension, row after row */
+    int8_t *outputs;   /* count outputs, 1 or 0 */
+} lumora_rows;
+
+/* Frees what a read put into *rows and empties it. */
+LUMORA_CORE_API void lumora_rows_free(lumora_rows *rows);
+
+/*
+ * Reads every vector of a vpo file in file order, as lumora-cli does, with
+ * `decimal` ('.' or ',') as its decimal symbol.  A file that is no vpo file
+ * gives LUMORA_CORE_FILE and lumora-cli's message (file, line and why); one
+ * that cannot be opened or read (no regular file among them),
+ * LUMORA_CORE_UNREADABLE and the system's reason.  *rows is empty on failure.
+ */
+LUMORA_CORE_API lumora_status lumora_vpo_read(const char *path, char decimal, lumora_rows *rows, char **problem);
+
+/* The vpo text of `count` rows of `dimension` (at least 2) components and
+ * their outputs (1 or 0), as lumora-cli convert writes it: each component in
+ * the fewest digits that read back exactly, lines ended by CR LF.  NULL when
+ * an output is neither 1 nor 0.  Free it. */
+LUMORA_CORE_API char *lumora_vpo_text(const float *values, const int8_t *outputs, size_t count, int dimension,
+                                      char decimal);
+
+/*
+ * Replaces the file at `path` (or the file a link there leads to) with
+ * `length` bytes of `text`, as every program saves: through a synced
+ * temporary file beside it renamed over it, an existing file keeping its
+ * permissions, a file the user may not write refused, no regular file
+ * refused.  On failure (LUMORA_CORE_FILE, the message "path: the system's
+ * reason") the old file stays as it was.
+ */
+LUMORA_CORE_API lumora_status lumora_text_save(const char *path, const char *text, size_t length, char **problem);
+
 #ifdef __cplusplus
 }
 #endif

@@ -2,6 +2,8 @@
 // languages call it.
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -286,6 +288,114 @@ TEST(CoreModel, FilesAreWrittenAndReadByPathWithTheReasonOfAFailure) {
     EXPECT_EQ(lumora_model_read(missing.c_str(), &read, &problem.text), LUMORA_CORE_FILE);
     EXPECT_EQ(read, nullptr);
     EXPECT_THAT(problem.str(), HasSubstr("none.json"));
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(CoreNumbers, TheAdjustmentErrorIsAWholeHundredthFromOneToFortyNine) {
+    struct Case {
+        double error;
+        int units;  // 0: refused
+    };
+    for (const Case c : {Case{0.01, 1}, Case{0.1, 10}, Case{0.49, 49}, Case{0.29, 29}, Case{0.0, 0}, Case{0.5, 0},
+                         Case{0.105, 0}, Case{NAN, 0}}) {
+        int units = -1;
+        Text problem;
+        const lumora_status status = lumora_error_units(c.error, &units, &problem.text);
+        if (c.units > 0) {
+            EXPECT_EQ(status, LUMORA_CORE_OK) << c.error;
+            EXPECT_EQ(units, c.units) << c.error;
+        } else {
+            EXPECT_EQ(status, LUMORA_CORE_INVALID) << c.error;
+            EXPECT_THAT(problem.str(), HasSubstr("error must be from 0.01 to 0.49 in steps of 0.01, not "));
+        }
+    }
+    Text problem;
+    int units = 0;
+    lumora_error_units(0.105, &units, &problem.text);
+    EXPECT_THAT(problem.str(), ::testing::EndsWith("not 0.105"));
+}
+
+TEST(CoreNumbers, TheOutputGainIsTheEBarsAndNeverBelowOne) {
+    float gain = 0;
+    ASSERT_EQ(lumora_output_gain(10, 4, &gain, nullptr), LUMORA_CORE_OK);
+    EXPECT_FLOAT_EQ(gain, static_cast<float>(8.0 * 2.0 * std::log(9.0)));
+    ASSERT_EQ(lumora_output_gain(49, 1, &gain, nullptr), LUMORA_CORE_OK);
+    EXPECT_EQ(gain, 1.0f);  // 8 ln(51 / 49) is below 1
+    Text problem;
+    EXPECT_EQ(lumora_output_gain(50, 4, &gain, &problem.text), LUMORA_CORE_INVALID);
+    EXPECT_FALSE(problem.str().empty());
+}
+
+TEST(CoreNumbers, TheSgmLayersAreTheWrittenFourDecimalsReadBack) {
+    // One input, one neuron per layer: values whose product with the gain ends in a half.
+    const int rows[3] = {1, 1, 1};
+    const int columns[3] = {2, 2, 2};
+    const float l1[2] = {0.03125f, -0.00001f}, l2[2] = {1.0f, 123456.78f}, l3[2] = {-0.5f, 0.25f};
+    const float* layers[3] = {l1, l2, l3};
+    const float gains[3] = {1.0f, 1.0f, 2.0f};
+    lumora_network* network = nullptr;
+    ASSERT_EQ(lumora_network_new(rows, columns, layers, gains, &network, nullptr), LUMORA_CORE_OK);
+    std::vector<float> one(2), two(2), three(2);
+    ASSERT_EQ(lumora_network_sgm_layer(network, 1, one.data()), LUMORA_CORE_OK);
+    ASSERT_EQ(lumora_network_sgm_layer(network, 2, two.data()), LUMORA_CORE_OK);
+    ASSERT_EQ(lumora_network_sgm_layer(network, 3, three.data()), LUMORA_CORE_OK);
+    EXPECT_EQ(one, (std::vector<float>{0.0313f, -0.0f}));  // an exact half goes away from zero
+    EXPECT_EQ(two, (std::vector<float>{1.0f, 123456.7813f}));
+    EXPECT_EQ(three, (std::vector<float>{-1.0f, 0.5f}));  // times g3
+    EXPECT_EQ(lumora_network_sgm_layer(network, 4, one.data()), LUMORA_CORE_INVALID);
+    lumora_network_free(network);
+}
+
+TEST(CoreFiles, AVpoTextSavedWholeReadsBackExactlyAndABadFileGivesTheCliMessage) {
+    const lumora::testing::TempFolder folder;
+    const std::vector<float> values = {0.1f, -2.5f, 1.0f / 3.0f, 1e-30f, -0.0f, 123456.78f};
+    const std::vector<int8_t> outputs = {1, 0, 1};
+    Text text;
+    text.text = lumora_vpo_text(values.data(), outputs.data(), 3, 2, ',');
+    ASSERT_NE(text.text, nullptr);
+    EXPECT_THAT(text.str(), ::testing::StartsWith("0,1 -2,5 1\r\n0,33333334 0,"));
+    const std::string path = (folder.path() / "x.vpo").string();
+    Text problem;
+    ASSERT_EQ(lumora_text_save(path.c_str(), text.text, std::strlen(text.text), &problem.text), LUMORA_CORE_OK);
+    EXPECT_EQ(fileText(path), text.str());
+
+    lumora_rows rows{};
+    ASSERT_EQ(lumora_vpo_read(path.c_str(), ',', &rows, &problem.text), LUMORA_CORE_OK) << problem.str();
+    ASSERT_EQ(rows.count, 3u);
+    EXPECT_EQ(rows.dimension, 2);
+    EXPECT_EQ(std::vector<float>(rows.values, rows.values + 6), values);
+    EXPECT_EQ(std::vector<int8_t>(rows.outputs, rows.outputs + 3), outputs);
+    lumora_rows_free(&rows);
+    EXPECT_EQ(rows.values, nullptr);
+
+    const int8_t two[1] = {2};
+    EXPECT_EQ(lumora_vpo_text(values.data(), two, 1, 2, '.'), nullptr);
+
+    const std::string bad = (folder.path() / "bad.vpo").string();
+    const char badText[] = "1 2 1\n1 x 0\n";
+    ASSERT_EQ(lumora_text_save(bad.c_str(), badText, sizeof badText - 1, nullptr), LUMORA_CORE_OK);
+    EXPECT_EQ(lumora_vpo_read(bad.c_str(), '.', &rows, &problem.text), LUMORA_CORE_FILE);
+    EXPECT_THAT(problem.str(), HasSubstr("bad.vpo, line 2: field 2 'x' is no number"));
+    EXPECT_EQ(rows.values, nullptr);
+    EXPECT_EQ(lumora_vpo_read(folder.path().c_str(), '.', &rows, &problem.text), LUMORA_CORE_UNREADABLE);
+}
+
+TEST(CoreFiles, ASaveThatCannotBeDoneLeavesWhatWasThere) {
+    const lumora::testing::TempFolder folder;
+    Text problem;
+    // A folder is no file to replace; one in a missing folder cannot be made.
+    EXPECT_EQ(lumora_text_save(folder.path().c_str(), "x", 1, &problem.text), LUMORA_CORE_FILE);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path()));
+    const std::string missing = (folder.path() / "none" / "x.vpo").string();
+    EXPECT_EQ(lumora_text_save(missing.c_str(), "x", 1, &problem.text), LUMORA_CORE_FILE);
+    EXPECT_THAT(problem.str(), HasSubstr("No such file or directory"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 }  // namespace

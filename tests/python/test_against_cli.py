@@ -1,6 +1,7 @@
 """The package and lumora-cli agree on the sonar files: builds, files and evaluations."""
 
 import json
+import subprocess
 
 import numpy as np
 import pytest
@@ -71,3 +72,20 @@ def test_write_vpo_writes_what_lumora_cli_convert_writes(cli, data, tmp_path):
     X, y = lumora.read_vpo(data / "sonar_train.vpo")
     lumora.write_vpo(tmp_path / "py.vpo", X, y)
     assert (tmp_path / "py.vpo").read_bytes() == (tmp_path / "cli.vpo").read_bytes()
+
+
+@pytest.mark.parametrize("text", [
+    "1 2 1\n1 x 0\n",        # a component that is no number
+    "1 2 1\n1 2 3 0\n",      # a row longer than the first
+    "1 2 7\n",               # an output other than 1 and 0
+])
+def test_a_file_that_is_no_vpo_file_gets_the_message_of_lumora_cli(cli, tmp_path, text):
+    path = tmp_path / "bad.vpo"
+    path.write_text(text)
+    with pytest.raises(ValueError) as raised:
+        lumora.read_vpo(path)
+    done = subprocess.run([str(cli), "convert", str(path), "-o", str(tmp_path / "out.vpo")],
+                          capture_output=True, text=True)
+    assert done.returncode != 0
+    assert str(raised.value) in done.stderr
+    assert not (tmp_path / "out.vpo").exists()

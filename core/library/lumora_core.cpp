@@ -14,6 +14,7 @@
 #include "common/number_text.h"
 #include "common/replace_file.h"
 #include "data/line_source.h"
+#include "data/min_max_scaling.h"
 #include "data/row_vectors.h"
 #include "data/vpo_rows.h"
 #include "evaluation/batch_evaluation.h"
@@ -639,6 +640,100 @@ LUMORA_CORE_API lumora_status lumora_text_save(const char* path, const char* tex
         if (written.outOfMemory) return fail(problem, LUMORA_CORE_OUT_OF_MEMORY, "not enough memory");
         if (!written) return fail(problem, LUMORA_CORE_FILE, std::string(path) + ": " + written.reason);
         return succeed(problem);
+    });
+}
+
+}  // extern "C"
+
+namespace {
+
+lumora::ScalingParameters parametersOf(const lumora_scaling& s) {
+    const auto n = static_cast<std::size_t>(s.dimension);
+    return {s.low, s.high, std::vector<float>(s.minimum, s.minimum + n), std::vector<float>(s.maximum, s.maximum + n)};
+}
+
+// Moves `parameters` into caller-owned memory.
+lumora_status ownScaling(const lumora::ScalingParameters& parameters, lumora_scaling* scaling, char** problem) {
+    const std::size_t n = parameters.minimum.size();
+    auto* minimum = static_cast<float*>(std::malloc(std::max<std::size_t>(1, n * sizeof(float))));
+    auto* maximum = static_cast<float*>(std::malloc(std::max<std::size_t>(1, n * sizeof(float))));
+    if (minimum == nullptr || maximum == nullptr) {
+        std::free(minimum);
+        std::free(maximum);
+        return fail(problem, LUMORA_CORE_OUT_OF_MEMORY, "not enough memory");
+    }
+    std::memcpy(minimum, parameters.minimum.data(), n * sizeof(float));
+    std::memcpy(maximum, parameters.maximum.data(), n * sizeof(float));
+    *scaling = lumora_scaling{static_cast<int>(n), parameters.low, parameters.high, minimum, maximum};
+    return succeed(problem);
+}
+
+}  // namespace
+
+extern "C" {
+
+LUMORA_CORE_API void lumora_scaling_free(lumora_scaling* scaling) {
+    if (scaling == nullptr) return;
+    std::free(scaling->minimum);
+    std::free(scaling->maximum);
+    *scaling = lumora_scaling{};
+}
+
+LUMORA_CORE_API lumora_status lumora_scaling_fit(const float* rows, size_t count, int dimension, float low, float high,
+                                                 lumora_scaling* scaling, char** problem) {
+    if (scaling == nullptr) return fail(problem, LUMORA_CORE_INVALID, "no place for the scaling");
+    *scaling = lumora_scaling{};
+    if (rows == nullptr || count == 0 || dimension < 1)
+        return fail(problem, LUMORA_CORE_INVALID, "a scaling needs at least one row of at least one component");
+    if (!(low < high) || !std::isfinite(low) || !std::isfinite(high))
+        return fail(problem, LUMORA_CORE_INVALID, "the range's low end must lie below its high end");
+    return guarded(problem, [&] {
+        lumora::RowVectors vectors;
+        vectors.dimension = dimension;
+        vectors.values.assign(rows, rows + count * static_cast<std::size_t>(dimension));
+        vectors.outputs.assign(count, std::nullopt);
+        return ownScaling(lumora::fitScaling(vectors, low, high), scaling, problem);
+    });
+}
+
+LUMORA_CORE_API lumora_status lumora_scaling_apply(const lumora_scaling* scaling, const float* rows, size_t count,
+                                                   float* scaled, int64_t* overflow_row) {
+    if (overflow_row != nullptr) *overflow_row = -1;
+    if (scaling == nullptr || scaling->dimension < 1 || (count > 0 && (rows == nullptr || scaled == nullptr)))
+        return LUMORA_CORE_INVALID;
+    try {
+        lumora::RowVectors vectors;
+        vectors.dimension = scaling->dimension;
+        vectors.values.assign(rows, rows + count * static_cast<std::size_t>(scaling->dimension));
+        vectors.outputs.assign(count, std::nullopt);
+        const auto first = lumora::applyScaling(vectors, parametersOf(*scaling));
+        if (first && overflow_row != nullptr) *overflow_row = static_cast<int64_t>(*first);
+        std::memcpy(scaled, vectors.values.data(), vectors.values.size() * sizeof(float));
+        return LUMORA_CORE_OK;
+    } catch (...) {
+        return LUMORA_CORE_OUT_OF_MEMORY;
+    }
+}
+
+LUMORA_CORE_API char* lumora_scaling_text(const lumora_scaling* scaling) {
+    if (scaling == nullptr || scaling->dimension < 1) return nullptr;
+    try {
+        return ownedText(lumora::scalingFileText(parametersOf(*scaling)));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+LUMORA_CORE_API lumora_status lumora_scaling_parse(const char* text, size_t length, lumora_scaling* scaling,
+                                                   char** problem) {
+    if (scaling == nullptr || (text == nullptr && length > 0))
+        return fail(problem, LUMORA_CORE_INVALID, "no text or no place for the scaling");
+    *scaling = lumora_scaling{};
+    return guarded(problem, [&] {
+        std::string error;
+        const auto parameters = lumora::parseScalingFile(std::string_view(text == nullptr ? "" : text, length), error);
+        if (!parameters) return fail(problem, LUMORA_CORE_FILE, error);
+        return ownScaling(*parameters, scaling, problem);
     });
 }
 

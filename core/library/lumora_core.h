@@ -317,6 +317,39 @@ LUMORA_CORE_API char *lumora_vpo_text(const float *values, const int8_t *outputs
  */
 LUMORA_CORE_API lumora_status lumora_text_save(const char *path, const char *text, size_t length, char **problem);
 
+/* ---- min-max scaling, as lumora-cli scale ------------------------------------ */
+
+/* Each component's minimum and maximum over training rows and the range
+ * [low, high] they map to; owned by the caller. */
+typedef struct lumora_scaling {
+    int dimension;
+    float low;
+    float high;
+    float *minimum;   /* dimension values */
+    float *maximum;
+} lumora_scaling;
+
+/* Frees what a fit or parse put into *scaling and empties it. */
+LUMORA_CORE_API void lumora_scaling_free(lumora_scaling *scaling);
+
+/* The scaling of `count` (at least 1) rows of `dimension` components for the
+ * range [low, high] (low below high). */
+LUMORA_CORE_API lumora_status lumora_scaling_fit(const float *rows, size_t count, int dimension, float low, float high,
+                                                 lumora_scaling *scaling, char **problem);
+
+/* Maps `count` rows into `scaled` (which may be `rows`): each component from
+ * [minimum, maximum] to [low, high], a constant one to low, values beyond the
+ * training range beyond [low, high].  overflow_row: the first row with a
+ * value beyond single precision once scaled, or -1 (may be NULL). */
+LUMORA_CORE_API lumora_status lumora_scaling_apply(const lumora_scaling *scaling, const float *rows, size_t count,
+                                                   float *scaled, int64_t *overflow_row);
+
+/* The text of lumora-cli scale's parameter file (free it); and the scaling
+ * such a text holds, LUMORA_CORE_FILE and the line at fault when it is none. */
+LUMORA_CORE_API char *lumora_scaling_text(const lumora_scaling *scaling);
+LUMORA_CORE_API lumora_status lumora_scaling_parse(const char *text, size_t length, lumora_scaling *scaling,
+                                                   char **problem);
+
 #ifdef __cplusplus
 }
 #endif

@@ -399,3 +399,50 @@ TEST(CoreFiles, ASaveThatCannotBeDoneLeavesWhatWasThere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CoreScaling, RowsMapToTheRangeAndTheParameterFileReadsBackAsTheSameScaling) {
+    const std::vector<float> training = {0, 10, 5, 2, 10, 20};  // three rows of two components
+    lumora_scaling scaling{};
+    Text problem;
+    ASSERT_EQ(lumora_scaling_fit(training.data(), 3, 2, -1, 1, &scaling, &problem.text), LUMORA_CORE_OK)
+        << problem.str();
+    EXPECT_EQ(std::vector<float>(scaling.minimum, scaling.minimum + 2), (std::vector<float>{0, 2}));
+    EXPECT_EQ(std::vector<float>(scaling.maximum, scaling.maximum + 2), (std::vector<float>{10, 20}));
+
+    // A value beyond the training range lands beyond the range.
+    const std::vector<float> rows = {5, 11, 20, 2};
+    std::vector<float> scaled(rows.size());
+    int64_t overflow = 0;
+    ASSERT_EQ(lumora_scaling_apply(&scaling, rows.data(), 2, scaled.data(), &overflow), LUMORA_CORE_OK);
+    EXPECT_EQ(scaled, (std::vector<float>{0, 0, 3, -1}));
+    EXPECT_EQ(overflow, -1);
+    // A value beyond single precision once scaled is reported by its row.
+    float low = 0, narrow = 1e-30f;
+    const lumora_scaling tiny{1, 0, 1, &low, &narrow};
+    const float far[3] = {1, 0, 1e10f};
+    float farScaled[3];
+    ASSERT_EQ(lumora_scaling_apply(&tiny, far, 3, farScaled, &overflow), LUMORA_CORE_OK);
+    EXPECT_EQ(overflow, 2);  // 1e30 still fits
+
+    Text text;
+    text.text = lumora_scaling_text(&scaling);
+    ASSERT_NE(text.text, nullptr);
+    lumora_scaling back{};
+    ASSERT_EQ(lumora_scaling_parse(text.text, std::strlen(text.text), &back, &problem.text), LUMORA_CORE_OK)
+        << problem.str();
+    EXPECT_EQ(back.dimension, 2);
+    EXPECT_EQ(back.low, -1.0f);
+    EXPECT_EQ(std::vector<float>(back.maximum, back.maximum + 2), (std::vector<float>{10, 20}));
+    lumora_scaling_free(&back);
+    lumora_scaling_free(&scaling);
+    EXPECT_EQ(scaling.minimum, nullptr);
+
+    EXPECT_EQ(lumora_scaling_parse("no scaling\n", 11, &back, &problem.text), LUMORA_CORE_FILE);
+    EXPECT_THAT(problem.str(), HasSubstr("line 1"));
+    EXPECT_EQ(lumora_scaling_fit(training.data(), 3, 2, 1, 1, &scaling, &problem.text), LUMORA_CORE_INVALID);
+    EXPECT_EQ(lumora_scaling_fit(training.data(), 0, 2, 0, 1, &scaling, &problem.text), LUMORA_CORE_INVALID);
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 
 #include "common/number_text.h"
 #include "common/replace_file.h"
+#include "data/foreign_table.h"
 #include "data/line_source.h"
 #include "data/min_max_scaling.h"
 #include "data/row_vectors.h"
@@ -735,6 +736,119 @@ LUMORA_CORE_API lumora_status lumora_scaling_parse(const char* text, size_t leng
         if (!parameters) return fail(problem, LUMORA_CORE_FILE, error);
         return ownScaling(*parameters, scaling, problem);
     });
+}
+
+}  // extern "C"
+
+namespace {
+
+template <typename T>
+T* allocated(std::size_t count) {
+    auto* memory = static_cast<T*>(std::calloc(std::max<std::size_t>(1, count), sizeof(T)));
+    if (memory == nullptr) throw std::bad_alloc();
+    return memory;
+}
+
+char* ownedOrThrow(const std::string& text) {
+    char* copy = ownedText(text);
+    if (copy == nullptr) throw std::bad_alloc();
+    return copy;
+}
+
+// The format of a file: its extension, else its first non-empty line (the
+// file is read again from its start).
+lumora::TableFormat guessedFormat(const char* path, std::FILE* file) {
+    std::string first;
+    char buffer[4096];
+    while (first.find_first_not_of(" \t\r\n") == std::string::npos && std::fgets(buffer, sizeof buffer, file))
+        first = buffer;
+    std::rewind(file);
+    if (first.starts_with("\xEF\xBB\xBF")) first.erase(0, 3);
+    return lumora::guessTableFormat(path, first);
+}
+
+// Fills *out from `table`; on a lack of memory what was made is freed by the caller.
+void ownTable(const lumora::ForeignTable& table, lumora_table* out) {
+    const std::size_t count = table.rows.size();
+    const auto width = static_cast<std::size_t>(table.dimension);
+    out->count = count;
+    out->dimension = table.dimension;
+    out->has_header = table.hadHeader;
+    out->values = allocated<float>(count * width);
+    out->labels = allocated<char*>(count);
+    out->lines = allocated<int>(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& row = table.rows[i];
+        std::memcpy(out->values + i * width, row.values.data(), width * sizeof(float));
+        out->labels[i] = ownedOrThrow(row.label.value_or(""));
+        out->lines[i] = row.line;
+    }
+    out->feature_names = allocated<char*>(table.featureNames.size());
+    out->feature_name_count = static_cast<int>(table.featureNames.size());
+    for (std::size_t k = 0; k < table.featureNames.size(); ++k)
+        out->feature_names[k] = ownedOrThrow(table.featureNames[k]);
+    out->skipped_count = table.skipped.size();
+    out->skipped_lines = allocated<int>(table.skipped.size());
+    out->skipped_reasons = allocated<char*>(table.skipped.size());
+    for (std::size_t i = 0; i < table.skipped.size(); ++i) {
+        out->skipped_lines[i] = table.skipped[i].line;
+        out->skipped_reasons[i] = ownedOrThrow(table.skipped[i].reason);
+    }
+}
+
+void freeTexts(char** texts, std::size_t count) {
+    if (texts == nullptr) return;
+    for (std::size_t i = 0; i < count; ++i) std::free(texts[i]);
+    std::free(texts);
+}
+
+}  // namespace
+
+extern "C" {
+
+LUMORA_CORE_API void lumora_table_defaults(lumora_table_options* options) {
+    if (options != nullptr) *options = lumora_table_options{LUMORA_TABLE_GUESS, 0, 0, -1};
+}
+
+LUMORA_CORE_API void lumora_table_free(lumora_table* table) {
+    if (table == nullptr) return;
+    std::free(table->values);
+    freeTexts(table->labels, table->count);
+    std::free(table->lines);
+    freeTexts(table->feature_names, static_cast<std::size_t>(std::max(0, table->feature_name_count)));
+    std::free(table->skipped_lines);
+    freeTexts(table->skipped_reasons, table->skipped_count);
+    *table = lumora_table{};
+}
+
+LUMORA_CORE_API lumora_status lumora_table_read(const char* path, const lumora_table_options* options,
+                                                lumora_table* table, char** problem) {
+    if (path == nullptr || options == nullptr || table == nullptr || options->format < LUMORA_TABLE_GUESS ||
+        options->format > LUMORA_TABLE_WHITESPACE || options->label_column < 0)
+        return fail(problem, LUMORA_CORE_INVALID, "no path, no options, no place for the table, or an unknown format");
+    *table = lumora_table{};
+    const lumora_status status = guarded(problem, [&] {
+        std::string reason;
+        const lumora::FileHandle file = lumora::openForReading(path, reason);
+        if (!file) return fail(problem, LUMORA_CORE_UNREADABLE, "Could not open " + std::string(path) + ": " + reason);
+        lumora::TableReadOptions read;
+        read.format = options->format == LUMORA_TABLE_GUESS   ? guessedFormat(path, file.get())
+                      : options->format == LUMORA_TABLE_CSV    ? lumora::TableFormat::Csv
+                      : options->format == LUMORA_TABLE_SPARSE ? lumora::TableFormat::Libsvm
+                                                               : lumora::TableFormat::Table;
+        if (options->label_column > 0) read.labelColumn = options->label_column;
+        read.labelFirst = options->label_first != 0;
+        if (options->header >= 0) read.header = options->header != 0;
+        const lumora::ForeignTable rows = lumora::readForeignTable(file.get(), read);
+        if (!rows.ok())  // as lumora-cli names the file
+            return fail(problem, LUMORA_CORE_FILE,
+                        rows.error.starts_with("line ") ? std::string(path) + ", " + rows.error
+                                                        : "Could not read " + std::string(path) + ": " + rows.error);
+        ownTable(rows, table);
+        return succeed(problem);
+    });
+    if (status != LUMORA_CORE_OK) lumora_table_free(table);
+    return status;
 }
 
 }  // extern "C"

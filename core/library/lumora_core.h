@@ -350,6 +350,48 @@ LUMORA_CORE_API char *lumora_scaling_text(const lumora_scaling *scaling);
 LUMORA_CORE_API lumora_status lumora_scaling_parse(const char *text, size_t length, lumora_scaling *scaling,
                                                    char **problem);
 
+/* ---- tables of other tools, as lumora-cli reads them ------------------------- */
+
+enum {
+    LUMORA_TABLE_GUESS = -1,     /* from the extension (.csv, .libsvm, .svm), else the first line */
+    LUMORA_TABLE_CSV = 0,        /* comma, semicolon or tab separated, quoted fields, a header row or none */
+    LUMORA_TABLE_SPARSE = 1,     /* "label index:value ..." */
+    LUMORA_TABLE_WHITESPACE = 2  /* values and a label apart by blanks */
+};
+
+typedef struct lumora_table_options {
+    int format;        /* LUMORA_TABLE_* */
+    int label_column;  /* 1-based; 0: the last (sparse: always the first token) */
+    int label_first;   /* 1: the label is the first column */
+    int header;        /* 1: the first row is a header, 0: it is not, -1: a first row not all numbers is one */
+} lumora_table_options;
+
+/* Labelled rows of a table, owned by the caller. */
+typedef struct lumora_table {
+    size_t count;
+    int dimension;
+    float *values;           /* count x dimension */
+    char **labels;           /* count texts */
+    int *lines;              /* count 1-based file lines */
+    int has_header;
+    int feature_name_count;  /* dimension when the header named every component, else 0 */
+    char **feature_names;
+    size_t skipped_count;    /* rows left out (a missing value, another field count), each named */
+    int *skipped_lines;
+    char **skipped_reasons;
+} lumora_table;
+
+/* The defaults: a guessed format, the label last, a guessed header. */
+LUMORA_CORE_API void lumora_table_defaults(lumora_table_options *options);
+LUMORA_CORE_API void lumora_table_free(lumora_table *table);
+
+/* Reads every row of a CSV, sparse or whitespace table as lumora-cli does;
+ * a file that is none gives LUMORA_CORE_FILE and lumora-cli's message, one
+ * that cannot be opened or read LUMORA_CORE_UNREADABLE.  *table is empty on
+ * failure. */
+LUMORA_CORE_API lumora_status lumora_table_read(const char *path, const lumora_table_options *options,
+                                                lumora_table *table, char **problem);
+
 #ifdef __cplusplus
 }
 #endif

@@ -446,3 +446,68 @@ TEST(CoreScaling, RowsMapToTheRangeAndTheParameterFileReadsBackAsTheSameScaling)
 }
 
 }  // namespace
+
+namespace {
+
+struct TableCase {
+    const char* name;
+    const char* text;
+    int format;
+    int dimension;
+    std::vector<float> values;
+    std::vector<std::string> labels;
+    std::vector<int> lines;
+    std::vector<std::string> featureNames;
+    std::vector<int> skippedLines;
+};
+
+TEST(CoreTables, CsvSparseAndWhitespaceTablesGiveTheirRowsLabelsAndSkippedRows) {
+    const lumora::testing::TempFolder folder;
+    const TableCase cases[] = {
+        {"t.csv", "a,b,label\n1,2,yes\n3,,no\n4,5e1,no\n", LUMORA_TABLE_GUESS, 2, {1, 2, 4, 50}, {"yes", "no"}, {2, 4},
+         {"a", "b"}, {3}},
+        {"t.libsvm", "1 1:0.5 3:2\n0 2:1\n", LUMORA_TABLE_GUESS, 3, {0.5f, 0, 2, 0, 1, 0}, {"1", "0"}, {1, 2}, {}, {}},
+        {"t.txt", "1 2 a\n3 4 b\n", LUMORA_TABLE_WHITESPACE, 2, {1, 2, 3, 4}, {"a", "b"}, {1, 2}, {}, {}},
+    };
+    for (const TableCase& c : cases) {
+        const std::string path = (folder.path() / c.name).string();
+        ASSERT_EQ(lumora_text_save(path.c_str(), c.text, std::strlen(c.text), nullptr), LUMORA_CORE_OK);
+        lumora_table_options options;
+        lumora_table_defaults(&options);
+        options.format = c.format;
+        lumora_table table{};
+        Text problem;
+        ASSERT_EQ(lumora_table_read(path.c_str(), &options, &table, &problem.text), LUMORA_CORE_OK)
+            << c.name << ": " << problem.str();
+        EXPECT_EQ(table.dimension, c.dimension) << c.name;
+        EXPECT_EQ(std::vector<float>(table.values, table.values + table.count * static_cast<size_t>(table.dimension)),
+                  c.values) << c.name;
+        EXPECT_EQ(std::vector<std::string>(table.labels, table.labels + table.count), c.labels) << c.name;
+        EXPECT_EQ(std::vector<int>(table.lines, table.lines + table.count), c.lines) << c.name;
+        EXPECT_EQ(std::vector<std::string>(table.feature_names, table.feature_names + table.feature_name_count),
+                  c.featureNames) << c.name;
+        EXPECT_EQ(std::vector<int>(table.skipped_lines, table.skipped_lines + table.skipped_count), c.skippedLines)
+            << c.name;
+        lumora_table_free(&table);
+        EXPECT_EQ(table.values, nullptr);
+    }
+}
+
+TEST(CoreTables, ATableThatCannotBeReadGivesLumoraClisMessageAndNoRows) {
+    const lumora::testing::TempFolder folder;
+    const std::string path = (folder.path() / "bad.csv").string();
+    const char text[] = "a,b,label\n1,2,yes\n1,9e99,no\n";
+    ASSERT_EQ(lumora_text_save(path.c_str(), text, sizeof text - 1, nullptr), LUMORA_CORE_OK);
+    lumora_table_options options;
+    lumora_table_defaults(&options);
+    lumora_table table{};
+    Text problem;
+    EXPECT_EQ(lumora_table_read(path.c_str(), &options, &table, &problem.text), LUMORA_CORE_FILE);
+    EXPECT_EQ(problem.str(), path + ", line 3: field 2 '9e99' lies beyond the range of single precision (about 3.4e38)");
+    EXPECT_EQ(table.values, nullptr);
+    const std::string missing = (folder.path() / "none.csv").string();
+    EXPECT_EQ(lumora_table_read(missing.c_str(), &options, &table, &problem.text), LUMORA_CORE_UNREADABLE);
+    EXPECT_THAT(problem.str(), HasSubstr("No such file or directory"));
+}
+
+}  // namespace

@@ -25,6 +25,12 @@ using lumora::testing::Problem;
 struct Text {
     char* text = nullptr;
     ~Text() { lumora_free(text); }
+    // For a call that may store a message: the one before it is freed.
+    char** fresh() {
+        lumora_free(text);
+        text = nullptr;
+        return &text;
+    }
     std::string str() const { return text ? text : ""; }
 };
 
@@ -306,7 +312,7 @@ TEST(CoreNumbers, TheAdjustmentErrorIsAWholeHundredthFromOneToFortyNine) {
                          Case{0.105, 0}, Case{NAN, 0}}) {
         int units = -1;
         Text problem;
-        const lumora_status status = lumora_error_units(c.error, &units, &problem.text);
+        const lumora_status status = lumora_error_units(c.error, &units, problem.fresh());
         if (c.units > 0) {
             EXPECT_EQ(status, LUMORA_CORE_OK) << c.error;
             EXPECT_EQ(units, c.units) << c.error;
@@ -317,7 +323,7 @@ TEST(CoreNumbers, TheAdjustmentErrorIsAWholeHundredthFromOneToFortyNine) {
     }
     Text problem;
     int units = 0;
-    lumora_error_units(0.105, &units, &problem.text);
+    lumora_error_units(0.105, &units, problem.fresh());
     EXPECT_THAT(problem.str(), ::testing::EndsWith("not 0.105"));
 }
 
@@ -328,7 +334,7 @@ TEST(CoreNumbers, TheOutputGainIsTheEBarsAndNeverBelowOne) {
     ASSERT_EQ(lumora_output_gain(49, 1, &gain, nullptr), LUMORA_CORE_OK);
     EXPECT_EQ(gain, 1.0f);  // 8 ln(51 / 49) is below 1
     Text problem;
-    EXPECT_EQ(lumora_output_gain(50, 4, &gain, &problem.text), LUMORA_CORE_INVALID);
+    EXPECT_EQ(lumora_output_gain(50, 4, &gain, problem.fresh()), LUMORA_CORE_INVALID);
     EXPECT_FALSE(problem.str().empty());
 }
 
@@ -362,11 +368,11 @@ TEST(CoreFiles, AVpoTextSavedWholeReadsBackExactlyAndABadFileGivesTheCliMessage)
     EXPECT_THAT(text.str(), ::testing::StartsWith("0,1 -2,5 1\r\n0,33333334 0,"));
     const std::string path = (folder.path() / "x.vpo").string();
     Text problem;
-    ASSERT_EQ(lumora_text_save(path.c_str(), text.text, std::strlen(text.text), &problem.text), LUMORA_CORE_OK);
+    ASSERT_EQ(lumora_text_save(path.c_str(), text.text, std::strlen(text.text), problem.fresh()), LUMORA_CORE_OK);
     EXPECT_EQ(fileText(path), text.str());
 
     lumora_rows rows{};
-    ASSERT_EQ(lumora_vpo_read(path.c_str(), ',', &rows, &problem.text), LUMORA_CORE_OK) << problem.str();
+    ASSERT_EQ(lumora_vpo_read(path.c_str(), ',', &rows, problem.fresh()), LUMORA_CORE_OK) << problem.str();
     ASSERT_EQ(rows.count, 3u);
     EXPECT_EQ(rows.dimension, 2);
     EXPECT_EQ(std::vector<float>(rows.values, rows.values + 6), values);
@@ -380,20 +386,20 @@ TEST(CoreFiles, AVpoTextSavedWholeReadsBackExactlyAndABadFileGivesTheCliMessage)
     const std::string bad = (folder.path() / "bad.vpo").string();
     const char badText[] = "1 2 1\n1 x 0\n";
     ASSERT_EQ(lumora_text_save(bad.c_str(), badText, sizeof badText - 1, nullptr), LUMORA_CORE_OK);
-    EXPECT_EQ(lumora_vpo_read(bad.c_str(), '.', &rows, &problem.text), LUMORA_CORE_FILE);
+    EXPECT_EQ(lumora_vpo_read(bad.c_str(), '.', &rows, problem.fresh()), LUMORA_CORE_FILE);
     EXPECT_THAT(problem.str(), HasSubstr("bad.vpo, line 2: field 2 'x' is no number"));
     EXPECT_EQ(rows.values, nullptr);
-    EXPECT_EQ(lumora_vpo_read(folder.path().c_str(), '.', &rows, &problem.text), LUMORA_CORE_UNREADABLE);
+    EXPECT_EQ(lumora_vpo_read(folder.path().c_str(), '.', &rows, problem.fresh()), LUMORA_CORE_UNREADABLE);
 }
 
 TEST(CoreFiles, ASaveThatCannotBeDoneLeavesWhatWasThere) {
     const lumora::testing::TempFolder folder;
     Text problem;
     // A folder is no file to replace; one in a missing folder cannot be made.
-    EXPECT_EQ(lumora_text_save(folder.path().c_str(), "x", 1, &problem.text), LUMORA_CORE_FILE);
+    EXPECT_EQ(lumora_text_save(folder.path().c_str(), "x", 1, problem.fresh()), LUMORA_CORE_FILE);
     EXPECT_TRUE(std::filesystem::is_directory(folder.path()));
     const std::string missing = (folder.path() / "none" / "x.vpo").string();
-    EXPECT_EQ(lumora_text_save(missing.c_str(), "x", 1, &problem.text), LUMORA_CORE_FILE);
+    EXPECT_EQ(lumora_text_save(missing.c_str(), "x", 1, problem.fresh()), LUMORA_CORE_FILE);
     EXPECT_THAT(problem.str(), HasSubstr("No such file or directory"));
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
@@ -406,7 +412,7 @@ TEST(CoreScaling, RowsMapToTheRangeAndTheParameterFileReadsBackAsTheSameScaling)
     const std::vector<float> training = {0, 10, 5, 2, 10, 20};  // three rows of two components
     lumora_scaling scaling{};
     Text problem;
-    ASSERT_EQ(lumora_scaling_fit(training.data(), 3, 2, -1, 1, &scaling, &problem.text), LUMORA_CORE_OK)
+    ASSERT_EQ(lumora_scaling_fit(training.data(), 3, 2, -1, 1, &scaling, problem.fresh()), LUMORA_CORE_OK)
         << problem.str();
     EXPECT_EQ(std::vector<float>(scaling.minimum, scaling.minimum + 2), (std::vector<float>{0, 2}));
     EXPECT_EQ(std::vector<float>(scaling.maximum, scaling.maximum + 2), (std::vector<float>{10, 20}));
@@ -430,7 +436,7 @@ TEST(CoreScaling, RowsMapToTheRangeAndTheParameterFileReadsBackAsTheSameScaling)
     text.text = lumora_scaling_text(&scaling);
     ASSERT_NE(text.text, nullptr);
     lumora_scaling back{};
-    ASSERT_EQ(lumora_scaling_parse(text.text, std::strlen(text.text), &back, &problem.text), LUMORA_CORE_OK)
+    ASSERT_EQ(lumora_scaling_parse(text.text, std::strlen(text.text), &back, problem.fresh()), LUMORA_CORE_OK)
         << problem.str();
     EXPECT_EQ(back.dimension, 2);
     EXPECT_EQ(back.low, -1.0f);
@@ -439,10 +445,10 @@ TEST(CoreScaling, RowsMapToTheRangeAndTheParameterFileReadsBackAsTheSameScaling)
     lumora_scaling_free(&scaling);
     EXPECT_EQ(scaling.minimum, nullptr);
 
-    EXPECT_EQ(lumora_scaling_parse("no scaling\n", 11, &back, &problem.text), LUMORA_CORE_FILE);
+    EXPECT_EQ(lumora_scaling_parse("no scaling\n", 11, &back, problem.fresh()), LUMORA_CORE_FILE);
     EXPECT_THAT(problem.str(), HasSubstr("line 1"));
-    EXPECT_EQ(lumora_scaling_fit(training.data(), 3, 2, 1, 1, &scaling, &problem.text), LUMORA_CORE_INVALID);
-    EXPECT_EQ(lumora_scaling_fit(training.data(), 0, 2, 0, 1, &scaling, &problem.text), LUMORA_CORE_INVALID);
+    EXPECT_EQ(lumora_scaling_fit(training.data(), 3, 2, 1, 1, &scaling, problem.fresh()), LUMORA_CORE_INVALID);
+    EXPECT_EQ(lumora_scaling_fit(training.data(), 0, 2, 0, 1, &scaling, problem.fresh()), LUMORA_CORE_INVALID);
 }
 
 }  // namespace
@@ -477,7 +483,7 @@ TEST(CoreTables, CsvSparseAndWhitespaceTablesGiveTheirRowsLabelsAndSkippedRows) 
         options.format = c.format;
         lumora_table table{};
         Text problem;
-        ASSERT_EQ(lumora_table_read(path.c_str(), &options, &table, &problem.text), LUMORA_CORE_OK)
+        ASSERT_EQ(lumora_table_read(path.c_str(), &options, &table, problem.fresh()), LUMORA_CORE_OK)
             << c.name << ": " << problem.str();
         EXPECT_EQ(table.dimension, c.dimension) << c.name;
         EXPECT_EQ(std::vector<float>(table.values, table.values + table.count * static_cast<size_t>(table.dimension)),
@@ -502,11 +508,11 @@ TEST(CoreTables, ATableThatCannotBeReadGivesLumoraClisMessageAndNoRows) {
     lumora_table_defaults(&options);
     lumora_table table{};
     Text problem;
-    EXPECT_EQ(lumora_table_read(path.c_str(), &options, &table, &problem.text), LUMORA_CORE_FILE);
+    EXPECT_EQ(lumora_table_read(path.c_str(), &options, &table, problem.fresh()), LUMORA_CORE_FILE);
     EXPECT_EQ(problem.str(), path + ", line 3: field 2 '9e99' lies beyond the range of single precision (about 3.4e38)");
     EXPECT_EQ(table.values, nullptr);
     const std::string missing = (folder.path() / "none.csv").string();
-    EXPECT_EQ(lumora_table_read(missing.c_str(), &options, &table, &problem.text), LUMORA_CORE_UNREADABLE);
+    EXPECT_EQ(lumora_table_read(missing.c_str(), &options, &table, problem.fresh()), LUMORA_CORE_UNREADABLE);
     EXPECT_THAT(problem.str(), HasSubstr("No such file or directory"));
 }
 

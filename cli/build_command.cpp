@@ -194,15 +194,21 @@ struct ScalingChoice {
     std::string failure;
 };
 
+// A model alone is scaled 0:1 unless told otherwise; with -o or --sgm the
+// build is the window's, on the rows as they are.
+std::optional<float> buildScaleLow(const BuildOptions& options) {
+    if (options.scaledWith) return std::nullopt;
+    return scaleLowerBound(options.scale, options.model && !options.hvs && !options.sgm);
+}
+
 ScalingChoice chooseScaling(const BuildOptions& options, ClassRows& rows) {
     ScalingChoice choice;
-    if (options.scaleRange) {
+    if (const auto low = buildScaleLow(options)) {
         RowVectors plain;
         plain.dimension = rows.dimension;
         plain.values = rows.values;
         plain.outputs.assign(rows.size(), std::nullopt);
-        const float low = *options.scaleRange == 0 ? 0.0f : -1.0f;
-        choice.parameters = fitScaling(plain, low, 1.0f);
+        choice.parameters = fitScaling(plain, *low, 1.0f);
         if (const auto beyond = applyScaling(plain, *choice.parameters)) {
             choice.failure = pathText(options.training) + ": line " + std::to_string(rows.lines[*beyond]) +
                              " lies beyond single precision once scaled.";
@@ -239,7 +245,7 @@ Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::opt
     if (!rows.featureNames.empty()) model.featureNames = rows.featureNames;
     model.scaling = scaling;
     model.classes = rows.classes;
-    model.multiClass = rows.classes.size() == 2 ? MultiClass::Binary : MultiClass::OneVsOne;
+    model.multiClass = multiClassOf(static_cast<int>(rows.classes.size()), options.multiClass);
     model.strip1 = floatJson(options.strip1).get<double>();
     model.strip0 = floatJson(options.strip0).get<double>();
     if (options.error) model.error = *options.error / 100.0;
@@ -259,7 +265,7 @@ std::string classList(const std::vector<ClassLabel>& classes) {
 
 struct PairBuild {
     int positive = 0;
-    int negative = 0;
+    std::optional<int> negative;
     ModelNetwork network;
     double seconds = 0;
 };
@@ -268,13 +274,16 @@ void printMultiClassText(std::ostream& out, const BuildOptions& options, const C
                          const std::vector<PairBuild>& builds, Symbols symbols) {
     const auto d = symbols.decimal;
     out << "Networks built from " << pathText(options.training) << ": " << rows.classes.size() << " classes ("
-        << classList(rows.classes) << "), one network per pair, every vector of each pair\n"
+        << classList(rows.classes) << "), "
+        << (options.multiClass == MultiClass::OneVsRest ? "one network per class against the rest, every vector"
+                                                        : "one network per pair, every vector of each pair")
+        << "\n"
         << "  Strip1:       " << stripText(options.strip1, d) << "\n"
         << "  Strip0:       " << stripText(options.strip0, d) << "\n";
     for (const auto& b : builds) {
         const auto& w = b.network.weights;
         out << "  " << rows.classes[static_cast<std::size_t>(b.positive)].text << " (" << b.network.ones
-            << " 1-vecs) against " << rows.classes[static_cast<std::size_t>(b.negative)].text << " ("
+            << " 1-vecs) against " << negativeName(rows.classes, b.negative) << " ("
             << b.network.zeros << " 0-vecs): H " << w.layers[0].rows << ", C " << w.layers[1].rows << ", "
             << formatFixed(b.seconds, 3, d) << " s\n";
     }
@@ -288,7 +297,7 @@ void printMultiClassJson(std::ostream& out, const BuildOptions& options, const C
     Json networks = Json::array();
     for (const auto& b : builds)
         networks.push_back(Json{{"positive", rows.classes[static_cast<std::size_t>(b.positive)].text},
-                                {"negative", rows.classes[static_cast<std::size_t>(b.negative)].text},
+                                {"negative", negativeName(rows.classes, b.negative)},
                                 {"ones", b.network.ones},
                                 {"zeros", b.network.zeros},
                                 {"H", b.network.weights.layers[0].rows},
@@ -296,8 +305,8 @@ void printMultiClassJson(std::ostream& out, const BuildOptions& options, const C
                                 {"seconds", fixedJson(b.seconds, 3)}});
     Json json{{"training", pathText(options.training)},
               {"classes", classes},
-              {"multi_class", "ovo"},
-              {"vectors", "every vector of each pair"},
+              {"multi_class", multiClassName(options.multiClass)},
+              {"vectors", options.multiClass == MultiClass::OneVsRest ? "every vector" : "every vector of each pair"},
               {"strip1", floatJson(options.strip1)},
               {"strip0", floatJson(options.strip0)},
               {"networks", networks}};
@@ -306,32 +315,40 @@ void printMultiClassJson(std::ostream& out, const BuildOptions& options, const C
     out << jsonLine(json);
 }
 
-// One network per pair of classes: class j's vectors are the 1-vecs, class
-// i's the 0-vecs (i < j), every vector of both, in file order.
+// The multi-class refusals: what -o, --sgm and the selection options cannot
+// do with more than two classes; empty when none applies.
+std::string multiClassUsage(const BuildOptions& options, const ClassRows& rows) {
+    if (options.hvs || options.sgm)
+        return pathText(options.training) + " holds " + std::to_string(rows.classes.size()) +
+               " classes, which take one network per pair; -o and --sgm write one network: "
+               "save the model with --model, then lumora-cli export names the network";
+    if (options.ones || options.zeros || options.windowSelection)
+        return "--ones, --zeros and --window-selection choose 1-vecs and 0-vecs of two classes; "
+               "with more classes every vector of each pair is used";
+    return {};
+}
+
+// One network per pair of classes (class j's vectors the 1-vecs, class i's
+// the 0-vecs, i < j), or per class against the rest, every vector, in file
+// order.
 int buildMultiClass(const BuildOptions& options, const CommandRun& run, const ClassRows& rows,
                     const std::optional<ScalingParameters>& scaling) {
-    if (options.hvs || options.sgm)
-        return usageError(run.err, pathText(options.training) + " holds " + std::to_string(rows.classes.size()) +
-                                       " classes, which take one network per pair; -o and --sgm write one network: "
-                                       "save the model with --model, then lumora-cli export names the network");
-    if (options.ones || options.zeros || options.windowSelection)
-        return usageError(run.err, "--ones, --zeros and --window-selection choose 1-vecs and 0-vecs of two classes; "
-                                   "with more classes every vector of each pair is used");
+    if (const auto problem = multiClassUsage(options, rows); !problem.empty()) return run.usageError(problem);
     if (rows.dimension > kLargestBuildableDimension) {
         VectorSet shape;
         shape.dimension = static_cast<std::int16_t>(std::min(rows.dimension, 32767));
         return failure(run.err, dimensionTooLarge(shape));
     }
-    const auto pairs = oneVsOnePairs(static_cast<int>(rows.classes.size()));
-    for (const auto& [positive, negative] : pairs) {
+    const auto plan = networkClasses(static_cast<int>(rows.classes.size()), options.multiClass);
+    for (const auto& [positive, negative] : plan) {
         const PairVectors pair = pairVectors(rows, positive, negative);
         const auto n = static_cast<std::size_t>(rows.dimension);
         const std::size_t ones = pair.ones.size() / n;
         const std::size_t zeros = pair.zeros.size() / n;
         if (ones > 32767 || zeros > 32767)
             return failure(run.err, "The network of " + rows.classes[static_cast<std::size_t>(positive)].text +
-                                        " against " + rows.classes[static_cast<std::size_t>(negative)].text +
-                                        " would use " + std::to_string(ones) + " 1-vecs and " + std::to_string(zeros) +
+                                        " against " + negativeName(rows.classes, negative) + " would use " +
+                                        std::to_string(ones) + " 1-vecs and " + std::to_string(zeros) +
                                         " 0-vecs; the engine takes at most 32767 of each kind.");
         const Selection used{static_cast<std::int16_t>(ones), static_cast<std::int16_t>(zeros)};
         if (const auto problem = memoryShortage(used, run.context); !problem.empty()) return failure(run.err, problem);
@@ -343,6 +360,7 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     parameters.strip1 = options.strip1;
     parameters.strip0 = options.strip0;
     if (options.error) parameters.errorUnits = *options.error;
+    parameters.multiClass = options.multiClass;
     parameters.threads = options.threads.value_or(0);
     parameters.dropRepeats = false;  // readClassRows has dropped a table's repeats, a vpo file is taken as it is
     parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
@@ -353,11 +371,11 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     if (!run.quiet && run.context.terminal)
         parameters.progress = [&](int k, int networks, const ProgressEvent& event) {
             if (k != shown) {
-                const auto& [positive, negative] = pairs[static_cast<std::size_t>(k)];
+                const auto& [positive, negative] = plan[static_cast<std::size_t>(k)];
                 display.reset();
                 display.emplace(stderr, "pair " + std::to_string(k + 1) + " of " + std::to_string(networks) + " (" +
                                             rows.classes[static_cast<std::size_t>(positive)].text + " against " +
-                                            rows.classes[static_cast<std::size_t>(negative)].text + ")");
+                                            negativeName(rows.classes, negative) + ")");
                 shown = k;
             }
             display->report(event);
@@ -368,7 +386,7 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     std::vector<PairBuild> builds;
     std::vector<ModelNetwork> networks = fitted.model->networks;
     for (std::size_t k = 0; k < networks.size(); ++k)
-        builds.push_back({networks[k].positive, *networks[k].negative, networks[k], fitted.networks[k].seconds});
+        builds.push_back({networks[k].positive, networks[k].negative, networks[k], fitted.networks[k].seconds});
     if (options.model) {
         const auto saved = saveModel(*options.model, modelOf(options, rows, scaling, networks), run.out);
         if (!saved) return failure(run.err, saveFailure(*options.model, saved));
@@ -517,10 +535,13 @@ SelectionBuild buildSelection(const BuildOptions& options, const CommandRun& run
     parameters.rowPlace = [place, dataRows](int row) { return place(dataRows[static_cast<std::size_t>(row)]); };
     parameters.source = pathText(options.training);
     std::optional<ElapsedDisplay> display;
+    // Off a terminal the engine's dots would fill a log without a line end;
+    // the window's files keep them on standard error, a model goes without.
+    const bool engineText = !quiet && !run.context.terminal && (options.hvs || options.sgm);
     if (!quiet && run.context.terminal) {
         display.emplace(stderr, std::string());
         parameters.progress = [&display](int, int, const ProgressEvent& event) { display->report(event); };
-    } else if (!quiet) {
+    } else if (engineText) {
         parameters.engineText = [](std::string_view text) {
             std::fwrite(text.data(), 1, text.size(), stderr);
             std::fflush(stderr);
@@ -532,7 +553,7 @@ SelectionBuild buildSelection(const BuildOptions& options, const CommandRun& run
     built.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     display.reset();
     // The engine's text ends on a dot: the line is ended where the text went.
-    if (!quiet && !run.context.terminal && built.fitted.model) std::fputs("\n", stderr);
+    if (engineText && built.fitted.model) std::fputs("\n", stderr);
     return built;
 }
 
@@ -544,7 +565,7 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
     if (!loaded) return failure(run.err, problem);
     const VectorSet& set = *loaded;
     const auto choice = chooseSelection(set, options);
-    if (!choice.error.empty()) return usageError(run.err, choice.error);
+    if (!choice.error.empty()) return run.usageError(choice.error);
     if (problem = dimensionTooLarge(set); !problem.empty()) return failure(run.err, problem);
     if (problem = memoryShortage(choice.selection, run.context); !problem.empty()) return failure(run.err, problem);
     BuildReport report;
@@ -572,22 +593,23 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
 }  // namespace
 
 int runBuild(const BuildOptions& options, const CommandRun& run) {
-    if (const auto problem = outputsProblem(options); !problem.empty()) return usageError(run.err, problem);
+    if (const auto problem = outputsProblem(options); !problem.empty()) return run.usageError(problem);
     const ReportPlace place = reportPlaceOf(options, run);
-    ClassRows rows = readClassRows(options.training, options.choice, run.symbols);
-    if (!rows.usage.empty()) return usageError(run.err, rows.usage);
+    ClassRows rows = readClassRows(options.training, options.choice, run.symbols,
+                                   options.model ? TwoLabels::SecondSorted : TwoLabels::AskForPositive);
+    if (!rows.usage.empty()) return run.usageError(rows.usage);
     if (!rows.failure.empty()) return failure(run.err, rows.failure);
     if (!place.quiet)
         for (const auto& text : rows.notes) printMessage(run.err, text);
     // --positive over more labels makes "the rest" a class no row is labelled with.
     if (options.model && rows.restIsOneClass)
-        return usageError(run.err, "--positive makes two classes of the labels of " + pathText(options.training) +
+        return run.usageError("--positive makes two classes of the labels of " + pathText(options.training) +
                                        "; a model file keeps the labels: leave --positive out to build one network "
                                        "per pair of classes");
     const ScalingChoice scaling = chooseScaling(options, rows);
     if (!scaling.failure.empty()) return failure(run.err, scaling.failure);
     if (scaling.parameters && !options.model)
-        return usageError(run.err, "--scale and --scaled-with are kept in the model file: give --model");
+        return run.usageError("--scale and --scaled-with are kept in the model file: give --model");
     if (rows.classes.size() > 2) return buildMultiClass(options, run, rows, scaling.parameters);
     return buildTwoClasses(options, run, rows, scaling.parameters, place);
 }
@@ -616,15 +638,13 @@ void setup_build(CommandParser& parser) {
     valued(*c, problems, "--threads", "threads of the engine (default: every allowed core)",
            intInto("--threads", 1, kMostThreads, o.threads));
     c->add_flag("--json", o.json, "print one JSON object instead");
+    addMultiClass(*c, problems, o.multiClass);
     valued(*c, problems, "--model", "save the model file: networks, labels, scaling and features (JSON)",
            optionalPathInto(o.model));
-    auto* scale = valued(*c, problems, "--scale", "min-max scale the rows to 0:1 or -1:1 first; the model keeps it",
-                         [&o](const std::string& value) -> std::optional<std::string> {
-                             if (value == "0:1") o.scaleRange = 0;
-                             else if (value == "-1:1") o.scaleRange = 1;
-                             else return badValue("--scale", value, "0:1 or -1:1");
-                             return std::nullopt;
-                         });
+    auto* scale = valued(*c, problems, "--scale",
+                         "min-max scale the rows to 0:1 or -1:1 first, the model keeps it; none leaves them "
+                         "(default: 0:1 for a model alone, none with -o or --sgm)",
+                         scaleChoiceInto(o.scale));
     auto* scaledWith = valued(*c, problems, "--scaled-with",
                               "the rows were scaled with this parameter file of scale --save; the model keeps it",
                               optionalPathInto(o.scaledWith));

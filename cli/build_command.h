@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "model/model.h"
 #include "data/training_selection.h"
 
 namespace lumora::cli {
@@ -34,7 +35,9 @@ struct BuildOptions : CommonOptions {
     std::optional<std::filesystem::path> model;  // the model file
     // The model's scaling: fitted on the training rows and applied to them
     // (--scale), or the parameters the rows were already scaled with.
-    std::optional<int> scaleRange;  // 0: 0:1, 1: -1:1
+    ScaleChoice scale = ScaleChoice::ByDefault;
+    // More than two classes: one network per pair, or per class against the rest.
+    MultiClass multiClass = MultiClass::OneVsOne;
     std::optional<std::filesystem::path> scaledWith;
 };
 

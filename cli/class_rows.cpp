@@ -61,7 +61,8 @@ bool deduplicate(ClassRows& rows, const std::filesystem::path& path) {
 
 }  // namespace
 
-ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols) {
+ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols,
+                        TwoLabels twoLabels) {
     ClassRows rows;
     const InputRows read =
         readInputRows(path, choice, symbols, {LabelNeed::Required, std::nullopt, BadRowPolicy::Skip});
@@ -87,7 +88,12 @@ ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& ch
     }
     if (distinct.size() <= 2 || choice.positive) {
         // Two classes: 1-vecs and 0-vecs by the rule every command shares.
-        const BinaryOutputs binary = binaryOutputs(read, choice.positive);
+        BinaryOutputs binary = binaryOutputs(read, choice.positive);
+        if (!binary.usage.empty() && !choice.positive && distinct.size() == 2 && twoLabels == TwoLabels::SecondSorted) {
+            binary = binaryOutputs(read, distinct[1].text);
+            rows.notes.push_back("the positive class is " + distinct[1].text + ", the second of the two labels in "
+                                 "sorted order (--positive chooses)");
+        }
         if (!binary.usage.empty()) {
             rows.usage = binary.usage;
             return rows;
@@ -112,11 +118,36 @@ ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& ch
     return rows;
 }
 
-PairVectors pairVectors(const ClassRows& rows, int ones, int zeros, std::span<const int> use) {
+std::vector<NetworkClasses> networkClasses(int classCount, MultiClass multiClass) {
+    std::vector<NetworkClasses> networks;
+    if (multiClassOf(classCount, multiClass) == MultiClass::OneVsRest) {
+        for (int k = 0; k < classCount; ++k) networks.emplace_back(k, std::nullopt);
+        return networks;
+    }
+    for (const auto& [positive, negative] : oneVsOnePairs(classCount)) networks.emplace_back(positive, negative);
+    return networks;
+}
+
+MultiClass multiClassOf(int classCount, MultiClass asked) { return classCount <= 2 ? MultiClass::Binary : asked; }
+
+std::string multiClassName(MultiClass multiClass) {
+    switch (multiClass) {
+    case MultiClass::OneVsOne: return "ovo";
+    case MultiClass::OneVsRest: return "ovr";
+    case MultiClass::Binary: break;
+    }
+    return "binary";
+}
+
+std::string negativeName(const std::vector<ClassLabel>& classes, const std::optional<int>& negative) {
+    return negative ? classes[static_cast<std::size_t>(*negative)].text : std::string("the rest");
+}
+
+PairVectors pairVectors(const ClassRows& rows, int ones, std::optional<int> zeros, std::span<const int> use) {
     PairVectors pair;
     const auto take = [&](std::size_t i) {
         const int c = rows.classOf[i];
-        if (c != ones && c != zeros) return;
+        if (c != ones && zeros && c != *zeros) return;
         const auto vector = rows.row(i);
         auto& target = c == ones ? pair.ones : pair.zeros;
         target.insert(target.end(), vector.begin(), vector.end());

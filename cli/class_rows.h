@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,17 +39,37 @@ struct ClassRows {
 // Every labelled row of `path`.  With --positive the file has two classes
 // whatever its labels (the rest become 0).  A foreign file's exact
 // duplicates are dropped and a vector with two labels is a failure naming
-// both lines; a vpo file is taken as it is.
-ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols);
+// both lines; a vpo file is taken as it is.  For a model, two labels that
+// the rule of --positive cannot tell apart (two texts) take the second in
+// sorted order as the positive class, as scikit-learn does, with a note.
+enum class TwoLabels { AskForPositive, SecondSorted };
+ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols,
+                        TwoLabels twoLabels = TwoLabels::AskForPositive);
 
-// The rows of classes `ones` and `zeros` as the engine takes them, in file
-// order, among `use` (every row when empty).
+// The networks of a model of `classCount` classes, each its 1-vecs' class
+// and its 0-vecs' class (empty: every other class): one per pair for
+// one-vs-one, one per class against the rest for one-vs-rest, one for two
+// classes (class 1 against class 0).
+using NetworkClasses = std::pair<int, std::optional<int>>;
+std::vector<NetworkClasses> networkClasses(int classCount, MultiClass multiClass);
+
+// The multi-class scheme a model of `classCount` classes takes.
+MultiClass multiClassOf(int classCount, MultiClass asked);
+
+// "ovo", "ovr" or "binary", as the model file and JSON name them.
+std::string multiClassName(MultiClass multiClass);
+
+// The name of a network's 0-vecs: their class, or "the rest".
+std::string negativeName(const std::vector<ClassLabel>& classes, const std::optional<int>& negative);
+
+// The rows of classes `ones` and `zeros` (empty: every other class) as the
+// engine takes them, in file order, among `use` (every row when empty).
 struct PairVectors {
     std::vector<float> ones;
     std::vector<float> zeros;
     std::vector<int> oneRows;  // row indices, for the messages
     std::vector<int> zeroRows;
 };
-PairVectors pairVectors(const ClassRows& rows, int ones, int zeros, std::span<const int> use = {});
+PairVectors pairVectors(const ClassRows& rows, int ones, std::optional<int> zeros, std::span<const int> use = {});
 
 }  // namespace lumora::cli

@@ -15,24 +15,27 @@
 namespace lumora::cli {
 namespace {
 
-// --decimal over the locale; without it the locale's pair, and its
-// conflict message when it is neither of the system's two.
+Symbols symbolsOf(DecimalSymbol d) {
+    return Symbols{d, d == DecimalSymbol::Point ? GroupingSymbol::Comma : GroupingSymbol::Point};
+}
+
+// --decimal over the locale; without it the locale's decimal symbol.  The
+// window refuses a format whose grouping is not the other of "." and ","
+// (French groups with a no-break space); the CLI groups nothing it reads or
+// writes, so only a decimal symbol other than the two is a conflict.
 std::optional<Symbols> chosenSymbols(const CommonOptions& common, const CliContext& context, std::ostream& err) {
-    if (common.decimal) {
-        const auto d = *common.decimal;
-        return Symbols{d, d == DecimalSymbol::Point ? GroupingSymbol::Comma : GroupingSymbol::Point};
-    }
-    if (!context.numberFormat.accepted) {
-        printMessage(err, mainConflictMessage(context.numberFormat.detected));
-        return std::nullopt;
-    }
-    return Symbols{context.numberFormat.decimalSymbol, context.numberFormat.groupingSymbol};
+    if (common.decimal) return symbolsOf(*common.decimal);
+    if (context.numberFormat.accepted)
+        return Symbols{context.numberFormat.decimalSymbol, context.numberFormat.groupingSymbol};
+    if (const auto decimal = decimalSymbolOf(context.numberFormat.detected)) return symbolsOf(*decimal);
+    printMessage(err, mainConflictMessage(context.numberFormat.detected));
+    return std::nullopt;
 }
 
 int runChosen(const ChosenCommand& chosen, std::ostream& out, std::ostream& err, const CliContext& context) {
     const auto symbols = chosenSymbols(*chosen.options, context, err);
     if (!symbols) return kFailure;
-    const CommandRun run{out, err, context, *symbols, chosen.options->quiet};
+    const CommandRun run{out, err, context, *symbols, chosen.options->quiet, chosen.name};
     try {
         return chosen.run(run);
     } catch (const std::bad_alloc&) {
@@ -52,7 +55,8 @@ int dispatch(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& e
         return kSuccess;
     }
     if (const auto* chosen = std::get_if<ChosenCommand>(&parsed)) return runChosen(*chosen, out, err, context);
-    return usageError(err, std::get<UsageError>(parsed).message);
+    const auto& error = std::get<UsageError>(parsed);
+    return usageError(err, error.message, error.command);
 }
 
 }  // namespace

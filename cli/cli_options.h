@@ -44,6 +44,14 @@ struct InputChoice {
 
 enum class KindChoice { FromExtension, Pnn, Snn };
 
+// Min-max scaling of the rows of a model: fitted on the training rows and
+// kept in the model.  A model scales to 0:1 unless told otherwise, as the
+// Python classifier does; the window's files (hvs, sgm) are built unscaled.
+enum class ScaleChoice { ByDefault, None, ZeroToOne, MinusOneToOne };
+
+// The lower bound of a choice's range (the upper is 1); empty: no scaling.
+std::optional<float> scaleLowerBound(ScaleChoice choice, bool scaledByDefault);
+
 // Strip1 and Strip0, as the engine takes them.
 using StripPair = std::pair<float, float>;
 
@@ -55,6 +63,7 @@ struct ShowVersion {};
 // A command line that cannot be run, and why.
 struct UsageError {
     std::string message;
+    std::string command;  // the command the line names, when it names one
 };
 
 // The command a line names, with its options (the common ones included) and

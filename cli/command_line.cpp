@@ -108,6 +108,38 @@ std::string defaultStripText(std::int16_t thousandths) {
 
 std::string defaultCutoffText(std::int16_t hundredths) { return formatFixed(hundredths / 100.0, 2, DecimalSymbol::Point); }
 
+Check scaleChoiceInto(ScaleChoice& target) {
+    return [&target](const std::string& value) -> std::optional<std::string> {
+        if (value == "0:1") target = ScaleChoice::ZeroToOne;
+        else if (value == "-1:1") target = ScaleChoice::MinusOneToOne;
+        else if (value == "none") target = ScaleChoice::None;
+        else return badValue("--scale", value, "0:1, -1:1 or none");
+        return std::nullopt;
+    };
+}
+
+std::optional<float> scaleLowerBound(ScaleChoice choice, bool scaledByDefault) {
+    switch (choice) {
+    case ScaleChoice::ZeroToOne: return 0.0f;
+    case ScaleChoice::MinusOneToOne: return -1.0f;
+    case ScaleChoice::None: return std::nullopt;
+    case ScaleChoice::ByDefault: break;
+    }
+    return scaledByDefault ? std::optional<float>(0.0f) : std::nullopt;
+}
+
+void addMultiClass(CLI::App& command, Problems& problems, MultiClass& target) {
+    valued(command, problems, "--multi-class",
+           "more than two classes: ovo, one network per pair of classes (the default), or ovr, one per class "
+           "against the rest",
+           [&target](const std::string& value) -> std::optional<std::string> {
+               if (value == "ovo") target = MultiClass::OneVsOne;
+               else if (value == "ovr") target = MultiClass::OneVsRest;
+               else return badValue("--multi-class", value, "ovo or ovr");
+               return std::nullopt;
+           });
+}
+
 void addKindFlags(CLI::App& command, KindChoice& kind) {
     auto* pnn = command.add_flag_callback("--pnn", [&kind] { kind = KindChoice::Pnn; }, "Heaviside transfers (PNN)");
     auto* snn = command.add_flag_callback("--snn", [&kind] { kind = KindChoice::Snn; }, "sigmoid transfers (SNN)");
@@ -202,8 +234,10 @@ struct CommandLine {
                    "input or output.  Exit status: 0 success, 1 an input was rejected or a build or save failed,\n"
                    "2 a usage error.\n"
                    "lumora-cli COMMAND --help shows the options of one command, man lumora-cli-COMMAND its manual\n"
-                   "page with examples.");
+                   "page with examples.  The environment: LUMORA_THREADS caps a build's threads, and\n"
+                   "LUMORA_PROGRESS_FD=N writes every build's progress lines to descriptor N (man lumora-cli).");
         addCommonOptions(app, problems, common);
+        app.add_flag_callback("--version", [] {}, "print the version and exit (also after a command)");
         for (const CommandSetup setup : commands) setup(parser);
         nameValues(app);
         for (auto* command : app.get_subcommands({})) nameValues(*command);
@@ -212,7 +246,7 @@ struct CommandLine {
     // The help's placeholders for option values (CLI11 says TEXT).
     static void nameValues(CLI::App& command) {
         static const std::map<std::string, std::string> names = {
-            {"--ones", "N"}, {"--model", "MODEL.json"}, {"--scale", "0:1|-1:1"}, {"--scaled-with", "PARAMS"}, {"--zeros", "N"}, {"--strip1", "S"}, {"--strip0", "S"}, {"-o", "FILE"},
+            {"--ones", "N"}, {"--model", "MODEL.json"}, {"--scale", "0:1|-1:1|none"}, {"--multi-class", "ovo|ovr"}, {"--scaled-with", "PARAMS"}, {"--zeros", "N"}, {"--strip1", "S"}, {"--strip0", "S"}, {"-o", "FILE"},
             {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
             {"--format", "vpo|csv|libsvm|table"}, {"--label-column", "N|first|last"}, {"--positive", "VALUE"},
             {"--range", "0:1|-1:1"}, {"--save", "PARAMS"}, {"--restore", "PARAMS"}, {"--folds", "K"},
@@ -224,6 +258,12 @@ struct CommandLine {
                 if (const auto at = names.find("-" + name); at != names.end()) option->type_name(at->second);
             if (option->get_positional()) option->type_name("");
         }
+    }
+
+    // The command the parsed line names; empty before one is seen.
+    std::string chosenName() const {
+        const auto selected = app.get_subcommands();
+        return selected.empty() ? std::string() : selected.front()->get_name();
     }
 
     // The first argument that is no option, when it names no command.
@@ -315,9 +355,9 @@ ParsedCommandLine parseCommandLine(std::span<const std::string> args) { return p
 
 ParsedCommandLine parseCommandLine(std::span<const std::string> args, std::span<const CommandSetup> commands) {
     if (asksForVersion(args)) return ShowVersion{};
-    if (args.empty()) return UsageError{"no command given"};
+    if (args.empty()) return UsageError{"no command given", {}};
     const auto line = std::make_unique<CommandLine>(commands);
-    if (const auto unknown = line->unknownCommand(args)) return UsageError{"unknown command '" + *unknown + "'"};
+    if (const auto unknown = line->unknownCommand(args)) return UsageError{"unknown command '" + *unknown + "'", {}};
     // CLI11 takes the arguments in reverse order.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -326,13 +366,12 @@ ParsedCommandLine parseCommandLine(std::span<const std::string> args, std::span<
         const auto selected = line->app.get_subcommands();
         return ShowHelp{selected.empty() ? line->app.help() : selected.front()->help(std::string(kProgramName))};
     } catch (const CLI::ParseError& error) {
-        if (line->problems.first()) return UsageError{*line->problems.first()};
-        return UsageError{cliErrorText(error)};
+        return UsageError{line->problems.first().value_or(cliErrorText(error)), line->chosenName()};
     }
-    if (line->problems.first()) return UsageError{*line->problems.first()};
+    if (line->problems.first()) return UsageError{*line->problems.first(), line->chosenName()};
     // No command stands in for another: a line parses to the command it names.
     if (auto chosen = line->parser.chosen(line->common)) return std::move(*chosen);
-    return UsageError{"no command given"};
+    return UsageError{"no command given", {}};
 }
 
 }  // namespace lumora::cli

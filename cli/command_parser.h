@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "model/model.h"
 #include "vocabulary/limits.h"
 
 namespace lumora::cli {
@@ -106,6 +107,12 @@ Check stripInto(std::string option, float& target);
 // "0.90" for a cutoff in hundredths.
 std::string defaultStripText(std::int16_t thousandths);
 std::string defaultCutoffText(std::int16_t hundredths);
+
+// --scale 0:1, -1:1 or none.
+Check scaleChoiceInto(ScaleChoice& target);
+
+// --multi-class ovo or ovr.
+void addMultiClass(CLI::App& command, Problems& problems, MultiClass& target);
 
 // --pnn and --snn.
 void addKindFlags(CLI::App& command, KindChoice& kind);

@@ -23,8 +23,11 @@ void printMessage(std::ostream& err, std::string_view text) {
     err << plain << '\n';
 }
 
-int usageError(std::ostream& err, std::string_view message) {
-    err << kProgram << ": " << message << "\nTry '" << kProgram << " --help'.\n";
+int CommandRun::usageError(std::string_view message) const { return cli::usageError(err, message, command); }
+
+int usageError(std::ostream& err, std::string_view message, std::string_view command) {
+    err << kProgram << ": " << message << "\nTry '" << kProgram << (command.empty() ? "" : " ") << command
+        << " --help'.\n";
     return kUsageError;
 }
 

@@ -36,15 +36,20 @@ struct CommandRun {
     const CliContext& context;
     Symbols symbols;
     bool quiet = false;
+    std::string_view command;  // its name, for the help a usage error points to
 
     // A message that -q silences.
     void note(std::string_view text) const;
+    // A usage error of this command (status 2), pointing to its help.
+    int usageError(std::string_view message) const;
 };
 
 // The system's messages end their lines with CR LF; a terminal wants LF.
 void printMessage(std::ostream& err, std::string_view text);
 
-int usageError(std::ostream& err, std::string_view message);
+// The message and where to look: the command's help when `command` is
+// known, else the program's.
+int usageError(std::ostream& err, std::string_view message, std::string_view command = {});
 int failure(std::ostream& err, std::string_view message);
 
 // "-" names the standard input or output.

@@ -8,9 +8,9 @@ namespace lumora::cli {
 
 int runConvert(const ConvertOptions& options, const CommandRun& run) {
     if (const auto problem = sameFileProblem({options.input}, {options.output}); !problem.empty())
-        return usageError(run.err, problem);
+        return run.usageError(problem);
     const RowInput input = readLabelledRows(options.input, options.choice, run.symbols);
-    if (!input.usage.empty()) return usageError(run.err, input.usage);
+    if (!input.usage.empty()) return run.usageError(input.usage);
     if (!input.failure.empty()) return failure(run.err, input.failure);
     printNotes(input, run);
 

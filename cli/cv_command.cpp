@@ -37,6 +37,7 @@ struct PairResult {
     double c = 0;
     double seconds = 0;  // all folds' builds together
     std::string failure;  // not empty: some fold could not be built
+    std::vector<std::optional<double>> foldAccuracies;  // in fold order; empty: a fold without held-out rows
     bool lost = false;    // a fold's build gave no result at all (its process died): the run is incomplete
 };
 
@@ -88,6 +89,7 @@ struct CvPlan {
     const CliContext& context;
     int threads = 0;  // of each build
     std::optional<float> scaleLow;  // scale each fold by its training rows to [low, 1]
+    MultiClass multiClass = MultiClass::OneVsOne;
 };
 
 // The rows scaled as a model built on `train` would scale them: the held-out
@@ -132,9 +134,17 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
         result.failure = rows.failure;
         return result;
     }
-    for (const auto& [positive, negative] : oneVsOnePairs(static_cast<int>(rows.classes.size()))) {
+    for (const auto& [positive, negative] : networkClasses(static_cast<int>(rows.classes.size()), plan.multiClass)) {
         const PairVectors pair = pairVectors(rows, positive, negative, train);
         const auto n = static_cast<std::size_t>(rows.dimension);
+        constexpr auto kMost = static_cast<std::size_t>(kMostVectorsOfOneKind);
+        if (pair.ones.size() / n > kMost || pair.zeros.size() / n > kMost) {
+            // The rest of a one-vs-rest network can outgrow the engine's counts.
+            result.failure = "A fold's build would use " + std::to_string(pair.ones.size() / n) + " 1-vecs and " +
+                             std::to_string(pair.zeros.size() / n) + " 0-vecs; the engine takes at most " +
+                             std::to_string(kMost) + " of each kind in one build.";
+            return result;
+        }
         const Selection all{static_cast<std::int16_t>(pair.ones.size() / n),
                             static_cast<std::int16_t>(pair.zeros.size() / n)};
         if (auto problem = memoryShortage(all, plan.context); !problem.empty()) {
@@ -153,6 +163,7 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
     FitParameters parameters;
     parameters.strip1 = strips.first;
     parameters.strip0 = strips.second;
+    parameters.multiClass = plan.multiClass;
     parameters.dropRepeats = false;  // the rows are read as build reads them
     parameters.threads = plan.threads;
     parameters.rowPlace = [&train](int row) { return "row " + std::to_string(train[static_cast<std::size_t>(row)] + 1); };
@@ -191,7 +202,7 @@ std::string lostFoldsText(const std::vector<FoldResult>& folds) {
 }
 
 PairResult pairResultOf(StripPair strips, const std::vector<FoldResult>& folds) {
-    PairResult result{strips, {}, 0, 0, 0, {}};
+    PairResult result{strips, {}, 0, 0, 0, {}, {}, false};
     result.failure = lostFoldsText(folds);
     if (!result.failure.empty()) {
         result.lost = true;
@@ -204,8 +215,12 @@ PairResult pairResultOf(StripPair strips, const std::vector<FoldResult>& folds) 
             result.failure = f.failure;
             return result;
         }
-        if (f.skipped) continue;
+        if (f.skipped) {
+            result.foldAccuracies.emplace_back();
+            continue;
+        }
         accuracies.push_back(f.total ? static_cast<double>(f.correct) / static_cast<double>(f.total) : 0.0);
+        result.foldAccuracies.emplace_back(accuracies.back());
         result.h += f.h;
         result.c += f.c;
     }
@@ -224,6 +239,9 @@ Json resultJson(const PairResult& r) {
     }
     json["accuracy"] = r.accuracy.mean;
     json["accuracy_std"] = r.accuracy.deviation;
+    Json folds = Json::array();
+    for (const auto& accuracy : r.foldAccuracies) folds.push_back(accuracy ? Json(*accuracy) : Json(nullptr));
+    json["fold_accuracy"] = folds;
     json["H"] = r.h;
     json["C"] = r.c;
     json["seconds"] = fixedJson(r.seconds, 3);
@@ -234,21 +252,22 @@ std::string stripsText(StripPair strips, DecimalSymbol d) {
     return "Strip1 " + stripText(strips.first, d) + ", Strip0 " + stripText(strips.second, d);
 }
 
-std::string classCountsText(const ClassRows& rows) {
+std::string classCountsText(const ClassRows& rows, MultiClass multiClass) {
     std::vector<std::size_t> counts(rows.classes.size(), 0);
     for (const int c : rows.classOf) ++counts[static_cast<std::size_t>(c)];
     if (rows.classes.size() == 2)
         return std::to_string(counts[1]) + " 1-vecs, " + std::to_string(counts[0]) + " 0-vecs";
     std::string text = std::to_string(rows.classes.size()) + " classes (";
     for (std::size_t k = 0; k < counts.size(); ++k)
-        text += (k ? ", " : "") + rows.classes[k].text + " " + std::to_string(counts[k]);
-    return text + "), one network per pair";
+        text += (k ? ", " : "") + rows.classes[k].text + ": " + std::to_string(counts[k]);
+    return text + (multiClass == MultiClass::OneVsRest ? "), one network per class against the rest"
+                                                       : "), one network per pair");
 }
 
 void printText(std::ostream& out, const CvOptions& options, const ClassRows& rows,
                const std::vector<PairResult>& results, const PairResult* best, DecimalSymbol d) {
     out << "Cross-validation of " << pathText(options.training) << ": " << rows.size() << " vectors, "
-        << classCountsText(rows) << "; " << options.folds << " folds, seed " << options.seed << "\n"
+        << classCountsText(rows, options.multiClass) << "; " << options.folds << " folds, seed " << options.seed << "\n"
         << "  Strip1  Strip0  accuracy     std        H        C   seconds\n";
     for (const auto& r : results) {
         out << "  " << stripText(r.strips.first, d) << "   " << stripText(r.strips.second, d);
@@ -405,7 +424,7 @@ void printJson(std::ostream& out, const CvOptions& options, const ClassRows& row
         Json classes = Json::array();
         for (const auto& c : rows.classes) classes.push_back(c.text);
         json["classes"] = classes;
-        json["multi_class"] = "ovo";
+        json["multi_class"] = multiClassName(options.multiClass);
     }
     json["results"] = list;
     json["best"] = best ? resultJson(*best) : Json();
@@ -414,18 +433,17 @@ void printJson(std::ostream& out, const CvOptions& options, const ClassRows& row
 }
 
 std::optional<float> scaleLowOf(const CvOptions& options) {
-    if (!options.scaleRange) return std::nullopt;
-    return *options.scaleRange == 0 ? 0.0f : -1.0f;
+    return scaleLowerBound(options.scale, true);
 }
 
 }  // namespace
 
 int runCv(const CvOptions& options, const CommandRun& run) {
-    const ClassRows rows = readClassRows(options.training, options.choice, run.symbols);
-    if (!rows.usage.empty()) return usageError(run.err, rows.usage);
+    const ClassRows rows = readClassRows(options.training, options.choice, run.symbols, TwoLabels::SecondSorted);
+    if (!rows.usage.empty()) return run.usageError(rows.usage);
     if (!rows.failure.empty()) return failure(run.err, rows.failure);
     printNotes(rows.notes, run);
-    if (const auto refusal = cvRefusal(options, rows); !refusal.usage.empty()) return usageError(run.err, refusal.usage);
+    if (const auto refusal = cvRefusal(options, rows); !refusal.usage.empty()) return run.usageError(refusal.usage);
     else if (!refusal.failure.empty()) return failure(run.err, refusal.failure);
     const auto folds =
         stratifiedClassFolds(rows.classOf, static_cast<int>(rows.classes.size()), options.folds, options.seed);
@@ -442,7 +460,8 @@ int runCv(const CvOptions& options, const CommandRun& run) {
     const int threads = options.threads ? *options.threads : jobs > 1 ? 1 : 0;
     run.out.flush();
 
-    const CvPlan plan{rows, folds, options.folds, pairs, run.context, threads, scaleLowOf(options)};
+    const CvPlan plan{rows,    folds,   options.folds,      pairs, run.context, threads, scaleLowOf(options),
+                      options.multiClass};
     const std::vector<PairResult> results = runAllFolds(plan, jobs, run);
     // A lost build leaves the run incomplete: no pair is best among those
     // that happened to survive.
@@ -532,15 +551,12 @@ void setup_cv(CommandParser& parser) {
         width->excludes(strips);
         width->excludes(grid);
     }
+    addMultiClass(*c, problems, o.multiClass);
     valued(*c, problems, "--jobs", "builds run side by side, each on one engine thread (default: one per core)",
            intInto("--jobs", 1, kMostThreads, o.jobs));
-    valued(*c, problems, "--scale", "min-max scale each fold to 0:1 or -1:1 by its training rows, as build --scale",
-           [&o](const std::string& value) -> std::optional<std::string> {
-               if (value == "0:1") o.scaleRange = 0;
-               else if (value == "-1:1") o.scaleRange = 1;
-               else return badValue("--scale", value, "0:1 or -1:1");
-               return std::nullopt;
-           });
+    valued(*c, problems, "--scale", "min-max scale each fold to 0:1 or -1:1 by its training rows, as build --scale; none "
+           "leaves the rows as they are (default 0:1, as a model)",
+           scaleChoiceInto(o.scale));
     valued(*c, problems, "--threads", "threads of each build (default: 1 with several jobs, else every core)",
            intInto("--threads", 1, kMostThreads, o.threads));
     c->add_flag("--json", o.json, "print one JSON object instead");

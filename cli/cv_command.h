@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "model/model.h"
 #include "evaluation/classification_metrics.h"
 
 namespace lumora::cli {
@@ -28,7 +29,9 @@ struct CvOptions : CommonOptions {
     std::optional<int> threads;
     std::optional<int> jobs;  // builds side by side; empty: one per usable processor
     // Min-max scaling fitted on each fold's training rows: 0 for 0:1, 1 for -1:1.
-    std::optional<int> scaleRange;
+    ScaleChoice scale = ScaleChoice::ByDefault;
+    // More than two classes: one network per pair, or per class against the rest.
+    MultiClass multiClass = MultiClass::OneVsOne;
     bool json = false;
 };
 

@@ -92,21 +92,21 @@ void printEvaluationJson(std::ostream& out, const EvaluateOptions& options, cons
 
 int runEvaluate(const EvaluateOptions& options, const CommandRun& run) {
     if (const auto problem = standardInputProblem({options.network, options.test}); !problem.empty())
-        return usageError(run.err, problem);
+        return run.usageError(problem);
     if (namesModelFile(options.network)) return runEvaluateWithModel(options, run);
     const auto decision = decideKind(options.kind, options.network);
-    if (!decision.error.empty()) return usageError(run.err, decision.error);
+    if (!decision.error.empty()) return run.usageError(decision.error);
     if (decision.kind == NetworkKind::PNN && (options.cutoff1 || options.cutoff0))
-        return usageError(run.err, "--cutoff1 and --cutoff0 apply to an SNN evaluation only");
+        return run.usageError("--cutoff1 and --cutoff0 apply to an SNN evaluation only");
     if (options.eva) {
         if (const auto problem = sameFileProblem({options.network, options.test}, {*options.eva}); !problem.empty())
-            return usageError(run.err, problem);
+            return run.usageError(problem);
     }
 
     const auto weights = readNetworkInput(options.network, run.symbols);
     if (!weights.loaded()) return failure(run.err, networkLoadFailure(options.network, weights));
     const TestInput load = readTestVectors(options.test, options.choice, run.symbols, weights.inputDimension);
-    if (!load.usage.empty()) return usageError(run.err, load.usage);
+    if (!load.usage.empty()) return run.usageError(load.usage);
     if (!load.failure.empty()) return failure(run.err, load.failure);
     printNotes(load.notes, run);
     const bool notRead = false;

@@ -32,25 +32,28 @@ WriteOutcome save(const std::filesystem::path& path, const std::string& text, st
 
 int runExport(const ExportOptions& options, const CommandRun& run) {
     if (!options.hvs && !options.sgm && !options.scaling)
-        return usageError(run.err, "give -o NET.hvs, --sgm NET.sgm or --scaling PARAMS: what to write");
+        return run.usageError("give -o NET.hvs, --sgm NET.sgm or --scaling PARAMS: what to write");
     std::vector<std::filesystem::path> outputs;
     for (const auto& output : {options.hvs, options.sgm, options.scaling})
         if (output) outputs.push_back(*output);
     if (const auto problem = sameFileProblem({options.model}, outputs); !problem.empty())
-        return usageError(run.err, problem);
+        return run.usageError(problem);
     if (std::count_if(outputs.begin(), outputs.end(), isStandardStream) > 1)
-        return usageError(run.err, "only one of -o, --sgm and --scaling can be - (standard output)");
+        return run.usageError("only one of -o, --sgm and --scaling can be - (standard output)");
     const auto model = loadModel(options.model, run);
     if (!model) return kFailure;
     const int count = static_cast<int>(model->networks.size());
     if (!options.network && count > 1 && (options.hvs || options.sgm))
-        return usageError(run.err, pathText(options.model) + " holds " + std::to_string(count) +
+        return run.usageError(pathText(options.model) + " holds " + std::to_string(count) +
                                        " networks, and an hvs or sgm file holds one: choose it with --network N" +
                                        networkList(*model));
     if (options.network && *options.network > count)
-        return usageError(run.err, "--network " + std::to_string(*options.network) + ": " + pathText(options.model) +
+        return run.usageError("--network " + std::to_string(*options.network) + ": " + pathText(options.model) +
                                        " holds " + std::to_string(count) + (count == 1 ? " network" : " networks") +
                                        networkList(*model));
+    // Refused before anything is written: no half export.
+    if (options.scaling && !model->scaling)
+        return failure(run.err, pathText(options.model) + " has no scaling to write: leave --scaling out.");
     const ModelNetwork& network = model->networks[static_cast<std::size_t>(options.network.value_or(1) - 1)];
     const auto d = run.symbols.decimal;
     if (options.hvs) {
@@ -64,15 +67,18 @@ int runExport(const ExportOptions& options, const CommandRun& run) {
         run.note("wrote the SNN weights to " + pathText(*options.sgm));
     }
     if (options.scaling) {
-        if (!model->scaling) return failure(run.err, pathText(options.model) + " has no scaling to write.");
         const auto saved = save(*options.scaling, scalingFileText(*model->scaling), run.out);
         if (!saved) return failure(run.err, saveFailure(*options.scaling, saved));
         run.note("wrote the scaling parameters to " + pathText(*options.scaling));
-    } else if (model->scaling && (options.hvs || options.sgm)) {
-        // The window reads the rows as they are: they must be scaled first.
-        run.note("the network takes rows scaled as the model scales them; --scaling PARAMS writes the "
-                 "parameters for lumora-cli scale --restore");
     }
+    // The window and evaluate read rows as they are: without the model's
+    // scaling the network answers wrongly, so even -q says so.
+    if (model->scaling && (options.hvs || options.sgm))
+        printMessage(run.err, "Warning: the network takes rows scaled as the model scales them; scale them first: "
+                              "lumora-cli scale ROWS --restore " +
+                                  (options.scaling ? pathText(*options.scaling) + " -o SCALED"
+                                                   : std::string("PARAMS -o SCALED, with PARAMS written by export "
+                                                                 "--scaling PARAMS")));
     return kSuccess;
 }
 

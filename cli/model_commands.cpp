@@ -1,25 +1,20 @@
 #include "cli/model_commands.h"
 
+#include <cmath>
 #include <iomanip>
 #include <sstream>
 
+#include "cli/class_rows.h"
 #include "cli/json_output.h"
 #include "cli/row_input.h"
 #include "common/number_text.h"
+#include "evaluation/classification_metrics.h"
 #include "model/model_file.h"
 
 namespace lumora::cli {
 namespace {
 
 Json labelJson(const ClassLabel& label) { return label.number ? Json::parse(label.text) : Json(label.text); }
-
-// The model's class of a label text of the data, or nothing.
-std::optional<int> classOfText(const Model& model, std::string_view text) {
-    const ClassLabel label = labelFromText(text);
-    for (std::size_t k = 0; k < model.classes.size(); ++k)
-        if (model.classes[k] == label) return static_cast<int>(k);
-    return std::nullopt;
-}
 
 std::string classList(const Model& model) {
     std::string text;
@@ -34,6 +29,13 @@ InputRequest requestOf(const Model& model, LabelNeed labels, BadRowPolicy badRow
 }
 
 }  // namespace
+
+std::optional<int> classOfText(const Model& model, std::string_view text) {
+    const ClassLabel label = labelFromText(text);
+    for (std::size_t k = 0; k < model.classes.size(); ++k)
+        if (model.classes[k] == label) return static_cast<int>(k);
+    return std::nullopt;
+}
 
 bool namesModelFile(const std::filesystem::path& network) {
     // Standard input is told by its content, as every other input.
@@ -60,16 +62,16 @@ void warnScalingOverflow(const CommandRun& run, int line, const std::filesystem:
 
 int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
     if (options.kind != KindChoice::FromExtension)
-        return usageError(run.err, "--pnn and --snn choose how an hvs or sgm file is evaluated; a model file "
+        return run.usageError("--pnn and --snn choose how an hvs or sgm file is evaluated; a model file "
                                    "decides by its own networks");
     if (const auto problem = sameFileProblem({options.network, options.input}, {options.output}); !problem.empty())
-        return usageError(run.err, problem);
+        return run.usageError(problem);
     const auto model = loadModel(options.network, run);
     if (!model) return kFailure;
     const InputRows input = readInputRows(
         options.input, options.choice, run.symbols,
         requestOf(*model, LabelNeed::Optional, options.emptyForMissing ? BadRowPolicy::KeepAsEmpty : BadRowPolicy::Fail));
-    if (!input.usage.empty()) return usageError(run.err, input.usage);
+    if (!input.usage.empty()) return run.usageError(input.usage);
     if (!input.failure.empty()) return failure(run.err, input.failure);
     printNotes(input, run);
 
@@ -78,6 +80,13 @@ int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
     Json probabilities = Json::array();
     Json lines = Json::array();
     std::string text;
+    // The probabilities follow the label in the order of the model's
+    // classes: a header line names them.
+    if (options.proba) {
+        text = "label";
+        for (const auto& c : model->classes) text += " " + c.text;
+        text += "\n";
+    }
     std::optional<int> beyond;  // the first line the scaling carries beyond single precision
     for (std::size_t i = 0; i < input.size(); ++i) {
         lines.push_back(input.lines[i]);
@@ -114,20 +123,106 @@ int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
     return kSuccess;
 }
 
+namespace {
+
+// Rows the labels, columns the predictions.
+using ConfusionMatrix = std::vector<std::vector<int>>;
+
+// Class k against the others: its precision, recall and F1.
+ClassificationScores classScores(const ConfusionMatrix& confusion, std::size_t k) {
+    Confusion c;
+    for (std::size_t t = 0; t < confusion.size(); ++t)
+        for (std::size_t p = 0; p < confusion.size(); ++p) {
+            const int n = confusion[t][p];
+            if (t == k) (p == k ? c.n1a1 : c.n1a0) += n;
+            else (p == k ? c.n0a1 : c.n0a0) += n;
+        }
+    return scoresOf(c);
+}
+
+int rowsOf(const ConfusionMatrix& confusion, std::size_t k) {
+    int n = 0;
+    for (const int v : confusion[k]) n += v;
+    return n;
+}
+
+void printModelEvaluationJson(std::ostream& out, const EvaluateOptions& options, const Model& model,
+                              const ConfusionMatrix& confusion, std::size_t rows, int correct) {
+    Json classes = Json::array();
+    Json perClass = Json::array();
+    for (std::size_t k = 0; k < model.classes.size(); ++k) {
+        classes.push_back(labelJson(model.classes[k]));
+        const auto scores = classScores(confusion, k);
+        perClass.push_back(Json{{"class", labelJson(model.classes[k])},
+                                {"precision", scores.precision},
+                                {"recall", scores.recall},
+                                {"f1", scores.f1},
+                                {"rows", rowsOf(confusion, k)}});
+    }
+    const double accuracy = rows ? static_cast<double>(correct) / static_cast<double>(rows) : 0.0;
+    out << jsonLine(Json{{"model", pathText(options.network)},
+                         {"test", pathText(options.test)},
+                         {"multi_class", multiClassName(model.multiClass)},
+                         {"classes", classes},
+                         {"rows", rows},
+                         {"correct", correct},
+                         {"accuracy", accuracy},
+                         {"confusion", confusion},
+                         {"per_class", perClass},
+                         {"rows_not_read", false}});
+}
+
+// A fraction as a percentage, "-" where it is undefined.
+std::string percentText(double value, DecimalSymbol d) {
+    return std::isnan(value) ? std::string("-") : formatPercentage(100 * value, d) + "%";
+}
+
+void printModelEvaluationText(std::ostream& out, const EvaluateOptions& options, const Model& model,
+                              const ConfusionMatrix& confusion, std::size_t rows, int correct, DecimalSymbol d) {
+    const auto count = model.classes.size();
+    const double accuracy = rows ? static_cast<double>(correct) / static_cast<double>(rows) : 0.0;
+    std::size_t width = 9;
+    for (const auto& c : model.classes) width = std::max(width, c.text.size() + 2);
+    const auto w = static_cast<int>(width);
+    std::ostringstream table;
+    table << "Evaluated the model " << pathText(options.network) << " on " << pathText(options.test) << ": " << rows
+          << " rows, " << count << " classes\n"
+          << "  accuracy " << correct << "/" << rows << " " << formatPercentage(100 * accuracy, d) << "%\n"
+          << "  rows: the label; columns: the prediction\n  " << std::setw(w) << "";
+    for (const auto& c : model.classes) table << std::setw(w) << c.text;
+    table << "\n";
+    for (std::size_t t = 0; t < count; ++t) {
+        table << "  " << std::setw(w) << model.classes[t].text;
+        for (std::size_t p = 0; p < count; ++p) table << std::setw(w) << confusion[t][p];
+        table << "\n";
+    }
+    table << "  " << std::setw(w) << "" << std::setw(11) << "precision" << std::setw(9) << "recall" << std::setw(9)
+          << "F1" << std::setw(7) << "rows" << "\n";
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto scores = classScores(confusion, k);
+        table << "  " << std::setw(w) << model.classes[k].text << std::setw(11) << percentText(scores.precision, d)
+              << std::setw(9) << percentText(scores.recall, d) << std::setw(9) << percentText(scores.f1, d)
+              << std::setw(7) << rowsOf(confusion, k) << "\n";
+    }
+    out << table.str();
+}
+
+}  // namespace
+
 int runEvaluateWithModel(const EvaluateOptions& options, const CommandRun& run) {
     if (options.kind != KindChoice::FromExtension || options.cutoff1 || options.cutoff0 || options.eva)
-        return usageError(run.err, "--pnn, --snn, --cutoff1, --cutoff0 and -o belong to an hvs or sgm network; a "
-                                   "model file is scored by its labels");
+        return run.usageError("--pnn, --snn, --cutoff1, --cutoff0 and -o belong to an hvs or sgm network; a "
+                              "model file is scored by its labels");
     const auto model = loadModel(options.network, run);
     if (!model) return kFailure;
     const InputRows input = readInputRows(options.test, options.choice, run.symbols,
                                           requestOf(*model, LabelNeed::Required, BadRowPolicy::Fail));
-    if (!input.usage.empty()) return usageError(run.err, input.usage);
+    if (!input.usage.empty()) return run.usageError(input.usage);
     if (!input.failure.empty()) return failure(run.err, input.failure);
     printNotes(input, run);
 
     const auto count = model->classes.size();
-    std::vector<std::vector<int>> confusion(count, std::vector<int>(count, 0));
+    ConfusionMatrix confusion(count, std::vector<int>(count, 0));
     const ModelEvaluator evaluator(*model);
     int correct = 0;
     std::optional<int> beyond;
@@ -144,39 +239,8 @@ int runEvaluateWithModel(const EvaluateOptions& options, const CommandRun& run) 
         correct += predicted == *truth;
     }
     if (beyond) warnScalingOverflow(run, *beyond, options.test);
-    const double accuracy = input.size() ? static_cast<double>(correct) / static_cast<double>(input.size()) : 0.0;
-    if (options.json) {
-        Json classes = Json::array();
-        for (const auto& c : model->classes) classes.push_back(labelJson(c));
-        run.out << jsonLine(Json{{"model", pathText(options.network)},
-                                 {"test", pathText(options.test)},
-                                 {"multi_class", model->multiClass == MultiClass::Binary     ? "binary"
-                                                 : model->multiClass == MultiClass::OneVsOne ? "ovo"
-                                                                                             : "ovr"},
-                                 {"classes", classes},
-                                 {"rows", input.size()},
-                                 {"correct", correct},
-                                 {"accuracy", accuracy},
-                                 {"confusion", confusion},
-                                 {"rows_not_read", false}});
-        return kSuccess;
-    }
-    const auto d = run.symbols.decimal;
-    std::size_t width = 9;
-    for (const auto& c : model->classes) width = std::max(width, c.text.size() + 2);
-    std::ostringstream table;
-    table << "Evaluated the model " << pathText(options.network) << " on " << pathText(options.test) << ": "
-          << input.size() << " rows, " << count << " classes\n"
-          << "  accuracy " << correct << "/" << input.size() << " " << formatPercentage(100 * accuracy, d) << "%\n"
-          << "  rows: the label; columns: the prediction\n  " << std::setw(static_cast<int>(width)) << "";
-    for (const auto& c : model->classes) table << std::setw(static_cast<int>(width)) << c.text;
-    table << "\n";
-    for (std::size_t t = 0; t < count; ++t) {
-        table << "  " << std::setw(static_cast<int>(width)) << model->classes[t].text;
-        for (std::size_t p = 0; p < count; ++p) table << std::setw(static_cast<int>(width)) << confusion[t][p];
-        table << "\n";
-    }
-    run.out << table.str();
+    if (options.json) printModelEvaluationJson(run.out, options, *model, confusion, input.size(), correct);
+    else printModelEvaluationText(run.out, options, *model, confusion, input.size(), correct, run.symbols.decimal);
     return kSuccess;
 }
 

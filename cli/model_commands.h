@@ -16,6 +16,9 @@ bool namesModelFile(const std::filesystem::path& network);
 int runPredictWithModel(const PredictOptions& options, const CommandRun& run);
 int runEvaluateWithModel(const EvaluateOptions& options, const CommandRun& run);
 
+// The model's class of a label text of the data, or nothing.
+std::optional<int> classOfText(const Model& model, std::string_view text);
+
 // The model of `path` ("-": standard input), or a failure already printed.
 std::optional<Model> loadModel(const std::filesystem::path& path, const CommandRun& run);
 

@@ -35,7 +35,7 @@ void setup_plot(CommandParser& parser) {
     auto& o = declared.options;
     auto& problems = declared.problems;
     auto* c = &declared.command;
-    addPositional(*c, "NET", o.network, "the network: an hvs or sgm file, or a model file of two classes");
+    addPositional(*c, "NET", o.network, "the network: an hvs or sgm file, or a model file (--network N for one of several)");
     addPositional(*c, "DATA", o.data, "the labelled rows to draw it over (vpo, CSV, libsvm or table)");
     addInputChoice(*c, problems, o.choice);
     valued(*c, problems, "-o", "the picture to write, .png or .svg (-: a PNG on standard output)", optionalPathInto(o.picture));
@@ -71,6 +71,8 @@ void setup_plot(CommandParser& parser) {
            unitsInto("--cutoff1", 2, kLeastCutoff1, kMostCutoff1, std::string(kCutoff1RangeText), o.cutoff1));
     valued(*c, problems, "--cutoff0", "the outputs picture's 0-vec cutoff (default " + defaultCutoffText(kInitialCutoff0) + ")",
            unitsInto("--cutoff0", 2, kLeastCutoff0, kMostCutoff0, std::string(kCutoff0RangeText), o.cutoff0));
+    valued(*c, problems, "--network", "which network of a model of several (1 to N, as export lists them)",
+           intInto("--network", 1, 32767, o.networkNumber));
     c->footer("Without --strip1, --strip0, --ones, --zeros or --all the build of NET is not known and its strips are "
               "not drawn (what is not given takes build's default); a model file knows its build.");
 }

@@ -31,6 +31,7 @@ struct PlotOptions : CommonOptions {
     std::optional<std::int16_t> cutoff1;  // hundredths
     std::optional<std::int16_t> cutoff0;
     InputChoice choice;  // how DATA is read
+    std::optional<int> networkNumber;  // 1-based: which network of a model of several
 
     bool buildDescribed() const { return strip1 || strip0 || ones || zeros || all; }
 };

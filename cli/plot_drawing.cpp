@@ -38,6 +38,7 @@ std::string plotProblem(const PlotOptions& o, bool model) {
         return "--strip1, --strip0, --ones, --zeros and --all describe a build; the outputs picture takes none";
     if (!o.outputs && (o.cutoff1 || o.cutoff0)) return "--cutoff1 and --cutoff0 apply to the outputs picture only";
     if (o.all && (o.ones || o.zeros)) return "--all and --ones/--zeros cannot be given together";
+    if (!model && o.networkNumber) return "--network chooses a network of a model file; an hvs or sgm file holds one";
     if (model && o.buildDescribed()) return "a model file knows its build: --strip1, --strip0, --ones, --zeros and --all are not given with it";
     // From standard input the network is taken as the SNN the picture needs.
     if (!model && o.outputs && !isStandardStream(o.network) && NetworkFileKind(pathText(o.network)).kind != "SNN")
@@ -59,6 +60,9 @@ struct PlotNetwork {
     NetworkWeights weights;
     std::int16_t inputDimension = 0;
     std::optional<Model> model;
+    std::size_t index = 0;  // which of the model's networks
+
+    const ModelNetwork& modelNetwork() const { return model->networks[index]; }
 };
 
 // The selection the build used, told the way lumora-cli build takes it:
@@ -122,7 +126,7 @@ InputChoice choiceFor(const PlotOptions& o, const PlotNetwork& net) {
     InputChoice choice = o.choice;
     if (net.model && !choice.positive) {
         const auto& m = *net.model;
-        choice.positive = m.classes[static_cast<std::size_t>(m.networks[0].positive)].text;
+        choice.positive = m.classes[static_cast<std::size_t>(net.modelNetwork().positive)].text;
     }
     return choice;
 }
@@ -143,17 +147,68 @@ void scaleForModel(VectorSet& set, const PlotNetwork& net, const CommandRun& run
     }
 }
 
+// The data a picture draws: its 1-vecs and 0-vecs and the names of its two
+// components, or why they cannot be drawn.
+struct PlotData {
+    std::optional<VectorSet> set;
+    std::vector<std::string> featureNames;
+    std::string usage;
+    std::string failure;
+};
+
+// The rows of a network of a model of several: its 1-vecs' class against
+// its 0-vecs' class (or every other class); rows of other classes are left
+// out, as the build left them.
+PlotData modelNetworkRows(const PlotOptions& o, const PlotNetwork& net, const CommandRun& run) {
+    PlotData data;
+    const Model& model = *net.model;
+    const InputRows input = readInputRows(o.data, o.choice, run.symbols,
+                                          InputRequest{LabelNeed::Required, model.featureCount, BadRowPolicy::Skip});
+    data.usage = input.usage;
+    data.failure = input.failure;
+    if (!input.ok()) return data;
+    printNotes(input, run);
+    const ModelNetwork& n = net.modelNetwork();
+    RowVectors rows;
+    rows.dimension = input.dimension;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        const auto c = classOfText(model, input.labels[i].value_or(""));
+        if (!c || (*c != n.positive && n.negative && *c != *n.negative)) continue;
+        const auto row = input.row(i);
+        rows.values.insert(rows.values.end(), row.begin(), row.end());
+        rows.outputs.emplace_back(static_cast<std::int8_t>(*c == n.positive));
+    }
+    std::string tooMany;
+    data.set = vectorSetOf(rows, tooMany);
+    if (!data.set) data.failure = pathText(o.data) + ": " + tooMany;
+    data.featureNames = input.featureNames;
+    return data;
+}
+
+PlotData plotRows(const PlotOptions& o, const PlotNetwork& net, const CommandRun& run) {
+    if (net.model && net.model->networks.size() > 1) return modelNetworkRows(o, net, run);
+    PlotData data;
+    const RowInput read = readLabelledRows(o.data, choiceFor(o, net), {run.symbols.decimal, run.symbols.grouping});
+    data.usage = read.usage;
+    data.failure = read.failure;
+    if (!read.ok()) return data;
+    printNotes(read, run);
+    std::string tooMany;
+    data.set = vectorSetOf(read.rows, tooMany);
+    if (!data.set) data.failure = pathText(o.data) + ": " + tooMany;
+    data.featureNames = read.featureNames;
+    return data;
+}
+
 int plotNetwork(const PlotOptions& o, const PlotNetwork& net, const CommandRun& run) {
     const NetworkWeights& network = net.weights;
     if (network.inputDimension() != 2)
         return failure(run.err, "The network picture needs a network of input dimension 2; " + pathText(o.network) +
                                     " has input dimension " + std::to_string(network.inputDimension()) + ".");
-    const RowInput data = readLabelledRows(o.data, choiceFor(o, net), {run.symbols.decimal, run.symbols.grouping});
-    if (!data.usage.empty()) return usageError(run.err, data.usage);
+    PlotData data = plotRows(o, net, run);
+    if (!data.usage.empty()) return run.usageError(data.usage);
     if (!data.failure.empty()) return failure(run.err, data.failure);
-    std::string tooMany;
-    auto loaded = vectorSetOf(data.rows, tooMany);
-    if (!loaded) return failure(run.err, pathText(o.data) + ": " + tooMany);
+    auto& loaded = data.set;
     scaleForModel(*loaded, net, run);
     const VectorSet& set = *loaded;
     if (const auto problem = networkPictureProblem(network, set); !problem.empty())
@@ -161,7 +216,7 @@ int plotNetwork(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
     std::optional<BuildOfNetwork> build;
     if (net.model) {
         // The first vectors of each kind, as the build took them.
-        const auto& n = net.model->networks[0];
+        const auto& n = net.modelNetwork();
         const Selection selection{static_cast<std::int16_t>(std::min<int>(n.ones, set.numEx)),
                                   static_cast<std::int16_t>(std::min<int>(n.zeros, set.numXx))};
         build = BuildOfNetwork{selection, static_cast<float>(net.model->strip1), static_cast<float>(net.model->strip0),
@@ -169,14 +224,21 @@ int plotNetwork(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
     } else if (o.buildDescribed()) {
         std::string error;
         const auto selection = describedSelection(o, set, error);
-        if (!selection) return usageError(run.err, error);
+        if (!selection) return run.usageError(error);
         const float strip1 = o.strip1.value_or(stripWidth(kDefaultStrip1Thousandths));
         const float strip0 = o.strip0.value_or(stripWidth(kDefaultStrip0Thousandths));
         build = BuildOfNetwork{*selection, strip1, strip0, smallestDistance(set, *selection)};
     }
     std::string title = "Network " + titleName(o.network) + " over " + titleName(o.data);
     if (net.model && net.model->scaling) title += " (scaled)";
-    const NetworkPictureInput input{network, set, build, run.symbols.decimal, title};
+    NetworkPictureInput input{network, set, build, run.symbols.decimal, title};
+    // The axes take the names of the data's header, else the model's.
+    std::vector<std::string> names = data.featureNames;
+    if (names.size() != 2 && net.model && net.model->featureNames) names = *net.model->featureNames;
+    if (names.size() == 2) {
+        input.xAxis = names[0];
+        input.yAxis = names[1];
+    }
     return save(o, sizeOf(o, QSize(kNetworkPictureSize.first, kNetworkPictureSize.second)),
                 [&input](QPainter& painter, QSize size) { paintNetworkPicture(painter, size, input); },
                 "network picture", run);
@@ -184,14 +246,23 @@ int plotNetwork(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
 
 int plotOutputs(const PlotOptions& o, const PlotNetwork& net, const CommandRun& run) {
     const auto d = run.symbols.decimal;
-    TestInput load = readTestVectors(o.data, choiceFor(o, net), {d, run.symbols.grouping}, net.inputDimension);
-    if (!load.usage.empty()) return usageError(run.err, load.usage);
-    if (!load.failure.empty()) return failure(run.err, load.failure);
-    scaleForModel(*load.set, net, run);
-    const VectorSet& test = *load.set;
+    std::optional<VectorSet> loaded;
+    if (net.model && net.model->networks.size() > 1) {
+        PlotData data = modelNetworkRows(o, net, run);
+        if (!data.usage.empty()) return run.usageError(data.usage);
+        if (!data.failure.empty()) return failure(run.err, data.failure);
+        loaded = std::move(data.set);
+    } else {
+        TestInput load = readTestVectors(o.data, choiceFor(o, net), {d, run.symbols.grouping}, net.inputDimension);
+        if (!load.usage.empty()) return run.usageError(load.usage);
+        if (!load.failure.empty()) return failure(run.err, load.failure);
+        loaded = std::move(load.set);
+    }
+    scaleForModel(*loaded, net, run);
+    const VectorSet& test = *loaded;
     // A model's SNN: its layers times their gains, in full precision.
     const NetworkWeights snn =
-        net.model ? sigmoidLayers(net.weights, net.model->networks[0].gains) : net.weights;
+        net.model ? sigmoidLayers(net.weights, net.modelNetwork().gains) : net.weights;
     auto evaluation = runSnnEvaluation(snn, test, d);
     if (!evaluation) return failure(run.err, networkNotEvaluable(o.network));
     if (o.cutoff1) moveCutoff1(*evaluation, test, *o.cutoff1, d);
@@ -207,18 +278,23 @@ int plotOutputs(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
 
 int runPlot(const PlotOptions& o, const CommandRun& run) {
     if (const auto problem = standardInputProblem({o.network, o.data}); !problem.empty())
-        return usageError(run.err, problem);
+        return run.usageError(problem);
     const bool model = namesModelFile(o.network);
-    if (const auto problem = plotProblem(o, model); !problem.empty()) return usageError(run.err, problem);
+    if (const auto problem = plotProblem(o, model); !problem.empty()) return run.usageError(problem);
     PlotNetwork net;
     if (model) {
         net.model = loadModel(o.network, run);
         if (!net.model) return kFailure;
-        if (net.model->networks.size() != 1)
-            return usageError(run.err, "a picture shows one network, and " + pathText(o.network) + " holds " +
-                                           std::to_string(net.model->networks.size()) +
-                                           ": lumora-cli export --network N writes one as hvs and sgm files");
-        net.weights = net.model->networks[0].weights;
+        const auto count = net.model->networks.size();
+        if (count > 1 && !o.networkNumber)
+            return run.usageError("a picture shows one network, and " + pathText(o.network) + " holds " +
+                                  std::to_string(count) + ": choose it with --network N (1 to " +
+                                  std::to_string(count) + ", as lumora-cli export lists them)");
+        if (o.networkNumber && static_cast<std::size_t>(*o.networkNumber) > count)
+            return run.usageError("--network " + std::to_string(*o.networkNumber) + ": " + pathText(o.network) + " holds " +
+                                  std::to_string(count) + (count == 1 ? " network" : " networks"));
+        net.index = static_cast<std::size_t>(o.networkNumber.value_or(1) - 1);
+        net.weights = net.modelNetwork().weights;
         net.inputDimension = net.weights.inputDimension();
     } else {
         const auto weights = readNetworkInput(o.network, {run.symbols.decimal, run.symbols.grouping});

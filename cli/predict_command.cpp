@@ -14,13 +14,13 @@ namespace lumora::cli {
 
 int runPredict(const PredictOptions& options, const CommandRun& run) {
     if (const auto problem = standardInputProblem({options.network, options.input}); !problem.empty())
-        return usageError(run.err, problem);
+        return run.usageError(problem);
     if (namesModelFile(options.network)) return runPredictWithModel(options, run);
-    if (options.proba) return usageError(run.err, "--proba needs a model file: an hvs or sgm network knows no classes");
+    if (options.proba) return run.usageError("--proba needs a model file: an hvs or sgm network knows no classes");
     const auto decision = decideKind(options.kind, options.network);
-    if (!decision.error.empty()) return usageError(run.err, decision.error);
+    if (!decision.error.empty()) return run.usageError(decision.error);
     if (const auto problem = sameFileProblem({options.network, options.input}, {options.output}); !problem.empty())
-        return usageError(run.err, problem);
+        return run.usageError(problem);
     const auto weights = readNetworkInput(options.network, run.symbols);
     if (!weights.loaded()) return failure(run.err, networkLoadFailure(options.network, weights));
     const NetworkWeights& network = *weights.network;
@@ -29,7 +29,7 @@ int runPredict(const PredictOptions& options, const CommandRun& run) {
     const InputRequest request{LabelNeed::Optional, weights.inputDimension,
                                options.emptyForMissing ? BadRowPolicy::KeepAsEmpty : BadRowPolicy::Fail};
     const InputRows input = readInputRows(options.input, options.choice, run.symbols, request);
-    if (!input.usage.empty()) return usageError(run.err, input.usage);
+    if (!input.usage.empty()) return run.usageError(input.usage);
     if (!input.failure.empty()) return failure(run.err, input.failure);
     printNotes(input, run);
     if (!canEvaluate(network, weights.inputDimension))

@@ -134,6 +134,8 @@ InputRows fromForeign(std::FILE* file, const std::filesystem::path& path, const 
     }
     input.dimension = table.dimension;
     input.featureNames = std::move(table.featureNames);
+    input.format = options.format;
+    input.header = std::move(table.header);
     const auto n = static_cast<std::size_t>(table.dimension);
     const auto addRow = [&](TableRow&& row, bool usable, std::string reason) {
         if (usable) input.values.insert(input.values.end(), row.values.begin(), row.values.end());
@@ -187,6 +189,14 @@ InputRows readInputRows(const std::filesystem::path& path, const InputChoice& ch
         }
         InputRows input = readsAsVpo(path, choice) ? fromVpo(opened.file, path, symbols, request)
                                                    : fromForeign(opened.file, path, choice, request);
+        // Standard input has no extension to tell its format: say how to
+        // give it when the vpo reading failed.
+        if (choice.format == InputFormat::Guess && isStandardStream(path)) {
+            std::string& problem = !input.failure.empty() ? input.failure : input.usage;
+            if (!problem.empty())
+                problem += "\nStandard input is read as a vpo file; give --format csv, libsvm or table for "
+                           "other rows.";
+        }
         if (input.ok() && input.lines.empty()) input.failure = noRowsText(path);
         if (input.ok() && request.labels == LabelNeed::Required &&
             std::any_of(input.labels.begin(), input.labels.end(), [](const auto& l) { return !l; }))

@@ -16,6 +16,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/command_support.h"
+#include "data/foreign_table.h"
 #include "data/row_vectors.h"
 #include "data/vector_set.h"
 #include "weights/weight_reader.h"
@@ -52,6 +53,8 @@ struct InputRows {
     std::vector<std::string> reasons;                // why a row is not usable (empty for usable rows)
     std::vector<std::string> featureNames;           // one per component when a header named them
     bool vpo = false;                                // read as a vpo file (labels are "1" and "0")
+    std::optional<TableFormat> format;               // a foreign file's format
+    std::vector<std::string> header;                 // a foreign file's header fields, when it had a header
 
     std::vector<std::string> notes;  // what was read and left out, for standard error (-q silences them)
     std::string failure;             // not empty: the input was rejected (exit 1)

@@ -14,13 +14,14 @@
 
 namespace lumora::cli {
 
-enum class ScaleRange { ZeroToOne, MinusOneToOne };
-
 struct ScaleOptions : CommonOptions {
     std::filesystem::path input;
     InputChoice choice;
     std::filesystem::path output = "-";
-    ScaleRange range = ScaleRange::ZeroToOne;
+    // The range each component is mapped to: any lower bound below any
+    // upper one.
+    float low = 0.0f;
+    float high = 1.0f;
     std::optional<std::filesystem::path> save;
     std::optional<std::filesystem::path> restore;
 };

@@ -93,6 +93,12 @@ NumberFormatProbeResult classifyProbeText(std::string_view text) {
     return result;
 }
 
+std::optional<DecimalSymbol> decimalSymbolOf(const DetectedSymbols& detected) {
+    if (detected.decimal == ".") return DecimalSymbol::Point;
+    if (detected.decimal == ",") return DecimalSymbol::Comma;
+    return std::nullopt;
+}
+
 std::string mainConflictMessage(const DetectedSymbols& detected) {
     const std::string between = "     AND     ";
     return joinLines({

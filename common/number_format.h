@@ -4,6 +4,7 @@
 // exercised without touching the process locale.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,11 @@ std::string probeText(std::string_view decimalPoint, std::string_view groupSepar
 // accepted when the pair is ("." ",") or ("," ".").  Characters are counted
 // as UTF-8 code points, not bytes.
 NumberFormatProbeResult classifyProbeText(std::string_view text);
+
+// The decimal symbol of a probed format when it is "." or ",", whatever its
+// grouping symbol (a blank, a no-break space, none): the programs without a
+// window read and write vpo numbers with it, and need no grouping.
+std::optional<DecimalSymbol> decimalSymbolOf(const DetectedSymbols& detected);
 
 // The message boxes shown on a conflict, each line ended by CR LF.
 std::string mainConflictMessage(const DetectedSymbols& detected);

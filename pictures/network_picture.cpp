@@ -214,7 +214,8 @@ void paintVectors(QPainter& painter, const PlaneFrame& frame, const VectorSet& v
     paintKind(vectors.ex, onesUsed, kPictureOneVec);
 }
 
-void paintPlaneAxes(QPainter& painter, const PlaneFrame& frame, DecimalSymbol decimal, double em) {
+void paintPlaneAxes(QPainter& painter, const PlaneFrame& frame, const NetworkPictureInput& input, double em) {
+    const DecimalSymbol decimal = input.decimal;
     const QRectF plot = frame.plot();
     const QRectF plane = frame.plane();
     drawPlotFrame(painter, plot);
@@ -229,7 +230,7 @@ void paintPlaneAxes(QPainter& painter, const PlaneFrame& frame, DecimalSymbol de
         drawLeftTick(painter, plot, frame.toPixel(0, y).y(), QString::fromStdString(tickText(y, ys.decimals, decimal)),
                      em);
     }
-    drawAxisTitles(painter, plot, em, QStringLiteral("component 1"), QStringLiteral("component 2"), 0.6 * em);
+    drawAxisTitles(painter, plot, em, QString::fromStdString(input.xAxis), QString::fromStdString(input.yAxis), 0.6 * em);
 }
 
 // One legend line: a swatch drawn by `swatch` in a square of one em, then
@@ -413,7 +414,7 @@ void paintNetworkPicture(QPainter& painter, QSize size, const NetworkPictureInpu
         painter.restore();
         paintFittedNetworkLegend(painter, layout, input, sides);
     }
-    paintPlaneAxes(painter, frame, input.decimal, layout.em);
+    paintPlaneAxes(painter, frame, input, layout.em);
     painter.setFont(pictureFont(layout.em * 1.1, true));
     painter.setPen(kAxisText);
     painter.drawText(layout.title, Qt::AlignCenter, QString::fromStdString(input.title));

@@ -41,6 +41,9 @@ struct NetworkPictureInput {
     std::optional<BuildOfNetwork> build;
     DecimalSymbol decimal = DecimalSymbol::Point;
     std::string title;
+    // The axes' titles: the data's names of its two components, when known.
+    std::string xAxis = "component 1";
+    std::string yAxis = "component 2";
 };
 
 // Which sides of first-layer neuron h the cells use: +1 where its activation

@@ -428,6 +428,7 @@ ForeignTable readForeignTable(std::FILE* file, const TableReadOptions& options) 
         return table;
     }
     table.hadHeader = read.hadHeader;
+    table.header = read.header;
     keepRowsOfOneFieldCount(read, options, table);
     padToTheWidestRow(options, table);
     if (options.format != TableFormat::Libsvm && read.hadHeader && !table.rows.empty())

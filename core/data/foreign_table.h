@@ -41,6 +41,7 @@ struct ForeignTable {
     int dimension = 0;
     bool hadHeader = false;
     std::vector<std::string> featureNames;  // the header's names of the components, when it had one per component
+    std::vector<std::string> header;        // the header's fields as they were, when it had one
     std::vector<SkippedRow> skipped;
     std::string error;  // not empty: the file could not be read at all; names the line (and field)
 

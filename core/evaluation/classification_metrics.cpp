@@ -1,9 +1,10 @@
 #include "evaluation/classification_metrics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
-#include <random>
 
 namespace lumora {
 namespace {
@@ -12,13 +13,13 @@ double ratio(double part, double whole) {
     return whole > 0 ? part / whole : std::numeric_limits<double>::quiet_NaN();
 }
 
-// A shuffle whose result depends only on the seed (std::shuffle's use of the
-// engine is not fixed by the standard).
-void shuffleBySeed(std::vector<int>& items, std::mt19937& random) {
-    for (std::size_t i = items.size(); i > 1; --i) {
-        const auto j = static_cast<std::size_t>(random() % i);
-        std::swap(items[i - 1], items[j]);
-    }
+// SplitMix64's finaliser: a few integer steps that any language repeats
+// exactly, so that another program can deal out the same folds.
+std::uint64_t mixed(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
 }
 
 }  // namespace
@@ -41,13 +42,17 @@ std::vector<int> stratifiedFolds(const std::vector<bool>& ones, int folds, std::
 
 std::vector<int> stratifiedClassFolds(const std::vector<int>& classes, int classCount, int folds, std::uint32_t seed) {
     std::vector<int> fold(classes.size(), 0);
-    std::mt19937 random(seed);
+    std::vector<std::uint64_t> key(classes.size());
+    for (std::size_t i = 0; i < classes.size(); ++i) key[i] = mixed((std::uint64_t{seed} << 32) + i);
     int next = 0;  // each class continues where the one before left off
     for (int kind = classCount - 1; kind >= 0; --kind) {
         std::vector<int> members;
         for (std::size_t i = 0; i < classes.size(); ++i)
             if (classes[i] == kind) members.push_back(static_cast<int>(i));
-        shuffleBySeed(members, random);
+        std::sort(members.begin(), members.end(), [&key](int a, int b) {
+            const auto ka = key[static_cast<std::size_t>(a)], kb = key[static_cast<std::size_t>(b)];
+            return ka != kb ? ka < kb : a < b;
+        });
         for (const int member : members) {
             fold[static_cast<std::size_t>(member)] = next;
             next = (next + 1) % folds;

@@ -35,6 +35,11 @@ std::vector<int> stratifiedFolds(const std::vector<bool>& ones, int folds, std::
 
 // The same for `classCount` classes (0 to classCount - 1), dealt out from
 // the last class to the first, so that two classes give the folds above.
+// The order within a class is the rule other programs repeat to get the
+// same folds (the Python package's StratifiedFolds does): row i (from 0)
+// has the key SplitMix64((seed << 32) + i), each class's rows go by rising
+// key, and the rows of all classes are dealt to folds 0, 1, ..., K-1, 0, ...
+// in that order, one counter running through the classes.
 std::vector<int> stratifiedClassFolds(const std::vector<int>& classes, int classCount, int folds, std::uint32_t seed);
 
 // Cross-validation's folds and seed when none are asked for.

@@ -19,9 +19,10 @@
 #include "data/row_vectors.h"
 #include "data/vpo_rows.h"
 #include "evaluation/batch_evaluation.h"
-#include "weights/layer_gains.h"
+#include "evaluation/classification_metrics.h"
 #include "fit/fit.h"
 #include "model/model_file.h"
+#include "weights/layer_gains.h"
 #include "weights/weight_reader.h"
 #include "weights/weight_writer.h"
 
@@ -175,6 +176,23 @@ LUMORA_CORE_API char* lumora_check_fit_parameters(const lumora_fit_parameters* p
     } catch (...) {
         return ownedText("not enough memory");
     }
+}
+
+LUMORA_CORE_API lumora_status lumora_stratified_folds(const int32_t* classes, size_t count, int class_count,
+                                                      int folds, uint32_t seed, int32_t* fold_of, char** problem) {
+    return guarded(problem, [&]() -> lumora_status {
+        if (folds < 2) return fail(problem, LUMORA_CORE_INVALID, "folds must be at least 2, not " + std::to_string(folds));
+        if (count > 0 && (classes == nullptr || fold_of == nullptr))
+            return fail(problem, LUMORA_CORE_INVALID, "no rows or no room for their folds");
+        const std::vector<int> of(classes, classes + count);
+        for (const int c : of)
+            if (c < 0 || c >= class_count)
+                return fail(problem, LUMORA_CORE_INVALID,
+                            "a class index " + std::to_string(c) + " beyond 0 to " + std::to_string(class_count - 1));
+        const auto dealt = lumora::stratifiedClassFolds(of, class_count, folds, seed);
+        std::copy(dealt.begin(), dealt.end(), fold_of);
+        return succeed(problem);
+    });
 }
 
 LUMORA_CORE_API lumora_status lumora_fit(const float* rows, size_t count, int dimension, const int32_t* class_of,

@@ -107,6 +107,12 @@ typedef struct lumora_fit_parameters {
 
 LUMORA_CORE_API void lumora_fit_defaults(lumora_fit_parameters *parameters);
 
+/* The stratified folds of lumora-cli cv --folds `folds` --seed `seed`: the
+ * fold (0 to folds - 1) of each of `count` rows of class indices `classes`
+ * (0 to class_count - 1) into `fold_of`. */
+LUMORA_CORE_API lumora_status lumora_stratified_folds(const int32_t *classes, size_t count, int class_count,
+                                                      int folds, uint32_t seed, int32_t *fold_of, char **problem);
+
 /* NULL when the parameters are sound, else the message (free it). */
 LUMORA_CORE_API char *lumora_check_fit_parameters(const lumora_fit_parameters *parameters);
 

@@ -20,9 +20,9 @@ from ._version import __version__
 
 def __getattr__(name):
     # scikit-learn takes a while to import: only the classifier needs it.
-    if name == "LumoraClassifier":
-        from .classifier import LumoraClassifier
-        return LumoraClassifier
+    if name in ("LumoraClassifier", "StratifiedFolds"):
+        from . import classifier
+        return getattr(classifier, name)
     if name == "load_model":
         from ._model import load_model
         return load_model
@@ -36,6 +36,7 @@ __all__ = [
     "InconsistentData",
     "LumoraClassifier",
     "LumoraError",
+    "StratifiedFolds",
     "ModelFileError",
     "Network",
     "NetworkTooLarge",

@@ -19,6 +19,7 @@ _SYSTEM_NAME = "libLumoraCore.so.1"
 OK, INVALID, INCONSISTENT, NO_PROGRESS, OUT_OF_MEMORY, TOO_LARGE, FILE, PRECISION, UNREADABLE = range(9)
 ONE_VS_ONE, ONE_VS_REST = 1, 2
 BINARY = 0
+PROGRESS_START, PROGRESS_STEP, PROGRESS_END = range(3)
 SCALE_NONE, SCALE_ZERO_TO_ONE, SCALE_MINUS_ONE_TO_ONE = 0, 1, 2
 PNN, SNN = 0, 1
 
@@ -124,6 +125,8 @@ def _bind(lib):
     model_p = ctypes.c_void_p
     lib.lumora_free.argtypes = [ctypes.c_void_p]
     lib.lumora_fit_defaults.argtypes = [P(FitParameters)]
+    lib.lumora_stratified_folds.argtypes = [P(ctypes.c_int32), ctypes.c_size_t, ctypes.c_int, ctypes.c_int,
+                                            ctypes.c_uint32, P(ctypes.c_int32), text_p]
     lib.lumora_check_fit_parameters.argtypes = [P(FitParameters)]
     lib.lumora_check_fit_parameters.restype = ctypes.c_void_p
     lib.lumora_fit.argtypes = [P(ctypes.c_float), ctypes.c_size_t, ctypes.c_int, P(ctypes.c_int32), P(_Label),
@@ -181,6 +184,19 @@ def defaults():
     parameters = FitParameters()
     library().lumora_fit_defaults(ctypes.byref(parameters))
     return parameters
+
+
+def stratified_folds(codes, class_count, folds, seed):
+    """The fold of each row of class indices `codes`, as lumora-cli cv deals them."""
+    codes = np.ascontiguousarray(codes, dtype=np.int32)
+    fold_of = np.zeros(len(codes), dtype=np.int32)
+    problem = ctypes.c_void_p()
+    pointer = ctypes.POINTER(ctypes.c_int32)
+    status = library().lumora_stratified_folds(codes.ctypes.data_as(pointer), len(codes), int(class_count), int(folds),
+                                               int(seed), fold_of.ctypes.data_as(pointer), ctypes.byref(problem))
+    if status != OK:
+        _raise(status, _take_text(problem.value), None)
+    return fold_of.astype(np.int64)
 
 
 def check(parameters):

@@ -3,7 +3,10 @@
 from __future__ import annotations
 
 import numbers
+import sys
+import time
 import warnings
+from itertools import combinations
 from typing import Optional
 
 import numpy as np
@@ -116,7 +119,8 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         `predict_proba` and `decision_function`; None keeps the engine's g3.
     n_jobs : int or None
         Threads of the engine for each build; -1 every core this process may
-        use, -2 all but one, and so on; None every core.
+        use, -2 all but one, and so on; None is one, as everywhere in
+        scikit-learn, so that a parallel search does not oversubscribe.
     scale : "minmax" or None
         "minmax" maps each feature from its training minimum and maximum to
         [0, 1] before the networks see it, as `lumora-cli scale` does; the
@@ -124,6 +128,10 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         the features to the engine as they are.
     multi_class : "ovo" or "ovr"
         How more than two classes are split into two-class builds.
+    verbose : int
+        0 is silent; 1 or more writes a line to standard error as each
+        network's build starts and ends (its classes and vectors, then H, C
+        and the seconds), as lumora-cli reports a build.
 
     Attributes
     ----------
@@ -157,7 +165,7 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
 
     def __init__(self, strip1: float = STRIP_DEFAULT_1, strip0: float = STRIP_DEFAULT_0, positive=None,
                  error: Optional[float] = None, n_jobs: Optional[int] = None, scale: Optional[str] = "minmax",
-                 multi_class: str = "ovo") -> None:
+                 multi_class: str = "ovo", verbose: int = 0) -> None:
         self.strip1 = strip1
         self.strip0 = strip0
         self.positive = positive
@@ -165,6 +173,7 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         self.n_jobs = n_jobs
         self.scale = scale
         self.multi_class = multi_class
+        self.verbose = verbose
 
     # ---- input checks -------------------------------------------------------
 
@@ -181,9 +190,15 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
 
     def _check_input(self, X):
         if HAVE_SKLEARN:
-            if _sklearn_validate_data is not None:
-                return _sklearn_validate_data(self, X, reset=False, dtype=(np.float64, np.float32))
-            return self._validate_data(X, reset=False, dtype=(np.float64, np.float32))
+            with warnings.catch_warnings():
+                # The feature names are kept for reports (a model of lumora-cli
+                # has them from its CSV header); a plain array is no mistake.
+                if not hasattr(X, "columns"):
+                    warnings.filterwarnings("ignore", message="X does not have valid feature names",
+                                            category=UserWarning)
+                if _sklearn_validate_data is not None:
+                    return _sklearn_validate_data(self, X, reset=False, dtype=(np.float64, np.float32))
+                return self._validate_data(X, reset=False, dtype=(np.float64, np.float32))
         X = _plain_arrays(X)
         if X.shape[1] != self.n_features_in_:
             raise ValueError(f"X has {X.shape[1]} features, but {type(self).__name__} is expecting "
@@ -241,7 +256,7 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
             raise ValueError(f'multi_class must be "ovo" or "ovr", not {self.multi_class!r}')
         p.scale = _core.SCALE_ZERO_TO_ONE if self.scale == "minmax" else _core.SCALE_NONE
         p.multi_class = _core.ONE_VS_REST if self.multi_class == "ovr" else _core.ONE_VS_ONE
-        p.threads = threads_of(self.n_jobs)
+        p.threads = 1 if self.n_jobs is None else threads_of(self.n_jobs)
         p.program = f"lumora (Python) {__version__}".encode()
         if self.positive is not None and len(classes) == 2:
             matches = np.flatnonzero(classes == self.positive)
@@ -264,16 +279,30 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         parameters = self._parameters(classes)
         check_single_range(X)
         names = getattr(self, "feature_names_in_", None)
+        progress = _VerboseProgress(self._plan_names(classes, parameters)) if self.verbose else None
         try:
             model = _run_aside(lambda: _core.fit(np.ascontiguousarray(X, dtype=np.float32), codes.ravel(),
                                                  [_label_text(c) for c in classes], parameters,
-                                                 feature_names=None if names is None else list(names)))
+                                                 feature_names=None if names is None else list(names),
+                                                 progress=progress))
         except (NoProgress, InconsistentData) as error:
             if self.scale is None and getattr(error, "rows", None) is None:
                 error.args = (str(error) + ' The features are not scaled: LumoraClassifier(scale="minmax") scales '
                               "them to a small range.",) + error.args[1:]
             raise
         self._take_model(model, classes)
+
+    def _plan_names(self, classes, parameters):
+        """How each network of the fit's plan is named: its classes."""
+        if len(classes) == 2:
+            one = parameters.positive if parameters.positive >= 0 else 1
+            plan = [(one, 1 - one)]
+        elif self.multi_class == "ovo":
+            plan = [(j, i) for i, j in combinations(range(len(classes)), 2)]
+        else:
+            plan = [(k, None) for k in range(len(classes))]
+        return [f"{classes[one]!r} against {'the rest' if zero is None else repr(classes[zero])}"
+                for one, zero in plan]
 
     def _take_model(self, model, classes):
         """The fitted attributes of a core model."""
@@ -449,3 +478,63 @@ def _labels_array(labels):
             return np.array([int(text) for text, _ in labels], dtype=np.int64)
         return np.array(values, dtype=np.float64)
     return np.array([float(text) if number else text for text, number in labels], dtype=object)
+
+
+
+class StratifiedFolds:
+    """The stratified K folds of `lumora-cli cv --folds K --seed S`, as a scikit-learn splitter.
+
+    Given the same rows in the same order, the same labels and the same
+    seed, every row falls in the fold the CLI puts it in, so that a grid
+    search and `cv` compare the same splits.  The rule: row i (from 0) has
+    the key SplitMix64((seed << 32) + i); the classes, in sorted order, are
+    taken from the last to the first, each class's rows by rising key (ties
+    by row), and dealt to folds 0, 1, ..., K-1, 0, ... with one counter
+    running through the classes.  (The CLI drops exact duplicate rows before
+    it deals: give it the same rows, without duplicates.)  The folds come
+    from the core library, from the same code as the CLI's.
+    """
+
+    def __init__(self, n_splits: int = 5, seed: int = 0) -> None:
+        self.n_splits = n_splits
+        self.seed = seed
+
+    def get_n_splits(self, X=None, y=None, groups=None) -> int:
+        return self.n_splits
+
+    def folds(self, y) -> np.ndarray:
+        """The fold (0 to n_splits - 1) of each row of labels y."""
+        if int(self.n_splits) < 2:
+            raise ValueError(f"n_splits must be at least 2, not {self.n_splits!r}")
+        if not 0 <= int(self.seed) <= 0xFFFFFFFF:
+            raise ValueError(f"seed must be from 0 to 4294967295, not {self.seed!r}")
+        classes, codes = np.unique(np.asarray(y), return_inverse=True)
+        return _core.stratified_folds(codes.ravel(), len(classes), int(self.n_splits), int(self.seed))
+
+    def split(self, X, y, groups=None):
+        fold = self.folds(y)
+        rows = np.arange(len(fold))
+        for k in range(int(self.n_splits)):
+            yield rows[fold != k], rows[fold == k]
+
+
+class _VerboseProgress:
+    """verbose's lines: one as each network's build starts, one as it ends (H, C and the seconds)."""
+
+    def __init__(self, names):
+        self._names = names
+        self._started = 0.0
+        self._shape = (0, 0)
+
+    def __call__(self, event):
+        k, count = event["network"], event["networks"]
+        which = f"network {k + 1} of {count} ({self._names[k] if k < len(self._names) else k + 1})"
+        if event["kind"] == _core.PROGRESS_START:
+            self._started = time.monotonic()
+            self._shape = (0, 0)
+            print(f"Building {which}: {event['ones']} 1-vecs, {event['zeros']} 0-vecs", file=sys.stderr, flush=True)
+        elif event["kind"] == _core.PROGRESS_STEP:
+            self._shape = (event["neurons"], event["cells"])
+        elif event["kind"] == _core.PROGRESS_END and event["result"] == 0:
+            print(f"Built {which}: H {self._shape[0]}, C {self._shape[1]}, {time.monotonic() - self._started:.3f} s",
+                  file=sys.stderr, flush=True)

@@ -70,6 +70,13 @@ TEST_F(CliCv, JobsSideBySideGiveTheResultsOfASerialRun) {
     EXPECT_EQ(results[1]["strip1"], 0.1);
     EXPECT_EQ(results[1]["strip0"], 0.6);
     EXPECT_EQ(results[2]["strip1"], 0.5);
+    // Each pair's score of every fold, whose mean is its accuracy.
+    for (const auto& r : results) {
+        ASSERT_EQ(r["fold_accuracy"].size(), 4u);
+        double sum = 0;
+        for (const auto& a : r["fold_accuracy"]) sum += a.get<double>();
+        EXPECT_NEAR(sum / 4, r["accuracy"].get<double>(), 1e-12);
+    }
 }
 
 TEST_F(CliCv, EachFinishedPairIsALineWithTheBestSoFar) {
@@ -107,7 +114,7 @@ TEST_F(CliCv, ThreeClassesAreCrossValidatedByOneNetworkPerPair) {
     // Three networks per fold, one hyperplane at least each.
     EXPECT_GE(json["best"]["H"].get<double>(), 3.0);
     const auto text = run({"cv", path("colours.csv"), "--folds", "3", "-q"});
-    EXPECT_THAT(text.out, HasSubstr("30 vectors, 3 classes (blue 10, green 10, red 10), one network per pair"));
+    EXPECT_THAT(text.out, HasSubstr("30 vectors, 3 classes (blue: 10, green: 10, red: 10), one network per pair"));
 }
 
 // The label follows b, in thousandths, while a spreads over a thousand: a
@@ -129,7 +136,9 @@ TEST_F(CliCv, ScalingEachFoldLetsTheSmallFeatureCount) {
         EXPECT_EQ(result.status, kSuccess) << result.err;
         return Json::parse(result.out)["best"]["accuracy"].get<double>();
     };
-    EXPECT_LT(accuracy({}), 0.8);
+    // Scaled 0:1 unless told otherwise, as a model is.
+    EXPECT_LT(accuracy({"--scale", "none"}), 0.8);
+    EXPECT_GT(accuracy({}), 0.95);
     EXPECT_GT(accuracy({"--scale", "0:1"}), 0.95);
     EXPECT_GT(accuracy({"--scale", "-1:1", "--jobs", "3"}), 0.95);
 }

@@ -16,6 +16,7 @@ namespace lumora::cli {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing_run::run;
 using Json = nlohmann::json;
 
@@ -69,6 +70,8 @@ TEST_F(CliModels, ThreeTextClassesMakeOneNetworkPerPairAndPredictTheirLabels) {
     ASSERT_EQ(predicted.status, kSuccess) << predicted.err;
     EXPECT_EQ(predicted.out, "virginica\nsetosa\nversicolor\nvirginica\n");
 
+    const auto probaText = run({"predict", path("flowers.json"), path("new.csv"), "--proba"});
+    EXPECT_THAT(probaText.out, ::testing::StartsWith("label setosa versicolor virginica\nvirginica 0"));
     const auto proba = run({"predict", path("flowers.json"), path("new.csv"), "--proba", "--json"});
     const Json json = Json::parse(proba.out);
     EXPECT_EQ(json["labels"][2], "versicolor");
@@ -91,8 +94,20 @@ TEST_F(CliModels, EvaluateCountsEachLabelAgainstEachPrediction) {
     EXPECT_EQ(json["accuracy"], 0.75);
     // Rows are the labels, columns the predictions.
     EXPECT_EQ(json["confusion"], Json::parse("[[1, 0, 0], [0, 1, 0], [1, 0, 1]]"));
+    // Each class against the others: setosa 1 of 2 predicted right, virginica 1 of 2 found.
+    const Json& perClass = json["per_class"];
+    ASSERT_EQ(perClass.size(), 3u);
+    EXPECT_EQ(perClass[0]["class"], "setosa");
+    EXPECT_EQ(perClass[0]["precision"], 0.5);
+    EXPECT_EQ(perClass[0]["recall"], 1.0);
+    EXPECT_DOUBLE_EQ(perClass[0]["f1"].get<double>(), 2.0 / 3);
+    EXPECT_EQ(perClass[2]["precision"], 1.0);
+    EXPECT_EQ(perClass[2]["recall"], 0.5);
+    EXPECT_EQ(perClass[2]["rows"], 2);
     const auto text = run({"evaluate", path("flowers.json"), test.string()});
     EXPECT_THAT(text.out, HasSubstr("accuracy 3/4 75.00%"));
+    EXPECT_THAT(text.out, HasSubstr("precision   recall       F1   rows\n"
+                                    "        setosa     50.00%  100.00%   66.67%      1\n"));
 
     const auto unknown = folder_->write("unknown.csv", "width,height,species\n1.0,1.1,setosa\n0.9,0.9,rosa\n");
     const auto refused = run({"evaluate", path("flowers.json"), unknown.string()});
@@ -127,14 +142,15 @@ TEST_F(CliModels, TheScalingTravelsWithTheModel) {
                   .status,
               kSuccess);
     // The same by hand: scale, build, scale the new rows with the saved parameters.
-    ASSERT_EQ(run({"scale", path("scales.csv"), "--positive", "yes", "--save", path("p.txt"), "-o", path("scaled.vpo"),
-                   "-q"}).status,
+    ASSERT_EQ(run({"scale", path("scales.csv"), "--save", path("p.txt"), "-o", path("scaled.csv"), "-q"}).status,
+              kSuccess);
+    ASSERT_EQ(run({"convert", path("scaled.csv"), "--positive", "yes", "-o", path("scaled.vpo"), "-q"}).status,
               kSuccess);
     ASSERT_EQ(run({"build", path("scaled.vpo"), "-o", path("scaled.hvs"), "-q"}).status, kSuccess);
-    ASSERT_EQ(run({"scale", path("raw.csv"), "--restore", path("p.txt"), "-o", path("raw_scaled.vpo"), "-q"}).status,
+    ASSERT_EQ(run({"scale", path("raw.csv"), "--restore", path("p.txt"), "-o", path("raw_scaled.csv"), "-q"}).status,
               kSuccess);
     std::string expected;
-    for (const char c : run({"predict", path("scaled.hvs"), path("raw_scaled.vpo")}).out)
+    for (const char c : run({"predict", path("scaled.hvs"), path("raw_scaled.csv")}).out)
         expected += c == '1' ? "yes" : c == '0' ? "no" : std::string(1, c);
     EXPECT_EQ(run({"predict", path("s.json"), path("raw.csv")}).out, expected);
     // Rows scaled before the build: the model keeps those parameters instead.
@@ -220,6 +236,141 @@ TEST_F(CliModels, RefusalsSayWhy) {
         EXPECT_THAT(result.err, HasSubstr(c.message));
     }
     EXPECT_FALSE(std::filesystem::exists(path("f.json")));
+}
+
+// Two text labels: a model takes the second in sorted order as its positive
+// class and says so; --positive still chooses, and an hvs file still asks.
+TEST_F(CliModels, TwoTextClassesTakeTheSecondSortedLabelAsPositive) {
+    const auto csv = folder_->write("moons.csv", "x,y,kind\n0.1,0.2,outer\n0.2,0.1,outer\n0.9,0.8,inner\n"
+                                                 "0.8,0.9,inner\n0.15,0.3,outer\n0.85,0.7,inner\n").string();
+    struct Case {
+        std::vector<std::string> extra;
+        std::string positive;
+        bool noted;
+    };
+    for (const auto& c : {Case{{}, "outer", true}, Case{{"--positive", "inner"}, "inner", false}}) {
+        std::vector<std::string> args{"build", csv, "--model", path("moons.json")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const auto built = run(args);
+        ASSERT_EQ(built.status, kSuccess) << built.err;
+        EXPECT_EQ(built.err.find("the positive class is outer, the second of the two labels in sorted order") !=
+                      std::string::npos,
+                  c.noted)
+            << built.err;
+        const Json model = Json::parse(testing::readFile(path("moons.json")));
+        ASSERT_EQ(model["networks"].size(), 1u);
+        EXPECT_EQ(model["networks"][0]["positive"], c.positive);
+    }
+    const auto hvs = run({"build", csv, "-o", path("moons.hvs")});
+    EXPECT_EQ(hvs.status, kUsageError);
+    EXPECT_THAT(hvs.err, HasSubstr("--positive"));
+}
+
+// A network that needs the model's scaling says so on export, even with -q,
+// and names the command that applies it; a model without scaling refuses
+// --scaling before it writes anything.
+TEST_F(CliModels, ExportWarnsOfTheScalingTheNetworkNeeds) {
+    ASSERT_EQ(run({"build", path("flowers.csv"), "--scale", "0:1", "--model", path("scaled.json"), "-q"}).status,
+              kSuccess);
+    const auto withParameters = run({"export", path("scaled.json"), "--network", "1", "-o", path("s1.hvs"), "--scaling",
+                                     path("s1.scale"), "-q"});
+    EXPECT_EQ(withParameters.status, kSuccess) << withParameters.err;
+    EXPECT_THAT(withParameters.err, HasSubstr("Warning: the network takes rows scaled as the model scales them; "
+                                              "scale them first: lumora-cli scale ROWS --restore " +
+                                              path("s1.scale")));
+    const auto without = run({"export", path("scaled.json"), "--network", "1", "-o", path("s2.hvs"), "-q"});
+    EXPECT_EQ(without.status, kSuccess);
+    EXPECT_THAT(without.err, HasSubstr("with PARAMS written by export --scaling PARAMS"));
+
+    ASSERT_EQ(run({"build", path("sonar_train.vpo"), "--scale", "none", "--model", path("plain.json"), "-q"}).status,
+              kSuccess);
+    const auto refused = run({"export", path("plain.json"), "-o", path("plain.hvs"), "--scaling", path("plain.scale")});
+    EXPECT_EQ(refused.status, kFailure);
+    EXPECT_THAT(refused.err, HasSubstr("has no scaling to write"));
+    EXPECT_FALSE(std::filesystem::exists(path("plain.hvs")));
+    const auto plain = run({"export", path("plain.json"), "-o", path("plain.hvs")});
+    EXPECT_EQ(plain.status, kSuccess);
+    EXPECT_THAT(plain.err, Not(HasSubstr("Warning")));
+}
+
+// A model alone scales its rows 0:1 unless told otherwise, as the Python
+// classifier does; with the window's files the build stays unscaled.
+TEST_F(CliModels, AModelIsScaledByDefault) {
+    struct Case {
+        std::vector<std::string> extra;
+        std::optional<double> lowest;  // the scaling's lower bound; empty: none
+    };
+    const std::vector<Case> cases = {
+        {{}, 0.0},
+        {{"--scale", "-1:1"}, -1.0},
+        {{"--scale", "none"}, std::nullopt},
+        {{"-o", path("d.hvs")}, std::nullopt},
+        {{"--sgm", path("d.sgm")}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"build", path("sonar_train.vpo"), "--model", path("d.json"), "-q"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const auto built = run(args);
+        ASSERT_EQ(built.status, kSuccess) << built.err;
+        const auto model = readModelFile(path("d.json")).model;
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->scaling.has_value(), c.lowest.has_value()) << args.back();
+        if (model->scaling && c.lowest) {
+            EXPECT_EQ(model->scaling->low, *c.lowest) << args.back();
+        }
+    }
+}
+
+// scale keeps every row, its label, its place and its file's format, and
+// takes any range.
+TEST_F(CliModels, ScaleKeepsRowsLabelsOrderAndFormat) {
+    struct Case {
+        std::string name;
+        std::string text;
+        std::vector<std::string> extra;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"csv", "a,b,kind\n2,10,setosa\n4,30,virginica\n2,10,setosa\n3,20,versicolor\n", {},
+         "a,b,kind\n0,0,setosa\n1,1,virginica\n0,0,setosa\n0.5,0.5,versicolor\n"},
+        {"first.csv", "kind;a;b\n\"x, y\";0;5\nz;10;15\n", {"--label-column", "first", "--range", "-10:10"},
+         "kind,a,b\n\"x, y\",-10,-10\nz,10,10\n"},
+        {"libsvm", "1 1:2 2:4\n-1 2:8\n1 1:4 2:6\n", {}, "1 1:0.5\n-1 2:1\n1 1:1 2:0.5\n"},
+        {"table", "1 2 a\n3 4 b\n", {"--range", "0:100"}, "0 0 a\n100 100 b\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"scale", folder_->write("in." + c.name, c.text).string(), "-q"};
+        if (c.name == "table") args.insert(args.end(), {"--format", "table"});
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const auto scaled = run(args);
+        ASSERT_EQ(scaled.status, kSuccess) << scaled.err;
+        EXPECT_EQ(scaled.out, c.expected);
+    }
+}
+
+// One network per class against the rest, as the Python classifier's "ovr":
+// the model file says so, predicts the labels, and cv scores it.
+TEST_F(CliModels, OneVsRestBuildsOneNetworkPerClass) {
+    const auto built = run({"build", path("flowers.csv"), "--multi-class", "ovr", "--model", path("ovr.json"), "--json"});
+    ASSERT_EQ(built.status, kSuccess) << built.err;
+    EXPECT_EQ(Json::parse(built.out)["multi_class"], "ovr");
+    const Json model = Json::parse(testing::readFile(path("ovr.json")));
+    EXPECT_EQ(model["multi_class"], "ovr");
+    ASSERT_EQ(model["networks"].size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(model["networks"][k]["positive"], model["classes"][k]);
+        EXPECT_TRUE(model["networks"][k]["negative"].is_null());
+        EXPECT_EQ(model["networks"][k]["zeros"], 24);
+    }
+    const auto predicted = run({"predict", path("ovr.json"), path("new.csv")});
+    ASSERT_EQ(predicted.status, kSuccess) << predicted.err;
+    EXPECT_EQ(predicted.out, "virginica\nsetosa\nversicolor\nvirginica\n");
+    const auto cv = run({"cv", path("flowers.csv"), "--multi-class", "ovr", "--folds", "3", "--json", "-q"});
+    ASSERT_EQ(cv.status, kSuccess) << cv.err;
+    EXPECT_EQ(Json::parse(cv.out)["multi_class"], "ovr");
+    EXPECT_EQ(run({"build", path("flowers.csv"), "--multi-class", "all", "--model", path("x.json")}).status,
+              kUsageError);
 }
 
 }  // namespace

@@ -138,7 +138,12 @@ TEST(CommandLine, NewCommands) {
 
     const auto scale = parse({"scale", "a.csv", "--range=-1:1", "--save", "p.txt"});
     ASSERT_TRUE(optionsOf<ScaleOptions>(scale) != nullptr) << usageMessage({"scale", "a.csv", "--range=-1:1"});
-    EXPECT_EQ(optionsOf<ScaleOptions>(scale)->range, ScaleRange::MinusOneToOne);
+    EXPECT_EQ(optionsOf<ScaleOptions>(scale)->low, -1.0f);
+    EXPECT_EQ(optionsOf<ScaleOptions>(scale)->high, 1.0f);
+    const auto wide = parse({"scale", "a.csv", "--range", "-0.5:100"});
+    ASSERT_NE(optionsOf<ScaleOptions>(wide), nullptr);
+    EXPECT_EQ(optionsOf<ScaleOptions>(wide)->low, -0.5f);
+    EXPECT_EQ(optionsOf<ScaleOptions>(wide)->high, 100.0f);
 
     const auto convert = parse({"convert", "a.csv", "--label-column", "first", "--positive", "M", "--no-header"});
     ASSERT_TRUE(optionsOf<ConvertOptions>(convert) != nullptr);
@@ -168,7 +173,8 @@ TEST(CommandLine, UsageErrors) {
         {{"evaluate", "n", "t", "--cutoff0", "0.50"}, "--cutoff0 takes a cutoff from 0.01 to 0.49 in steps of 0.01, not '0.50'"},
         {{"cv", "t", "--folds", "1"}, "--folds takes a whole number from 2 to 100, not '1'"},
         {{"cv", "t", "--strips", "0.3"}, "--strips takes pairs S1:S0 of widths greater than 0 and less than 1, separated by commas, not '0.3'"},
-        {{"scale", "t", "--range", "0:2"}, "--range takes 0:1 or -1:1, not '0:2'"},
+        {{"scale", "t", "--range", "1:0"}, "--range takes LOW:HIGH, two numbers with LOW less than HIGH, not '1:0'"},
+        {{"scale", "t", "--range", "0:inf"}, "--range takes LOW:HIGH, two numbers with LOW less than HIGH, not '0:inf'"},
         {{"cv", "t", "--strip1", "0.1,,0.2"}, "--strip1 takes widths separated by commas, each a width greater than 0 and less than 1, not '0.1,,0.2'"},
         {{"cv", "t", "--jobs", "0"}, "--jobs takes a whole number from 1 to 1024, not '0'"},
         {{"build", "a.vpo", "--decimal", ";"}, "--decimal takes . or ,, not ';'"},
@@ -215,7 +221,7 @@ TEST(CommandList, ALineRunsTheCommandItNamesAndNoOther) {
     EXPECT_EQ(optionsOf<BuildOptions>(parsed), nullptr);
     std::ostringstream out, err;
     const CliContext context;
-    EXPECT_EQ(chosen->run(CommandRun{out, err, context, Symbols{}, true}), 7);
+    EXPECT_EQ(chosen->run(CommandRun{out, err, context, Symbols{}, true, {}}), 7);
     EXPECT_EQ(out.str(), "echo x.csv");
 
     // A command left out of the list is unknown: nothing stands in for it.

@@ -93,6 +93,11 @@ TEST_F(CliProgram, BuildsOnTheSonarTrainingFileAndEvaluatesBothKinds) {
     EXPECT_EQ(build.out.find('\n'), build.out.size() - 1);
     // Its dots end their line, so that what follows starts on a line of its own.
     EXPECT_THAT(build.err, ContainsRegex("Please wait\n\\.+\n"));
+    // A model alone goes without the engine's text off a terminal: logs get no dots.
+    const auto model = runProgram("build '" + file("sonar_train.vpo") + "' --model '" + file("sonar_train.json") + "'");
+    ASSERT_EQ(model.exitStatus, 0) << model.err;
+    EXPECT_EQ(model.err, "");
+    EXPECT_THAT(model.out, StartsWith("Network built from "));
     EXPECT_THAT(testing::readFile(file("sonar_train.hvs")), StartsWith("// Start layer 1\r\n"));
     EXPECT_THAT(testing::readFile(file("sonar_train.sgm")), StartsWith("// Start layer 1\r\n"));
 
@@ -157,6 +162,30 @@ TEST_F(CliProgram, SpanishLocaleReadsAndWritesCommas) {
     EXPECT_EQ(text.find('.'), std::string::npos);
 }
 
+// A model from CSV, predictions and a vpo file, in locales that group with a
+// no-break space, with "." or with nothing: CSV and JSON keep ".", the vpo
+// file takes the locale's decimal symbol.
+TEST_F(CliProgram, CsvModelAndVpoInFrenchGermanAndCLocales) {
+    const auto csv = folder_->write("two_moons.csv", "x,y,kind\n0.1,0.2,a\n0.2,0.1,a\n0.15,0.25,a\n0.9,0.8,b\n"
+                                                     "0.8,0.9,b\n0.85,0.95,b\n");
+    const auto rows = folder_->write("new_rows.csv", "x,y\n0.12,0.22\n0.88,0.9\n");
+    const auto model = folder_->path() / "moons.json";
+    for (const auto& [environment, comma] : {std::pair{std::string("LC_ALL=fr_FR.UTF-8"), true},
+                                             std::pair{std::string("LC_ALL=de_DE.UTF-8"), true},
+                                             std::pair{std::string("LC_ALL=C.UTF-8"), false}}) {
+        SCOPED_TRACE(environment);
+        const auto build = runProgram("build '" + csv.string() + "' --model '" + model.string() + "' --json", environment);
+        ASSERT_EQ(build.exitStatus, 0) << build.err;
+        EXPECT_THAT(build.out, HasSubstr("\"strip1\":0.311"));
+        const auto predicted = runProgram("predict '" + model.string() + "' '" + rows.string() + "'", environment);
+        ASSERT_EQ(predicted.exitStatus, 0) << predicted.err;
+        EXPECT_EQ(predicted.out, "a\nb\n");
+        const auto vpo = runProgram("convert '" + csv.string() + "' --positive b", environment);
+        ASSERT_EQ(vpo.exitStatus, 0) << vpo.err;
+        EXPECT_THAT(vpo.out, HasSubstr(comma ? "0,1" : "0.1"));
+    }
+}
+
 TEST_F(CliProgram, ExitStatusAndMessagesOfFailures) {
     const auto badOption = runProgram("build '" + file("sonar_train.vpo") + "' --strips 0.3");
     EXPECT_EQ(badOption.exitStatus, 2);
@@ -169,10 +198,6 @@ TEST_F(CliProgram, ExitStatusAndMessagesOfFailures) {
     EXPECT_EQ(badFile.exitStatus, 1);
     EXPECT_EQ(badFile.out, "");
     EXPECT_EQ(badFile.err, broken.string() + ", line 2: field 3 '2' is no output; expected 1 or 0 as the last field\n");
-
-    const auto conflict = runProgram("build '" + file("sonar_train.vpo") + "'", "LANG=en_US.UTF-8 LC_NUMERIC=fr_FR.UTF-8");
-    EXPECT_EQ(conflict.exitStatus, 1);
-    EXPECT_THAT(conflict.err, HasSubstr("Number format conflict."));
 
     const auto help = runProgram("--help");
     EXPECT_EQ(help.exitStatus, 0);
@@ -320,6 +345,14 @@ TEST_F(CliProgram, DashReadsStandardInput) {
     const auto both = runWithStreams("evaluate - - --pnn", "<" + net + " >OUT 2>ERR");
     EXPECT_EQ(both.exitStatus, 2);
     EXPECT_THAT(both.err, HasSubstr("only one input can be standard input (-)"));
+
+    // CSV rows on standard input: the failure says how to read them.
+    const auto csv = folder_->write("dash.csv", "a,b,label\n0.1,0.2,x\n0.3,0.4,y\n");
+    const auto asVpo = runWithStreams("convert -", "<'" + csv.string() + "' >OUT 2>ERR");
+    EXPECT_NE(asVpo.exitStatus, 0);
+    EXPECT_THAT(asVpo.err, HasSubstr("Standard input is read as a vpo file; give --format csv"));
+    const auto asCsv = runWithStreams("convert - --format csv --positive y", "<'" + csv.string() + "' >OUT 2>ERR");
+    EXPECT_EQ(asCsv.exitStatus, 0) << asCsv.err;
 
     const std::string params = "'" + (folder_->path() / "dash.txt").string() + "'";
     const auto saved = runWithStreams("scale '" + file("sonar_train.vpo") + "' -o '" +

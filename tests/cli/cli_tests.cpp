@@ -471,7 +471,7 @@ TEST_F(CliCommands, UsageProblemsFoundWithTheFiles) {
     const auto cutoffForPnn = run({"evaluate", path("x.hvs"), path("sonar_test.vpo"), "--cutoff0", "0.2"});
     EXPECT_EQ(cutoffForPnn.status, kUsageError);
     EXPECT_EQ(cutoffForPnn.err, "lumora-cli: --cutoff1 and --cutoff0 apply to an SNN evaluation only\n"
-                                "Try 'lumora-cli --help'.\n");
+                                "Try 'lumora-cli evaluate --help'.\n");
 }
 
 TEST_F(CliCommands, ASaveThatFailsIsAFailure) {
@@ -481,15 +481,40 @@ TEST_F(CliCommands, ASaveThatFailsIsAFailure) {
     EXPECT_EQ(result.out, "");
 }
 
+// The CLI runs in every format whose decimal symbol is "." or ",", whatever
+// it groups with; vpo files take that symbol, CSV keeps ".".
+TEST(Cli, EveryFormatWithAPointOrACommaRuns) {
+    struct Case {
+        const char* name;
+        DetectedSymbols detected;
+        std::string vpo;  // what the CSV row 0.5,1.25,1 becomes
+    };
+    const Case cases[] = {
+        {"comma grouped by a no-break space (fr_FR)", {",", "\u202f"}, "0,5 1,25 1"},
+        {"comma grouped by a blank", {",", " "}, "0,5 1,25 1"},
+        {"point without grouping", {".", "0"}, "0.5 1.25 1"},
+    };
+    testing::TempFolder folder;
+    const auto csv = folder.write("rows.csv", "a,b,y\n0.5,1.25,1\n2,3,0\n").string();
+    for (const auto& c : cases) {
+        NumberFormatProbeResult format;
+        format.detected = c.detected;
+        const auto result = runWith(format, {"convert", csv});
+        EXPECT_EQ(result.status, kSuccess) << c.name << ": " << result.err;
+        EXPECT_THAT(result.out, HasSubstr(c.vpo)) << c.name;
+    }
+}
+
 TEST(Cli, ANumberFormatConflictStopsEveryCommand) {
     NumberFormatProbeResult conflict;
-    conflict.detected = {",", " "};
+    conflict.detected = {"\u066b", "\u066c"};  // Arabic decimal and thousands separators
     const auto result = runWith(conflict, {"build", "any.vpo"});
     EXPECT_EQ(result.status, kFailure);
     EXPECT_THAT(result.err, StartsWith("Number format conflict. LUMORA VEXIL WILL NOW CLOSE.\n\nTO SOLVE CONFLICT:\n"));
     EXPECT_EQ(result.err.find('\r'), std::string::npos);
-    // Help does not need the format.
+    // Help does not need the format, nor does a --decimal that sets it.
     EXPECT_EQ(runWith(conflict, {"--help"}).status, kSuccess);
+    EXPECT_NE(runWith(conflict, {"build", "any.vpo", "--decimal", "."}).err.find("any.vpo"), std::string::npos);
 }
 
 TEST(Cli, HelpVersionAndUsageErrors) {
@@ -497,12 +522,27 @@ TEST(Cli, HelpVersionAndUsageErrors) {
     EXPECT_EQ(help.status, kSuccess);
     EXPECT_THAT(help.out, HasSubstr("Usage: lumora-cli [OPTIONS] SUBCOMMAND\n"));
     EXPECT_EQ(help.err, "");
+    EXPECT_THAT(help.out, HasSubstr("\n  --version "));
+    EXPECT_THAT(help.out, HasSubstr("LUMORA_PROGRESS_FD=N writes every build's progress lines"));
     EXPECT_THAT(run({"--version"}).out, StartsWith("lumora-cli "));
-    const auto bad = run({"build", "a.vpo", "--strip1", "0"});
-    EXPECT_EQ(bad.status, kUsageError);
-    EXPECT_EQ(bad.out, "");
-    EXPECT_EQ(bad.err, "lumora-cli: --strip1 takes a width greater than 0 and less than 1, not '0'\n"
-                       "Try 'lumora-cli --help'.\n");
+    // A usage error points to the help of the command it is about.
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"build", "a.vpo", "--strip1", "0"},
+         "lumora-cli: --strip1 takes a width greater than 0 and less than 1, not '0'\nTry 'lumora-cli build --help'.\n"},
+        {{"cv", "a.vpo", "--bogus"}, "Try 'lumora-cli cv --help'.\n"},
+        {{"train"}, "lumora-cli: unknown command 'train'\nTry 'lumora-cli --help'.\n"},
+        {{}, "lumora-cli: no command given\nTry 'lumora-cli --help'.\n"},
+    };
+    for (const auto& c : cases) {
+        const auto bad = run(c.args);
+        EXPECT_EQ(bad.status, kUsageError);
+        EXPECT_EQ(bad.out, "");
+        EXPECT_THAT(bad.err, ::testing::EndsWith(c.err));
+    }
 }
 
 // The rows of a vector set as CSV text: a quoted header, then the
@@ -628,10 +668,13 @@ TEST_F(CliCommands, ScaleRestoresTheTrainingParameters) {
     const auto without = run({"scale", unlabelled.string(), "--restore", params});
     ASSERT_EQ(withOutputs.status, kSuccess) << withOutputs.err;
     ASSERT_EQ(without.status, kSuccess) << without.err;
+    // A vpo file comes out as a vpo file, a CSV file as CSV after its header.
     const auto a = lines(withOutputs.out);
-    const auto b = lines(without.out);
-    ASSERT_EQ(a.size(), b.size() + 0);
-    EXPECT_EQ(a[0].substr(0, a[0].size() - 3), b[0].substr(0, b[0].size() - 1));  // without " 1\r" / "\r"
+    auto b = lines(without.out);
+    ASSERT_EQ(a.size(), b.size() - 1);
+    EXPECT_THAT(b[0], StartsWith("f 0,f 1,"));
+    std::replace(b[1].begin(), b[1].end(), ',', ' ');
+    EXPECT_EQ(a[0].substr(0, a[0].size() - 3), b[1]);  // without " 1\r"
 }
 
 TEST_F(CliCommands, CvIsFixedByItsSeedAndNamesTheBestPair) {

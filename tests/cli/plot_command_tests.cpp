@@ -114,6 +114,34 @@ TEST_F(PlotCommand, AModelFileDrawsItsNetworkAndKnowsItsBuild) {
               kSuccess);
 }
 
+// A model of several networks draws the one --network names, over the rows
+// of its two classes, its axes named by the header.
+TEST_F(PlotCommand, AModelOfSeveralNetworksDrawsTheOneChosenWithTheHeadersNames) {
+    std::string csv = "length,weight,kind\n";
+    for (int i = 0; i < 8; ++i)
+        for (const auto& [x, kind] : {std::pair{0, "cube"}, std::pair{5, "rod"}, std::pair{10, "slab"}})
+            csv += std::to_string(x + i % 3) + "," + std::to_string(i / 3) + "," + kind + "\n";
+    const auto data = folder_->write("blocks2.csv", csv).string();
+    ASSERT_EQ(runCommand({"build", data, "--model", path("blocks2.json"), "-q"}).status, kSuccess);
+    const auto unchosen = runCommand({"plot", path("blocks2.json"), data, "-o", path("b.svg")});
+    EXPECT_EQ(unchosen.status, kUsageError);
+    EXPECT_THAT(unchosen.err, HasSubstr("choose it with --network N (1 to 3"));
+    for (const std::string number : {"1", "3"}) {
+        const auto drawn = runCommand({"plot", path("blocks2.json"), data, "--network", number, "-o", path("b.svg"), "-q"});
+        ASSERT_EQ(drawn.status, kSuccess) << drawn.err;
+        const auto svg = testing::readFile(path("b.svg"));
+        EXPECT_THAT(svg, HasSubstr(">length<"));
+        EXPECT_THAT(svg, HasSubstr(">weight<"));
+    }
+    EXPECT_EQ(runCommand({"plot", path("blocks2.json"), data, "--network", "4", "-o", path("b.svg")}).status,
+              kUsageError);
+    EXPECT_EQ(runCommand({"plot", path("xor.hvs"), path("xor.vpo"), "--network", "1", "-o", path("b.svg")}).status,
+              kUsageError);
+    ASSERT_EQ(runCommand({"plot", path("blocks2.json"), data, "--network", "2", "--outputs", "-o", path("o.svg"), "-q"})
+                  .status,
+              kSuccess);
+}
+
 struct PlotErrorCase {
     const char* name;
     std::vector<std::string> args;  // "@name" is a file of the suite's folder
@@ -154,9 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlotCommand, ReadsItsDataInEveryFormat) {
-    // The XOR rows as CSV with text labels: the same picture as from the vpo file.
+    // The XOR rows as CSV with text labels: the same picture as from the vpo
+    // file (whose axes have no names, as this header names them).
     const auto set = *readTrainingSet(path("xor.vpo"), DecimalSymbol::Point, GroupingSymbol::Comma).set;
-    std::string csv = "x,y,class\n";
+    std::string csv = "component 1,component 2,class\n";
     std::vector<std::string> rows(set.exRows.size() + set.xxRows.size());
     for (std::size_t k = 0; k < set.exRows.size(); ++k)
         rows[static_cast<std::size_t>(set.exRows[k])] =

@@ -1,4 +1,4 @@
-"""The package and lumora-cli agree on the sonar files: builds, files and evaluations."""
+"""The package and lumora-cli agree: builds, files, evaluations and cross-validation folds."""
 
 import json
 import subprocess
@@ -72,6 +72,21 @@ def test_write_vpo_writes_what_lumora_cli_convert_writes(cli, data, tmp_path):
     X, y = lumora.read_vpo(data / "sonar_train.vpo")
     lumora.write_vpo(tmp_path / "py.vpo", X, y)
     assert (tmp_path / "py.vpo").read_bytes() == (tmp_path / "cli.vpo").read_bytes()
+
+
+@pytest.mark.parametrize("seed", [0, 7])
+def test_stratified_folds_are_the_folds_of_cli_cv(cli, tmp_path, seed):
+    pytest.importorskip("sklearn")
+    from sklearn.model_selection import cross_val_score
+    rng = np.random.default_rng(3)
+    X = rng.uniform(size=(60, 3)).round(3)
+    y = np.where(X[:, 0] + 0.3 * rng.normal(size=60) > 0.5, "up", "down")
+    (tmp_path / "rows.csv").write_text("a,b,c,kind\n" + "".join(
+        f"{a},{b},{c},{k}\n" for (a, b, c), k in zip(X, y)))
+    report = json.loads(run_cli(cli, "cv", tmp_path / "rows.csv", "--folds", "4", "--seed", seed, "--scale", "none",
+                                "--json", "-q"))
+    scores = cross_val_score(lumora.LumoraClassifier(scale=None), X, y, cv=lumora.StratifiedFolds(4, seed))
+    np.testing.assert_allclose(report["best"]["fold_accuracy"], scores, rtol=0, atol=1e-12)
 
 
 @pytest.mark.parametrize("text", [

@@ -120,6 +120,35 @@ def failing_pair_data():
     return np.concatenate([X[y != "c"], tiny]), np.concatenate([y[y != "c"], ["c"] * 4])
 
 
+@pytest.mark.parametrize("n_jobs, threads", [(None, 1), (1, 1), (3, 3), (-1, -1)])
+def test_n_jobs_none_is_one_thread_as_in_scikit_learn(monkeypatch, n_jobs, threads):
+    real, seen = lumora._core.fit, []
+
+    def fit(X, codes, labels, parameters, **kwargs):
+        seen.append(parameters.threads)
+        return real(X, codes, labels, parameters, **kwargs)
+
+    monkeypatch.setattr(lumora._core, "fit", fit)
+    X, y = three_classes()
+    LumoraClassifier(n_jobs=n_jobs).fit(X, y)
+    expected = threads if threads > 0 else lumora._arrays.threads_of(threads)
+    assert seen == [expected]
+
+
+@pytest.mark.parametrize("verbose", [0, 1])
+def test_verbose_says_when_each_build_starts_and_ends(capsys, verbose):
+    X, y = three_classes()
+    LumoraClassifier(verbose=verbose).fit(X, y)
+    lines = capsys.readouterr().err.splitlines()
+    if not verbose:
+        assert lines == []
+        return
+    assert len(lines) == 6
+    assert lines[0] == "Building network 1 of 3 ('b' against 'a'): 40 1-vecs, 40 0-vecs"
+    assert lines[1].startswith("Built network 1 of 3 ('b' against 'a'): H ")
+    assert lines[5].endswith(" s")
+
+
 @pytest.mark.parametrize("first, second", [
     ("binary", "failing pair"),
     ("three classes", "conflicting labels"),

@@ -2,6 +2,8 @@
 
 import json
 import pickle
+import subprocess
+import warnings
 
 import numpy as np
 import pytest
@@ -112,6 +114,18 @@ def test_a_model_of_lumora_cli_predicts_as_in_lumora_cli(cli, data, tmp_path):
     model = lumora.load_model(tmp_path / "cli.json")
     X, _ = lumora.read_vpo(data / "sonar_test.vpo")
     assert cli_labels(cli, tmp_path / "cli.json", data / "sonar_test.vpo") == [str(v) for v in model.predict(X)]
+
+
+def test_a_model_with_feature_names_predicts_plain_arrays_without_a_warning(cli, tmp_path):
+    pytest.importorskip("sklearn")
+    rows = ["width,height,kind"] + [f"{x},{y},{'a' if x < 2 else 'b'}" for x in range(4) for y in range(3)]
+    (tmp_path / "named.csv").write_text("\n".join(rows) + "\n")
+    run_cli(cli, "build", tmp_path / "named.csv", "--model", tmp_path / "named.json", "-q")
+    model = lumora.load_model(tmp_path / "named.json")
+    assert list(model.feature_names_in_) == ["width", "height"]
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert list(model.predict(np.array([[0.0, 1.0], [3.0, 2.0]]))) == ["a", "b"]
 
 
 def test_a_pickle_carries_its_version_and_an_incomplete_one_fails_when_read():

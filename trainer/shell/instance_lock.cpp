@@ -90,7 +90,7 @@ bool SingleInstanceLock::acquire() {
                 break;
         }
     }
-    checkOffReason_ = QStringLiteral("The check for another running Lumora Vexil is off: no lock file could be used (") +
+    checkOffReason_ = QStringLiteral("The check for another running Lumora2 is off: no lock file could be used (") +
                       reasons.join(QStringLiteral("; ")) + QStringLiteral(").");
     return true;
 }

@@ -35,6 +35,12 @@ TEST(StratifiedFolds, EveryFoldHoldsItsShareOfBothClassesAndTheSeedFixesThem) {
     }
 }
 
+// The rule the Python package repeats (its StratifiedFolds gives these too).
+TEST(StratifiedFolds, FollowTheRuleOtherProgramsRepeat) {
+    EXPECT_EQ(stratifiedClassFolds({0, 0, 0, 1, 1}, 2, 2, 0), (std::vector<int>{0, 0, 1, 0, 1}));
+    EXPECT_EQ(stratifiedClassFolds({0, 1, 0, 2, 1, 0, 2, 1, 0}, 3, 3, 7), (std::vector<int>{1, 2, 0, 1, 1, 2, 0, 0, 2}));
+}
+
 TEST(MeanAndDeviation, SampleDeviation) {
     const std::vector<double> values{2, 4, 4, 4, 5, 5, 7, 9};
     const auto m = meanAndDeviation(values);

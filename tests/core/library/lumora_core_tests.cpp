@@ -106,6 +106,29 @@ std::vector<int32_t> predicted(const lumora_model* model, const Rows& r, std::ve
     return labels;
 }
 
+// The folds cv deals, for a caller in another language; the rows' class
+// indices and the fold count are checked before any is dealt.
+TEST(CoreFolds, DealsCvsFoldsAndRefusesWhatCannotBeDealt) {
+    const std::vector<int32_t> classes{0, 1, 0, 2, 1, 0, 2, 1, 0};
+    std::vector<int32_t> folds(classes.size(), -1);
+    Text problem;
+    ASSERT_EQ(lumora_stratified_folds(classes.data(), classes.size(), 3, 3, 7, folds.data(), &problem.text),
+              LUMORA_CORE_OK);
+    EXPECT_EQ(folds, (std::vector<int32_t>{1, 2, 0, 1, 1, 2, 0, 0, 2}));
+    struct Refused {
+        int classCount;
+        int folds;
+        const char* says;
+    };
+    for (const auto& c : {Refused{3, 1, "folds must be at least 2"}, Refused{2, 3, "a class index 2"}}) {
+        Text why;
+        EXPECT_EQ(lumora_stratified_folds(classes.data(), classes.size(), c.classCount, c.folds, 0, folds.data(),
+                                          &why.text),
+                  LUMORA_CORE_INVALID);
+        EXPECT_THAT(why.str(), HasSubstr(c.says));
+    }
+}
+
 TEST(CoreFit, EveryKindOfModelAnswersItsTrainingRowsAndReadsBackTheSame) {
     struct Case {
         const char* name;

@@ -119,7 +119,7 @@ TEST(SingleInstanceLock, UnusableRuntimeFolderDoesNotStopTheProgramAndSaysWhy) {
     const lumora::testing::TempFolder folder;
     SingleInstanceLock lock(inFolder(folder, "missing/Lumora2.lock"));
     EXPECT_TRUE(lock.acquire());
-    EXPECT_TRUE(lock.checkOffReason().startsWith(QStringLiteral("The check for another running Lumora Vexil is off")));
+    EXPECT_TRUE(lock.checkOffReason().startsWith(QStringLiteral("The check for another running Lumora2 is off")));
     EXPECT_TRUE(lock.checkOffReason().contains(inFolder(folder, "missing/Lumora2.lock") +
                                                QStringLiteral(": No such file or directory")));
 }

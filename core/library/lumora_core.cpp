@@ -3,16 +3,26 @@
 #include "lumora_core.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "common/number_text.h"
+#include "common/replace_file.h"
+#include "data/foreign_table.h"
+#include "data/line_source.h"
+#include "data/min_max_scaling.h"
+#include "data/row_vectors.h"
+#include "data/vpo_rows.h"
 #include "evaluation/batch_evaluation.h"
 #include "evaluation/classification_metrics.h"
 #include "fit/fit.h"
 #include "model/model_file.h"
+#include "weights/layer_gains.h"
 #include "weights/weight_reader.h"
 #include "weights/weight_writer.h"
 
@@ -576,6 +586,323 @@ LUMORA_CORE_API char* lumora_network_text(const lumora_network* network, int kin
     } catch (...) {
         return nullptr;
     }
+}
+
+LUMORA_CORE_API lumora_status lumora_error_units(double error, int* units, char** problem) {
+    if (units == nullptr) return fail(problem, LUMORA_CORE_INVALID, "no place for the units");
+    const double hundredths = error * 100.0;
+    const double whole = std::round(hundredths);
+    if (std::isfinite(hundredths) && whole >= lumora::kMinAdjustValue && whole <= lumora::kMaxAdjustValue &&
+        std::abs(hundredths - whole) <= 1e-6) {
+        *units = static_cast<int>(whole);
+        return succeed(problem);
+    }
+    // The number as the caller wrote it: the shortest text that reads back.
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, error).ptr;
+    return fail(problem, LUMORA_CORE_INVALID,
+                "error must be from " + lumora::formatFixed(lumora::kMinAdjustValue / 100.0, 2, lumora::DecimalSymbol::Point) +
+                    " to " + lumora::formatFixed(lumora::kMaxAdjustValue / 100.0, 2, lumora::DecimalSymbol::Point) +
+                    " in steps of 0.01, not " + std::string(text, end));
+}
+
+LUMORA_CORE_API lumora_status lumora_output_gain(int error_units, int second_layer_neurons, float* gain,
+                                                 char** problem) {
+    if (gain == nullptr || error_units < lumora::kMinAdjustValue || error_units > lumora::kMaxAdjustValue ||
+        second_layer_neurons < 1 || second_layer_neurons > 32767)
+        return fail(problem, LUMORA_CORE_INVALID, "an error of 1 to 49 hundredths and 1 to 32767 second-layer neurons");
+    *gain = lumora::adjustedOutputGain(static_cast<std::int16_t>(error_units),
+                                       static_cast<std::int16_t>(second_layer_neurons));
+    return succeed(problem);
+}
+
+LUMORA_CORE_API lumora_status lumora_network_sgm_layer(const lumora_network* network, int layer, float* values) {
+    if (network == nullptr || layer < 1 || layer > 3 || values == nullptr) return LUMORA_CORE_INVALID;
+    try {
+        const auto& matrix = network->weights.layers[static_cast<std::size_t>(layer - 1)];
+        const float gain = network->gains.forLayer(layer);
+        const auto point = lumora::DecimalSymbol::Point;
+        for (std::size_t i = 0; i < matrix.values.size(); ++i) {
+            const float written = gain * matrix.values[i];  // as the sgm writer multiplies
+            values[i] = lumora::parseComponent(lumora::formatFixed4(written, point), point).value_or(written);
+        }
+        return LUMORA_CORE_OK;
+    } catch (...) {
+        return LUMORA_CORE_OUT_OF_MEMORY;
+    }
+}
+
+LUMORA_CORE_API void lumora_rows_free(lumora_rows* rows) {
+    if (rows == nullptr) return;
+    std::free(rows->values);
+    std::free(rows->outputs);
+    *rows = lumora_rows{};
+}
+
+LUMORA_CORE_API lumora_status lumora_vpo_read(const char* path, char decimal, lumora_rows* rows, char** problem) {
+    if (rows == nullptr || path == nullptr || (decimal != '.' && decimal != ','))
+        return fail(problem, LUMORA_CORE_INVALID, "no path, no place for the rows, or a decimal symbol other than . and ,");
+    *rows = lumora_rows{};
+    return guarded(problem, [&] {
+        std::string reason;
+        const lumora::FileHandle file = lumora::openForReading(path, reason);
+        if (!file) return fail(problem, LUMORA_CORE_UNREADABLE, std::string(path) + ": " + reason);
+        const auto symbol = decimal == '.' ? lumora::DecimalSymbol::Point : lumora::DecimalSymbol::Comma;
+        const auto grouping = decimal == '.' ? lumora::GroupingSymbol::Comma : lumora::GroupingSymbol::Point;
+        const lumora::VpoRows read = lumora::readVpoRows(file.get(), path, symbol, grouping, {});
+        if (!read.ok()) return fail(problem, LUMORA_CORE_FILE, read.error);
+        const std::size_t count = read.outputs.size();
+        // malloc(0) may give NULL: at least one byte, so that NULL means no memory.
+        auto* values = static_cast<float*>(std::malloc(std::max<std::size_t>(1, read.values.size() * sizeof(float))));
+        auto* outputs = static_cast<std::int8_t*>(std::malloc(std::max<std::size_t>(1, count)));
+        if (values == nullptr || outputs == nullptr) {
+            std::free(values);
+            std::free(outputs);
+            return fail(problem, LUMORA_CORE_OUT_OF_MEMORY, "not enough memory");
+        }
+        std::memcpy(values, read.values.data(), read.values.size() * sizeof(float));
+        for (std::size_t i = 0; i < count; ++i) outputs[i] = read.outputs[i].value_or(0);
+        *rows = lumora_rows{count, read.dimension, values, outputs};
+        return succeed(problem);
+    });
+}
+
+LUMORA_CORE_API char* lumora_vpo_text(const float* values, const int8_t* outputs, size_t count, int dimension,
+                                      char decimal) {
+    if ((count > 0 && (values == nullptr || outputs == nullptr)) || dimension < 2 || (decimal != '.' && decimal != ','))
+        return nullptr;
+    try {
+        lumora::RowVectors rows;
+        rows.dimension = dimension;
+        const auto width = static_cast<std::size_t>(dimension);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (outputs[i] != 0 && outputs[i] != 1) return nullptr;
+            rows.add(std::span(values + i * width, width), outputs[i]);
+        }
+        const auto symbol = decimal == '.' ? lumora::DecimalSymbol::Point : lumora::DecimalSymbol::Comma;
+        return ownedText(lumora::vpoFileText(rows, symbol));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+LUMORA_CORE_API lumora_status lumora_text_save(const char* path, const char* text, size_t length, char** problem) {
+    if (path == nullptr || (text == nullptr && length > 0))
+        return fail(problem, LUMORA_CORE_INVALID, "no path or no text");
+    return guarded(problem, [&] {
+        const lumora::WriteOutcome written =
+            lumora::replaceFileContents(path, std::string_view(text == nullptr ? "" : text, length));
+        if (written.outOfMemory) return fail(problem, LUMORA_CORE_OUT_OF_MEMORY, "not enough memory");
+        if (!written) return fail(problem, LUMORA_CORE_FILE, std::string(path) + ": " + written.reason);
+        return succeed(problem);
+    });
+}
+
+}  // extern "C"
+
+namespace {
+
+lumora::ScalingParameters parametersOf(const lumora_scaling& s) {
+    const auto n = static_cast<std::size_t>(s.dimension);
+    return {s.low, s.high, std::vector<float>(s.minimum, s.minimum + n), std::vector<float>(s.maximum, s.maximum + n)};
+}
+
+// Moves `parameters` into caller-owned memory.
+lumora_status ownScaling(const lumora::ScalingParameters& parameters, lumora_scaling* scaling, char** problem) {
+    const std::size_t n = parameters.minimum.size();
+    auto* minimum = static_cast<float*>(std::malloc(std::max<std::size_t>(1, n * sizeof(float))));
+    auto* maximum = static_cast<float*>(std::malloc(std::max<std::size_t>(1, n * sizeof(float))));
+    if (minimum == nullptr || maximum == nullptr) {
+        std::free(minimum);
+        std::free(maximum);
+        return fail(problem, LUMORA_CORE_OUT_OF_MEMORY, "not enough memory");
+    }
+    std::memcpy(minimum, parameters.minimum.data(), n * sizeof(float));
+    std::memcpy(maximum, parameters.maximum.data(), n * sizeof(float));
+    *scaling = lumora_scaling{static_cast<int>(n), parameters.low, parameters.high, minimum, maximum};
+    return succeed(problem);
+}
+
+}  // namespace
+
+extern "C" {
+
+LUMORA_CORE_API void lumora_scaling_free(lumora_scaling* scaling) {
+    if (scaling == nullptr) return;
+    std::free(scaling->minimum);
+    std::free(scaling->maximum);
+    *scaling = lumora_scaling{};
+}
+
+LUMORA_CORE_API lumora_status lumora_scaling_fit(const float* rows, size_t count, int dimension, float low, float high,
+                                                 lumora_scaling* scaling, char** problem) {
+    if (scaling == nullptr) return fail(problem, LUMORA_CORE_INVALID, "no place for the scaling");
+    *scaling = lumora_scaling{};
+    if (rows == nullptr || count == 0 || dimension < 1)
+        return fail(problem, LUMORA_CORE_INVALID, "a scaling needs at least one row of at least one component");
+    if (!(low < high) || !std::isfinite(low) || !std::isfinite(high))
+        return fail(problem, LUMORA_CORE_INVALID, "the range's low end must lie below its high end");
+    return guarded(problem, [&] {
+        lumora::RowVectors vectors;
+        vectors.dimension = dimension;
+        vectors.values.assign(rows, rows + count * static_cast<std::size_t>(dimension));
+        vectors.outputs.assign(count, std::nullopt);
+        return ownScaling(lumora::fitScaling(vectors, low, high), scaling, problem);
+    });
+}
+
+LUMORA_CORE_API lumora_status lumora_scaling_apply(const lumora_scaling* scaling, const float* rows, size_t count,
+                                                   float* scaled, int64_t* overflow_row) {
+    if (overflow_row != nullptr) *overflow_row = -1;
+    if (scaling == nullptr || scaling->dimension < 1 || (count > 0 && (rows == nullptr || scaled == nullptr)))
+        return LUMORA_CORE_INVALID;
+    try {
+        lumora::RowVectors vectors;
+        vectors.dimension = scaling->dimension;
+        vectors.values.assign(rows, rows + count * static_cast<std::size_t>(scaling->dimension));
+        vectors.outputs.assign(count, std::nullopt);
+        const auto first = lumora::applyScaling(vectors, parametersOf(*scaling));
+        if (first && overflow_row != nullptr) *overflow_row = static_cast<int64_t>(*first);
+        std::memcpy(scaled, vectors.values.data(), vectors.values.size() * sizeof(float));
+        return LUMORA_CORE_OK;
+    } catch (...) {
+        return LUMORA_CORE_OUT_OF_MEMORY;
+    }
+}
+
+LUMORA_CORE_API char* lumora_scaling_text(const lumora_scaling* scaling) {
+    if (scaling == nullptr || scaling->dimension < 1) return nullptr;
+    try {
+        return ownedText(lumora::scalingFileText(parametersOf(*scaling)));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+LUMORA_CORE_API lumora_status lumora_scaling_parse(const char* text, size_t length, lumora_scaling* scaling,
+                                                   char** problem) {
+    if (scaling == nullptr || (text == nullptr && length > 0))
+        return fail(problem, LUMORA_CORE_INVALID, "no text or no place for the scaling");
+    *scaling = lumora_scaling{};
+    return guarded(problem, [&] {
+        std::string error;
+        const auto parameters = lumora::parseScalingFile(std::string_view(text == nullptr ? "" : text, length), error);
+        if (!parameters) return fail(problem, LUMORA_CORE_FILE, error);
+        return ownScaling(*parameters, scaling, problem);
+    });
+}
+
+}  // extern "C"
+
+namespace {
+
+template <typename T>
+T* allocated(std::size_t count) {
+    auto* memory = static_cast<T*>(std::calloc(std::max<std::size_t>(1, count), sizeof(T)));
+    if (memory == nullptr) throw std::bad_alloc();
+    return memory;
+}
+
+char* ownedOrThrow(const std::string& text) {
+    char* copy = ownedText(text);
+    if (copy == nullptr) throw std::bad_alloc();
+    return copy;
+}
+
+// The format of a file: its extension, else its first non-empty line (the
+// file is read again from its start).
+lumora::TableFormat guessedFormat(const char* path, std::FILE* file) {
+    std::string first;
+    char buffer[4096];
+    while (first.find_first_not_of(" \t\r\n") == std::string::npos && std::fgets(buffer, sizeof buffer, file))
+        first = buffer;
+    std::rewind(file);
+    if (first.starts_with("\xEF\xBB\xBF")) first.erase(0, 3);
+    return lumora::guessTableFormat(path, first);
+}
+
+// Fills *out from `table`; on a lack of memory what was made is freed by the caller.
+void ownTable(const lumora::ForeignTable& table, lumora_table* out) {
+    const std::size_t count = table.rows.size();
+    const auto width = static_cast<std::size_t>(table.dimension);
+    out->count = count;
+    out->dimension = table.dimension;
+    out->has_header = table.hadHeader;
+    out->values = allocated<float>(count * width);
+    out->labels = allocated<char*>(count);
+    out->lines = allocated<int>(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& row = table.rows[i];
+        std::memcpy(out->values + i * width, row.values.data(), width * sizeof(float));
+        out->labels[i] = ownedOrThrow(row.label.value_or(""));
+        out->lines[i] = row.line;
+    }
+    out->feature_names = allocated<char*>(table.featureNames.size());
+    out->feature_name_count = static_cast<int>(table.featureNames.size());
+    for (std::size_t k = 0; k < table.featureNames.size(); ++k)
+        out->feature_names[k] = ownedOrThrow(table.featureNames[k]);
+    out->skipped_count = table.skipped.size();
+    out->skipped_lines = allocated<int>(table.skipped.size());
+    out->skipped_reasons = allocated<char*>(table.skipped.size());
+    for (std::size_t i = 0; i < table.skipped.size(); ++i) {
+        out->skipped_lines[i] = table.skipped[i].line;
+        out->skipped_reasons[i] = ownedOrThrow(table.skipped[i].reason);
+    }
+}
+
+void freeTexts(char** texts, std::size_t count) {
+    if (texts == nullptr) return;
+    for (std::size_t i = 0; i < count; ++i) std::free(texts[i]);
+    std::free(texts);
+}
+
+}  // namespace
+
+extern "C" {
+
+LUMORA_CORE_API void lumora_table_defaults(lumora_table_options* options) {
+    if (options != nullptr) *options = lumora_table_options{LUMORA_TABLE_GUESS, 0, 0, -1};
+}
+
+LUMORA_CORE_API void lumora_table_free(lumora_table* table) {
+    if (table == nullptr) return;
+    std::free(table->values);
+    freeTexts(table->labels, table->count);
+    std::free(table->lines);
+    freeTexts(table->feature_names, static_cast<std::size_t>(std::max(0, table->feature_name_count)));
+    std::free(table->skipped_lines);
+    freeTexts(table->skipped_reasons, table->skipped_count);
+    *table = lumora_table{};
+}
+
+LUMORA_CORE_API lumora_status lumora_table_read(const char* path, const lumora_table_options* options,
+                                                lumora_table* table, char** problem) {
+    if (path == nullptr || options == nullptr || table == nullptr || options->format < LUMORA_TABLE_GUESS ||
+        options->format > LUMORA_TABLE_WHITESPACE || options->label_column < 0)
+        return fail(problem, LUMORA_CORE_INVALID, "no path, no options, no place for the table, or an unknown format");
+    *table = lumora_table{};
+    const lumora_status status = guarded(problem, [&] {
+        std::string reason;
+        const lumora::FileHandle file = lumora::openForReading(path, reason);
+        if (!file) return fail(problem, LUMORA_CORE_UNREADABLE, "Could not open " + std::string(path) + ": " + reason);
+        lumora::TableReadOptions read;
+        read.format = options->format == LUMORA_TABLE_GUESS   ? guessedFormat(path, file.get())
+                      : options->format == LUMORA_TABLE_CSV    ? lumora::TableFormat::Csv
+                      : options->format == LUMORA_TABLE_SPARSE ? lumora::TableFormat::Libsvm
+                                                               : lumora::TableFormat::Table;
+        if (options->label_column > 0) read.labelColumn = options->label_column;
+        read.labelFirst = options->label_first != 0;
+        if (options->header >= 0) read.header = options->header != 0;
+        const lumora::ForeignTable rows = lumora::readForeignTable(file.get(), read);
+        if (!rows.ok())  // as lumora-cli names the file
+            return fail(problem, LUMORA_CORE_FILE,
+                        rows.error.starts_with("line ") ? std::string(path) + ", " + rows.error
+                                                        : "Could not read " + std::string(path) + ": " + rows.error);
+        ownTable(rows, table);
+        return succeed(problem);
+    });
+    if (status != LUMORA_CORE_OK) lumora_table_free(table);
+    return status;
 }
 
 }  // extern "C"

@@ -287,6 +287,136 @@ LUMORA_CORE_API lumora_status lumora_network_layer(const lumora_network *network
  * each layer times its gain), numbers with `decimal`; free it. */
 LUMORA_CORE_API char *lumora_network_text(const lumora_network *network, int kind, char decimal);
 
+/* ---- number rules ---------------------------------------------------------- */
+
+/* The adjustment error E = a / 100 (the E bar's steps) as its whole a, 1 to
+ * 49; any other E is LUMORA_CORE_INVALID and the message. */
+LUMORA_CORE_API lumora_status lumora_error_units(double error, int *units, char **problem);
+
+/* g3 for the adjustment error a / 100 and C second-layer neurons:
+ * 8 sqrt(C) ln((100 - a) / a), at least 1, as the E bar sets it. */
+LUMORA_CORE_API lumora_status lumora_output_gain(int error_units, int second_layer_neurons, float *gain,
+                                                 char **problem);
+
+/* Layer 1, 2 or 3 as the network's sgm file holds it: each value times the
+ * layer's gain, written with four decimals and read back (rows x columns
+ * floats). */
+LUMORA_CORE_API lumora_status lumora_network_sgm_layer(const lumora_network *network, int layer, float *values);
+
+/* ---- vpo files and saves ---------------------------------------------------- */
+
+/* Rows of vectors with their designated outputs, owned by the caller. */
+typedef struct lumora_rows {
+    size_t count;
+    int dimension;
+    float *values;     /* count x dimension, row after row */
+    int8_t *outputs;   /* count outputs, 1 or 0 */
+} lumora_rows;
+
+/* Frees what a read put into *rows and empties it. */
+LUMORA_CORE_API void lumora_rows_free(lumora_rows *rows);
+
+/*
+ * Reads every vector of a vpo file in file order, as lumora-cli does, with
+ * `decimal` ('.' or ',') as its decimal symbol.  A file that is no vpo file
+ * gives LUMORA_CORE_FILE and lumora-cli's message (file, line and why); one
+ * that cannot be opened or read (no regular file among them),
+ * LUMORA_CORE_UNREADABLE and the system's reason.  *rows is empty on failure.
+ */
+LUMORA_CORE_API lumora_status lumora_vpo_read(const char *path, char decimal, lumora_rows *rows, char **problem);
+
+/* The vpo text of `count` rows of `dimension` (at least 2) components and
+ * their outputs (1 or 0), as lumora-cli convert writes it: each component in
+ * the fewest digits that read back exactly, lines ended by CR LF.  NULL when
+ * an output is neither 1 nor 0.  Free it. */
+LUMORA_CORE_API char *lumora_vpo_text(const float *values, const int8_t *outputs, size_t count, int dimension,
+                                      char decimal);
+
+/*
+ * Replaces the file at `path` (or the file a link there leads to) with
+ * `length` bytes of `text`, as every program saves: through a synced
+ * temporary file beside it renamed over it, an existing file keeping its
+ * permissions, a file the user may not write refused, no regular file
+ * refused.  On failure (LUMORA_CORE_FILE, the message "path: the system's
+ * reason") the old file stays as it was.
+ */
+LUMORA_CORE_API lumora_status lumora_text_save(const char *path, const char *text, size_t length, char **problem);
+
+/* ---- min-max scaling, as lumora-cli scale ------------------------------------ */
+
+/* Each component's minimum and maximum over training rows and the range
+ * [low, high] they map to; owned by the caller. */
+typedef struct lumora_scaling {
+    int dimension;
+    float low;
+    float high;
+    float *minimum;   /* dimension values */
+    float *maximum;
+} lumora_scaling;
+
+/* Frees what a fit or parse put into *scaling and empties it. */
+LUMORA_CORE_API void lumora_scaling_free(lumora_scaling *scaling);
+
+/* The scaling of `count` (at least 1) rows of `dimension` components for the
+ * range [low, high] (low below high). */
+LUMORA_CORE_API lumora_status lumora_scaling_fit(const float *rows, size_t count, int dimension, float low, float high,
+                                                 lumora_scaling *scaling, char **problem);
+
+/* Maps `count` rows into `scaled` (which may be `rows`): each component from
+ * [minimum, maximum] to [low, high], a constant one to low, values beyond the
+ * training range beyond [low, high].  overflow_row: the first row with a
+ * value beyond single precision once scaled, or -1 (may be NULL). */
+LUMORA_CORE_API lumora_status lumora_scaling_apply(const lumora_scaling *scaling, const float *rows, size_t count,
+                                                   float *scaled, int64_t *overflow_row);
+
+/* The text of lumora-cli scale's parameter file (free it); and the scaling
+ * such a text holds, LUMORA_CORE_FILE and the line at fault when it is none. */
+LUMORA_CORE_API char *lumora_scaling_text(const lumora_scaling *scaling);
+LUMORA_CORE_API lumora_status lumora_scaling_parse(const char *text, size_t length, lumora_scaling *scaling,
+                                                   char **problem);
+
+/* ---- tables of other tools, as lumora-cli reads them ------------------------- */
+
+enum {
+    LUMORA_TABLE_GUESS = -1,     /* from the extension (.csv, .libsvm, .svm), else the first line */
+    LUMORA_TABLE_CSV = 0,        /* comma, semicolon or tab separated, quoted fields, a header row or none */
+    LUMORA_TABLE_SPARSE = 1,     /* "label index:value ..." */
+    LUMORA_TABLE_WHITESPACE = 2  /* values and a label apart by blanks */
+};
+
+typedef struct lumora_table_options {
+    int format;        /* LUMORA_TABLE_* */
+    int label_column;  /* 1-based; 0: the last (sparse: always the first token) */
+    int label_first;   /* 1: the label is the first column */
+    int header;        /* 1: the first row is a header, 0: it is not, -1: a first row not all numbers is one */
+} lumora_table_options;
+
+/* Labelled rows of a table, owned by the caller. */
+typedef struct lumora_table {
+    size_t count;
+    int dimension;
+    float *values;           /* count x dimension */
+    char **labels;           /* count texts */
+    int *lines;              /* count 1-based file lines */
+    int has_header;
+    int feature_name_count;  /* dimension when the header named every component, else 0 */
+    char **feature_names;
+    size_t skipped_count;    /* rows left out (a missing value, another field count), each named */
+    int *skipped_lines;
+    char **skipped_reasons;
+} lumora_table;
+
+/* The defaults: a guessed format, the label last, a guessed header. */
+LUMORA_CORE_API void lumora_table_defaults(lumora_table_options *options);
+LUMORA_CORE_API void lumora_table_free(lumora_table *table);
+
+/* Reads every row of a CSV, sparse or whitespace table as lumora-cli does;
+ * a file that is none gives LUMORA_CORE_FILE and lumora-cli's message, one
+ * that cannot be opened or read LUMORA_CORE_UNREADABLE.  *table is empty on
+ * failure. */
+LUMORA_CORE_API lumora_status lumora_table_read(const char *path, const lumora_table_options *options,
+                                                lumora_table *table, char **problem);
+
 #ifdef __cplusplus
 }
 #endif

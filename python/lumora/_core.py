@@ -475,3 +475,121 @@ def network_text(layers, gains, kind, decimal):
     """The hvs (PNN) or sgm (SNN) text of a network, as the window and lumora-cli write it."""
     evaluator = NetworkEvaluator(layers, gains)
     return _take_text(evaluator._lib.lumora_network_text(evaluator._handle, kind, decimal.encode()))
+
+
+# ---- number rules, vpo files and saves ---------------------------------------
+
+_files_bound = False
+
+
+class _Rows(ctypes.Structure):
+    _fields_ = [("count", ctypes.c_size_t), ("dimension", ctypes.c_int), ("values", ctypes.POINTER(ctypes.c_float)),
+                ("outputs", ctypes.POINTER(ctypes.c_int8))]
+
+
+def _files_library():
+    global _files_bound
+    lib = library()
+    with _guard:
+        if not _files_bound:
+            P = ctypes.POINTER
+            text_p = P(ctypes.c_void_p)
+            lib.lumora_error_units.argtypes = [ctypes.c_double, P(ctypes.c_int), text_p]
+            lib.lumora_output_gain.argtypes = [ctypes.c_int, ctypes.c_int, P(ctypes.c_float), text_p]
+            lib.lumora_network_sgm_layer.argtypes = [ctypes.c_void_p, ctypes.c_int, P(ctypes.c_float)]
+            lib.lumora_rows_free.argtypes = [P(_Rows)]
+            lib.lumora_vpo_read.argtypes = [ctypes.c_char_p, ctypes.c_char, P(_Rows), text_p]
+            lib.lumora_vpo_text.argtypes = [P(ctypes.c_float), P(ctypes.c_int8), ctypes.c_size_t, ctypes.c_int,
+                                            ctypes.c_char]
+            lib.lumora_vpo_text.restype = ctypes.c_void_p
+            lib.lumora_text_save.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_size_t, text_p]
+            _files_bound = True
+    return lib
+
+
+def output_gain(error, second_layer_neurons):
+    """g3 for an adjustment error E (0.01 to 0.49 in steps of 0.01); ValueError with the library's message."""
+    lib = _files_library()
+    units, gain, problem = ctypes.c_int(), ctypes.c_float(), ctypes.c_void_p()
+    status = lib.lumora_error_units(float(error), ctypes.byref(units), ctypes.byref(problem))
+    if status == OK:
+        status = lib.lumora_output_gain(units, int(second_layer_neurons), ctypes.byref(gain), ctypes.byref(problem))
+    if status != OK:
+        _raise(status, _take_text(problem.value))
+    return np.float32(gain.value)
+
+
+def sgm_layers(layers, gains):
+    """The layers as the sgm file holds them: times their gains, four decimals, read back."""
+    evaluator = NetworkEvaluator(layers, gains)
+    lib = _files_library()
+    result = []
+    for k, layer in enumerate(layers):
+        values = np.empty(np.shape(layer), dtype=np.float32)
+        lib.lumora_network_sgm_layer(evaluator._handle, k + 1, _floats(values))
+        result.append(values)
+    return tuple(result)
+
+
+def read_vpo(path, decimal):
+    """(float32 rows, int64 outputs) of a vpo file; ValueError with lumora-cli's message, or OSError."""
+    lib = _files_library()
+    rows, problem = _Rows(), ctypes.c_void_p()
+    status = lib.lumora_vpo_read(os.fsencode(path), decimal.encode(), ctypes.byref(rows), ctypes.byref(problem))
+    if status != OK:
+        message = _take_text(problem.value)
+        if status == UNREADABLE:
+            raise _os_error(message, path)
+        raise (ValueError if status == FILE else _ERRORS.get(status, LumoraError))(message)
+    try:
+        count, dimension = rows.count, rows.dimension
+        X = np.ctypeslib.as_array(rows.values, (count * dimension,)).reshape(count, dimension).copy() \
+            if count else np.empty((0, dimension), dtype=np.float32)
+        y = np.ctypeslib.as_array(rows.outputs, (count,)).astype(np.int64) if count else np.empty(0, dtype=np.int64)
+        return X, y
+    finally:
+        lib.lumora_rows_free(ctypes.byref(rows))
+
+
+def vpo_text(X, y, decimal):
+    """The vpo text of float32 rows X with outputs y (1 or 0), as lumora-cli convert writes it."""
+    lib = _files_library()
+    X = np.ascontiguousarray(X, dtype=np.float32)
+    y = np.ascontiguousarray(y, dtype=np.int8)
+    pointer = lib.lumora_vpo_text(_floats(X), y.ctypes.data_as(ctypes.POINTER(ctypes.c_int8)), len(X), X.shape[1],
+                                  decimal.encode())
+    if not pointer:
+        raise ValueError("the rows cannot be written as a vpo file")
+    return _take_text(pointer)
+
+
+def _system_error(reason):
+    """The errno whose text is `reason`, or None: a refused save raises the matching OSError subclass."""
+    import errno
+
+    for code in errno.errorcode:
+        if os.strerror(code) == reason:
+            return code
+    return None
+
+
+def save_text(path, content):
+    """Replaces the file at `path` with the bytes `content` as every program saves; OSError on failure."""
+    lib = _files_library()
+    problem = ctypes.c_void_p()
+    status = lib.lumora_text_save(os.fsencode(path), content, len(content), ctypes.byref(problem))
+    if status == OK:
+        return
+    message = _take_text(problem.value)
+    if status != FILE:
+        _raise(status, message)
+    raise _os_error(message, path, "Could not write ")
+
+
+def _os_error(message, path, prefix=""):
+    """OSError for the library's "path: reason": the subclass of the system's error where the reason is one."""
+    reason = message.rpartition(": ")[2]
+    code = _system_error(reason)
+    if code is None:
+        return OSError(prefix + message)
+    return OSError(code, reason, os.fsdecode(path))

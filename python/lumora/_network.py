@@ -2,41 +2,23 @@
 
 from __future__ import annotations
 
-import math
+import os
 import warnings
-
-from typing import Optional, Sequence, Tuple
+from typing import Optional, Sequence, Tuple, Union
 
 import numpy as np
 
 from . import _core
 from ._arrays import check_single_range, threads_of
 from ._errors import InconsistentData, NoProgress, PrecisionWarning
-from ._files import LineTooLong, PathLike, replace_file, text_lines
-from ._limits import ERROR_UNITS_MAX, ERROR_UNITS_MIN
-from ._numbers import check_decimal, is_component_token, parse_component, round4, shortest_text
+from ._numbers import check_decimal
 
-
-
-
-def _clamp_gain(gain):
-    gain = np.float32(gain)
-    return gain if gain > 1.0 else np.float32(1.0)
-
-
-def adjust_value(error):
-    """The E bar's whole value a (1 to 49) for an adjustment error E = a / 100."""
-    a = round(float(error) * 100)
-    if not ERROR_UNITS_MIN <= a <= ERROR_UNITS_MAX or abs(float(error) * 100 - a) > 1e-6:
-        raise ValueError(f"error must be from {ERROR_UNITS_MIN / 100:.2f} to {ERROR_UNITS_MAX / 100:.2f} "
-                         f"in steps of 0.01, not {error}")
-    return a
+PathLike = Union[str, "os.PathLike[str]"]
 
 
 def output_gain(error, second_layer_neurons):
-    """g3 for an adjustment error E: 8 sqrt(C) ln((1 - E) / E), at least 1."""
-    a = adjust_value(error)
-    return _clamp_gain(8.0 * math.sqrt(second_layer_neurons) * math.log((100.0 - a) / a))
+    """g3 for an adjustment error E: 8 sqrt(C) ln((1 - E) / E), at least 1 (from the core library)."""
+    return _core.output_gain(error, second_layer_neurons)
 
 
 # ---- evaluation -------------------------------------------------------------
@@ -67,12 +49,6 @@ def _shown_snn_outputs(layers, inputs):
 
 
 # ---- files ------------------------------------------------------------------
-
-def _strip_comment(line):
-    line = line.replace("\t", " ").strip(" ")
-    comment = line.find("//")
-    return line if comment < 0 else line[:comment].strip(" ")
-
 
 def network_kind(path):
     """"SNN" for a name ending in ".sgm", "PNN" for ".hvs", None for any other."""
@@ -134,7 +110,7 @@ class Network:
     def scaled_layers(self, gains=None) -> Tuple[np.ndarray, ...]:
         """The layers as the sgm file holds them: each scaled by its gain and rounded to four decimals."""
         gains = self.gains if gains is None else gains
-        return tuple(round4(np.float32(g) * layer) for g, layer in zip(gains, self.layers))
+        return _core.sgm_layers(self.layers, gains)
 
     def full_layers(self) -> Tuple[np.ndarray, ...]:
         """The SNN's layers in full single precision: each value times its layer's gain."""
@@ -174,7 +150,7 @@ class Network:
 
     def save_hvs(self, path: PathLike, decimal: str = ".") -> None:
         """Writes the network as an hvs file (through a temporary file, see docs/formats.md)."""
-        replace_file(path, self.hvs_text(decimal).encode("latin-1"))
+        _core.save_text(path, self.hvs_text(decimal).encode("latin-1"))
 
     def save_sgm(self, path: PathLike, error: Optional[float] = None, decimal: str = ".") -> None:
         """Writes the network as an sgm file, each layer scaled by its gain.
@@ -182,7 +158,7 @@ class Network:
         With `error`, g3 is the gain for that adjustment error (0.01 to 0.49)
         for this file only; without it the network's own g3.
         """
-        replace_file(path, self.sgm_text(error, decimal).encode("latin-1"))
+        _core.save_text(path, self.sgm_text(error, decimal).encode("latin-1"))
 
 
 def _check_training_outputs(network: Network, ones: np.ndarray, zeros: np.ndarray) -> None:
@@ -295,32 +271,13 @@ def load(path: PathLike, decimal: str = ".", kind: Optional[str] = None) -> Netw
 def read_vpo(path: PathLike, decimal: str = ".") -> Tuple[np.ndarray, np.ndarray]:
     """The vectors of a vpo file and their designated outputs, in file order: (X, y).
 
-    Only a regular file is read (a FIFO or a device is refused).
+    Read by the core library, with lumora-cli's messages; only a regular
+    file is read (a FIFO or a device is refused).
     """
-    decimal = check_decimal(decimal)
-    rows, outputs = [], []
-    try:
-        for number, raw in enumerate(text_lines(path), start=1):
-            line = _strip_comment(raw)
-            if not line:
-                continue
-            fields = [f for f in line.split(" ") if f]
-            output = fields[-1]
-            if not output.isdigit() or output.lstrip("0") not in ("", "1") or len(fields) < 3:
-                raise ValueError(f"{path}, line {number}: not a vector line ending in its output 1 or 0")
-            values = [parse_component(f, decimal) if is_component_token(f, decimal) else None for f in fields[:-1]]
-            if any(v is None for v in values):
-                raise ValueError(f"{path}, line {number}: a component that is no number")
-            if rows and len(values) != len(rows[0]):
-                raise ValueError(
-                    f"{path}, line {number}: {len(values)} components, the first vector has {len(rows[0])}")
-            rows.append(values)
-            outputs.append(1 if output.lstrip("0") == "1" else 0)
-    except LineTooLong as error:
-        raise ValueError(str(error)) from None
-    if not rows:
+    X, y = _core.read_vpo(path, check_decimal(decimal))
+    if not len(X):
         raise ValueError(f"{path} holds no vectors")
-    return np.array(rows, dtype=np.float32), np.array(outputs, dtype=np.int64)
+    return X, y
 
 
 def vpo_text(X, y, decimal: str = ".") -> str:
@@ -335,12 +292,9 @@ def vpo_text(X, y, decimal: str = ".") -> str:
     if not np.all((y == 0) | (y == 1)):
         raise ValueError("the outputs of a vpo file are 1 and 0")
     check_single_range(X)
-    lines = []
-    for row, output in zip(X.astype(np.float32), y.tolist()):
-        lines.append(" ".join(shortest_text(v, decimal) for v in row.tolist()) + f" {int(output)}\r\n")
-    return "".join(lines)
+    return _core.vpo_text(X, y, decimal)
 
 
 def write_vpo(path: PathLike, X, y, decimal: str = ".") -> None:
     """Writes rows X with outputs y (1 or 0) as a vpo file, as lumora-cli convert writes one."""
-    replace_file(path, vpo_text(X, y, decimal).encode("latin-1"))
+    _core.save_text(path, vpo_text(X, y, decimal).encode("latin-1"))

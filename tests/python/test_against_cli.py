@@ -1,6 +1,7 @@
 """The package and lumora-cli agree: builds, files, evaluations and cross-validation folds."""
 
 import json
+import subprocess
 
 import numpy as np
 import pytest
@@ -87,3 +88,19 @@ def test_stratified_folds_are_the_folds_of_cli_cv(cli, tmp_path, seed):
     scores = cross_val_score(lumora.LumoraClassifier(scale=None), X, y, cv=lumora.StratifiedFolds(4, seed))
     np.testing.assert_allclose(report["best"]["fold_accuracy"], scores, rtol=0, atol=1e-12)
 
+
+@pytest.mark.parametrize("text", [
+    "1 2 1\n1 x 0\n",        # a component that is no number
+    "1 2 1\n1 2 3 0\n",      # a row longer than the first
+    "1 2 7\n",               # an output other than 1 and 0
+])
+def test_a_file_that_is_no_vpo_file_gets_the_message_of_lumora_cli(cli, tmp_path, text):
+    path = tmp_path / "bad.vpo"
+    path.write_text(text)
+    with pytest.raises(ValueError) as raised:
+        lumora.read_vpo(path)
+    done = subprocess.run([str(cli), "convert", str(path), "-o", str(tmp_path / "out.vpo")],
+                          capture_output=True, text=True)
+    assert done.returncode != 0
+    assert str(raised.value) in done.stderr
+    assert not (tmp_path / "out.vpo").exists()

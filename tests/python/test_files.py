@@ -147,20 +147,6 @@ def test_a_stale_temporary_file_of_a_dead_process_is_removed(tmp_path):
     assert sorted(p.name for p in tmp_path.iterdir()) == sorted([alive.name, other.name, "x.hvs"])
 
 
-def test_a_failed_write_leaves_the_old_file(tmp_path, monkeypatch):
-    path = tmp_path / "x.hvs"
-    path.write_text("old")
-
-    def full(descriptor, data):
-        raise OSError(28, "No space left on device")
-
-    monkeypatch.setattr(lumora._files.os, "write", full)
-    with pytest.raises(OSError, match="No space left"):
-        example_network().save_hvs(path)
-    assert path.read_text() == "old"
-    assert [p.name for p in tmp_path.iterdir()] == ["x.hvs"]
-
-
 @pytest.mark.parametrize("reader", [lumora.load, lumora.read_vpo])
 @pytest.mark.parametrize("kind", ["fifo", "device", "folder"])
 def test_readers_refuse_at_once_what_is_no_regular_file(tmp_path, reader, kind):
@@ -177,7 +163,7 @@ def test_readers_hold_no_endless_line(tmp_path):
         out.write(b"1 " * (9 << 20))
     with pytest.raises(lumora.WeightFileError, match="^Check file format.$"):
         lumora.load(path)
-    with pytest.raises(ValueError, match="a line longer than"):
+    with pytest.raises(ValueError, match="longer than any row can be"):
         lumora.read_vpo(path)
 
 

@@ -2,6 +2,8 @@
 // languages call it.
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +25,12 @@ using lumora::testing::Problem;
 struct Text {
     char* text = nullptr;
     ~Text() { lumora_free(text); }
+    // For a call that may store a message: the one before it is freed.
+    char** fresh() {
+        lumora_free(text);
+        text = nullptr;
+        return &text;
+    }
     std::string str() const { return text ? text : ""; }
 };
 
@@ -373,6 +381,226 @@ TEST(CoreModel, FilesAreWrittenAndReadByPathWithTheReasonOfAFailure) {
     EXPECT_EQ(lumora_model_read(missing.c_str(), &read, &problem.text), LUMORA_CORE_FILE);
     EXPECT_EQ(read, nullptr);
     EXPECT_THAT(problem.str(), HasSubstr("none.json"));
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(CoreNumbers, TheAdjustmentErrorIsAWholeHundredthFromOneToFortyNine) {
+    struct Case {
+        double error;
+        int units;  // 0: refused
+    };
+    for (const Case c : {Case{0.01, 1}, Case{0.1, 10}, Case{0.49, 49}, Case{0.29, 29}, Case{0.0, 0}, Case{0.5, 0},
+                         Case{0.105, 0}, Case{NAN, 0}}) {
+        int units = -1;
+        Text problem;
+        const lumora_status status = lumora_error_units(c.error, &units, problem.fresh());
+        if (c.units > 0) {
+            EXPECT_EQ(status, LUMORA_CORE_OK) << c.error;
+            EXPECT_EQ(units, c.units) << c.error;
+        } else {
+            EXPECT_EQ(status, LUMORA_CORE_INVALID) << c.error;
+            EXPECT_THAT(problem.str(), HasSubstr("error must be from 0.01 to 0.49 in steps of 0.01, not "));
+        }
+    }
+    Text problem;
+    int units = 0;
+    lumora_error_units(0.105, &units, problem.fresh());
+    EXPECT_THAT(problem.str(), ::testing::EndsWith("not 0.105"));
+}
+
+TEST(CoreNumbers, TheOutputGainIsTheEBarsAndNeverBelowOne) {
+    float gain = 0;
+    ASSERT_EQ(lumora_output_gain(10, 4, &gain, nullptr), LUMORA_CORE_OK);
+    EXPECT_FLOAT_EQ(gain, static_cast<float>(8.0 * 2.0 * std::log(9.0)));
+    ASSERT_EQ(lumora_output_gain(49, 1, &gain, nullptr), LUMORA_CORE_OK);
+    EXPECT_EQ(gain, 1.0f);  // 8 ln(51 / 49) is below 1
+    Text problem;
+    EXPECT_EQ(lumora_output_gain(50, 4, &gain, problem.fresh()), LUMORA_CORE_INVALID);
+    EXPECT_FALSE(problem.str().empty());
+}
+
+TEST(CoreNumbers, TheSgmLayersAreTheWrittenFourDecimalsReadBack) {
+    // One input, one neuron per layer: values whose product with the gain ends in a half.
+    const int rows[3] = {1, 1, 1};
+    const int columns[3] = {2, 2, 2};
+    const float l1[2] = {0.03125f, -0.00001f}, l2[2] = {1.0f, 123456.78f}, l3[2] = {-0.5f, 0.25f};
+    const float* layers[3] = {l1, l2, l3};
+    const float gains[3] = {1.0f, 1.0f, 2.0f};
+    lumora_network* network = nullptr;
+    ASSERT_EQ(lumora_network_new(rows, columns, layers, gains, &network, nullptr), LUMORA_CORE_OK);
+    std::vector<float> one(2), two(2), three(2);
+    ASSERT_EQ(lumora_network_sgm_layer(network, 1, one.data()), LUMORA_CORE_OK);
+    ASSERT_EQ(lumora_network_sgm_layer(network, 2, two.data()), LUMORA_CORE_OK);
+    ASSERT_EQ(lumora_network_sgm_layer(network, 3, three.data()), LUMORA_CORE_OK);
+    EXPECT_EQ(one, (std::vector<float>{0.0313f, -0.0f}));  // an exact half goes away from zero
+    EXPECT_EQ(two, (std::vector<float>{1.0f, 123456.7813f}));
+    EXPECT_EQ(three, (std::vector<float>{-1.0f, 0.5f}));  // times g3
+    EXPECT_EQ(lumora_network_sgm_layer(network, 4, one.data()), LUMORA_CORE_INVALID);
+    lumora_network_free(network);
+}
+
+TEST(CoreFiles, AVpoTextSavedWholeReadsBackExactlyAndABadFileGivesTheCliMessage) {
+    const lumora::testing::TempFolder folder;
+    const std::vector<float> values = {0.1f, -2.5f, 1.0f / 3.0f, 1e-30f, -0.0f, 123456.78f};
+    const std::vector<int8_t> outputs = {1, 0, 1};
+    Text text;
+    text.text = lumora_vpo_text(values.data(), outputs.data(), 3, 2, ',');
+    ASSERT_NE(text.text, nullptr);
+    EXPECT_THAT(text.str(), ::testing::StartsWith("0,1 -2,5 1\r\n0,33333334 0,"));
+    const std::string path = (folder.path() / "x.vpo").string();
+    Text problem;
+    ASSERT_EQ(lumora_text_save(path.c_str(), text.text, std::strlen(text.text), problem.fresh()), LUMORA_CORE_OK);
+    EXPECT_EQ(fileText(path), text.str());
+
+    lumora_rows rows{};
+    ASSERT_EQ(lumora_vpo_read(path.c_str(), ',', &rows, problem.fresh()), LUMORA_CORE_OK) << problem.str();
+    ASSERT_EQ(rows.count, 3u);
+    EXPECT_EQ(rows.dimension, 2);
+    EXPECT_EQ(std::vector<float>(rows.values, rows.values + 6), values);
+    EXPECT_EQ(std::vector<int8_t>(rows.outputs, rows.outputs + 3), outputs);
+    lumora_rows_free(&rows);
+    EXPECT_EQ(rows.values, nullptr);
+
+    const int8_t two[1] = {2};
+    EXPECT_EQ(lumora_vpo_text(values.data(), two, 1, 2, '.'), nullptr);
+
+    const std::string bad = (folder.path() / "bad.vpo").string();
+    const char badText[] = "1 2 1\n1 x 0\n";
+    ASSERT_EQ(lumora_text_save(bad.c_str(), badText, sizeof badText - 1, nullptr), LUMORA_CORE_OK);
+    EXPECT_EQ(lumora_vpo_read(bad.c_str(), '.', &rows, problem.fresh()), LUMORA_CORE_FILE);
+    EXPECT_THAT(problem.str(), HasSubstr("bad.vpo, line 2: field 2 'x' is no number"));
+    EXPECT_EQ(rows.values, nullptr);
+    EXPECT_EQ(lumora_vpo_read(folder.path().c_str(), '.', &rows, problem.fresh()), LUMORA_CORE_UNREADABLE);
+}
+
+TEST(CoreFiles, ASaveThatCannotBeDoneLeavesWhatWasThere) {
+    const lumora::testing::TempFolder folder;
+    Text problem;
+    // A folder is no file to replace; one in a missing folder cannot be made.
+    EXPECT_EQ(lumora_text_save(folder.path().c_str(), "x", 1, problem.fresh()), LUMORA_CORE_FILE);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path()));
+    const std::string missing = (folder.path() / "none" / "x.vpo").string();
+    EXPECT_EQ(lumora_text_save(missing.c_str(), "x", 1, problem.fresh()), LUMORA_CORE_FILE);
+    EXPECT_THAT(problem.str(), HasSubstr("No such file or directory"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CoreScaling, RowsMapToTheRangeAndTheParameterFileReadsBackAsTheSameScaling) {
+    const std::vector<float> training = {0, 10, 5, 2, 10, 20};  // three rows of two components
+    lumora_scaling scaling{};
+    Text problem;
+    ASSERT_EQ(lumora_scaling_fit(training.data(), 3, 2, -1, 1, &scaling, problem.fresh()), LUMORA_CORE_OK)
+        << problem.str();
+    EXPECT_EQ(std::vector<float>(scaling.minimum, scaling.minimum + 2), (std::vector<float>{0, 2}));
+    EXPECT_EQ(std::vector<float>(scaling.maximum, scaling.maximum + 2), (std::vector<float>{10, 20}));
+
+    // A value beyond the training range lands beyond the range.
+    const std::vector<float> rows = {5, 11, 20, 2};
+    std::vector<float> scaled(rows.size());
+    int64_t overflow = 0;
+    ASSERT_EQ(lumora_scaling_apply(&scaling, rows.data(), 2, scaled.data(), &overflow), LUMORA_CORE_OK);
+    EXPECT_EQ(scaled, (std::vector<float>{0, 0, 3, -1}));
+    EXPECT_EQ(overflow, -1);
+    // A value beyond single precision once scaled is reported by its row.
+    float low = 0, narrow = 1e-30f;
+    const lumora_scaling tiny{1, 0, 1, &low, &narrow};
+    const float far[3] = {1, 0, 1e10f};
+    float farScaled[3];
+    ASSERT_EQ(lumora_scaling_apply(&tiny, far, 3, farScaled, &overflow), LUMORA_CORE_OK);
+    EXPECT_EQ(overflow, 2);  // 1e30 still fits
+
+    Text text;
+    text.text = lumora_scaling_text(&scaling);
+    ASSERT_NE(text.text, nullptr);
+    lumora_scaling back{};
+    ASSERT_EQ(lumora_scaling_parse(text.text, std::strlen(text.text), &back, problem.fresh()), LUMORA_CORE_OK)
+        << problem.str();
+    EXPECT_EQ(back.dimension, 2);
+    EXPECT_EQ(back.low, -1.0f);
+    EXPECT_EQ(std::vector<float>(back.maximum, back.maximum + 2), (std::vector<float>{10, 20}));
+    lumora_scaling_free(&back);
+    lumora_scaling_free(&scaling);
+    EXPECT_EQ(scaling.minimum, nullptr);
+
+    EXPECT_EQ(lumora_scaling_parse("no scaling\n", 11, &back, problem.fresh()), LUMORA_CORE_FILE);
+    EXPECT_THAT(problem.str(), HasSubstr("line 1"));
+    EXPECT_EQ(lumora_scaling_fit(training.data(), 3, 2, 1, 1, &scaling, problem.fresh()), LUMORA_CORE_INVALID);
+    EXPECT_EQ(lumora_scaling_fit(training.data(), 0, 2, 0, 1, &scaling, problem.fresh()), LUMORA_CORE_INVALID);
+}
+
+}  // namespace
+
+namespace {
+
+struct TableCase {
+    const char* name;
+    const char* text;
+    int format;
+    int dimension;
+    std::vector<float> values;
+    std::vector<std::string> labels;
+    std::vector<int> lines;
+    std::vector<std::string> featureNames;
+    std::vector<int> skippedLines;
+};
+
+TEST(CoreTables, CsvSparseAndWhitespaceTablesGiveTheirRowsLabelsAndSkippedRows) {
+    const lumora::testing::TempFolder folder;
+    const TableCase cases[] = {
+        {"t.csv", "a,b,label\n1,2,yes\n3,,no\n4,5e1,no\n", LUMORA_TABLE_GUESS, 2, {1, 2, 4, 50}, {"yes", "no"}, {2, 4},
+         {"a", "b"}, {3}},
+        {"t.libsvm", "1 1:0.5 3:2\n0 2:1\n", LUMORA_TABLE_GUESS, 3, {0.5f, 0, 2, 0, 1, 0}, {"1", "0"}, {1, 2}, {}, {}},
+        {"t.txt", "1 2 a\n3 4 b\n", LUMORA_TABLE_WHITESPACE, 2, {1, 2, 3, 4}, {"a", "b"}, {1, 2}, {}, {}},
+    };
+    for (const TableCase& c : cases) {
+        const std::string path = (folder.path() / c.name).string();
+        ASSERT_EQ(lumora_text_save(path.c_str(), c.text, std::strlen(c.text), nullptr), LUMORA_CORE_OK);
+        lumora_table_options options;
+        lumora_table_defaults(&options);
+        options.format = c.format;
+        lumora_table table{};
+        Text problem;
+        ASSERT_EQ(lumora_table_read(path.c_str(), &options, &table, problem.fresh()), LUMORA_CORE_OK)
+            << c.name << ": " << problem.str();
+        EXPECT_EQ(table.dimension, c.dimension) << c.name;
+        EXPECT_EQ(std::vector<float>(table.values, table.values + table.count * static_cast<size_t>(table.dimension)),
+                  c.values) << c.name;
+        EXPECT_EQ(std::vector<std::string>(table.labels, table.labels + table.count), c.labels) << c.name;
+        EXPECT_EQ(std::vector<int>(table.lines, table.lines + table.count), c.lines) << c.name;
+        EXPECT_EQ(std::vector<std::string>(table.feature_names, table.feature_names + table.feature_name_count),
+                  c.featureNames) << c.name;
+        EXPECT_EQ(std::vector<int>(table.skipped_lines, table.skipped_lines + table.skipped_count), c.skippedLines)
+            << c.name;
+        lumora_table_free(&table);
+        EXPECT_EQ(table.values, nullptr);
+    }
+}
+
+TEST(CoreTables, ATableThatCannotBeReadGivesLumoraClisMessageAndNoRows) {
+    const lumora::testing::TempFolder folder;
+    const std::string path = (folder.path() / "bad.csv").string();
+    const char text[] = "a,b,label\n1,2,yes\n1,9e99,no\n";
+    ASSERT_EQ(lumora_text_save(path.c_str(), text, sizeof text - 1, nullptr), LUMORA_CORE_OK);
+    lumora_table_options options;
+    lumora_table_defaults(&options);
+    lumora_table table{};
+    Text problem;
+    EXPECT_EQ(lumora_table_read(path.c_str(), &options, &table, problem.fresh()), LUMORA_CORE_FILE);
+    EXPECT_EQ(problem.str(), path + ", line 3: field 2 '9e99' lies beyond the range of single precision (about 3.4e38)");
+    EXPECT_EQ(table.values, nullptr);
+    const std::string missing = (folder.path() / "none.csv").string();
+    EXPECT_EQ(lumora_table_read(missing.c_str(), &options, &table, problem.fresh()), LUMORA_CORE_UNREADABLE);
+    EXPECT_THAT(problem.str(), HasSubstr("No such file or directory"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <optional>
 #include <string>
@@ -249,6 +250,8 @@ Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::opt
     model.strip1 = floatJson(options.strip1).get<double>();
     model.strip0 = floatJson(options.strip0).get<double>();
     if (options.error) model.error = *options.error / 100.0;
+    model.zerosInside = options.tolerance.zerosInside;
+    model.onesUncovered = options.tolerance.onesUncovered;
     model.networks = std::move(networks);
     return model;
 }
@@ -363,6 +366,10 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     parameters.multiClass = options.multiClass;
     parameters.threads = options.threads.value_or(0);
     parameters.dropRepeats = false;  // readClassRows has dropped a table's repeats, a vpo file is taken as it is
+    parameters.onConflict = options.onConflict;  // resolved as the rows were read, each dropped line named
+    parameters.probability = options.probability;
+    parameters.zerosInside = options.tolerance.zerosInside;
+    parameters.onesUncovered = options.tolerance.onesUncovered;
     parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
     parameters.rowPlace = rowPlace(rows.lines);
     parameters.source = pathText(options.training);
@@ -408,6 +415,10 @@ std::string outputsProblem(const BuildOptions& options) {
     if (const auto problem = sameFileProblem(inputs, outputs); !problem.empty()) return problem;
     if (std::count_if(outputs.begin(), outputs.end(), isStandardStream) > 1)
         return "only one of -o, --sgm and --model can be - (standard output)";
+    if (options.probability && !options.model) return "--probability is kept in the model file: give --model";
+    // hvs and sgm files hold exact builds only, as the window makes them.
+    if (!options.tolerance.exact() && (!options.model || options.hvs || options.sgm))
+        return "--zeros-inside and --ones-uncovered are kept in the model file only: give --model, without -o or --sgm";
     return {};
 }
 
@@ -530,6 +541,10 @@ SelectionBuild buildSelection(const BuildOptions& options, const CommandRun& run
     parameters.positive = 1;
     parameters.threads = options.threads.value_or(0);
     parameters.dropRepeats = false;  // the engine names the repeats, as the window's build does
+    parameters.onConflict = options.onConflict;  // resolved as the rows were read, each dropped line named
+    parameters.probability = options.probability;
+    parameters.zerosInside = options.tolerance.zerosInside;
+    parameters.onesUncovered = options.tolerance.onesUncovered;
     parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
     const RowPlace place = rowPlace(rows.lines);
     parameters.rowPlace = [place, dataRows](int row) { return place(dataRows[static_cast<std::size_t>(row)]); };
@@ -595,7 +610,7 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
 int runBuild(const BuildOptions& options, const CommandRun& run) {
     if (const auto problem = outputsProblem(options); !problem.empty()) return run.usageError(problem);
     const ReportPlace place = reportPlaceOf(options, run);
-    ClassRows rows = readClassRows(options.training, options.choice, run.symbols,
+    ClassRows rows = readClassRows(options.training, options.choice, run.symbols, options.onConflict,
                                    options.model ? TwoLabels::SecondSorted : TwoLabels::AskForPositive);
     if (!rows.usage.empty()) return run.usageError(rows.usage);
     if (!rows.failure.empty()) return failure(run.err, rows.failure);
@@ -621,6 +636,8 @@ void setup_build(CommandParser& parser) {
     auto* c = &declared.command;
     addPositional(*c, "TRAIN", o.training, "the training rows (vpo, CSV, libsvm or table), - for standard input");
     addInputChoice(*c, problems, o.choice);
+    addConflictRule(*c, problems, o.onConflict);
+    addTolerance(*c, problems, o.tolerance);
     valued(*c, problems, "--ones", "the first N 1-vecs (default: every one)", countInto("--ones", 1, 32767, o.ones));
     valued(*c, problems, "--zeros", "the first N 0-vecs (default: every one)", countInto("--zeros", 1, 32767, o.zeros));
     auto* all = c->add_flag_callback("--all", [] {}, "every vector of the file (the default)");
@@ -641,6 +658,9 @@ void setup_build(CommandParser& parser) {
     addMultiClass(*c, problems, o.multiClass);
     valued(*c, problems, "--model", "save the model file: networks, labels, scaling and features (JSON)",
            optionalPathInto(o.model));
+    c->add_flag("--probability", o.probability,
+                "also fit calibrated probabilities for the model file: five more builds per network, each on four "
+                "fifths of its vectors, and a logistic curve of the cell margins of the fifth left out");
     auto* scale = valued(*c, problems, "--scale",
                          "min-max scale the rows to 0:1 or -1:1 first, the model keeps it; none leaves them "
                          "(default: 0:1 for a model alone, none with -o or --sgm)",

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "data/repeated_rows.h"
 #include "model/model.h"
 #include "data/training_selection.h"
 
@@ -20,6 +21,9 @@ namespace lumora::cli {
 struct BuildOptions : CommonOptions {
     std::filesystem::path training;
     InputChoice choice;
+    // A vector with more than one label: refused, dropped or given to its majority.
+    ConflictRule onConflict = ConflictRule::Error;
+    BuildTolerance tolerance;
     std::optional<std::int16_t> ones;
     std::optional<std::int16_t> zeros;
     // Any width inside the engine's range, not only thousandths.
@@ -33,6 +37,7 @@ struct BuildOptions : CommonOptions {
     std::optional<int> threads;
     bool json = false;
     std::optional<std::filesystem::path> model;  // the model file
+    bool probability = false;  // calibrated probabilities in the model file
     // The model's scaling: fitted on the training rows and applied to them
     // (--scale), or the parameters the rows were already scaled with.
     ScaleChoice scale = ScaleChoice::ByDefault;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cli/row_input.h"
+#include "data/repeated_rows.h"
 #include "vocabulary/limits.h"
 
 namespace lumora::cli {
@@ -21,40 +22,63 @@ std::string countOf(std::size_t count, const std::string& noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-// Drops rows that repeat a vector of the same class; a vector of two classes
-// is a conflict no network can meet.
-bool deduplicate(ClassRows& rows, const std::filesystem::path& path) {
-    std::map<std::vector<float>, std::size_t> first;
-    std::vector<std::size_t> kept;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        std::vector<float> key(rows.row(i).begin(), rows.row(i).end());
-        for (auto& v : key)
-            if (v == 0.0f) v = 0.0f;  // -0 and 0 are one value to the engine's distances
-        const auto [where, inserted] = first.emplace(std::move(key), i);
-        if (inserted) {
-            kept.push_back(i);
-        } else if (rows.classOf[where->second] != rows.classOf[i]) {
-            if (!rows.failure.empty()) rows.failure += '\n';
-            rows.failure += "lines " + std::to_string(rows.lines[where->second]) + " and " +
-                            std::to_string(rows.lines[i]) + " hold the same vector with different labels";
-        }
+std::string lineList(const ClassRows& rows, const std::vector<std::size_t>& indices) {
+    std::string text;
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        text += k == 0 ? "" : k + 1 == indices.size() ? " and " : ", ";
+        text += std::to_string(rows.lines[indices[k]]);
     }
-    if (!rows.failure.empty()) {
-        rows.failure += "\nNo network can be built from " + pathText(path) + " until one of each pair is removed.";
+    return text;
+}
+
+// What the rule did with one vector of more than one label, for the notes.
+std::string conflictNote(const ClassRows& rows, const ConflictGroup& group) {
+    const std::string where = "lines " + lineList(rows, group.rows) + " hold one vector with different labels: ";
+    if (!group.keptClass) return where + "dropped";
+    return where + "kept once with the label most of them carry, " +
+           rows.classes[static_cast<std::size_t>(*group.keptClass)].text;
+}
+
+// Drops rows that repeat a vector of the same class; a vector of two classes
+// is a conflict no network can meet, which the rule refuses, drops or gives
+// to its majority label.
+bool deduplicate(ClassRows& rows, const std::filesystem::path& path, ConflictRule rule) {
+    const RepeatedRows repeated = resolveRepeatedRows(rows.values, rows.dimension, rows.classOf, rule);
+    if (repeated.refused(rule)) {
+        for (const auto& group : repeated.conflicts) {
+            const std::size_t first = group.rows.front();
+            for (const auto i : group.rows) {
+                if (rows.classOf[i] == rows.classOf[first]) continue;
+                if (!rows.failure.empty()) rows.failure += '\n';
+                rows.failure += "lines " + std::to_string(rows.lines[first]) + " and " + std::to_string(rows.lines[i]) +
+                                " hold the same vector with different labels";
+            }
+        }
+        rows.failure += "\nNo network can be built from " + pathText(path) +
+                        " until one of each pair is removed (or --on-conflict drops them).";
         return false;
     }
-    const std::size_t dropped = rows.size() - kept.size();
-    if (dropped == 0) return true;
+    if (repeated.kept.size() == rows.size()) return true;
     ClassRows unique = rows;
     unique.values.clear();
     unique.classOf.clear();
     unique.lines.clear();
-    for (const auto i : kept) {
+    for (const auto i : repeated.kept) {
         unique.values.insert(unique.values.end(), rows.row(i).begin(), rows.row(i).end());
         unique.classOf.push_back(rows.classOf[i]);
         unique.lines.push_back(rows.lines[i]);
     }
-    unique.notes.push_back("dropped " + countOf(dropped, "exact duplicate") + " (same vector, same label)");
+    if (repeated.duplicates > 0)
+        unique.notes.push_back("dropped " + countOf(repeated.duplicates, "exact duplicate") + " (same vector, same label)");
+    constexpr std::size_t kConflictsNamed = 10;
+    for (std::size_t k = 0; k < repeated.conflicts.size() && k < kConflictsNamed; ++k)
+        unique.notes.push_back(conflictNote(rows, repeated.conflicts[k]));
+    if (repeated.conflicts.size() > kConflictsNamed)
+        unique.notes.push_back("and " + countOf(repeated.conflicts.size() - kConflictsNamed, "further vector") +
+                               " with different labels");
+    if (!repeated.conflicts.empty())
+        unique.notes.push_back("dropped " + countOf(repeated.conflictRowsDropped, "row") + " of " +
+                               countOf(repeated.conflicts.size(), "vector") + " with different labels");
     rows = std::move(unique);
     return true;
 }
@@ -62,7 +86,7 @@ bool deduplicate(ClassRows& rows, const std::filesystem::path& path) {
 }  // namespace
 
 ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols,
-                        TwoLabels twoLabels) {
+                        ConflictRule onConflict, TwoLabels twoLabels) {
     ClassRows rows;
     const InputRows read =
         readInputRows(path, choice, symbols, {LabelNeed::Required, std::nullopt, BadRowPolicy::Skip});
@@ -114,7 +138,8 @@ ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& ch
             rows.classOf.push_back(static_cast<int>(
                 std::lower_bound(distinct.begin(), distinct.end(), label, labelBefore) - distinct.begin()));
     }
-    if (!rows.vpo) deduplicate(rows, path);
+    // A vpo file is taken as it is, unless repeats are to be resolved.
+    if (!rows.vpo || onConflict != ConflictRule::Error) deduplicate(rows, path, onConflict);
     return rows;
 }
 

@@ -11,6 +11,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/command_support.h"
+#include "data/repeated_rows.h"
 #include "model/model.h"
 
 namespace lumora::cli {
@@ -39,11 +40,14 @@ struct ClassRows {
 // Every labelled row of `path`.  With --positive the file has two classes
 // whatever its labels (the rest become 0).  A foreign file's exact
 // duplicates are dropped and a vector with two labels is a failure naming
-// both lines; a vpo file is taken as it is.  For a model, two labels that
-// the rule of --positive cannot tell apart (two texts) take the second in
-// sorted order as the positive class, as scikit-learn does, with a note.
+// both lines, or by `onConflict` dropped or kept once with its majority
+// label (the notes say which); a vpo file is taken as it is unless
+// `onConflict` resolves its repeats.  For a model, two labels that the rule
+// of --positive cannot tell apart (two texts) take the second in sorted
+// order as the positive class, as scikit-learn does, with a note.
 enum class TwoLabels { AskForPositive, SecondSorted };
 ClassRows readClassRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols,
+                        ConflictRule onConflict = ConflictRule::Error,
                         TwoLabels twoLabels = TwoLabels::AskForPositive);
 
 // The networks of a model of `classCount` classes, each its 1-vecs' class

@@ -107,6 +107,14 @@ std::optional<float> parseStripWidth(std::string_view text);
 // (0.311, as the window's labels), else its shortest exact text (0.3115).
 std::string stripText(float width, DecimalSymbol decimal);
 
+// A build's noise tolerance (the core fit's zerosInside and onesUncovered):
+// 0 and 0, the exact build, unless --zeros-inside or --ones-uncovered.
+struct BuildTolerance {
+    double zerosInside = 0;
+    double onesUncovered = 0;
+    bool exact() const { return zerosInside == 0 && onesUncovered == 0; }
+};
+
 // Most threads --threads takes.
 inline constexpr int kMostThreads = 1024;
 

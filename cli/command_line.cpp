@@ -199,6 +199,36 @@ void addInputChoice(CLI::App& c, Problems& problems, InputChoice& choice) {
     header->excludes(noHeader);
 }
 
+void addConflictRule(CLI::App& c, Problems& problems, ConflictRule& rule) {
+    valued(c, problems, "--on-conflict",
+           "a vector with more than one label: error (the default), drop its rows, or majority (kept once with "
+           "the label most of its rows carry; dropped on a tie)",
+           [&rule](const std::string& value) -> std::optional<std::string> {
+               const auto chosen = conflictRuleFromText(value);
+               if (!chosen) return badValue("--on-conflict", value, "error, drop or majority");
+               rule = *chosen;
+               return std::nullopt;
+           });
+}
+
+void addTolerance(CLI::App& c, Problems& problems, BuildTolerance& tolerance) {
+    const auto share = [&problems, &c](const char* option, const char* description, double& target) {
+        valued(c, problems, option, description, [option, &target](const std::string& value) -> std::optional<std::string> {
+            const auto units = parseFixedUnits(value, 3);
+            if (!units || *units < 0 || *units > 999) return badValue(option, value, "a share from 0 to 0.999");
+            target = static_cast<double>(*units) / 1000.0;
+            return std::nullopt;
+        });
+    };
+    share("--zeros-inside",
+          "noise tolerance: a region may end with 0-vecs left inside up to this share of its 1-vecs (default 0, "
+          "the exact build; kept in the model file)",
+          tolerance.zerosInside);
+    share("--ones-uncovered",
+          "noise tolerance: the covering may end with up to this share of the 1-vecs left out (default 0)",
+          tolerance.onesUncovered);
+}
+
 std::optional<ChosenCommand> CommandParser::chosen(const CommonOptions& common) const {
     const auto selected = app_.get_subcommands();
     if (selected.empty()) return std::nullopt;

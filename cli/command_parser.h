@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "data/repeated_rows.h"
 #include "model/model.h"
 #include "vocabulary/limits.h"
 
@@ -121,5 +122,9 @@ void addPositional(CLI::App& command, const std::string& name, std::filesystem::
                    const std::string& description);
 // --format, --label-column, --positive, --header and --no-header.
 void addInputChoice(CLI::App& command, Problems& problems, InputChoice& choice);
+
+// --on-conflict error|drop|majority: what a vector with more than one label becomes.
+void addConflictRule(CLI::App& command, Problems& problems, ConflictRule& rule);
+void addTolerance(CLI::App& command, Problems& problems, BuildTolerance& tolerance);
 
 }  // namespace lumora::cli

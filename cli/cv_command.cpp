@@ -90,6 +90,7 @@ struct CvPlan {
     int threads = 0;  // of each build
     std::optional<float> scaleLow;  // scale each fold by its training rows to [low, 1]
     MultiClass multiClass = MultiClass::OneVsOne;
+    BuildTolerance tolerance;
 };
 
 // The rows scaled as a model built on `train` would scale them: the held-out
@@ -165,6 +166,8 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
     parameters.strip0 = strips.second;
     parameters.multiClass = plan.multiClass;
     parameters.dropRepeats = false;  // the rows are read as build reads them
+    parameters.zerosInside = plan.tolerance.zerosInside;
+    parameters.onesUncovered = plan.tolerance.onesUncovered;
     parameters.threads = plan.threads;
     parameters.rowPlace = [&train](int row) { return "row " + std::to_string(train[static_cast<std::size_t>(row)] + 1); };
     parameters.source = "this fold";
@@ -439,7 +442,8 @@ std::optional<float> scaleLowOf(const CvOptions& options) {
 }  // namespace
 
 int runCv(const CvOptions& options, const CommandRun& run) {
-    const ClassRows rows = readClassRows(options.training, options.choice, run.symbols, TwoLabels::SecondSorted);
+    const ClassRows rows =
+        readClassRows(options.training, options.choice, run.symbols, options.onConflict, TwoLabels::SecondSorted);
     if (!rows.usage.empty()) return run.usageError(rows.usage);
     if (!rows.failure.empty()) return failure(run.err, rows.failure);
     printNotes(rows.notes, run);
@@ -461,7 +465,7 @@ int runCv(const CvOptions& options, const CommandRun& run) {
     run.out.flush();
 
     const CvPlan plan{rows,    folds,   options.folds,      pairs, run.context, threads, scaleLowOf(options),
-                      options.multiClass};
+                      options.multiClass, options.tolerance};
     const std::vector<PairResult> results = runAllFolds(plan, jobs, run);
     // A lost build leaves the run incomplete: no pair is best among those
     // that happened to survive.
@@ -523,6 +527,8 @@ void setup_cv(CommandParser& parser) {
     auto* c = &declared.command;
     addPositional(*c, "TRAIN", o.training, "the labelled vectors (vpo, CSV, libsvm or table)");
     addInputChoice(*c, problems, o.choice);
+    addConflictRule(*c, problems, o.onConflict);
+    addTolerance(*c, problems, o.tolerance);
     valued(*c, problems, "--folds", "number of folds, 2 to 100 (default " + std::to_string(kDefaultFolds) + ")",
            [&o](const std::string& value) -> std::optional<std::string> {
                std::optional<int> k;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "data/repeated_rows.h"
 #include "model/model.h"
 #include "evaluation/classification_metrics.h"
 
@@ -19,6 +20,9 @@ namespace lumora::cli {
 struct CvOptions : CommonOptions {
     std::filesystem::path training;
     InputChoice choice;
+    // A vector with more than one label: refused, dropped or given to its majority.
+    ConflictRule onConflict = ConflictRule::Error;
+    BuildTolerance tolerance;
     int folds = kDefaultFolds;
     std::uint32_t seed = kDefaultFoldSeed;
     std::vector<StripPair> strips;  // empty: the default pair

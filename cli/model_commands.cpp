@@ -1,5 +1,6 @@
 #include "cli/model_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include "cli/json_output.h"
 #include "cli/row_input.h"
 #include "common/number_text.h"
+#include "evaluation/roc.h"
 #include "evaluation/classification_metrics.h"
 #include "model/model_file.h"
 
@@ -125,6 +127,47 @@ int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
 
 namespace {
 
+// The probabilities of the rows against their labels: the log-loss (each
+// probability held to at least 1e-15) and the area under the ROC curve of
+// the positive class's probability (two classes), or the mean over the
+// classes of each one's against the rest.
+class ProbabilityScores {
+public:
+    explicit ProbabilityScores(std::size_t classes) : ofClass_(classes) {}
+
+    void add(int truth, const std::vector<double>& probabilities) {
+        loss_ -= std::log(std::max(probabilities[static_cast<std::size_t>(truth)], 1e-15));
+        ++rows_;
+        for (std::size_t k = 0; k < ofClass_.size(); ++k)
+            (static_cast<int>(k) == truth ? ofClass_[k].own : ofClass_[k].other).push_back(probabilities[k]);
+    }
+    std::optional<double> logLoss() const {
+        if (rows_ == 0) return std::nullopt;
+        return loss_ / static_cast<double>(rows_);
+    }
+    std::optional<double> auc() const {
+        const std::size_t first = ofClass_.size() == 2 ? 1 : 0;
+        double sum = 0;
+        for (std::size_t k = first; k < ofClass_.size(); ++k) {
+            const double area = rocArea(ofClass_[k].own, ofClass_[k].other);
+            if (std::isnan(area)) return std::nullopt;
+            sum += area;
+        }
+        return sum / static_cast<double>(ofClass_.size() - first);
+    }
+
+private:
+    struct Scores {
+        std::vector<double> own;    // of the rows of this class
+        std::vector<double> other;  // of the other rows
+    };
+    std::vector<Scores> ofClass_;
+    double loss_ = 0;
+    std::size_t rows_ = 0;
+};
+
+Json optionalJson(const std::optional<double>& value) { return value ? fixedJson(*value, 4) : Json(); }
+
 // Rows the labels, columns the predictions.
 using ConfusionMatrix = std::vector<std::vector<int>>;
 
@@ -147,7 +190,8 @@ int rowsOf(const ConfusionMatrix& confusion, std::size_t k) {
 }
 
 void printModelEvaluationJson(std::ostream& out, const EvaluateOptions& options, const Model& model,
-                              const ConfusionMatrix& confusion, std::size_t rows, int correct) {
+                              const ConfusionMatrix& confusion, const ProbabilityScores& scores, std::size_t rows,
+                              int correct) {
     Json classes = Json::array();
     Json perClass = Json::array();
     for (std::size_t k = 0; k < model.classes.size(); ++k) {
@@ -168,6 +212,8 @@ void printModelEvaluationJson(std::ostream& out, const EvaluateOptions& options,
                          {"correct", correct},
                          {"accuracy", accuracy},
                          {"confusion", confusion},
+                         {"log_loss", optionalJson(scores.logLoss())},
+                         {"auc", optionalJson(scores.auc())},
                          {"per_class", perClass},
                          {"rows_not_read", false}});
 }
@@ -178,7 +224,8 @@ std::string percentText(double value, DecimalSymbol d) {
 }
 
 void printModelEvaluationText(std::ostream& out, const EvaluateOptions& options, const Model& model,
-                              const ConfusionMatrix& confusion, std::size_t rows, int correct, DecimalSymbol d) {
+                              const ConfusionMatrix& confusion, const ProbabilityScores& scores, std::size_t rows,
+                              int correct, DecimalSymbol d) {
     const auto count = model.classes.size();
     const double accuracy = rows ? static_cast<double>(correct) / static_cast<double>(rows) : 0.0;
     std::size_t width = 9;
@@ -187,8 +234,10 @@ void printModelEvaluationText(std::ostream& out, const EvaluateOptions& options,
     std::ostringstream table;
     table << "Evaluated the model " << pathText(options.network) << " on " << pathText(options.test) << ": " << rows
           << " rows, " << count << " classes\n"
-          << "  accuracy " << correct << "/" << rows << " " << formatPercentage(100 * accuracy, d) << "%\n"
-          << "  rows: the label; columns: the prediction\n  " << std::setw(w) << "";
+          << "  accuracy " << correct << "/" << rows << " " << formatPercentage(100 * accuracy, d) << "%\n";
+    if (const auto loss = scores.logLoss()) table << "  log-loss " << formatFixed(*loss, 4, d) << "\n";
+    if (const auto area = scores.auc()) table << "  ROC AUC " << formatFixed(*area, 4, d) << "\n";
+    table << "  rows: the label; columns: the prediction\n  " << std::setw(w) << "";
     for (const auto& c : model.classes) table << std::setw(w) << c.text;
     table << "\n";
     for (std::size_t t = 0; t < count; ++t) {
@@ -225,6 +274,7 @@ int runEvaluateWithModel(const EvaluateOptions& options, const CommandRun& run) 
     ConfusionMatrix confusion(count, std::vector<int>(count, 0));
     const ModelEvaluator evaluator(*model);
     int correct = 0;
+    ProbabilityScores scores(count);
     std::optional<int> beyond;
     for (std::size_t i = 0; i < input.size(); ++i) {
         const auto truth = classOfText(*model, input.labels[i].value_or(""));
@@ -235,12 +285,13 @@ int runEvaluateWithModel(const EvaluateOptions& options, const CommandRun& run) 
         const ModelDecision decision = evaluator.decide(input.row(i));
         if (decision.scalingOverflow && !beyond) beyond = input.lines[i];
         const int predicted = decision.label;
+        scores.add(*truth, decision.probabilities);
         ++confusion[static_cast<std::size_t>(*truth)][static_cast<std::size_t>(predicted)];
         correct += predicted == *truth;
     }
     if (beyond) warnScalingOverflow(run, *beyond, options.test);
-    if (options.json) printModelEvaluationJson(run.out, options, *model, confusion, input.size(), correct);
-    else printModelEvaluationText(run.out, options, *model, confusion, input.size(), correct, run.symbols.decimal);
+    if (options.json) printModelEvaluationJson(run.out, options, *model, confusion, scores, input.size(), correct);
+    else printModelEvaluationText(run.out, options, *model, confusion, scores, input.size(), correct, run.symbols.decimal);
     return kSuccess;
 }
 

@@ -37,6 +37,7 @@ RedConstruida construir(const PeticionDeRed& p, ProgressLines& progress) {
     const int64_t t0 = reloj_ms();
     Construccion s;
     s.threads = hilos_para(p.threads);
+    s.tolerancia = p.tolerancia;
     s.progress = progress;
     try {
         red.resultado = construir_red(s, p.n, p.numEx, p.numXx, p.strip1, p.strip0, p.ex, p.xx);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "progress.h"
+#include "tolerancia.h"
 
 namespace lumora::engine {
 
@@ -23,6 +24,9 @@ struct PeticionDeRed {
     // Threads the build may use: 0 for every processor the process may run
     // on, else at most that many (never more than it may run on).
     int threads = 0;
+    // How far the build may stop short of separating every vector; exact by
+    // default, and always for the exported entry points.
+    Tolerancia tolerancia;
 };
 
 struct RedConstruida {

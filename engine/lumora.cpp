@@ -107,7 +107,8 @@ extern "C" LUMORA_API int32_t CalcularRed(int16_t n, int16_t numEx, int16_t numX
                                           void* /*reserved3*/) {
     using namespace lumora::engine;
     try {
-        const PeticionDeRed peticion{n, numEx, numXx, strip1, strip0, ex, xx, construction_threads()};
+        // Always the exact build: the window's networks and files stay exact.
+        const PeticionDeRed peticion{n, numEx, numXx, strip1, strip0, ex, xx, construction_threads(), Tolerancia{}};
         return calcular_red(peticion, Salidas{capa1Cols, capa1Rows, capa2Cols, capa2Rows, capa3Cols, capa3Rows,
                                               hours, minutes, seconds, dmin, g1, g2, g3});
     } catch (...) {

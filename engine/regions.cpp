@@ -35,6 +35,21 @@ void informar_avance(Construccion& s) {
     s.progress.step(cubiertos, s.N1, s.N0 - s.celda_actual.num_xjemplos(), s.N0, s.H, s.C());
 }
 
+// Whether the region may end with the 0-vecs still inside its cell: only
+// after a first cut, so that every stored cell has a half-space.
+bool region_tolerada(const Construccion& s) {
+    const Celda& actual = s.celda_actual;
+    return actual.K() > 0 && static_cast<double>(actual.num_xjemplos()) <=
+                                 static_cast<double>(s.tolerancia.ceros_por_uno) * actual.num_ejemplos();
+}
+
+// Whether the covering may end with the 1-vecs still left: never before a
+// first cell.
+bool cobertura_tolerada(const Construccion& s) {
+    const double sin_cubrir = std::floor(static_cast<double>(s.tolerancia.unos_sin_cubrir) * s.N1);
+    return s.C() > 0 && static_cast<double>(s.restantes.size()) <= sin_cubrir;
+}
+
 }  // namespace
 
 void construir_region(Construccion& s) {
@@ -47,7 +62,7 @@ void construir_region(Construccion& s) {
     });
     for (int j = 0; j < s.N0; ++j) actual.xjemplos[j] = j;
 
-    while (actual.num_xjemplos() > 0) {
+    while (actual.num_xjemplos() > 0 && !region_tolerada(s)) {
         paso_de_separacion(s);
         informar_avance(s);
     }
@@ -70,8 +85,16 @@ void asignar_semiespacios_y_signos_en_celda_rlv(Construccion& s) {
         lado.assign(H, 0);
     });
 
+    // 0-vecs a tolerant region left inside its cell are excluded by no pair.
+    std::vector<uint8_t> dentro;
+    if (actual.num_xjemplos() > 0) {
+        reservando(kListaDeEnteros, [&] { dentro.assign(static_cast<std::size_t>(s.N0), 0); });
+        for (const int32_t j : actual.xjemplos) dentro[static_cast<std::size_t>(j)] = 1;
+    }
+
     // Each 0-vec marks the pair that excludes it most strongly.
     for (int k = 0; k < s.N0; ++k) {
+        if (!dentro.empty() && dentro[static_cast<std::size_t>(k)]) continue;
         int32_t mejor = 0;
         float valor = static_cast<float>(actual.signos[0]) * s.act_B(actual.indices[0], k);
         for (int32_t p = 1; p < actual.K(); ++p) {
@@ -170,7 +193,7 @@ int32_t construir_red(Construccion& s, int n, int N1, int N0, float strip1, floa
     for (Celda* c : {&s.celda_actual, &s.celda_pos, &s.celda_neg, &s.celda_mejor, &s.celda_rlv})
         celda_iniciar(s, *c);
 
-    while (!s.restantes.empty()) construir_region(s);
+    while (!s.restantes.empty() && !cobertura_tolerada(s)) construir_region(s);
 
     if (n + 1 > kMaxForma || s.C() + 1 > kMaxForma) return LUMORA_TOO_LARGE;
     armar_capa2(s);

@@ -13,6 +13,7 @@
 #include "large_pages.h"
 #include "lumora.h"
 #include "progress.h"
+#include "tolerancia.h"
 #include "workers.h"
 
 namespace lumora::engine {
@@ -182,6 +183,9 @@ struct Construccion {
     // Builds every candidate of a step in full instead of ranking them by
     // their counts: the same network, far slower; for checking the fast search.
     bool busqueda_exhaustiva = false;
+
+    // What the build may leave unseparated; none by default.
+    Tolerancia tolerancia;
 
     // Output layers, built after the last region.
     std::vector<float> capa2;

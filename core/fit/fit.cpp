@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numeric>
 
 #include "build.h"
 #include "data/min_max_scaling.h"
 #include "lumora.h"
+#include "model/network_pruning.h"
 #include "vocabulary/limits.h"
 #include "weights/layer_gains.h"
 
@@ -171,6 +173,64 @@ std::string inputProblem(const FitInput& input) {
     return {};
 }
 
+engine::Tolerancia toleranceOf(const FitParameters& p) {
+    return {static_cast<float>(p.zerosInside), static_cast<float>(p.onesUncovered)};
+}
+
+NetworkWeights weightsOf(const engine::RedConstruida& red, std::size_t n) {
+    NetworkWeights weights;
+    const std::size_t columns[3] = {n + 1, static_cast<std::size_t>(red.H) + 1, static_cast<std::size_t>(red.C) + 1};
+    const int rows[3] = {red.H, red.C, 1};
+    const std::vector<float>* layers[3] = {&red.capa1, &red.capa2, &red.capa3};
+    for (int l = 0; l < 3; ++l) {
+        auto& layer = weights.layers[static_cast<std::size_t>(l)];
+        layer.rows = static_cast<std::int16_t>(rows[l]);
+        layer.cols = static_cast<std::int16_t>(columns[l]);
+        layer.values = *layers[l];
+    }
+    return weights;
+}
+
+// Platt scaling of the cell margin on five held-out folds of the pair's
+// vectors (the k-th vector of each kind in fold k mod 5), each fold's
+// network built on the rest; none when a kind has fewer than two vectors or
+// a fold's build fails (the network then keeps its SNN probabilities).
+std::optional<PlattScaling> calibrationOf(const PairRows& pair, int dimension, const FitParameters& p) {
+    constexpr std::size_t kFolds = 5;
+    const auto n = static_cast<std::size_t>(dimension);
+    const std::size_t count[2] = {pair.zeros.size() / n, pair.ones.size() / n};
+    const std::size_t folds = std::min({kFolds, count[0], count[1]});
+    if (folds < 2) return std::nullopt;
+    std::vector<double> margins;
+    std::vector<char> positive;
+    for (std::size_t f = 0; f < folds; ++f) {
+        std::vector<float> train[2], held;
+        std::vector<char> heldPositive;
+        for (const int one : {1, 0}) {
+            const std::vector<float>& source = one ? pair.ones : pair.zeros;
+            for (std::size_t k = 0; k < count[one]; ++k) {
+                const auto v = std::span(source).subspan(k * n, n);
+                auto& into = k % folds == f ? held : train[one];
+                into.insert(into.end(), v.begin(), v.end());
+                if (k % folds == f) heldPositive.push_back(static_cast<char>(one));
+            }
+        }
+        const engine::PeticionDeRed request{dimension, static_cast<int>(train[1].size() / n),
+                                            static_cast<int>(train[0].size() / n), static_cast<float>(p.strip1),
+                                            static_cast<float>(p.strip0), train[1].data(), train[0].data(), p.threads,
+                                            toleranceOf(p)};
+        const engine::RedConstruida red = engine::calcular_red_en_proceso(request, engine::ProgressLines({}, {}));
+        if (red.resultado != LUMORA_OK) return std::nullopt;
+        const NetworkWeights network = weightsOf(red, n);
+        for (std::size_t r = 0; r < heldPositive.size(); ++r)
+            margins.push_back(cellMargin(network, std::span<const float>(held).subspan(r * n, n)));
+        positive.insert(positive.end(), heldPositive.begin(), heldPositive.end());
+    }
+    const auto flags = std::make_unique<bool[]>(positive.size());
+    for (std::size_t r = 0; r < positive.size(); ++r) flags[r] = positive[r] != 0;
+    return fitPlatt(margins, std::span<const bool>(flags.get(), positive.size()));
+}
+
 }  // namespace
 
 std::string fitParametersProblem(const FitParameters& p) {
@@ -180,6 +240,8 @@ std::string fitParametersProblem(const FitParameters& p) {
         return "error takes " + std::string(kAdjustErrorRangeText) + ", not " + numberText(*p.errorUnits / 100.0);
     if (p.multiClass == MultiClass::Binary) return "more than two classes are split one-vs-one or one-vs-rest";
     if (p.threads < 0) return "threads takes 0 (every processor) or a count from 1 on, not " + std::to_string(p.threads);
+    for (const auto& [name, share] : {std::pair{"zeros_inside", p.zerosInside}, std::pair{"ones_uncovered", p.onesUncovered}})
+        if (!(share >= 0 && share < 1)) return std::string(name) + " takes a share from 0 to below 1, not " + numberText(share);
     return {};
 }
 
@@ -226,7 +288,11 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
 
     std::vector<std::size_t> use(input.classOf.size());
     std::iota(use.begin(), use.end(), 0);
-    if (p.dropRepeats) {
+    if (p.dropRepeats && p.onConflict != ConflictRule::Error) {
+        RepeatedRows repeated = resolveRepeatedRows(values, input.dimension, input.classOf, p.onConflict);
+        use = std::move(repeated.kept);
+        outcome.conflicts = std::move(repeated.conflicts);
+    } else if (p.dropRepeats) {
         const Distinct distinct = distinctRows(input, values);
         if (distinct.conflict) {
             const auto [a, b] = *distinct.conflict;
@@ -254,6 +320,8 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
     model.strip1 = asSavedStrip(p.strip1);
     model.strip0 = asSavedStrip(p.strip0);
     if (p.errorUnits) model.error = *p.errorUnits / 100.0;
+    model.zerosInside = p.zerosInside;
+    model.onesUncovered = p.onesUncovered;
 
     for (std::size_t k = 0; k < plan.size(); ++k) {
         const auto [positive, negative] = plan[k];
@@ -274,7 +342,8 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
             oyente = [&, k](const engine::Avance& a) { p.progress(static_cast<int>(k), static_cast<int>(plan.size()), eventOf(a)); };
         const engine::PeticionDeRed request{input.dimension, static_cast<int>(ones), static_cast<int>(zeros),
                                             static_cast<float>(p.strip1), static_cast<float>(p.strip0),
-                                            pair.ones.data(), pair.zeros.data(), p.threads};
+                                            pair.ones.data(), pair.zeros.data(), p.threads,
+                                            toleranceOf(p)};
         const auto started = std::chrono::steady_clock::now();
         const engine::RedConstruida red =
             engine::calcular_red_en_proceso(request, engine::ProgressLines(std::move(oyente), p.engineText));
@@ -298,17 +367,10 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
         network.zeros = static_cast<int>(zeros);
         network.dmin = red.dmin;
         network.gains = gainsAfterBuild(red.g1, red.g2, red.g3);
-        const std::size_t columns[3] = {n + 1, static_cast<std::size_t>(red.H) + 1, static_cast<std::size_t>(red.C) + 1};
-        const int rows[3] = {red.H, red.C, 1};
-        const std::vector<float>* layers[3] = {&red.capa1, &red.capa2, &red.capa3};
-        for (int l = 0; l < 3; ++l) {
-            auto& layer = network.weights.layers[static_cast<std::size_t>(l)];
-            layer.rows = static_cast<std::int16_t>(rows[l]);
-            layer.cols = static_cast<std::int16_t>(columns[l]);
-            layer.values = *layers[l];
-        }
+        network.weights = weightsOf(red, n);
         if (p.errorUnits)
             SetAdjustError(network.gains, static_cast<std::int16_t>(*p.errorUnits), static_cast<std::int16_t>(red.C));
+        if (p.probability) network.calibration = calibrationOf(pair, input.dimension, p);
         model.networks.push_back(std::move(network));
         outcome.networks.push_back({positive, negative, seconds});
     }

@@ -15,6 +15,7 @@
 
 #include "binding/build_failure.h"
 #include "binding/progress_listener.h"
+#include "data/repeated_rows.h"
 #include "data/training_selection.h"
 #include "model/model.h"
 
@@ -44,6 +45,20 @@ struct FitParameters {
     // Exact repeats with the same label count once (a foreign table's rows);
     // false hands every row to the engine (a vpo file, taken as it is).
     bool dropRepeats = true;
+    // A vector with more than one label: refused (the default), dropped, or
+    // kept once with the label most of its rows carry.  Read when repeats
+    // are dropped.
+    ConflictRule onConflict = ConflictRule::Error;
+    // Platt scaling of each network's cell margin, fitted on five held-out
+    // folds of its vectors and kept in the model: the probabilities then
+    // follow the margin in place of the SNN output.
+    bool probability = false;
+    // Noise tolerance (0 and 0: the exact build).  A region may end once
+    // the 0-vecs left inside its cell are at most `zerosInside` times the
+    // 1-vecs in it, and the covering once at most `onesUncovered` of the
+    // 1-vecs are left out: a few wrong labels then cost no neurons of their own.
+    double zerosInside = 0;
+    double onesUncovered = 0;
     // Threads of each build: 0 for every processor the process may use.
     int threads = 0;
     // Called on the building thread: network k of `networks`, and how far
@@ -60,7 +75,8 @@ struct FitParameters {
 };
 
 // The parameters' problem in words, or an empty text: strips strictly
-// between 0 and 1, an error from 1 to 49 hundredths, threads from 0 on.
+// between 0 and 1, an error from 1 to 49 hundredths, threads from 0 on,
+// tolerances from 0 to below 1.
 [[nodiscard]] std::string fitParametersProblem(const FitParameters& parameters);
 
 struct FitInput {
@@ -90,6 +106,9 @@ struct FitOutcome {
     std::optional<RepeatedVectors> engineRepeat;
     std::vector<FitNetworkReport> networks;
     std::optional<std::size_t> scalingOverflow;  // a scaled row beyond single precision
+    // The vectors with more than one label that the conflict rule dropped
+    // or gave to one label (rows: indices into the fit's rows).
+    std::vector<ConflictGroup> conflicts;
 };
 
 [[nodiscard]] FitOutcome fit(const FitInput& input, const FitParameters& parameters);

@@ -42,6 +42,7 @@ struct lumora_model {
     lumora::Model model;
     std::vector<lumora::BatchEvaluator> pnn;
     std::vector<lumora::BatchEvaluator> snn;
+    std::vector<lumora::ConflictGroup> conflicts;  // a fit's resolved conflicts
 };
 
 struct lumora_network {
@@ -119,6 +120,12 @@ lumora::FitParameters fitParametersOf(const lumora_fit_parameters& c) {
     if (c.positive >= 0) p.positive = c.positive;
     p.threads = c.threads;
     p.dropRepeats = c.keep_repeats == 0;
+    p.onConflict = c.on_conflict == LUMORA_CONFLICT_DROP       ? lumora::ConflictRule::Drop
+                   : c.on_conflict == LUMORA_CONFLICT_MAJORITY ? lumora::ConflictRule::Majority
+                                                               : lumora::ConflictRule::Error;
+    p.probability = c.probability != 0;
+    p.zerosInside = c.zeros_inside;
+    p.onesUncovered = c.ones_uncovered;
     if (c.program != nullptr) p.program = c.program;
     if (c.progress != nullptr) {
         const lumora_progress_fn callback = c.progress;
@@ -137,6 +144,9 @@ std::string cParametersProblem(const lumora_fit_parameters& c) {
         return "multi_class takes one-vs-one or one-vs-rest, not " + std::to_string(c.multi_class);
     if (c.scale < LUMORA_SCALE_NONE || c.scale > LUMORA_SCALE_MINUS_ONE_TO_ONE)
         return "scale takes none, [0, 1] or [-1, 1], not " + std::to_string(c.scale);
+    if (c.on_conflict < LUMORA_CONFLICT_ERROR || c.on_conflict > LUMORA_CONFLICT_MAJORITY)
+        return "on_conflict takes error, drop or majority, not " + std::to_string(c.on_conflict);
+    if (c.probability != 0 && c.probability != 1) return "probability takes 0 or 1, not " + std::to_string(c.probability);
     if (c.positive < -1 || c.positive > 1) return "positive takes class 0 or 1, or -1, not " + std::to_string(c.positive);
     return lumora::fitParametersProblem(fitParametersOf(c));
 }
@@ -167,6 +177,10 @@ LUMORA_CORE_API void lumora_fit_defaults(lumora_fit_parameters* parameters) {
     parameters->positive = -1;
     parameters->threads = defaults.threads;
     parameters->keep_repeats = 0;
+    parameters->on_conflict = LUMORA_CONFLICT_ERROR;
+    parameters->probability = defaults.probability ? 1 : 0;
+    parameters->zeros_inside = defaults.zerosInside;
+    parameters->ones_uncovered = defaults.onesUncovered;
 }
 
 LUMORA_CORE_API char* lumora_check_fit_parameters(const lumora_fit_parameters* parameters) {
@@ -237,8 +251,29 @@ LUMORA_CORE_API lumora_status lumora_fit(const float* rows, size_t count, int di
             return fail(problem, status, outcome.problem);
         }
         *model = new lumora_model(std::move(*outcome.model));
+        (*model)->conflicts = outcome.conflicts;
         return succeed(problem);
     });
+}
+
+LUMORA_CORE_API void lumora_model_tolerance(const lumora_model* model, double* zeros_inside, double* ones_uncovered) {
+    if (zeros_inside != nullptr) *zeros_inside = model == nullptr ? 0 : model->model.zerosInside;
+    if (ones_uncovered != nullptr) *ones_uncovered = model == nullptr ? 0 : model->model.onesUncovered;
+}
+
+LUMORA_CORE_API int lumora_model_conflicts(const lumora_model* model) {
+    return model == nullptr ? 0 : static_cast<int>(model->conflicts.size());
+}
+
+LUMORA_CORE_API int64_t lumora_model_conflict(const lumora_model* model, int index, int64_t* rows, int64_t capacity,
+                                              int* kept_class) {
+    if (model == nullptr || index < 0 || index >= static_cast<int>(model->conflicts.size())) return -1;
+    const lumora::ConflictGroup& group = model->conflicts[static_cast<std::size_t>(index)];
+    if (kept_class != nullptr) *kept_class = group.keptClass.value_or(-1);
+    if (rows != nullptr)
+        for (std::size_t k = 0; k < group.rows.size() && static_cast<int64_t>(k) < capacity; ++k)
+            rows[k] = static_cast<int64_t>(group.rows[k]);
+    return static_cast<int64_t>(group.rows.size());
 }
 
 LUMORA_CORE_API lumora_status lumora_build(const float* ones, size_t one_count, const float* zeros, size_t zero_count,
@@ -436,7 +471,7 @@ LUMORA_CORE_API lumora_status lumora_model_predict(const lumora_model* model, co
         // Rows a chunk at a time, so that memory stays bounded whatever the count.
         constexpr std::size_t kChunk = 8192;
         std::vector<float> pnn(kChunk * networks);
-        std::vector<float> snn(kChunk * networks);
+        std::vector<double> snn(kChunk * networks);  // double: a calibrated probability near 0 or 1 keeps its digits
         std::vector<float> column(kChunk);
         std::vector<float> pnnRow(networks);
         std::vector<float> snnRow(networks);
@@ -454,6 +489,7 @@ LUMORA_CORE_API lumora_status lumora_model_predict(const lumora_model* model, co
                 for (std::size_t i = 0; i < size; ++i) snn[i * networks + k] = column[i];
             }
             for (std::size_t i = 0; i < size; ++i) {
+                lumora::calibrateOutputs(m, std::span(x).subspan(i * n, n), std::span(snn.data() + i * networks, networks));
                 const lumora::ModelDecision d =
                     lumora::decisionOf(m, std::span(pnn.data() + i * networks, networks),
                                        std::span(snn.data() + i * networks, networks));

@@ -103,7 +103,16 @@ typedef struct lumora_fit_parameters {
     lumora_progress_fn progress;  /* or NULL */
     void *progress_data;
     const char *program;    /* the model's "program", or NULL */
+    int on_conflict;        /* a vector with more than one label: LUMORA_CONFLICT_* (read unless keep_repeats) */
+    int probability;        /* 1: fit Platt scaling of each network's cell margin on held-out folds */
+    /* Noise tolerance, each a share from 0 (the exact build) to below 1: a
+     * region may end with 0-vecs inside up to zeros_inside times its
+     * 1-vecs, the covering with up to ones_uncovered of the 1-vecs left out. */
+    double zeros_inside;
+    double ones_uncovered;
 } lumora_fit_parameters;
+
+enum { LUMORA_CONFLICT_ERROR = 0, LUMORA_CONFLICT_DROP = 1, LUMORA_CONFLICT_MAJORITY = 2 };
 
 LUMORA_CORE_API void lumora_fit_defaults(lumora_fit_parameters *parameters);
 
@@ -188,6 +197,16 @@ LUMORA_CORE_API void lumora_model_describe(const lumora_model *model, lumora_mod
 LUMORA_CORE_API lumora_label lumora_model_label(const lumora_model *model, int index);
 LUMORA_CORE_API const char *lumora_model_feature_name(const lumora_model *model, int index);
 LUMORA_CORE_API const char *lumora_model_program(const lumora_model *model);
+/* The tolerance the model was built with (0 and 0: exact). */
+LUMORA_CORE_API void lumora_model_tolerance(const lumora_model *model, double *zeros_inside, double *ones_uncovered);
+
+/* The vectors with more than one label that a fit's conflict rule dropped
+ * or gave to one label: how many, and for vector `index` its rows (indices
+ * into the fit's rows; `rows` may be NULL to learn the count) and the class
+ * it was kept with, or -1 when dropped.  None for a model read from a file. */
+LUMORA_CORE_API int lumora_model_conflicts(const lumora_model *model);
+LUMORA_CORE_API int64_t lumora_model_conflict(const lumora_model *model, int index, int64_t *rows, int64_t capacity,
+                                              int *kept_class);
 
 typedef struct lumora_network_info {
     int positive;     /* class index of the 1-vecs */

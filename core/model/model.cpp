@@ -7,6 +7,7 @@
 #include <set>
 
 #include "evaluation/network_evaluation.h"
+#include "model/network_pruning.h"
 #include "vocabulary/limits.h"
 
 namespace lumora {
@@ -47,7 +48,7 @@ int firstLargest(std::span<const double> values) {
 
 // Each decision reads the networks' outputs for the row: pnn[k] and snn[k]
 // of network k.
-ModelDecision binaryDecision(const Model& model, std::span<const float> pnn, std::span<const float> snn) {
+ModelDecision binaryDecision(const Model& model, std::span<const float> pnn, std::span<const double> snn) {
     const ModelNetwork& n = model.networks.front();
     const double s = snn[0];
     ModelDecision decision;
@@ -59,7 +60,7 @@ ModelDecision binaryDecision(const Model& model, std::span<const float> pnn, std
     return decision;
 }
 
-ModelDecision oneVsOneDecision(const Model& model, std::span<const float> pnn, std::span<const float> snn) {
+ModelDecision oneVsOneDecision(const Model& model, std::span<const float> pnn, std::span<const double> snn) {
     const auto count = model.classes.size();
     std::vector<int> votes(count, 0);
     std::vector<double> confidence(count, 0.0);
@@ -85,7 +86,7 @@ ModelDecision oneVsOneDecision(const Model& model, std::span<const float> pnn, s
     return decision;
 }
 
-ModelDecision oneVsRestDecision(const Model& model, std::span<const float>, std::span<const float> snn) {
+ModelDecision oneVsRestDecision(const Model& model, std::span<const float>, std::span<const double> snn) {
     std::vector<double> outputs(model.classes.size(), 0.0);
     for (std::size_t k = 0; k < model.networks.size(); ++k)
         outputs[static_cast<std::size_t>(model.networks[k].positive)] = snn[k];
@@ -188,17 +189,25 @@ ModelDecision ModelEvaluator::decide(std::span<const float> row) const {
     bool overflow = false;
     const std::vector<float> x = scaledRow(model_, row, overflow);
     std::vector<float> pnn;
-    std::vector<float> snn;
+    std::vector<double> snn;
     for (std::size_t k = 0; k < model_.networks.size(); ++k) {
         pnn.push_back(pnnValue(model_.networks[k].weights, x));
         snn.push_back(sigmoidOutput(sigmoid_[k], x));
     }
+    calibrateOutputs(model_, x, snn);
     ModelDecision decision = decisionOf(model_, pnn, snn);
     decision.scalingOverflow = overflow;
     return decision;
 }
 
-ModelDecision decisionOf(const Model& model, std::span<const float> pnn, std::span<const float> snn) {
+void calibrateOutputs(const Model& model, std::span<const float> x, std::span<double> snn) {
+    for (std::size_t k = 0; k < model.networks.size(); ++k) {
+        const ModelNetwork& n = model.networks[k];
+        if (n.calibration) snn[k] = n.calibration->probability(cellMargin(n.weights, x));
+    }
+}
+
+ModelDecision decisionOf(const Model& model, std::span<const float> pnn, std::span<const double> snn) {
     switch (model.multiClass) {
         case MultiClass::Binary: return binaryDecision(model, pnn, snn);
         case MultiClass::OneVsOne: return oneVsOneDecision(model, pnn, snn);

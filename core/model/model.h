@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/min_max_scaling.h"
+#include "model/calibration.h"
 #include "weights/layer_gains.h"
 #include "weights/network_weights.h"
 
@@ -40,6 +41,9 @@ struct ModelNetwork {
     float dmin = 0;
     LayerGains gains;  // g3 after the adjustment error, when one was given
     NetworkWeights weights;
+    // Probabilities from the row's cell margin (network_pruning.h) in place
+    // of the SNN output, when the build fitted them.
+    std::optional<PlattScaling> calibration;
 };
 
 struct Model {
@@ -52,6 +56,9 @@ struct Model {
     double strip1 = 0;
     double strip0 = 0;
     std::optional<double> error;
+    // The build's tolerance (fit.h); 0 and 0 for the exact build.
+    double zerosInside = 0;
+    double onesUncovered = 0;
     std::vector<ModelNetwork> networks;
 };
 
@@ -84,9 +91,13 @@ private:
     std::vector<NetworkWeights> sigmoid_;
 };
 
+// For the calibrated networks, snn[k] becomes the probability of their
+// curve at the (scaled) row's cell margin: the output every decision reads.
+void calibrateOutputs(const Model& model, std::span<const float> x, std::span<double> snn);
+
 // The decision from the networks' outputs for one row: pnn[k] and snn[k]
-// are network k's Heaviside and sigmoid outputs.
-[[nodiscard]] ModelDecision decisionOf(const Model& model, std::span<const float> pnn, std::span<const float> snn);
+// are network k's Heaviside and sigmoid (or calibrated) outputs.
+[[nodiscard]] ModelDecision decisionOf(const Model& model, std::span<const float> pnn, std::span<const double> snn);
 
 // Rows of featureCount components through the model's scaling (a copy when
 // it has none); the rows the scaling carries beyond single precision, held

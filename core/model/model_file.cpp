@@ -54,7 +54,26 @@ Json layerRows(const LayerMatrix& layer) {
     return rows;
 }
 
+// Written only when there is one: a file without it reads as before.
+Json calibrationJson(const PlattScaling& calibration) {
+    return Json{{"method", "platt"}, {"score", "cell_margin"}, {"a", calibration.a}, {"b", calibration.b}};
+}
+
+Json networkJsonWithoutCalibration(const Model& model, const ModelNetwork& n);
+
 Json networkJson(const Model& model, const ModelNetwork& n) {
+    Json json = networkJsonWithoutCalibration(model, n);
+    if (!n.calibration) return json;
+    // Before the layers, which the writer puts one neuron to a line at the end.
+    Json ordered;
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        if (it.key() == "layers") ordered["calibration"] = calibrationJson(*n.calibration);
+        ordered[it.key()] = it.value();
+    }
+    return ordered;
+}
+
+Json networkJsonWithoutCalibration(const Model& model, const ModelNetwork& n) {
     const auto& w = n.weights;
     Json layers = Json::array();
     for (const auto& layer : w.layers) layers.push_back(layerRows(layer));
@@ -90,6 +109,11 @@ Json modelJson(const Model& model) {
     for (const auto& label : model.classes) classes.push_back(labelJson(label));
     Json networks = Json::array();
     for (const auto& n : model.networks) networks.push_back(networkJson(model, n));
+    Json build = {{"strip1", model.strip1}, {"strip0", model.strip0},
+                  {"error", model.error ? Json(*model.error) : Json()}};
+    // Only for a tolerant build, so that an exact build's file reads as before.
+    if (model.zerosInside > 0) build["zeros_inside"] = model.zerosInside;
+    if (model.onesUncovered > 0) build["ones_uncovered"] = model.onesUncovered;
     return Json{{"format", kModelFormat},
                 {"format_version", kModelFormatVersion},
                 {"program", model.program},
@@ -97,8 +121,7 @@ Json modelJson(const Model& model) {
                 {"scaling", std::move(scaling)},
                 {"classes", std::move(classes)},
                 {"multi_class", multiClassText(model.multiClass)},
-                {"build", {{"strip1", model.strip1}, {"strip0", model.strip0},
-                           {"error", model.error ? Json(*model.error) : Json()}}},
+                {"build", std::move(build)},
                 {"networks", std::move(networks)}};
 }
 
@@ -136,6 +159,15 @@ const Json& member(const Json& object, const char* name) {
 double numberOf(const Json& value, const char* what) {
     if (!value.is_number()) refuse(std::string(what) + " is not a number");
     return value.get<double>();
+}
+
+// A tolerance of the build: absent (files of exact builds) is 0.
+double shareOf(const Json& build, const char* key) {
+    const auto at = build.find(key);
+    if (at == build.end() || at->is_null()) return 0;
+    const double share = numberOf(*at, key);
+    if (!(share >= 0 && share < 1)) refuse(std::string("its \"") + key + "\" is not a share from 0 to below 1");
+    return share;
 }
 
 float floatOf(const Json& value, const char* what) {
@@ -196,6 +228,21 @@ LayerMatrix layerOf(const Json& rows) {
     return layer;
 }
 
+// A network's calibration: none in files written before it existed, or
+// when the member is null; a method or score this reader does not know
+// is refused, since its probabilities would silently be others.
+std::optional<PlattScaling> calibrationOf(const Json& entry) {
+    const auto at = entry.find("calibration");
+    if (at == entry.end() || at->is_null()) return std::nullopt;
+    const Json& method = member(*at, "method");
+    const Json& score = member(*at, "score");
+    if (method != "platt" || score != "cell_margin")
+        refuse("its calibration " + dumped(method) + " of " + dumped(score) + " is unknown");
+    const double a = numberOf(member(*at, "a"), "the calibration's \"a\"");
+    const double b = numberOf(member(*at, "b"), "the calibration's \"b\"");
+    return PlattScaling{a, b};
+}
+
 ModelNetwork networkOf(const Json& entry, const Model& model) {
     ModelNetwork n;
     n.positive = classIndex(model.classes, member(entry, "positive"), "positive");
@@ -207,6 +254,7 @@ ModelNetwork networkOf(const Json& entry, const Model& model) {
     n.dmin = dmin.is_null() ? 0.0f : floatOf(dmin, "\"dmin\"");
     n.gains = {floatOf(member(entry, "g1"), "\"g1\""), floatOf(member(entry, "g2"), "\"g2\""),
                floatOf(member(entry, "g3"), "\"g3\"")};
+    n.calibration = calibrationOf(entry);
     const Json& layers = member(entry, "layers");
     if (!layers.is_array() || layers.size() != static_cast<std::size_t>(kLayerCount))
         refuse("a network does not have three layers");
@@ -271,6 +319,8 @@ Model modelOf(const Json& json) {
     model.strip1 = numberOf(member(build, "strip1"), "the strip1");
     model.strip0 = numberOf(member(build, "strip0"), "the strip0");
     if (const Json& error = member(build, "error"); !error.is_null()) model.error = numberOf(error, "the error");
+    model.zerosInside = shareOf(build, "zeros_inside");
+    model.onesUncovered = shareOf(build, "ones_uncovered");
     const Json& networks = member(json, "networks");
     if (!networks.is_array()) refuse("\"networks\" is not a list");
     for (const auto& entry : networks) model.networks.push_back(networkOf(entry, model));

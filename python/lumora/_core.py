@@ -40,7 +40,9 @@ class FitParameters(ctypes.Structure):
     _fields_ = [("size", ctypes.c_size_t), ("strip1", ctypes.c_double), ("strip0", ctypes.c_double),
                 ("error_units", ctypes.c_int), ("multi_class", ctypes.c_int), ("scale", ctypes.c_int),
                 ("positive", ctypes.c_int), ("threads", ctypes.c_int), ("keep_repeats", ctypes.c_int),
-                ("progress", _PROGRESS_FN), ("progress_data", ctypes.c_void_p), ("program", ctypes.c_char_p)]
+                ("progress", _PROGRESS_FN), ("progress_data", ctypes.c_void_p), ("program", ctypes.c_char_p),
+                ("on_conflict", ctypes.c_int), ("probability", ctypes.c_int),
+                ("zeros_inside", ctypes.c_double), ("ones_uncovered", ctypes.c_double)]
 
 
 class _Label(ctypes.Structure):
@@ -147,6 +149,11 @@ def _bind(lib):
     lib.lumora_model_network.argtypes = [model_p, ctypes.c_int, P(_NetworkInfo)]
     lib.lumora_model_layer.argtypes = [model_p, ctypes.c_int, ctypes.c_int, P(ctypes.c_float)]
     lib.lumora_model_scaling.argtypes = [model_p] + [P(ctypes.c_float)] * 4
+    lib.lumora_model_tolerance.argtypes = [model_p, P(ctypes.c_double), P(ctypes.c_double)]
+    lib.lumora_model_conflicts.argtypes = [model_p]
+    lib.lumora_model_conflict.argtypes = [model_p, ctypes.c_int, P(ctypes.c_int64), ctypes.c_int64,
+                                          P(ctypes.c_int)]
+    lib.lumora_model_conflict.restype = ctypes.c_int64
     lib.lumora_model_predict.argtypes = [model_p, P(ctypes.c_float), ctypes.c_size_t, P(ctypes.c_int32),
                                          P(ctypes.c_double), P(ctypes.c_double), P(ctypes.c_int64), text_p]
     lib.lumora_network_new.argtypes = [ctypes.c_int * 3, ctypes.c_int * 3, ctypes.c_void_p * 3, ctypes.c_float * 3,
@@ -245,6 +252,23 @@ class Model:
             self._lib.lumora_model_layer(self._handle, k, layer + 1, _floats(values))
             layers.append(values)
         return info, layers
+
+    def tolerance(self):
+        """(zeros_inside, ones_uncovered) of the build."""
+        zeros, ones = ctypes.c_double(), ctypes.c_double()
+        self._lib.lumora_model_tolerance(self._handle, ctypes.byref(zeros), ctypes.byref(ones))
+        return zeros.value, ones.value
+
+    def conflicts(self):
+        """[(rows, kept class index or None)] of the vectors with more than one label that the fit resolved."""
+        found = []
+        for k in range(self._lib.lumora_model_conflicts(self._handle)):
+            kept = ctypes.c_int()
+            count = self._lib.lumora_model_conflict(self._handle, k, None, 0, ctypes.byref(kept))
+            rows = (ctypes.c_int64 * count)()
+            self._lib.lumora_model_conflict(self._handle, k, rows, count, ctypes.byref(kept))
+            found.append((list(rows), None if kept.value < 0 else kept.value))
+        return found
 
     def scaling(self):
         info = self.info()

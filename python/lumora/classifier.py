@@ -97,6 +97,7 @@ def _plain_arrays(X, y=None):
 
 _SCALES = (None, "minmax")
 _MULTI_CLASS = ("ovo", "ovr")
+_ON_CONFLICT = ("error", "drop", "majority")
 
 
 class LumoraClassifier(ClassifierMixin, BaseEstimator):
@@ -132,6 +133,24 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         0 is silent; 1 or more writes a line to standard error as each
         network's build starts and ends (its classes and vectors, then H, C
         and the seconds), as lumora-cli reports a build.
+    probability : bool
+        Whether `fit` also fits calibrated probabilities: for each network,
+        five more builds on four fifths of its vectors each give the cell
+        margins of the fifth left out, and a logistic curve of the margin
+        (Platt scaling) fitted to them becomes the network's probability in
+        place of its SNN output (`predict_proba`, `decision_function`, the
+        "ovo" ties and the model file).  The labels stay the PNN's.
+    on_conflict : "error", "drop" or "majority"
+        What a vector that samples give more than one label becomes, since
+        no network can separate it: "error" raises `InconsistentData`;
+        "drop" leaves out every sample of it; "majority" keeps it once with
+        the label most of its samples carry, and leaves it out on a tie.
+    zeros_inside, ones_uncovered : float, default 0
+        Noise tolerance of each build, shares from 0 (the exact build) to
+        below 1: a region may end with 0-vecs left inside its cell up to
+        `zeros_inside` times its 1-vecs, and the covering with up to
+        `ones_uncovered` of the 1-vecs left out, so that a few wrong labels
+        cost no neurons of their own.  Kept in the model file.
 
     Attributes
     ----------
@@ -155,17 +174,21 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         The number of features seen by `fit`.
     feature_names_in_ : ndarray of str
         The feature names, when `fit` was given a table with column names.
+    conflicts_ : list of dict
+        The vectors with more than one label that `on_conflict` resolved:
+        for each, "samples" (their indices in X, in order) and "kept" (the
+        label kept, or None when the vector was left out).
 
     Training uses every sample.  Exact duplicates with the same label count
-    once; the same vector with two labels is an `InconsistentData` error
-    naming both samples.  A fit that fails leaves the estimator as it was.
+    once; the same vector with two labels is resolved by `on_conflict`.  A fit that fails leaves the estimator as it was.
     The engine cannot be interrupted: after Ctrl-C the build that runs goes
     on aside (see `lumora.build`).
     """
 
     def __init__(self, strip1: float = STRIP_DEFAULT_1, strip0: float = STRIP_DEFAULT_0, positive=None,
                  error: Optional[float] = None, n_jobs: Optional[int] = None, scale: Optional[str] = "minmax",
-                 multi_class: str = "ovo", verbose: int = 0) -> None:
+                 multi_class: str = "ovo", verbose: int = 0, on_conflict: str = "error",
+                 probability: bool = False, zeros_inside: float = 0.0, ones_uncovered: float = 0.0) -> None:
         self.strip1 = strip1
         self.strip0 = strip0
         self.positive = positive
@@ -174,6 +197,10 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         self.scale = scale
         self.multi_class = multi_class
         self.verbose = verbose
+        self.on_conflict = on_conflict
+        self.probability = probability
+        self.zeros_inside = zeros_inside
+        self.ones_uncovered = ones_uncovered
 
     # ---- input checks -------------------------------------------------------
 
@@ -256,6 +283,12 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
             raise ValueError(f'multi_class must be "ovo" or "ovr", not {self.multi_class!r}')
         p.scale = _core.SCALE_ZERO_TO_ONE if self.scale == "minmax" else _core.SCALE_NONE
         p.multi_class = _core.ONE_VS_REST if self.multi_class == "ovr" else _core.ONE_VS_ONE
+        if self.on_conflict not in _ON_CONFLICT:
+            raise ValueError(f'on_conflict must be "error", "drop" or "majority", not {self.on_conflict!r}')
+        p.on_conflict = _ON_CONFLICT.index(self.on_conflict)
+        p.probability = int(bool(self.probability))
+        p.zeros_inside = float(self.zeros_inside)
+        p.ones_uncovered = float(self.ones_uncovered)
         p.threads = 1 if self.n_jobs is None else threads_of(self.n_jobs)
         p.program = f"lumora (Python) {__version__}".encode()
         if self.positive is not None and len(classes) == 2:
@@ -291,6 +324,8 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
                               "them to a small range.",) + error.args[1:]
             raise
         self._take_model(model, classes)
+        self.conflicts_ = [{"samples": rows, "kept": None if kept is None else classes[kept]}
+                           for rows, kept in model.conflicts()]
 
     def _plan_names(self, classes, parameters):
         """How each network of the fit's plan is named: its classes."""
@@ -458,7 +493,9 @@ def model_of(core_model):
     classes = _labels_array(labels)
     kind = {_core.BINARY: "binary", _core.ONE_VS_ONE: "ovo", _core.ONE_VS_REST: "ovr"}[info.multi_class]
     first_positive = core_model.network(0)[0].positive
+    zeros_inside, ones_uncovered = core_model.tolerance()
     model = LumoraClassifier(strip1=info.strip1, strip0=info.strip0, error=info.error if info.has_error else None,
+                             zeros_inside=zeros_inside, ones_uncovered=ones_uncovered,
                              scale="minmax" if info.has_scaling else None,
                              multi_class="ovr" if kind == "ovr" else "ovo",
                              positive=classes[first_positive] if kind == "binary" else None)

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_test_run.h"
@@ -109,11 +112,81 @@ TEST_F(CliModels, EvaluateCountsEachLabelAgainstEachPrediction) {
     EXPECT_THAT(text.out, HasSubstr("precision   recall       F1   rows\n"
                                     "        setosa     50.00%  100.00%   66.67%      1\n"));
 
+    // The log-loss and the mean one-vs-rest AUC of the probabilities predict gives.
+    const Json proba = Json::parse(run({"predict", path("flowers.json"), test.string(), "--proba", "--json"}).out);
+    const int truth[] = {0, 2, 1, 2};
+    double loss = 0;
+    for (int r = 0; r < 4; ++r) loss -= std::log(proba["probabilities"][r][truth[r]].get<double>());
+    EXPECT_NEAR(json["log_loss"].get<double>(), loss / 4, 2e-3);
+    ASSERT_TRUE(json["auc"].is_number());
+    EXPECT_GT(json["auc"].get<double>(), 0.5);
+    EXPECT_LE(json["auc"].get<double>(), 1.0);
+    EXPECT_THAT(text.out, HasSubstr("  log-loss "));
+
     const auto unknown = folder_->write("unknown.csv", "width,height,species\n1.0,1.1,setosa\n0.9,0.9,rosa\n");
     const auto refused = run({"evaluate", path("flowers.json"), unknown.string()});
     EXPECT_EQ(refused.status, kFailure);
     EXPECT_THAT(refused.err, HasSubstr("Line 3 of " + unknown.string() + ": the label 'rosa' is none of the model's "
                                        "classes (setosa, versicolor, virginica)."));
+}
+
+// Vector (1, 2) carries y, x, y (lines 2, 4, 6); (7, 7) carries x and y (lines 7, 8), a tie.
+TEST_F(CliModels, ConflictsAreRefusedDroppedOrGivenToTheMajority) {
+    const auto table = folder_->write("conflicts.csv", "a,b,label\n1,2,y\n3,4,x\n1,2,x\n5,6,x\n1,2,y\n7,7,x\n7,7,y\n8,9,y\n9,1,y\n2,8,x\n");
+    const auto refused = run({"build", table.string(), "--positive", "y", "--model", path("c.json")});
+    EXPECT_EQ(refused.status, kFailure);
+    EXPECT_THAT(refused.err, HasSubstr("lines 2 and 4 hold the same vector with different labels\n"
+                                       "lines 7 and 8 hold the same vector with different labels\n"));
+    struct Case {
+        const char* rule;
+        const char* firstNote;
+        int ones;  // y
+        int zeros;
+    };
+    for (const Case& c : {Case{"drop", "lines 2, 4 and 6 hold one vector with different labels: dropped", 2, 3},
+                          Case{"majority", "lines 2, 4 and 6 hold one vector with different labels: kept once with "
+                                           "the label most of them carry, y", 3, 3}}) {
+        const auto built = run({"build", table.string(), "--positive", "y", "--on-conflict", c.rule, "--model", path("c.json")});
+        ASSERT_EQ(built.status, kSuccess) << built.err;
+        EXPECT_THAT(built.err, HasSubstr(c.firstNote)) << c.rule;
+        EXPECT_THAT(built.err, HasSubstr("lines 7 and 8 hold one vector with different labels: dropped")) << c.rule;
+        const Json model = Json::parse(testing::readFile(path("c.json")));
+        EXPECT_EQ(model["networks"][0]["ones"], c.ones) << c.rule;
+        EXPECT_EQ(model["networks"][0]["zeros"], c.zeros) << c.rule;
+        // cv resolves them the same way before it folds.
+        EXPECT_EQ(run({"cv", table.string(), "--positive", "y", "--on-conflict", c.rule, "--folds", "2", "-q"}).status, kSuccess) << c.rule;
+    }
+    EXPECT_EQ(run({"cv", table.string(), "--positive", "y", "--folds", "2", "-q"}).status, kFailure);
+}
+
+TEST_F(CliModels, ProbabilityFitsACalibrationThatPredictAndEvaluateUse) {
+    ASSERT_EQ(run({"build", path("sonar_train.vpo"), "--model", path("plain.json"), "-q"}).status, kSuccess);
+    const auto built = run({"build", path("sonar_train.vpo"), "--probability", "--model", path("cal.json"), "-q"});
+    ASSERT_EQ(built.status, kSuccess) << built.err;
+    const Json model = Json::parse(testing::readFile(path("cal.json")));
+    const Json& calibration = model["networks"][0]["calibration"];
+    EXPECT_EQ(calibration["method"], "platt");
+    EXPECT_LT(calibration["a"].get<double>(), 0.0);
+    // The same network as without it.
+    EXPECT_EQ(model["networks"][0]["layers"], Json::parse(testing::readFile(path("plain.json")))["networks"][0]["layers"]);
+
+    const auto distinct = [&](const std::string& file) {
+        const Json p = Json::parse(run({"predict", path(file), path("sonar_test.vpo"), "--proba", "--json"}).out);
+        std::set<double> values;
+        for (const auto& row : p["probabilities"]) values.insert(row[1].get<double>());
+        return values.size();
+    };
+    EXPECT_LE(distinct("plain.json"), 3u);
+    EXPECT_GT(distinct("cal.json"), 30u);
+    const Json scored = Json::parse(run({"evaluate", path("cal.json"), path("sonar_test.vpo"), "--json"}).out);
+    const Json plainScored = Json::parse(run({"evaluate", path("plain.json"), path("sonar_test.vpo"), "--json"}).out);
+    EXPECT_EQ(scored["accuracy"], plainScored["accuracy"]);
+    EXPECT_LT(scored["log_loss"].get<double>(), plainScored["log_loss"].get<double>());
+    EXPECT_GT(scored["auc"].get<double>(), plainScored["auc"].get<double>());
+
+    const auto refused = run({"build", path("sonar_train.vpo"), "--probability", "-o", path("p.hvs")});
+    EXPECT_EQ(refused.status, kUsageError);
+    EXPECT_THAT(refused.err, HasSubstr("--probability is kept in the model file"));
 }
 
 TEST_F(CliModels, RowsOfAnotherWidthAreRefused) {

@@ -22,7 +22,7 @@ using lumora::testing::StdoutCapture;
 using lumora::testing::xorProblem;
 
 PeticionDeRed requestOf(const Problem& p, int threads = 0) {
-    return {p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data(), threads};
+    return {p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data(), threads, {}};
 }
 
 struct Reports {

@@ -390,3 +390,111 @@ INSTANTIATE_TEST_SUITE_P(Engine, ProgressFd,
 
 }  // namespace
 }  // namespace lumora::engine
+
+namespace lumora::engine {
+namespace {
+
+// Two clusters side by side on a 2-d lattice, 1-vecs left (x < 0.5) and
+// 0-vecs right, with one mislabelled vector planted inside each: a 0-vec at
+// the centre of the 1-vecs and a 1-vec at the centre of the 0-vecs.
+testing::Problem clustersWithOneMislabelledEach() {
+    testing::Problem p;
+    p.n = 2;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const float x = 0.1f * static_cast<float>(i) - 0.05f * static_cast<float>(j % 2);
+            const float y = 0.1f * static_cast<float>(j);
+            const bool centre = i == 2 && j == 2;
+            // The planted vectors sit at the clusters' centres, slightly apart from the lattice.
+            auto& left = centre ? p.zeros : p.ones;
+            left.insert(left.end(), {x + (centre ? 0.01f : 0.0f), y});
+            auto& right = centre ? p.ones : p.zeros;
+            right.insert(right.end(), {x + 0.7f + (centre ? 0.01f : 0.0f), y});
+        }
+    return p;
+}
+
+struct Built {
+    int H = 0;
+    int C = 0;
+    std::vector<float> capa1, capa2, capa3;
+};
+
+Built buildWith(const testing::Problem& p, Tolerancia tolerancia) {
+    Construccion s;
+    s.tolerancia = tolerancia;
+    testing::StdoutCapture quiet;
+    EXPECT_EQ(construir_red(s, p.n, p.numEx(), p.numXx(), p.strip1, p.strip0, p.ones.data(), p.zeros.data()),
+              LUMORA_OK);
+    return {s.H, s.C(), s.capa1, s.capa2, s.capa3};
+}
+
+// The Heaviside output of a built network, as the evaluation forms it.
+int outputOf(const Built& b, int n, std::span<const float> v) {
+    std::vector<float> y1(static_cast<std::size_t>(b.H));
+    for (int h = 0; h < b.H; ++h) {
+        float sum = b.capa1[static_cast<std::size_t>(h) * (n + 1)];
+        for (int k = 0; k < n; ++k) sum += b.capa1[static_cast<std::size_t>(h) * (n + 1) + 1 + k] * v[k];
+        y1[h] = sum >= 0 ? 1.0f : 0.0f;
+    }
+    float out = b.capa3[0];
+    for (int c = 0; c < b.C; ++c) {
+        float sum = b.capa2[static_cast<std::size_t>(c) * (b.H + 1)];
+        for (int h = 0; h < b.H; ++h) sum += b.capa2[static_cast<std::size_t>(c) * (b.H + 1) + 1 + h] * y1[h];
+        out += b.capa3[1 + c] * (sum >= 0 ? 1.0f : 0.0f);
+    }
+    return out >= 0 ? 1 : 0;
+}
+
+std::span<const float> vectorAt(const std::vector<float>& set, int n, int i) {
+    return std::span(set).subspan(static_cast<std::size_t>(i) * n, static_cast<std::size_t>(n));
+}
+
+TEST(Tolerance, NoneBuildsTheExactNetwork) {
+    const testing::Problem p = clustersWithOneMislabelledEach();
+    const Built exact = buildWith(p, {});
+    for (int i = 0; i < p.numEx(); ++i) EXPECT_EQ(outputOf(exact, p.n, vectorAt(p.ones, p.n, i)), 1) << i;
+    for (int j = 0; j < p.numXx(); ++j) EXPECT_EQ(outputOf(exact, p.n, vectorAt(p.zeros, p.n, j)), 0) << j;
+    EXPECT_GE(exact.C, 2);  // the planted 1-vec needs a cell of its own
+}
+
+TEST(Tolerance, ARegionMayKeepAFewZeroVecsAndTheCoveringMayLeaveAFewOneVecs) {
+    const testing::Problem p = clustersWithOneMislabelledEach();
+    const Built exact = buildWith(p, {});
+    const int planted0 = 12;  // both planted vectors come 13th of their kind, with the lattice's centre
+    const int planted1 = 12;
+    ASSERT_NEAR(p.zeros[planted0 * 2], 0.21f, 1e-6f);
+    ASSERT_NEAR(p.ones[planted1 * 2], 0.91f, 1e-6f);
+
+    // One 0-vec inside 24 1-vecs is a share of 1/24.
+    const Built zerosInside = buildWith(p, {0.05f, 0.0f});
+    EXPECT_EQ(outputOf(zerosInside, p.n, vectorAt(p.zeros, p.n, planted0)), 1);
+    EXPECT_LT(zerosInside.H, exact.H);
+    // One 1-vec of 25 is 4 %: its cell is not built.
+    const Built onesLeft = buildWith(p, {0.05f, 0.05f});
+    EXPECT_EQ(outputOf(onesLeft, p.n, vectorAt(p.ones, p.n, planted1)), 0);
+    EXPECT_EQ(onesLeft.C, 1);
+    for (int i = 0; i < p.numEx(); ++i) {
+        if (i != planted1) {
+            EXPECT_EQ(outputOf(onesLeft, p.n, vectorAt(p.ones, p.n, i)), 1) << i;
+        }
+    }
+    for (int j = 0; j < p.numXx(); ++j) {
+        if (j != planted0) {
+            EXPECT_EQ(outputOf(onesLeft, p.n, vectorAt(p.zeros, p.n, j)), 0) << j;
+        }
+    }
+}
+
+TEST(Tolerance, EveryNetworkKeepsOneCutAndOneCell) {
+    // Shares so large that the first cell could end before any cut, and the
+    // covering before any cell.
+    const testing::Problem p = clustersWithOneMislabelledEach();
+    const Built b = buildWith(p, {100.0f, 0.99f});
+    EXPECT_GE(b.H, 1);
+    EXPECT_EQ(b.C, 1);
+    EXPECT_THAT(b.capa2, ::testing::Contains(::testing::Ne(0.0f)));
+}
+
+}  // namespace
+}  // namespace lumora::engine

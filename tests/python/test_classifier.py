@@ -1,3 +1,4 @@
+import json
 import os
 import subprocess
 import sys
@@ -69,6 +70,24 @@ def test_duplicates_are_dropped_and_conflicts_named():
     with pytest.raises(lumora.InconsistentData, match="samples 1 and 4") as failure:
         LumoraClassifier().fit(X, [0, 1, 0, 1, 0])
     assert failure.value.rows == (1, 4)
+
+
+@pytest.mark.parametrize("rule, kept_rows, kept_labels", [
+    # [1, 1] has labels 1, 0, 1 (samples 1, 4, 5); [3, 3] labels 0 and 1 (a tie).
+    ("drop", [0, 3], [None, None]),
+    ("majority", [0, 1, 3], [1, None]),
+])
+def test_conflicts_dropped_or_given_to_the_majority(rule, kept_rows, kept_labels):
+    X = np.array([[0, 0], [1, 1], [0, 0], [2, 0], [1, 1.0], [1, 1], [3, 3], [3, 3]])
+    y = np.array([0, 1, 0, 1, 0, 1, 0, 1])
+    model = LumoraClassifier(on_conflict=rule).fit(X, y)
+    assert [c["samples"] for c in model.conflicts_] == [[1, 4, 5], [6, 7]]
+    assert [c["kept"] for c in model.conflicts_] == kept_labels
+    # The build saw exactly the kept rows: it separates them.
+    np.testing.assert_array_equal(model.predict(X[kept_rows]), y[kept_rows])
+    assert model.network_.ones + model.network_.zeros == len(kept_rows)
+    with pytest.raises(ValueError, match="on_conflict"):
+        LumoraClassifier(on_conflict="first").fit(X, y)
 
 
 def reference_ovo(model, X):
@@ -291,3 +310,25 @@ def test_example_script_runs(data, tmp_path):
                           text=True, env=os.environ)
     assert done.returncode == 0, done.stderr
     assert "PNN: 89.42% right" in done.stdout
+
+
+def test_calibrated_probabilities_rank_and_travel_in_the_model_file(tmp_path):
+    from sklearn.datasets import load_breast_cancer
+    X, y = load_breast_cancer(return_X_y=True)
+    train, test = np.arange(len(y)) % 3 != 0, np.arange(len(y)) % 3 == 0
+    plain = LumoraClassifier().fit(X[train], y[train])
+    calibrated = LumoraClassifier(probability=True).fit(X[train], y[train])
+    plain.save(tmp_path / "plain.json")
+    calibrated.save(tmp_path / "m.json")
+    assert "calibration" not in json.loads((tmp_path / "plain.json").read_text())["networks"][0]
+    curve = json.loads((tmp_path / "m.json").read_text())["networks"][0]["calibration"]
+    assert curve["a"] < 0  # deeper inside the cells: more likely the positive class
+    # The same network and labels; only the probabilities change.
+    np.testing.assert_array_equal(calibrated.predict(X[test]), plain.predict(X[test]))
+    p = calibrated.predict_proba(X[test])
+    np.testing.assert_allclose(p.sum(axis=1), 1.0)
+    assert len(np.unique(p[:, 1])) > 50
+    def log_loss(q):
+        return -np.mean(np.log(np.clip(q[np.arange(len(q)), y[test]], 1e-15, 1)))
+    assert log_loss(p) < 0.2 < log_loss(plain.predict_proba(X[test]))
+    np.testing.assert_array_equal(lumora.load_model(tmp_path / "m.json").predict_proba(X[test]), p)

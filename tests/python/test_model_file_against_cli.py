@@ -3,6 +3,7 @@ what the package fits lumora-cli applies, with the same labels."""
 
 import csv
 import json
+import subprocess
 from pathlib import Path
 
 import numpy as np
@@ -48,3 +49,51 @@ def test_a_model_of_the_package_decides_alike_in_lumora_cli(cli, tmp_path, unlab
     model = lumora.LumoraClassifier(**parameters).fit(train, labels)
     model.save(tmp_path / "py.json")
     assert run_cli(cli, "predict", tmp_path / "py.json", rows, "-q").split() == list(model.predict(X))
+
+
+def test_calibrated_probabilities_are_fitted_alike_and_applied_alike(cli, tmp_path, unlabelled):
+    """lumora-cli build --probability and probability=True fold alike: the same curves, the same probabilities."""
+    X, rows = unlabelled
+    train, labels = table("blocks.csv")
+    run_cli(cli, "build", BLOCKS / "blocks.csv", "--scale", "0:1", "--probability", "--model", tmp_path / "m.json", "-q")
+    from_cli = json.loads((tmp_path / "m.json").read_text())["networks"]
+    model = lumora.LumoraClassifier(probability=True).fit(train, labels)
+    model.save(tmp_path / "py.json")
+    from_python = json.loads((tmp_path / "py.json").read_text())["networks"]
+    for entry, other in zip(from_cli, from_python):
+        np.testing.assert_allclose([entry["calibration"]["a"], entry["calibration"]["b"]],
+                                   [other["calibration"]["a"], other["calibration"]["b"]], rtol=1e-5, atol=1e-6)
+    shown = json.loads(run_cli(cli, "predict", tmp_path / "m.json", rows, "--proba", "--json", "-q"))
+    assert np.abs(model.predict_proba(X) - np.array(shown["probabilities"])).max() <= 1e-4
+
+
+def test_a_tolerant_build_gives_the_same_model_in_lumora_cli_and_python(cli, tmp_path):
+    """--zeros-inside/--ones-uncovered and zeros_inside=/ones_uncovered=: the same networks, kept in the file."""
+    rng = np.random.default_rng(7)
+    X = rng.normal(size=(300, 4)).round(3)
+    y = np.where(X[:, 0] + X[:, 1] > 0, "b", "a")
+    flipped = rng.choice(len(y), 15, replace=False)
+    y[flipped] = np.where(y[flipped] == "a", "b", "a")
+    path = tmp_path / "noisy.csv"
+    with open(path, "w", newline="") as out:
+        writer = csv.writer(out)
+        writer.writerow(["f0", "f1", "f2", "f3", "label"])
+        writer.writerows([*map(repr, row), label] for row, label in zip(X.tolist(), y))
+    run_cli(cli, "build", path, "--positive", "b", "--scale", "0:1", "--zeros-inside", "0.1",
+            "--ones-uncovered", "0.05", "--model", tmp_path / "cli.json", "-q")
+    run_cli(cli, "build", path, "--positive", "b", "--scale", "0:1", "--model", tmp_path / "exact.json", "-q")
+    model = lumora.LumoraClassifier(positive="b", zeros_inside=0.1, ones_uncovered=0.05).fit(X, y)
+    model.save(tmp_path / "py.json")
+    from_cli, from_python, exact = (json.loads((tmp_path / name).read_text())
+                                    for name in ("cli.json", "py.json", "exact.json"))
+    assert from_cli["build"] == from_python["build"]
+    assert from_cli["build"]["zeros_inside"] == 0.1 and from_cli["build"]["ones_uncovered"] == 0.05
+    assert "zeros_inside" not in exact["build"]
+    assert from_cli["networks"] == from_python["networks"]
+    assert from_cli["networks"][0]["H"] < exact["networks"][0]["H"]
+    loaded = lumora.load_model(tmp_path / "cli.json")
+    assert (loaded.zeros_inside, loaded.ones_uncovered) == (0.1, 0.05)
+    # The hvs and sgm files hold exact builds only.
+    refused = subprocess.run([str(cli), "build", str(path), "--positive", "b", "--zeros-inside", "0.1", "-o",
+                              str(tmp_path / "n.hvs")], capture_output=True, text=True)
+    assert refused.returncode == 2 and "kept in the model file only" in refused.stderr

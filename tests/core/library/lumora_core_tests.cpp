@@ -211,6 +211,65 @@ TEST(CoreFit, AVectorWithTwoLabelsIsRefusedNamingItsSamplesAndRepeatsCountOnce) 
     EXPECT_EQ(f.model, nullptr);
 }
 
+TEST(CoreFit, TheConflictRuleDropsOrKeepsTheMajorityAndReportsWhatItDid) {
+    // Sample 1 of the XOR problem twice more with the other label, sample 2
+    // once more with it: a 2-to-1 majority and a tie.
+    Rows r = rowsOf(lumora::testing::xorProblem(3));
+    const auto again = [&r](int sample, int label) {
+        const std::vector<float> v(r.values.begin() + sample * 3, r.values.begin() + sample * 3 + 3);
+        r.values.insert(r.values.end(), v.begin(), v.end());
+        r.classOf.push_back(label);
+    };
+    const int one = r.classOf[1];
+    again(1, 1 - one);
+    again(1, 1 - one);
+    again(2, 1 - r.classOf[2]);
+    struct Case {
+        int rule;
+        int keptOfSample1;  // -1: dropped
+    };
+    for (const Case c : {Case{LUMORA_CONFLICT_DROP, -1}, Case{LUMORA_CONFLICT_MAJORITY, 1 - one}}) {
+        lumora_fit_parameters p = defaults();
+        p.on_conflict = c.rule;
+        const Fitted f = fitRows(r, p);
+        ASSERT_EQ(f.status, LUMORA_CORE_OK) << c.rule << ": " << f.problem;
+        ASSERT_EQ(lumora_model_conflicts(f.model.get()), 2) << c.rule;
+        int kept = -2;
+        std::vector<int64_t> rows(3);
+        ASSERT_EQ(lumora_model_conflict(f.model.get(), 0, rows.data(), 3, &kept), 3);
+        EXPECT_THAT(rows, ::testing::ElementsAre(1, 8, 9));
+        EXPECT_EQ(kept, c.keptOfSample1) << c.rule;
+        EXPECT_EQ(lumora_model_conflict(f.model.get(), 1, nullptr, 0, &kept), 2);
+        EXPECT_EQ(kept, -1) << "a tie is dropped";
+        const auto labels = predicted(f.model.get(), r);
+        if (c.keptOfSample1 >= 0) {
+            EXPECT_EQ(labels[1], c.keptOfSample1);
+        }
+    }
+    EXPECT_EQ(fitRows(r, defaults()).status, LUMORA_CORE_INCONSISTENT);
+}
+
+TEST(CoreFit, CalibratedProbabilitiesTravelInTheModelFileAndKeepTheLabels) {
+    const Rows r = rowsOf(lumora::testing::xorProblem(4));
+    lumora_fit_parameters p = defaults();
+    const Fitted plain = fitRows(r, p);
+    p.probability = 1;
+    const Fitted calibrated = fitRows(r, p);
+    ASSERT_EQ(calibrated.status, LUMORA_CORE_OK) << calibrated.problem;
+    const std::string text = Text{lumora_model_text(calibrated.model.get())}.str();
+    EXPECT_THAT(text, HasSubstr("\"calibration\""));
+    EXPECT_THAT(Text{lumora_model_text(plain.model.get())}.str(), ::testing::Not(HasSubstr("calibration")));
+    std::vector<double> before, after, reread;
+    EXPECT_EQ(predicted(calibrated.model.get(), r, &after), predicted(plain.model.get(), r, &before));
+    EXPECT_NE(after, before);
+    lumora_model* read = nullptr;
+    Text problem;
+    ASSERT_EQ(lumora_model_parse(text.data(), text.size(), &read, &problem.text), LUMORA_CORE_OK) << problem.str();
+    const ModelPointer again(read, lumora_model_free);
+    predicted(again.get(), r, &reread);
+    EXPECT_EQ(reread, after);
+}
+
 TEST(CoreFit, ReportsEachNetworksProgressOnTheCallersThread) {
     struct Seen {
         std::vector<lumora_progress> reports;
@@ -250,6 +309,11 @@ TEST(CoreParameters, TheCheckNamesTheParameterAndOlderCallersGetTheDefaults) {
         {"multi_class 0", [](lumora_fit_parameters& p) { p.multi_class = 0; }, "multi_class takes"},
         {"scale 7", [](lumora_fit_parameters& p) { p.scale = 7; }, "scale takes"},
         {"positive 2", [](lumora_fit_parameters& p) { p.positive = 2; }, "positive takes"},
+        {"on_conflict 3", [](lumora_fit_parameters& p) { p.on_conflict = 3; }, "on_conflict takes error, drop or majority"},
+        {"probability 2", [](lumora_fit_parameters& p) { p.probability = 2; }, "probability takes 0 or 1"},
+        {"zeros_inside 1", [](lumora_fit_parameters& p) { p.zeros_inside = 1; }, "zeros_inside takes a share from 0 to below 1"},
+        {"ones_uncovered -0.1", [](lumora_fit_parameters& p) { p.ones_uncovered = -0.1; }, "ones_uncovered takes"},
+        {"ones_uncovered NaN", [](lumora_fit_parameters& p) { p.ones_uncovered = std::nan(""); }, "ones_uncovered takes"},
     };
     for (const Case& c : cases) {
         lumora_fit_parameters p = defaults();

@@ -87,6 +87,17 @@ lumora_status guarded(char** problem, Body&& body) {
     }
 }
 
+// Which network failed, and how, for a caller that asked to know.
+void describeFailure(const lumora::FitOutcome& outcome, lumora_fit_failure* failure) {
+    if (failure == nullptr) return;
+    failure->network = outcome.failedNetwork;
+    failure->engine_result = outcome.engineResult;
+    if (outcome.repeatedRows) {
+        failure->first_row = static_cast<int64_t>(outcome.repeatedRows->first);
+        failure->second_row = static_cast<int64_t>(outcome.repeatedRows->second);
+    }
+}
+
 lumora_status statusOfEngine(int32_t result) {
     switch (result) {
         case 1: return LUMORA_CORE_INCONSISTENT;
@@ -236,14 +247,7 @@ LUMORA_CORE_API lumora_status lumora_fit(const float* rows, size_t count, int di
             for (int k = 0; k < dimension; ++k) input.featureNames.emplace_back(feature_names[k] ? feature_names[k] : "");
         const lumora::FitOutcome outcome = lumora::fit(input, fitParametersOf(c));
         if (!outcome.model) {
-            if (failure != nullptr) {
-                failure->network = outcome.failedNetwork;
-                failure->engine_result = outcome.engineResult;
-                if (outcome.repeatedRows) {
-                    failure->first_row = static_cast<int64_t>(outcome.repeatedRows->first);
-                    failure->second_row = static_cast<int64_t>(outcome.repeatedRows->second);
-                }
-            }
+            describeFailure(outcome, failure);
             const lumora_status status = outcome.engineResult != 0 ? statusOfEngine(outcome.engineResult)
                                          : outcome.repeatedLabels   ? LUMORA_CORE_INCONSISTENT
                                          : outcome.scalingOverflow  ? LUMORA_CORE_PRECISION
@@ -309,14 +313,7 @@ LUMORA_CORE_API lumora_status lumora_build(const float* ones, size_t one_count, 
         };
         const lumora::FitOutcome outcome = lumora::fit(input, p);
         if (!outcome.model) {
-            if (failure != nullptr) {
-                failure->network = outcome.failedNetwork;
-                failure->engine_result = outcome.engineResult;
-                if (outcome.repeatedRows) {
-                    failure->first_row = static_cast<int64_t>(outcome.repeatedRows->first);
-                    failure->second_row = static_cast<int64_t>(outcome.repeatedRows->second);
-                }
-            }
+            describeFailure(outcome, failure);
             return fail(problem, outcome.engineResult != 0 ? statusOfEngine(outcome.engineResult) : LUMORA_CORE_INVALID,
                         outcome.problem);
         }

@@ -91,6 +91,8 @@ struct CvPlan {
     std::optional<float> scaleLow;  // scale each fold by its training rows to [low, 1]
     MultiClass multiClass = MultiClass::OneVsOne;
     BuildTolerance tolerance;
+    BuildEnsemble ensemble;
+    std::uint32_t seed = 0;
 };
 
 // The rows scaled as a model built on `train` would scale them: the held-out
@@ -168,6 +170,10 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
     parameters.dropRepeats = false;  // the rows are read as build reads them
     parameters.zerosInside = plan.tolerance.zerosInside;
     parameters.onesUncovered = plan.tolerance.onesUncovered;
+    parameters.bothDirections = plan.ensemble.bothDirections;
+    parameters.bags = plan.ensemble.bags;
+    parameters.bagRows = plan.ensemble.bagRows;
+    parameters.seed = plan.seed;
     parameters.threads = plan.threads;
     parameters.rowPlace = [&train](int row) { return "row " + std::to_string(train[static_cast<std::size_t>(row)] + 1); };
     parameters.source = "this fold";
@@ -186,8 +192,9 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
     const ModelEvaluator evaluator(model);
     for (const int i : test) {
         const auto row = rows.row(static_cast<std::size_t>(i));
-        // Two classes: the PNN alone decides, as the window's evaluation does.
-        const int label = model.multiClass == MultiClass::Binary
+        // Two classes: the PNN alone decides, as the window's evaluation does;
+        // an ensemble by its summed margins.
+        const int label = model.multiClass == MultiClass::Binary && !model.ensemble
                               ? (pnnValue(model.networks[0].weights, row) >= 0.5f ? 1 : 0)
                               : evaluator.decide(row).label;
         result.correct += label == rows.classOf[static_cast<std::size_t>(i)];
@@ -465,7 +472,7 @@ int runCv(const CvOptions& options, const CommandRun& run) {
     run.out.flush();
 
     const CvPlan plan{rows,    folds,   options.folds,      pairs, run.context, threads, scaleLowOf(options),
-                      options.multiClass, options.tolerance};
+                      options.multiClass, options.tolerance, options.ensemble, options.seed};
     const std::vector<PairResult> results = runAllFolds(plan, jobs, run);
     // A lost build leaves the run incomplete: no pair is best among those
     // that happened to survive.
@@ -529,6 +536,7 @@ void setup_cv(CommandParser& parser) {
     addInputChoice(*c, problems, o.choice);
     addConflictRule(*c, problems, o.onConflict);
     addTolerance(*c, problems, o.tolerance);
+    addEnsemble(*c, problems, o.ensemble);
     valued(*c, problems, "--folds", "number of folds, 2 to 100 (default " + std::to_string(kDefaultFolds) + ")",
            [&o](const std::string& value) -> std::optional<std::string> {
                std::optional<int> k;
@@ -536,7 +544,7 @@ void setup_cv(CommandParser& parser) {
                o.folds = *k;
                return std::nullopt;
            });
-    valued(*c, problems, "--seed", "seed of the shuffle (default " + std::to_string(kDefaultFoldSeed) + ")",
+    valued(*c, problems, "--seed", "seed of the shuffle and of the bags' draws (default " + std::to_string(kDefaultFoldSeed) + ")",
            [&o](const std::string& value) -> std::optional<std::string> {
                const auto whole = isDigits(value) && value.size() <= 10 ? std::optional<unsigned long long>(std::stoull(value))
                                                                         : std::nullopt;

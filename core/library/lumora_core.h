@@ -110,6 +110,15 @@ typedef struct lumora_fit_parameters {
      * 1-vecs, the covering with up to ones_uncovered of the 1-vecs left out. */
     double zeros_inside;
     double ones_uncovered;
+    /* An ensemble in place of one network per pair (1 and 0: one network):
+     * directions 2 also builds each pair the other way round; bags > 0
+     * builds that many networks per direction (at most 1000), each on a
+     * random share bag_rows (above 0, at most 1) of each class's rows drawn
+     * from seed.  Rows then go by the summed cell margins. */
+    int directions;
+    int bags;
+    double bag_rows;
+    uint32_t seed;
 } lumora_fit_parameters;
 
 enum { LUMORA_CONFLICT_ERROR = 0, LUMORA_CONFLICT_DROP = 1, LUMORA_CONFLICT_MAJORITY = 2 };
@@ -199,6 +208,15 @@ LUMORA_CORE_API const char *lumora_model_feature_name(const lumora_model *model,
 LUMORA_CORE_API const char *lumora_model_program(const lumora_model *model);
 /* The tolerance the model was built with (0 and 0: exact). */
 LUMORA_CORE_API void lumora_model_tolerance(const lumora_model *model, double *zeros_inside, double *ones_uncovered);
+
+/* The model's ensemble: directions 1 or 2, bags, the share of rows a bag
+ * took and the seed; 1, 0, 1 and 0 for a model of one network per pair.
+ * Any output may be NULL.  Returns 1 when the model is an ensemble. */
+LUMORA_CORE_API int lumora_model_ensemble(const lumora_model *model, int *directions, int *bags, double *bag_rows,
+                                          uint32_t *seed);
+/* 1 when network `network` of an ensemble was built the other way round:
+ * its 1-vecs were those of `negative` (of the rest, for one-vs-rest). */
+LUMORA_CORE_API int lumora_model_network_reversed(const lumora_model *model, int network);
 
 /* The vectors with more than one label that a fit's conflict rule dropped
  * or gave to one label: how many, and for vector `index` its rows (indices

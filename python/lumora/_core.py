@@ -42,7 +42,9 @@ class FitParameters(ctypes.Structure):
                 ("positive", ctypes.c_int), ("threads", ctypes.c_int), ("keep_repeats", ctypes.c_int),
                 ("progress", _PROGRESS_FN), ("progress_data", ctypes.c_void_p), ("program", ctypes.c_char_p),
                 ("on_conflict", ctypes.c_int), ("probability", ctypes.c_int),
-                ("zeros_inside", ctypes.c_double), ("ones_uncovered", ctypes.c_double)]
+                ("zeros_inside", ctypes.c_double), ("ones_uncovered", ctypes.c_double),
+                ("directions", ctypes.c_int), ("bags", ctypes.c_int), ("bag_rows", ctypes.c_double),
+                ("seed", ctypes.c_uint32)]
 
 
 class _Label(ctypes.Structure):
@@ -150,6 +152,9 @@ def _bind(lib):
     lib.lumora_model_layer.argtypes = [model_p, ctypes.c_int, ctypes.c_int, P(ctypes.c_float)]
     lib.lumora_model_scaling.argtypes = [model_p] + [P(ctypes.c_float)] * 4
     lib.lumora_model_tolerance.argtypes = [model_p, P(ctypes.c_double), P(ctypes.c_double)]
+    lib.lumora_model_ensemble.argtypes = [model_p, P(ctypes.c_int), P(ctypes.c_int), P(ctypes.c_double),
+                                          P(ctypes.c_uint32)]
+    lib.lumora_model_network_reversed.argtypes = [model_p, ctypes.c_int]
     lib.lumora_model_conflicts.argtypes = [model_p]
     lib.lumora_model_conflict.argtypes = [model_p, ctypes.c_int, P(ctypes.c_int64), ctypes.c_int64,
                                           P(ctypes.c_int)]
@@ -258,6 +263,17 @@ class Model:
         zeros, ones = ctypes.c_double(), ctypes.c_double()
         self._lib.lumora_model_tolerance(self._handle, ctypes.byref(zeros), ctypes.byref(ones))
         return zeros.value, ones.value
+
+    def ensemble(self):
+        """(directions 1 or 2, bags, bag_rows, seed) of the build; (1, 0, 1.0, 0) for one network per pair."""
+        directions, bags, rows, seed = ctypes.c_int(), ctypes.c_int(), ctypes.c_double(), ctypes.c_uint32()
+        self._lib.lumora_model_ensemble(self._handle, ctypes.byref(directions), ctypes.byref(bags),
+                                        ctypes.byref(rows), ctypes.byref(seed))
+        return directions.value, bags.value, rows.value, seed.value
+
+    def reversed(self, k):
+        """Whether network k of an ensemble was built the other way round."""
+        return bool(self._lib.lumora_model_network_reversed(self._handle, k))
 
     def conflicts(self):
         """[(rows, kept class index or None)] of the vectors with more than one label that the fit resolved."""

@@ -98,6 +98,7 @@ def _plain_arrays(X, y=None):
 _SCALES = (None, "minmax")
 _MULTI_CLASS = ("ovo", "ovr")
 _ON_CONFLICT = ("error", "drop", "majority")
+_DIRECTIONS = ("one", "both")
 
 
 class LumoraClassifier(ClassifierMixin, BaseEstimator):
@@ -151,6 +152,29 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         `zeros_inside` times its 1-vecs, and the covering with up to
         `ones_uncovered` of the 1-vecs left out, so that a few wrong labels
         cost no neurons of their own.  Kept in the model file.
+    directions : "one" or "both", default "one"
+        "both" also builds each pair of classes the other way round (the
+        other class's samples as the 1-vecs), and a row goes to the class
+        whose cells hold it more deeply: the summed cell margins of the
+        networks of one direction less those of the other.
+    bags : int, default 0
+        0 builds each network on every sample; K > 0 builds K networks per
+        direction and pair, each on a random share `bag_rows` of each
+        class's samples (without replacement), and sums their cell margins.
+        Such an ensemble builds its small networks side by side on the
+        threads of `n_jobs`.  Kept in the model file (format version 2).
+    bag_rows : float, default 0.5
+        The share of each class's samples a bag is built on, above 0 and at
+        most 1.
+    random_state : int, default 0
+        The seed of the bags' draws (0 to 4294967295): the same seed gives
+        the same model as `lumora-cli build --seed`.
+
+    With `directions="both"` or `bags`, `predict_proba` is the pair's
+    Platt curve of the summed margin difference d (with `probability`:
+    fitted on five held-out folds, each building the pair's ensemble on the
+    rest), else 1 / (1 + exp(-4 d / D)) with D the pair's summed smallest
+    distances; `decision_function` is d for two classes and "ovr".
 
     Attributes
     ----------
@@ -188,7 +212,8 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
     def __init__(self, strip1: float = STRIP_DEFAULT_1, strip0: float = STRIP_DEFAULT_0, positive=None,
                  error: Optional[float] = None, n_jobs: Optional[int] = None, scale: Optional[str] = "minmax",
                  multi_class: str = "ovo", verbose: int = 0, on_conflict: str = "error",
-                 probability: bool = False, zeros_inside: float = 0.0, ones_uncovered: float = 0.0) -> None:
+                 probability: bool = False, zeros_inside: float = 0.0, ones_uncovered: float = 0.0,
+                 directions: str = "one", bags: int = 0, bag_rows: float = 0.5, random_state: int = 0) -> None:
         self.strip1 = strip1
         self.strip0 = strip0
         self.positive = positive
@@ -201,6 +226,10 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         self.probability = probability
         self.zeros_inside = zeros_inside
         self.ones_uncovered = ones_uncovered
+        self.directions = directions
+        self.bags = bags
+        self.bag_rows = bag_rows
+        self.random_state = random_state
 
     # ---- input checks -------------------------------------------------------
 
@@ -289,6 +318,17 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         p.probability = int(bool(self.probability))
         p.zeros_inside = float(self.zeros_inside)
         p.ones_uncovered = float(self.ones_uncovered)
+        if self.directions not in _DIRECTIONS:
+            raise ValueError(f'directions must be "one" or "both", not {self.directions!r}')
+        p.directions = 2 if self.directions == "both" else 1
+        if not isinstance(self.bags, numbers.Integral) or isinstance(self.bags, bool):
+            raise ValueError(f"bags must be a whole number, not {self.bags!r}")
+        p.bags = int(self.bags) if -1 <= self.bags <= 1_000_000 else -1
+        p.bag_rows = float(self.bag_rows)
+        seed = self.random_state
+        if not isinstance(seed, numbers.Integral) or isinstance(seed, bool) or not 0 <= seed <= 0xFFFFFFFF:
+            raise ValueError(f"random_state must be a whole number from 0 to 4294967295, not {seed!r}")
+        p.seed = int(seed)
         p.threads = 1 if self.n_jobs is None else threads_of(self.n_jobs)
         p.program = f"lumora (Python) {__version__}".encode()
         if self.positive is not None and len(classes) == 2:
@@ -336,8 +376,12 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
             plan = [(j, i) for i, j in combinations(range(len(classes)), 2)]
         else:
             plan = [(k, None) for k in range(len(classes))]
-        return [f"{classes[one]!r} against {'the rest' if zero is None else repr(classes[zero])}"
-                for one, zero in plan]
+        names = [f"{classes[one]!r} against {'the rest' if zero is None else repr(classes[zero])}"
+                 for one, zero in plan]
+        # An ensemble builds, per pair, each bag forward and then reversed.
+        bags, both = max(1, parameters.bags), parameters.directions == 2
+        return [name + (f", bag {b + 1}" if parameters.bags else "") + (", reversed" if reverse else "")
+                for name in names for b in range(bags) for reverse in ((False, True) if both else (False,))]
 
     def _take_model(self, model, classes):
         """The fitted attributes of a core model."""
@@ -494,8 +538,11 @@ def model_of(core_model):
     kind = {_core.BINARY: "binary", _core.ONE_VS_ONE: "ovo", _core.ONE_VS_REST: "ovr"}[info.multi_class]
     first_positive = core_model.network(0)[0].positive
     zeros_inside, ones_uncovered = core_model.tolerance()
+    directions, bags, bag_rows, seed = core_model.ensemble()
     model = LumoraClassifier(strip1=info.strip1, strip0=info.strip0, error=info.error if info.has_error else None,
                              zeros_inside=zeros_inside, ones_uncovered=ones_uncovered,
+                             directions="both" if directions == 2 else "one", bags=bags,
+                             bag_rows=bag_rows if bags else 0.5, random_state=seed,
                              scale="minmax" if info.has_scaling else None,
                              multi_class="ovr" if kind == "ovr" else "ovo",
                              positive=classes[first_positive] if kind == "binary" else None)

@@ -271,7 +271,7 @@ TEST_F(CliModels, RefusalsSayWhy) {
         std::string message;
     };
     auto later = Json::parse(testing::readFile(path("flowers.json")));
-    later["format_version"] = 2;
+    later["format_version"] = 3;
     const auto laterFile = folder_->write("later.json", later.dump());
     std::string manyClasses;
     for (int k = 0; k < 1001; ++k) manyClasses += std::to_string(k % 7) + "," + std::to_string(k) + ",c" + std::to_string(k) + "\n";
@@ -299,7 +299,7 @@ TEST_F(CliModels, RefusalsSayWhy) {
         {{"build", path("flowers.csv"), "--ones", "3", "--model", path("f.json")}, kUsageError,
          "with more classes every vector of each pair is used"},
         {{"build", path("sonar_train.vpo"), "--scale", "0:1"}, kUsageError, "give --model"},
-        {{"predict", laterFile.string(), path("new.csv")}, kFailure, "it is of format version 2"},
+        {{"predict", laterFile.string(), path("new.csv")}, kFailure, "it is of format version 3"},
         {{"predict", path("flowers.json"), path("new.csv"), "--snn"}, kUsageError, "a model file decides by its own"},
         {{"predict", path("sonar_train.vpo"), path("new.csv"), "--proba"}, kUsageError, "--proba needs a model file"},
     };

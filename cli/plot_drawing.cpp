@@ -126,7 +126,9 @@ InputChoice choiceFor(const PlotOptions& o, const PlotNetwork& net) {
     InputChoice choice = o.choice;
     if (net.model && !choice.positive) {
         const auto& m = *net.model;
-        choice.positive = m.classes[static_cast<std::size_t>(net.modelNetwork().positive)].text;
+        const ModelNetwork& n = net.modelNetwork();
+        // A reversed network of an ensemble fires for its negative class.
+        choice.positive = m.classes[static_cast<std::size_t>(n.reversed && n.negative ? *n.negative : n.positive)].text;
     }
     return choice;
 }
@@ -176,7 +178,8 @@ PlotData modelNetworkRows(const PlotOptions& o, const PlotNetwork& net, const Co
         if (!c || (*c != n.positive && n.negative && *c != *n.negative)) continue;
         const auto row = input.row(i);
         rows.values.insert(rows.values.end(), row.begin(), row.end());
-        rows.outputs.emplace_back(static_cast<std::int8_t>(*c == n.positive));
+        // A network of an ensemble built the other way round has the other side's 1-vecs.
+        rows.outputs.emplace_back(static_cast<std::int8_t>((*c == n.positive) != n.reversed));
     }
     std::string tooMany;
     data.set = vectorSetOf(rows, tooMany);

@@ -5,11 +5,14 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <numeric>
 #include <random>
+#include <system_error>
 #include <thread>
 
 #include "build.h"
@@ -313,9 +316,51 @@ int usableThreads(const FitParameters& p) {
     return p.threads == 0 ? available : std::min(p.threads, available);
 }
 
+// What the side-by-side builds report, handed to the fit's caller on its
+// own thread: progress and the engine's text arrive there in the order
+// they happened.
+class Reports {
+public:
+    void add(std::function<void()> report) {
+        {
+            const std::lock_guard lock(mutex_);
+            waiting_.push_back(std::move(report));
+        }
+        ready_.notify_one();
+    }
+    void finish() {
+        {
+            const std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        ready_.notify_one();
+    }
+    // Delivers every report until finish() and the last report.
+    void deliver() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ready_.wait(lock, [this] { return finished_ || !waiting_.empty(); });
+            std::deque<std::function<void()>> taken;
+            taken.swap(waiting_);
+            const bool last = finished_;
+            lock.unlock();
+            for (auto& report : taken) report();
+            lock.lock();
+            if (last && waiting_.empty()) return;
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> waiting_;
+    bool finished_ = false;
+};
+
 // Builds every member; the model's own members report their progress as
-// networks 0 .. M - 1 of M.  Small builds run side by side on the fit's
-// threads, one thread each; a failed member of the model stops the rest.
+// networks 0 .. M - 1 of M, always on the caller's thread.  Small builds
+// run side by side on the fit's threads, one thread each; a failed member
+// of the model stops the rest.
 void buildMembers(std::vector<MemberBuild>& builds, int dimension, const FitParameters& p) {
     const int threads = usableThreads(p);
     const bool small = std::all_of(builds.begin(), builds.end(), [&](const MemberBuild& b) {
@@ -328,7 +373,13 @@ void buildMembers(std::vector<MemberBuild>& builds, int dimension, const FitPara
     int members = 0;
     for (std::size_t i = 0; i < builds.size(); ++i)
         if (builds[i].fold < 0) memberNumber[i] = members++;
-    std::mutex reporting;
+    Reports reports;
+    // One worker reports directly: it is the caller's thread.
+    bool sideBySide = workers > 1;
+    const auto report = [&](std::function<void()> r) {
+        if (sideBySide) reports.add(std::move(r));
+        else r();
+    };
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     const auto work = [&] {
@@ -339,14 +390,10 @@ void buildMembers(std::vector<MemberBuild>& builds, int dimension, const FitPara
             engine::SalidaDeTexto text;
             if (b.fold < 0 && p.progress)
                 oyente = [&, k = memberNumber[i]](const engine::Avance& a) {
-                    const std::lock_guard lock(reporting);
-                    p.progress(k, members, eventOf(a));
+                    report([&p, k, members, e = eventOf(a)] { p.progress(k, members, e); });
                 };
             if (b.fold < 0 && p.engineText)
-                text = [&](std::string_view t) {
-                    const std::lock_guard lock(reporting);
-                    p.engineText(t);
-                };
+                text = [&](std::string_view t) { report([&p, t = std::string(t)] { p.engineText(t); }); };
             const engine::PeticionDeRed request{dimension, static_cast<int>(b.ones.size() / n), static_cast<int>(b.zeros.size() / n),
                                                 static_cast<float>(p.strip1), static_cast<float>(p.strip0), b.ones.data(),
                                                 b.zeros.data(), workers > 1 ? 1 : p.threads, toleranceOf(p)};
@@ -357,9 +404,28 @@ void buildMembers(std::vector<MemberBuild>& builds, int dimension, const FitPara
         }
     };
     std::vector<std::thread> helpers;
-    for (int t = 1; t < workers; ++t) helpers.emplace_back(work);
-    work();
-    for (auto& t : helpers) t.join();
+    const auto joinHelpers = [&] {
+        for (auto& t : helpers) t.join();
+        reports.finish();
+    };
+    try {
+        for (int t = 0; sideBySide && t < workers; ++t) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // The system started fewer threads: those that run take every build.
+    }
+    if (helpers.empty()) {
+        sideBySide = false;
+        work();
+        return;
+    }
+    try {
+        std::thread closer(joinHelpers);
+        reports.deliver();
+        closer.join();
+    } catch (const std::system_error&) {
+        joinHelpers();
+        reports.deliver();
+    }
 }
 
 // The summed margin difference of one (scaled) row over a set of members,

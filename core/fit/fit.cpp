@@ -502,7 +502,7 @@ bool fitEnsemble(const FitInput& input, std::span<const float> values, const std
         const RowPlace place = p.rowPlace ? p.rowPlace : [](int r) { return "sample " + std::to_string(r); };
         outcome.problem = prefix + buildFailureText(b.red.resultado, std::nullopt, place, p.source);
         outcome.engineResult = b.red.resultado;
-        outcome.failedNetwork = static_cast<int>(i);
+        outcome.failedNetwork = static_cast<int>(b.pair);
         return false;
     }
 

@@ -274,10 +274,19 @@ std::string classCountsText(const ClassRows& rows, MultiClass multiClass) {
                                                        : "), one network per pair");
 }
 
+// What the builds of an ensemble are, after the networks; empty without one.
+std::string ensembleText(const BuildEnsemble& e, DecimalSymbol d) {
+    if (e.none()) return {};
+    std::string text = e.bothDirections ? ", both directions" : ", one direction";
+    if (e.bags > 0) text += ", " + std::to_string(e.bags) + " bags of " + formatFixed(e.bagRows, 3, d) + " of the rows";
+    return text;
+}
+
 void printText(std::ostream& out, const CvOptions& options, const ClassRows& rows,
                const std::vector<PairResult>& results, const PairResult* best, DecimalSymbol d) {
     out << "Cross-validation of " << pathText(options.training) << ": " << rows.size() << " vectors, "
-        << classCountsText(rows, options.multiClass) << "; " << options.folds << " folds, seed " << options.seed << "\n"
+        << classCountsText(rows, options.multiClass) << ensembleText(options.ensemble, d) << "; " << options.folds
+        << " folds, seed " << options.seed << "\n"
         << "  Strip1  Strip0  accuracy     std        H        C   seconds\n";
     for (const auto& r : results) {
         out << "  " << stripText(r.strips.first, d) << "   " << stripText(r.strips.second, d);
@@ -436,6 +445,10 @@ void printJson(std::ostream& out, const CvOptions& options, const ClassRows& row
         json["classes"] = classes;
         json["multi_class"] = multiClassName(options.multiClass);
     }
+    if (!options.ensemble.none())
+        json["ensemble"] = Json{{"directions", options.ensemble.bothDirections ? "both" : "one"},
+                                {"bags", options.ensemble.bags},
+                                {"bag_rows", options.ensemble.bagRows}};
     json["results"] = list;
     json["best"] = best ? resultJson(*best) : Json();
     json["rows_not_read"] = false;

@@ -187,7 +187,8 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         The network of a two-class model; None for more classes.
     network_classes_ : list of (int, int or None)
         For each network, the index in `classes_` of its 1-vecs' class and of
-        its 0-vecs' class (None for the rest of an "ovr" network).
+        its 0-vecs' class (None for the rest of an "ovr" network); in an
+        ensemble a network built the other way round has them swapped.
     positive_index_ : int
         Two classes only: the index in `classes_` of `positive`.
     multi_class_ : str
@@ -395,7 +396,9 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
             if info.has_error:
                 network.error = info.error
             networks.append(network)
-            plan.append((net_info.positive, None if net_info.negative < 0 else net_info.negative))
+            pair = (net_info.positive, None if net_info.negative < 0 else net_info.negative)
+            # A reversed network of an ensemble took the other side's vectors as its 1-vecs.
+            plan.append(pair[::-1] if model.reversed(k) else pair)
         self._model = model
         self.classes_ = classes
         self.multi_class_ = kind

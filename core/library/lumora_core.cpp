@@ -265,6 +265,13 @@ LUMORA_CORE_API void lumora_model_tolerance(const lumora_model* model, double* z
     if (ones_uncovered != nullptr) *ones_uncovered = model == nullptr ? 0 : model->model.onesUncovered;
 }
 
+LUMORA_CORE_API int lumora_model_probability(const lumora_model* model) {
+    if (model == nullptr || model->model.networks.empty()) return 0;
+    const auto& networks = model->model.networks;
+    return std::all_of(networks.begin(), networks.end(), [](const auto& n) { return n.calibration.has_value(); }) ? 1
+                                                                                                                : 0;
+}
+
 LUMORA_CORE_API int lumora_model_conflicts(const lumora_model* model) {
     return model == nullptr ? 0 : static_cast<int>(model->conflicts.size());
 }

@@ -199,6 +199,9 @@ LUMORA_CORE_API const char *lumora_model_feature_name(const lumora_model *model,
 LUMORA_CORE_API const char *lumora_model_program(const lumora_model *model);
 /* The tolerance the model was built with (0 and 0: exact). */
 LUMORA_CORE_API void lumora_model_tolerance(const lumora_model *model, double *zeros_inside, double *ones_uncovered);
+/* 1 when every network of the model carries calibrated probabilities (a
+ * fit with `probability`), else 0. */
+LUMORA_CORE_API int lumora_model_probability(const lumora_model *model);
 
 /* The vectors with more than one label that a fit's conflict rule dropped
  * or gave to one label: how many, and for vector `index` its rows (indices

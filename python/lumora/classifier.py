@@ -498,7 +498,8 @@ def model_of(core_model):
                              zeros_inside=zeros_inside, ones_uncovered=ones_uncovered,
                              scale="minmax" if info.has_scaling else None,
                              multi_class="ovr" if kind == "ovr" else "ovo",
-                             positive=classes[first_positive] if kind == "binary" else None)
+                             positive=classes[first_positive] if kind == "binary" else None,
+                             probability=core_model.probability())
     model._take_model(core_model, classes)
     names = core_model.feature_names()
     if names is not None:

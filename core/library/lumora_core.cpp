@@ -117,6 +117,15 @@ lumora_fit_parameters knownParameters(const lumora_fit_parameters* given) {
     return p;
 }
 
+int scaleCode(lumora::FitScale scale) {
+    switch (scale) {
+    case lumora::FitScale::ZeroToOne: return LUMORA_SCALE_ZERO_TO_ONE;
+    case lumora::FitScale::MinusOneToOne: return LUMORA_SCALE_MINUS_ONE_TO_ONE;
+    case lumora::FitScale::None: break;
+    }
+    return LUMORA_SCALE_NONE;
+}
+
 lumora::FitParameters fitParametersOf(const lumora_fit_parameters& c) {
     lumora::FitParameters p;
     p.strip1 = c.strip1;
@@ -184,7 +193,7 @@ LUMORA_CORE_API void lumora_fit_defaults(lumora_fit_parameters* parameters) {
     parameters->strip0 = defaults.strip0;
     parameters->error_units = 0;
     parameters->multi_class = LUMORA_ONE_VS_ONE;
-    parameters->scale = LUMORA_SCALE_NONE;
+    parameters->scale = scaleCode(lumora::kDefaultModelScale);
     parameters->positive = -1;
     parameters->threads = defaults.threads;
     parameters->keep_repeats = 0;

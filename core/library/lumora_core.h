@@ -96,7 +96,7 @@ typedef struct lumora_fit_parameters {
     double strip0;          /* how far 0-vecs stay, in (0, 1) */
     int error_units;        /* the adjustment error E in hundredths (1 to 49), or 0: the engine's g3 */
     int multi_class;        /* more than two classes: LUMORA_ONE_VS_ONE or LUMORA_ONE_VS_REST */
-    int scale;              /* LUMORA_SCALE_*: the rows' min-max scaling, kept in the model */
+    int scale;              /* LUMORA_SCALE_*: the rows' min-max scaling, kept in the model (default 0:1) */
     int positive;           /* two classes: the class index (0 or 1) of the 1-vecs, or -1 for 1 */
     int threads;            /* threads of each build: 0 for every processor this process may use */
     int keep_repeats;       /* 0: exact repeats with the same label count once; 1: every row is built on */

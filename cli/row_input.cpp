@@ -103,8 +103,7 @@ InputRows fromForeign(std::FILE* file, const std::filesystem::path& path, const 
     ForeignTable table = readForeignTable(file, options);
     const std::string name = inputName(path);
     if (!table.ok()) {
-        input.failure = table.error.starts_with("line ") ? name + ", " + table.error
-                                                         : "Could not read " + name + ": " + table.error;
+        input.failure = tableReadFailure(name, table);
         return input;
     }
     const std::size_t total = table.rows.size() + table.skipped.size();

@@ -907,10 +907,7 @@ LUMORA_CORE_API lumora_status lumora_table_read(const char* path, const lumora_t
         read.labelFirst = options->label_first != 0;
         if (options->header >= 0) read.header = options->header != 0;
         const lumora::ForeignTable rows = lumora::readForeignTable(file.get(), read);
-        if (!rows.ok())  // as lumora-cli names the file
-            return fail(problem, LUMORA_CORE_FILE,
-                        rows.error.starts_with("line ") ? std::string(path) + ", " + rows.error
-                                                        : "Could not read " + std::string(path) + ": " + rows.error);
+        if (!rows.ok()) return fail(problem, LUMORA_CORE_FILE, lumora::tableReadFailure(path, rows));
         ownTable(rows, table);
         return succeed(problem);
     });

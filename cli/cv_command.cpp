@@ -17,7 +17,6 @@
 #include "cli/command_parser.h"
 #include "cli/engine_run.h"
 #include "cli/json_output.h"
-#include "cli/parallel_tasks.h"
 #include "cli/thread_tasks.h"
 #include "fit/fit.h"
 #include "cli/progress_display.h"

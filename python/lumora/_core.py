@@ -155,6 +155,8 @@ def _bind(lib):
     lib.lumora_model_ensemble.argtypes = [model_p, P(ctypes.c_int), P(ctypes.c_int), P(ctypes.c_double),
                                           P(ctypes.c_uint32)]
     lib.lumora_model_network_reversed.argtypes = [model_p, ctypes.c_int]
+    lib.lumora_model_probability.argtypes = [model_p]
+    lib.lumora_model_probability.restype = ctypes.c_int
     lib.lumora_model_conflicts.argtypes = [model_p]
     lib.lumora_model_conflict.argtypes = [model_p, ctypes.c_int, P(ctypes.c_int64), ctypes.c_int64,
                                           P(ctypes.c_int)]
@@ -274,6 +276,10 @@ class Model:
     def reversed(self, k):
         """Whether network k of an ensemble was built the other way round."""
         return bool(self._lib.lumora_model_network_reversed(self._handle, k))
+
+    def probability(self):
+        """Whether the build fitted calibrated probabilities."""
+        return bool(self._lib.lumora_model_probability(self._handle))
 
     def conflicts(self):
         """[(rows, kept class index or None)] of the vectors with more than one label that the fit resolved."""

@@ -121,7 +121,8 @@ def test_an_ensemble_is_the_same_model_in_lumora_cli_and_python_for_the_same_see
     assert list(model.predict(X)) == shown["labels"]
     assert np.abs(model.predict_proba(X) - np.array(shown["probabilities"])).max() <= 5e-5
     loaded = lumora.load_model(tmp_path / "cli.json")
-    assert (loaded.directions, loaded.bags, loaded.bag_rows, loaded.random_state) == ("both", 3, 0.6, 5)
+    assert (loaded.directions, loaded.bags, loaded.bag_rows, loaded.random_state, loaded.probability) == \
+        ("both", 3, 0.6, 5, True)
     # Each bag forward, then reversed: the 1-vecs' class first.
     assert loaded.network_classes_[:2] == [(1, 0), (0, 1)]
     assert list(loaded.predict(X)) == shown["labels"]

@@ -208,8 +208,8 @@ LUMORA_CORE_API const char *lumora_model_feature_name(const lumora_model *model,
 LUMORA_CORE_API const char *lumora_model_program(const lumora_model *model);
 /* The tolerance the model was built with (0 and 0: exact). */
 LUMORA_CORE_API void lumora_model_tolerance(const lumora_model *model, double *zeros_inside, double *ones_uncovered);
-/* 1 when every network of the model carries calibrated probabilities (a
- * fit with `probability`), else 0. */
+/* 1 when every network of the model (every pair of an ensemble) carries
+ * calibrated probabilities (a fit with `probability`), else 0. */
 LUMORA_CORE_API int lumora_model_probability(const lumora_model *model);
 
 /* The model's ensemble: directions 1 or 2, bags, the share of rows a bag

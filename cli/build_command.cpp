@@ -252,6 +252,7 @@ Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::opt
     if (options.error) model.error = *options.error / 100.0;
     model.zerosInside = options.tolerance.zerosInside;
     model.onesUncovered = options.tolerance.onesUncovered;
+    model.generalisation = options.tolerance.generalisation;
     model.networks = std::move(networks);
     return model;
 }
@@ -370,6 +371,7 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     parameters.probability = options.probability;
     parameters.zerosInside = options.tolerance.zerosInside;
     parameters.onesUncovered = options.tolerance.onesUncovered;
+    parameters.generalisation = options.tolerance.generalisation;
     parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
     parameters.rowPlace = rowPlace(rows.lines);
     parameters.source = pathText(options.training);
@@ -418,7 +420,8 @@ std::string outputsProblem(const BuildOptions& options) {
     if (options.probability && !options.model) return "--probability is kept in the model file: give --model";
     // hvs and sgm files hold exact builds only, as the window makes them.
     if (!options.tolerance.exact() && (!options.model || options.hvs || options.sgm))
-        return "--zeros-inside and --ones-uncovered are kept in the model file only: give --model, without -o or --sgm";
+        return "--zeros-inside, --ones-uncovered, --edit-neighbours, --prototypes and --centre-thresholds are kept in "
+               "the model file only: give --model, without -o or --sgm";
     return {};
 }
 
@@ -545,6 +548,7 @@ SelectionBuild buildSelection(const BuildOptions& options, const CommandRun& run
     parameters.probability = options.probability;
     parameters.zerosInside = options.tolerance.zerosInside;
     parameters.onesUncovered = options.tolerance.onesUncovered;
+    parameters.generalisation = options.tolerance.generalisation;
     parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
     const RowPlace place = rowPlace(rows.lines);
     parameters.rowPlace = [place, dataRows](int row) { return place(dataRows[static_cast<std::size_t>(row)]); };

@@ -168,6 +168,7 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
     parameters.dropRepeats = false;  // the rows are read as build reads them
     parameters.zerosInside = plan.tolerance.zerosInside;
     parameters.onesUncovered = plan.tolerance.onesUncovered;
+    parameters.generalisation = plan.tolerance.generalisation;
     parameters.threads = plan.threads;
     parameters.rowPlace = [&train](int row) { return "row " + std::to_string(train[static_cast<std::size_t>(row)] + 1); };
     parameters.source = "this fold";

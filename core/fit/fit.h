@@ -72,11 +72,15 @@ struct FitParameters {
     // rows' source; "sample N" of nothing by default.
     RowPlace rowPlace;
     std::string source;
+    // Editing by neighbours, prototypes and centred thresholds (model.h):
+    // all off builds the exact networks.
+    Generalisation generalisation;
 };
 
 // The parameters' problem in words, or an empty text: strips strictly
 // between 0 and 1, an error from 1 to 49 hundredths, threads from 0 on,
-// tolerances from 0 to below 1.
+// tolerances from 0 to below 1, edit neighbours from 0 to 99, a prototype
+// factor from 0 to 100.
 [[nodiscard]] std::string fitParametersProblem(const FitParameters& parameters);
 
 struct FitInput {
@@ -109,6 +113,8 @@ struct FitOutcome {
     // The vectors with more than one label that the conflict rule dropped
     // or gave to one label (rows: indices into the fit's rows).
     std::vector<ConflictGroup> conflicts;
+    // The rows that editing by neighbours left out (indices into the fit's rows).
+    std::vector<std::size_t> editedOut;
 };
 
 [[nodiscard]] FitOutcome fit(const FitInput& input, const FitParameters& parameters);

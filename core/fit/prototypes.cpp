@@ -1,0 +1,110 @@
+#include "fit/prototypes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <numeric>
+#include <random>
+
+namespace lumora {
+namespace {
+
+double squaredDistance(std::span<const float> a, std::span<const float> b) {
+    double sum = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        const double d = static_cast<double>(a[k]) - static_cast<double>(b[k]);
+        sum += d * d;
+    }
+    return sum;
+}
+
+}  // namespace
+
+std::vector<std::size_t> rowsKeptByNeighbours(std::span<const float> rows, int dimension, std::span<const int> classOf,
+                                              const std::vector<std::size_t>& use, int k) {
+    if (k <= 0 || use.size() < 2) return use;
+    const auto n = static_cast<std::size_t>(dimension);
+    const auto row = [&](std::size_t i) { return rows.subspan(i * n, n); };
+    const std::size_t neighbours = std::min(static_cast<std::size_t>(k), use.size() - 1);
+    std::vector<std::size_t> kept;
+    std::vector<std::pair<double, std::size_t>> distances(use.size() - 1);
+    for (const std::size_t i : use) {
+        std::size_t m = 0;
+        for (const std::size_t j : use)
+            if (j != i) distances[m++] = {squaredDistance(row(i), row(j)), j};
+        std::partial_sort(distances.begin(), distances.begin() + static_cast<std::ptrdiff_t>(neighbours),
+                          distances.end());
+        std::map<int, int> votes;
+        for (std::size_t q = 0; q < neighbours; ++q) ++votes[classOf[distances[q].second]];
+        const int own = votes.count(classOf[i]) ? votes[classOf[i]] : 0;
+        const bool outvoted = std::any_of(votes.begin(), votes.end(), [&](const auto& v) { return v.second > own; });
+        if (!outvoted) kept.push_back(i);
+    }
+    return kept;
+}
+
+std::vector<float> kMeansCentroids(std::span<const float> vectors, int dimension, int count, std::uint32_t seed) {
+    const auto n = static_cast<std::size_t>(dimension);
+    const std::size_t points = n == 0 ? 0 : vectors.size() / n;
+    if (count <= 0 || points <= static_cast<std::size_t>(count)) return {vectors.begin(), vectors.end()};
+    const auto k = static_cast<std::size_t>(count);
+    const auto point = [&](std::size_t i) { return vectors.subspan(i * n, n); };
+    std::mt19937 random(seed);
+
+    // k-means++: each next centre drawn with probability proportional to the
+    // squared distance to the nearest centre so far.
+    std::vector<float> centres(k * n);
+    std::vector<double> nearest(points, std::numeric_limits<double>::infinity());
+    std::size_t chosen = std::uniform_int_distribution<std::size_t>(0, points - 1)(random);
+    for (std::size_t c = 0; c < k; ++c) {
+        std::copy_n(point(chosen).begin(), n, centres.begin() + static_cast<std::ptrdiff_t>(c * n));
+        const std::span<const float> centre(centres.data() + c * n, n);
+        for (std::size_t i = 0; i < points; ++i) nearest[i] = std::min(nearest[i], squaredDistance(point(i), centre));
+        const double total = std::accumulate(nearest.begin(), nearest.end(), 0.0);
+        if (!(total > 0)) break;  // fewer distinct vectors than centres: the rest stay copies
+        double target = std::uniform_real_distribution<double>(0, total)(random);
+        chosen = points - 1;
+        for (std::size_t i = 0; i < points; ++i)
+            if ((target -= nearest[i]) < 0) {
+                chosen = i;
+                break;
+            }
+    }
+
+    std::vector<std::size_t> owner(points, k);
+    std::vector<double> sums(k * n);
+    std::vector<std::size_t> members(k);
+    for (int iteration = 0; iteration < 100; ++iteration) {
+        bool moved = false;
+        for (std::size_t i = 0; i < points; ++i) {
+            std::size_t best = 0;
+            double bestDistance = std::numeric_limits<double>::infinity();
+            for (std::size_t c = 0; c < k; ++c) {
+                const double d = squaredDistance(point(i), std::span<const float>(centres.data() + c * n, n));
+                if (d < bestDistance) bestDistance = d, best = c;
+            }
+            moved = moved || owner[i] != best;
+            owner[i] = best;
+        }
+        if (!moved) break;
+        std::fill(sums.begin(), sums.end(), 0.0);
+        std::fill(members.begin(), members.end(), 0);
+        for (std::size_t i = 0; i < points; ++i) {
+            ++members[owner[i]];
+            for (std::size_t q = 0; q < n; ++q) sums[owner[i] * n + q] += point(i)[q];
+        }
+        for (std::size_t c = 0; c < k; ++c)
+            if (members[c] > 0)  // an emptied centre keeps its place
+                for (std::size_t q = 0; q < n; ++q)
+                    centres[c * n + q] = static_cast<float>(sums[c * n + q] / static_cast<double>(members[c]));
+    }
+    return centres;
+}
+
+int prototypeCount(std::size_t rows, double factor) {
+    const double wanted = std::ceil(factor * std::sqrt(static_cast<double>(rows)));
+    return static_cast<int>(std::clamp(wanted, 1.0, static_cast<double>(std::max<std::size_t>(rows, 1))));
+}
+
+}  // namespace lumora

@@ -314,6 +314,10 @@ TEST(CoreParameters, TheCheckNamesTheParameterAndOlderCallersGetTheDefaults) {
         {"zeros_inside 1", [](lumora_fit_parameters& p) { p.zeros_inside = 1; }, "zeros_inside takes a share from 0 to below 1"},
         {"ones_uncovered -0.1", [](lumora_fit_parameters& p) { p.ones_uncovered = -0.1; }, "ones_uncovered takes"},
         {"ones_uncovered NaN", [](lumora_fit_parameters& p) { p.ones_uncovered = std::nan(""); }, "ones_uncovered takes"},
+        {"edit_neighbours 100", [](lumora_fit_parameters& p) { p.edit_neighbours = 100; }, "edit_neighbours takes"},
+        {"prototypes -1", [](lumora_fit_parameters& p) { p.prototypes = -1; }, "prototypes takes"},
+        {"centre_thresholds 2", [](lumora_fit_parameters& p) { p.centre_thresholds = 2; }, "centre_thresholds takes 0 or 1"},
+        {"generalisation", [](lumora_fit_parameters& p) { p.edit_neighbours = 3, p.prototypes = 1, p.centre_thresholds = 1; }, nullptr},
     };
     for (const Case& c : cases) {
         lumora_fit_parameters p = defaults();

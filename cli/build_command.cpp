@@ -335,6 +335,13 @@ std::string multiClassUsage(const BuildOptions& options, const ClassRows& rows) 
 // One network per pair of classes (class j's vectors the 1-vecs, class i's
 // the 0-vecs, i < j), or per class against the rest, every vector, in file
 // order.
+// The rows that editing by neighbours left out, on standard error: the
+// model no longer says which.
+void reportEdited(const CommandRun& run, const FitOutcome& fitted, std::size_t rows) {
+    if (run.quiet || fitted.editedOut.empty()) return;
+    run.err << "Editing by neighbours left out " << fitted.editedOut.size() << " of " << rows << " rows.\n";
+}
+
 int buildMultiClass(const BuildOptions& options, const CommandRun& run, const ClassRows& rows,
                     const std::optional<ScalingParameters>& scaling) {
     if (const auto problem = multiClassUsage(options, rows); !problem.empty()) return run.usageError(problem);
@@ -392,6 +399,7 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     const FitOutcome fitted = fit({rows.dimension, rows.values, rows.classOf, rows.classes, {}}, parameters);
     display.reset();
     if (!fitted.model) return failure(run.err, fitted.problem);
+    reportEdited(run, fitted, rows.classOf.size());
     std::vector<PairBuild> builds;
     std::vector<ModelNetwork> networks = fitted.model->networks;
     for (std::size_t k = 0; k < networks.size(); ++k)
@@ -596,6 +604,7 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
     const auto built = buildSelection(options, run, rows, set, report.selection, place.quiet);
     report.seconds = built.seconds;
     if (!built.fitted.model) return failure(run.err, built.fitted.problem);
+    reportEdited(run, built.fitted, rows.classOf.size());
     const ModelNetwork network = built.fitted.model->networks.front();
     report.network = network.weights;
     report.gains = network.gains;

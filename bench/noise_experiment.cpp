@@ -194,7 +194,8 @@ int main(int argc, char** argv) {
         std::vector<std::size_t> all(train.label.size());
         std::iota(all.begin(), all.end(), 0);
         const auto started = std::chrono::steady_clock::now();
-        const auto kept = lumora::rowsKeptByNeighbours(train.values, n, train.label, all, static_cast<int>(settings["edit"]));
+        const auto kept = lumora::rowsKeptByNeighbours(train.values, n, train.label, all, static_cast<int>(settings["edit"]),
+                                                       static_cast<int>(settings["threads"]));
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         edited.assign(train.label.size(), false);
         for (const auto r : kept) edited[r] = true;

@@ -366,7 +366,7 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
     }
     if (p.generalisation.editNeighbours > 0) {
         std::vector<std::size_t> kept =
-            rowsKeptByNeighbours(values, input.dimension, input.classOf, use, p.generalisation.editNeighbours);
+            rowsKeptByNeighbours(values, input.dimension, input.classOf, use, p.generalisation.editNeighbours, p.threads);
         std::vector<bool> stays(input.classOf.size(), false);
         for (const std::size_t i : kept) stays[i] = true;
         for (const std::size_t i : use)

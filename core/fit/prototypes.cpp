@@ -6,6 +6,7 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <thread>
 
 namespace lumora {
 namespace {
@@ -22,25 +23,40 @@ double squaredDistance(std::span<const float> a, std::span<const float> b) {
 }  // namespace
 
 std::vector<std::size_t> rowsKeptByNeighbours(std::span<const float> rows, int dimension, std::span<const int> classOf,
-                                              const std::vector<std::size_t>& use, int k) {
+                                              const std::vector<std::size_t>& use, int k, int threads) {
     if (k <= 0 || use.size() < 2) return use;
     const auto n = static_cast<std::size_t>(dimension);
     const auto row = [&](std::size_t i) { return rows.subspan(i * n, n); };
     const std::size_t neighbours = std::min(static_cast<std::size_t>(k), use.size() - 1);
+    // Each position of `use` is decided on its own: one flag per position.
+    std::vector<char> keep(use.size(), 0);
+    const auto decide = [&](std::size_t from, std::size_t to) {
+        std::vector<std::pair<double, std::size_t>> distances(use.size() - 1);
+        for (std::size_t at = from; at < to; ++at) {
+            const std::size_t i = use[at];
+            std::size_t m = 0;
+            for (const std::size_t j : use)
+                if (j != i) distances[m++] = {squaredDistance(row(i), row(j)), j};
+            std::partial_sort(distances.begin(), distances.begin() + static_cast<std::ptrdiff_t>(neighbours),
+                              distances.end());
+            std::map<int, int> votes;
+            for (std::size_t q = 0; q < neighbours; ++q) ++votes[classOf[distances[q].second]];
+            const int own = votes.count(classOf[i]) ? votes[classOf[i]] : 0;
+            keep[at] = std::none_of(votes.begin(), votes.end(), [&](const auto& v) { return v.second > own; });
+        }
+    };
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers =
+        std::clamp<std::size_t>(threads > 0 ? static_cast<std::size_t>(threads) : processors, 1, use.size());
+    std::vector<std::thread> helpers;
+    const std::size_t share = (use.size() + workers - 1) / workers;
+    for (std::size_t w = 1; w < workers; ++w)
+        helpers.emplace_back(decide, std::min(use.size(), w * share), std::min(use.size(), (w + 1) * share));
+    decide(0, std::min(use.size(), share));
+    for (auto& helper : helpers) helper.join();
     std::vector<std::size_t> kept;
-    std::vector<std::pair<double, std::size_t>> distances(use.size() - 1);
-    for (const std::size_t i : use) {
-        std::size_t m = 0;
-        for (const std::size_t j : use)
-            if (j != i) distances[m++] = {squaredDistance(row(i), row(j)), j};
-        std::partial_sort(distances.begin(), distances.begin() + static_cast<std::ptrdiff_t>(neighbours),
-                          distances.end());
-        std::map<int, int> votes;
-        for (std::size_t q = 0; q < neighbours; ++q) ++votes[classOf[distances[q].second]];
-        const int own = votes.count(classOf[i]) ? votes[classOf[i]] : 0;
-        const bool outvoted = std::any_of(votes.begin(), votes.end(), [&](const auto& v) { return v.second > own; });
-        if (!outvoted) kept.push_back(i);
-    }
+    for (std::size_t at = 0; at < use.size(); ++at)
+        if (keep[at]) kept.push_back(use[at]);
     return kept;
 }
 

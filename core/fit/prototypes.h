@@ -15,10 +15,12 @@ namespace lumora {
 // The rows of `use` (indices into the rows, count x dimension) whose label
 // agrees with the most common label of their k nearest other rows of `use`
 // (squared distances, ties in distance broken by index; a tie in the vote
-// keeps the row).  k = 0 keeps every row.
+// keeps the row).  k = 0 keeps every row.  The rows are shared out over
+// `threads` threads (0: every processor); the answer does not depend on it.
 [[nodiscard]] std::vector<std::size_t> rowsKeptByNeighbours(std::span<const float> rows, int dimension,
                                                             std::span<const int> classOf,
-                                                            const std::vector<std::size_t>& use, int k);
+                                                            const std::vector<std::size_t>& use, int k,
+                                                            int threads = 1);
 
 // `count` centroids of the vectors (n x dimension) by Lloyd's k-means from a
 // k-means++ start drawn with `seed`; the vectors themselves when there are no

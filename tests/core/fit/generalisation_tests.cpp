@@ -56,6 +56,7 @@ TEST(Editing, LeavesOutTheRowsTheirNeighboursOutvote) {
     for (std::size_t i = 0; i < p.count(); ++i)
         if (!std::binary_search(kept.begin(), kept.end(), i)) left.push_back(i);
     EXPECT_EQ(left, p.plantedRows);
+    EXPECT_EQ(rowsKeptByNeighbours(p.rows, 2, p.classOf, allRows(p.count()), 5, 4), kept);  // on 4 threads
     EXPECT_EQ(rowsKeptByNeighbours(p.rows, 2, p.classOf, allRows(p.count()), 0), allRows(p.count()));
 }
 

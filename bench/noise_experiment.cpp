@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
             const int M = settings["per_class"] > 0 ? static_cast<int>(settings["per_class"])
                                                     : lumora::prototypeCount(count, settings["prototypes"]);
             out = lumora::kMeansCentroids(out, static_cast<int>(columns.size()), M,
-                                          static_cast<std::uint32_t>(settings["seed"]) * 7919u + static_cast<std::uint32_t>(c));
+                                          static_cast<std::uint32_t>(settings["seed"]) * 7919u + static_cast<std::uint32_t>(c),
+                                          static_cast<int>(settings["threads"]));
         }
         std::vector<float> distinct;
         for (std::size_t i = 0; i < out.size(); i += columns.size()) {

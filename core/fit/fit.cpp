@@ -125,7 +125,7 @@ PairRows pairRows(const FitInput& input, std::span<const float> values, const st
 // classes in order of first appearance; each class's k-means seeded by its
 // index, so that a build repeats.
 std::vector<float> classPrototypes(std::span<const float> vectors, std::span<const int> classOf, std::size_t n,
-                                   double factor) {
+                                   double factor, int threads) {
     std::vector<int> order;
     for (const int c : classOf)
         if (std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
@@ -136,7 +136,8 @@ std::vector<float> classPrototypes(std::span<const float> vectors, std::span<con
             if (classOf[i] == c) members.insert(members.end(), vectors.begin() + static_cast<std::ptrdiff_t>(i * n),
                                                 vectors.begin() + static_cast<std::ptrdiff_t>((i + 1) * n));
         const auto centroids = kMeansCentroids(members, static_cast<int>(n),
-                                               prototypeCount(members.size() / n, factor), static_cast<std::uint32_t>(c));
+                                               prototypeCount(members.size() / n, factor), static_cast<std::uint32_t>(c),
+                                               threads);
         prototypes.insert(prototypes.end(), centroids.begin(), centroids.end());
     }
     return prototypes;
@@ -145,12 +146,12 @@ std::vector<float> classPrototypes(std::span<const float> vectors, std::span<con
 // The vectors a network is built on: the pair's rows, or with prototypes
 // the centroids of each of its classes (which stand for no row, so that a
 // failed build names none).
-PairRows builtVectors(PairRows pair, int positive, std::size_t n, double factor) {
+PairRows builtVectors(PairRows pair, int positive, std::size_t n, double factor, int threads) {
     if (!(factor > 0)) return pair;
     const std::vector<int> oneClasses(pair.ones.size() / n, positive);
     PairRows built;
-    built.ones = classPrototypes(pair.ones, oneClasses, n, factor);
-    built.zeros = classPrototypes(pair.zeros, pair.zeroClasses, n, factor);
+    built.ones = classPrototypes(pair.ones, oneClasses, n, factor, threads);
+    built.zeros = classPrototypes(pair.zeros, pair.zeroClasses, n, factor, threads);
     return built;
 }
 
@@ -263,7 +264,7 @@ std::optional<PlattScaling> calibrationOf(const PairRows& pair, int positiveClas
                 else if (!one) train.zeroClasses.push_back(pair.zeroClasses[k]);
             }
         }
-        const PairRows built = builtVectors(std::move(train), positiveClass, n, p.generalisation.prototypes);
+        const PairRows built = builtVectors(std::move(train), positiveClass, n, p.generalisation.prototypes, p.threads);
         const engine::PeticionDeRed request{dimension, static_cast<int>(built.ones.size() / n),
                                             static_cast<int>(built.zeros.size() / n), static_cast<float>(p.strip1),
                                             static_cast<float>(p.strip0), built.ones.data(), built.zeros.data(), p.threads,
@@ -393,7 +394,7 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
         const auto [positive, negative] = plan[k];
         const PairRows rowsOfPair = pairRows(input, values, use, positive, negative);
         const auto n = static_cast<std::size_t>(input.dimension);
-        const PairRows pair = builtVectors(rowsOfPair, positive, n, p.generalisation.prototypes);
+        const PairRows pair = builtVectors(rowsOfPair, positive, n, p.generalisation.prototypes, p.threads);
         const std::size_t ones = pair.ones.size() / n;
         const std::size_t zeros = pair.zeros.size() / n;
         const std::string prefix = count == 2 ? std::string() : "The network of " + networkName(input, positive, negative) + " could not be built: ";

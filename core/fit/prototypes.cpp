@@ -20,6 +20,22 @@ double squaredDistance(std::span<const float> a, std::span<const float> b) {
     return sum;
 }
 
+// Runs work(from, to) over [0, count) in one contiguous share per thread
+// (0: every processor), the caller's thread taking the first.
+template <typename Work>
+void inShares(std::size_t count, int threads, const Work& work) {
+    if (count == 0) return;
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers =
+        std::clamp<std::size_t>(threads > 0 ? static_cast<std::size_t>(threads) : processors, 1, count);
+    const std::size_t share = (count + workers - 1) / workers;
+    std::vector<std::thread> helpers;
+    for (std::size_t w = 1; w < workers && w * share < count; ++w)
+        helpers.emplace_back(work, w * share, std::min(count, (w + 1) * share));
+    work(0, std::min(count, share));
+    for (auto& helper : helpers) helper.join();
+}
+
 }  // namespace
 
 std::vector<std::size_t> rowsKeptByNeighbours(std::span<const float> rows, int dimension, std::span<const int> classOf,
@@ -45,22 +61,15 @@ std::vector<std::size_t> rowsKeptByNeighbours(std::span<const float> rows, int d
             keep[at] = std::none_of(votes.begin(), votes.end(), [&](const auto& v) { return v.second > own; });
         }
     };
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers =
-        std::clamp<std::size_t>(threads > 0 ? static_cast<std::size_t>(threads) : processors, 1, use.size());
-    std::vector<std::thread> helpers;
-    const std::size_t share = (use.size() + workers - 1) / workers;
-    for (std::size_t w = 1; w < workers; ++w)
-        helpers.emplace_back(decide, std::min(use.size(), w * share), std::min(use.size(), (w + 1) * share));
-    decide(0, std::min(use.size(), share));
-    for (auto& helper : helpers) helper.join();
+    inShares(use.size(), threads, decide);
     std::vector<std::size_t> kept;
     for (std::size_t at = 0; at < use.size(); ++at)
         if (keep[at]) kept.push_back(use[at]);
     return kept;
 }
 
-std::vector<float> kMeansCentroids(std::span<const float> vectors, int dimension, int count, std::uint32_t seed) {
+std::vector<float> kMeansCentroids(std::span<const float> vectors, int dimension, int count, std::uint32_t seed,
+                                   int threads) {
     const auto n = static_cast<std::size_t>(dimension);
     const std::size_t points = n == 0 ? 0 : vectors.size() / n;
     if (count <= 0 || points <= static_cast<std::size_t>(count)) return {vectors.begin(), vectors.end()};
@@ -92,18 +101,20 @@ std::vector<float> kMeansCentroids(std::span<const float> vectors, int dimension
     std::vector<double> sums(k * n);
     std::vector<std::size_t> members(k);
     for (int iteration = 0; iteration < 100; ++iteration) {
-        bool moved = false;
-        for (std::size_t i = 0; i < points; ++i) {
-            std::size_t best = 0;
-            double bestDistance = std::numeric_limits<double>::infinity();
-            for (std::size_t c = 0; c < k; ++c) {
-                const double d = squaredDistance(point(i), std::span<const float>(centres.data() + c * n, n));
-                if (d < bestDistance) bestDistance = d, best = c;
+        std::vector<char> moved(points, 0);
+        inShares(points, threads, [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                std::size_t best = 0;
+                double bestDistance = std::numeric_limits<double>::infinity();
+                for (std::size_t c = 0; c < k; ++c) {
+                    const double d = squaredDistance(point(i), std::span<const float>(centres.data() + c * n, n));
+                    if (d < bestDistance) bestDistance = d, best = c;
+                }
+                moved[i] = owner[i] != best;
+                owner[i] = best;
             }
-            moved = moved || owner[i] != best;
-            owner[i] = best;
-        }
-        if (!moved) break;
+        });
+        if (std::none_of(moved.begin(), moved.end(), [](char m) { return m != 0; })) break;
         std::fill(sums.begin(), sums.end(), 0.0);
         std::fill(members.begin(), members.end(), 0);
         for (std::size_t i = 0; i < points; ++i) {

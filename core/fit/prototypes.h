@@ -24,9 +24,10 @@ namespace lumora {
 
 // `count` centroids of the vectors (n x dimension) by Lloyd's k-means from a
 // k-means++ start drawn with `seed`; the vectors themselves when there are no
-// more than `count` of them.  Deterministic for a given seed.
+// more than `count` of them.  Deterministic for a given seed, on any number
+// of `threads` (0: every processor) for the assignment steps.
 [[nodiscard]] std::vector<float> kMeansCentroids(std::span<const float> vectors, int dimension, int count,
-                                                 std::uint32_t seed);
+                                                 std::uint32_t seed, int threads = 1);
 
 // How many prototypes stand for a class of `rows` rows: `factor` times the
 // square root of the count, rounded up, at least 1 and at most `rows`.

@@ -81,7 +81,7 @@ TEST(Prototypes, CentroidsFindSeparateGroups) {
     if (centroids[0] > centroids[2]) std::swap_ranges(centroids.begin(), centroids.begin() + 2, centroids.begin() + 2);
     EXPECT_EQ(centroids, (std::vector<float>{0, 0, 10, 10}));
     EXPECT_EQ(kMeansCentroids(vectors, 2, 8, 0), vectors);  // no more vectors than centroids: the vectors
-    EXPECT_EQ(kMeansCentroids(vectors, 2, 3, 7), kMeansCentroids(vectors, 2, 3, 7));
+    EXPECT_EQ(kMeansCentroids(vectors, 2, 3, 7, 4), kMeansCentroids(vectors, 2, 3, 7, 1));  // threads change nothing
 }
 
 TEST(Prototypes, CountGrowsWithTheRootOfTheRows) {

@@ -96,7 +96,7 @@ typedef struct lumora_fit_parameters {
     double strip0;          /* how far 0-vecs stay, in (0, 1) */
     int error_units;        /* the adjustment error E in hundredths (1 to 49), or 0: the engine's g3 */
     int multi_class;        /* more than two classes: LUMORA_ONE_VS_ONE or LUMORA_ONE_VS_REST */
-    int scale;              /* LUMORA_SCALE_*: the rows' min-max scaling, kept in the model */
+    int scale;              /* LUMORA_SCALE_*: the rows' min-max scaling, kept in the model (default 0:1) */
     int positive;           /* two classes: the class index (0 or 1) of the 1-vecs, or -1 for 1 */
     int threads;            /* threads of each build: 0 for every processor this process may use */
     int keep_repeats;       /* 0: exact repeats with the same label count once; 1: every row is built on */
@@ -210,6 +210,9 @@ LUMORA_CORE_API void lumora_model_tolerance(const lumora_model *model, double *z
 /* The generalisation the model was built with (all 0: none). */
 LUMORA_CORE_API void lumora_model_generalisation(const lumora_model *model, int *edit_neighbours, double *prototypes,
                                                  int *centre_thresholds);
+/* 1 when every network of the model carries calibrated probabilities (a
+ * fit with `probability`), else 0. */
+LUMORA_CORE_API int lumora_model_probability(const lumora_model *model);
 
 /* The vectors with more than one label that a fit's conflict rule dropped
  * or gave to one label: how many, and for vector `index` its rows (indices

@@ -153,6 +153,8 @@ def _bind(lib):
     lib.lumora_model_scaling.argtypes = [model_p] + [P(ctypes.c_float)] * 4
     lib.lumora_model_tolerance.argtypes = [model_p, P(ctypes.c_double), P(ctypes.c_double)]
     lib.lumora_model_generalisation.argtypes = [model_p, P(ctypes.c_int), P(ctypes.c_double), P(ctypes.c_int)]
+    lib.lumora_model_probability.argtypes = [model_p]
+    lib.lumora_model_probability.restype = ctypes.c_int
     lib.lumora_model_conflicts.argtypes = [model_p]
     lib.lumora_model_conflict.argtypes = [model_p, ctypes.c_int, P(ctypes.c_int64), ctypes.c_int64,
                                           P(ctypes.c_int)]
@@ -268,6 +270,10 @@ class Model:
         self._lib.lumora_model_generalisation(self._handle, ctypes.byref(edit), ctypes.byref(factor),
                                               ctypes.byref(centre))
         return edit.value, factor.value, bool(centre.value)
+
+    def probability(self):
+        """Whether the build fitted calibrated probabilities."""
+        return bool(self._lib.lumora_model_probability(self._handle))
 
     def conflicts(self):
         """[(rows, kept class index or None)] of the vectors with more than one label that the fit resolved."""

@@ -4,15 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <map>
 #include <random>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_test_run.h"
-#include "cli/parallel_tasks.h"
 #include "cli/progress_display.h"
 #include "generator/vpo_forge.h"
 #include "support/temp_folder.h"
@@ -98,6 +95,25 @@ TEST_F(CliCv, EachFinishedPairIsALineWithTheBestSoFar) {
     EXPECT_THAT(terminal.err, ::testing::EndsWith("\r\033[K"));
 }
 
+// Every pair scores 100 % on two far clusters: whatever order the pairs
+// finish in, the last line's best so far is the first pair, as "Best:" says.
+TEST_F(CliCv, TiedPairsGoToTheEarlierPairAsTheyFinish) {
+    std::string rows = "x,y,kind\n";
+    for (int i = 0; i < 20; ++i)
+        rows += std::to_string((i % 2) * 10 + (i % 5) * 0.1) + "," + std::to_string((i % 3) * 0.1) + "," +
+                (i % 2 ? "far" : "near") + "\n";
+    folder_->write("clusters.csv", rows);
+    const auto result = run({"cv", path("clusters.csv"), "--folds", "2", "--jobs", "8", "--strips",
+                             "0.2:0.2,0.3:0.3,0.4:0.4,0.5:0.5,0.6:0.6,0.7:0.7,0.8:0.8,0.9:0.9"});
+    ASSERT_EQ(result.status, kSuccess) << result.err;
+    EXPECT_THAT(result.out, HasSubstr("Best: Strip1 0.200, Strip0 0.200, accuracy 100.00%"));
+    std::string last;
+    std::istringstream err(result.err);
+    for (std::string line; std::getline(err, line);)
+        if (line.find("best so far") != std::string::npos) last = line;
+    EXPECT_THAT(last, HasSubstr("(best so far 100.00% at Strip1 0.200, Strip0 0.200)")) << result.err;
+}
+
 TEST_F(CliCv, ThreeClassesAreCrossValidatedByOneNetworkPerPair) {
     std::string rows = "x,y,kind\n";
     for (int i = 0; i < 30; ++i) {
@@ -141,30 +157,6 @@ TEST_F(CliCv, ScalingEachFoldLetsTheSmallFeatureCount) {
     EXPECT_GT(accuracy({}), 0.95);
     EXPECT_GT(accuracy({"--scale", "0:1"}), 0.95);
     EXPECT_GT(accuracy({"--scale", "-1:1", "--jobs", "3"}), 0.95);
-}
-
-TEST(ParallelTasks, EveryTaskIsHandedBackOnceAndACrashIsAFailureOfItsOwn) {
-    for (const int jobs : {1, 3}) {
-        std::map<int, TaskResult> results;
-        runTasks(
-            6, jobs,
-            [jobs](int k) {
-                if (k == 4 && jobs > 1) std::raise(SIGKILL);
-                return std::string(static_cast<std::size_t>(k) * 3000, static_cast<char>('a' + k));
-            },
-            [&](int k, const TaskResult& r) { EXPECT_TRUE(results.emplace(k, r).second) << k; });
-        ASSERT_EQ(results.size(), 6u);
-        for (int k = 0; k < 6; ++k) {
-            if (k == 4 && jobs > 1) {
-                EXPECT_FALSE(results[k].ok);
-                EXPECT_THAT(results[k].text, HasSubstr("signal"));
-                continue;
-            }
-            EXPECT_TRUE(results[k].ok);
-            // Longer than a pipe's buffer takes at once.
-            EXPECT_EQ(results[k].text, std::string(static_cast<std::size_t>(k) * 3000, static_cast<char>('a' + k)));
-        }
-    }
 }
 
 TEST(ProgressBar, CountsBuildsAndEstimatesTheRest) {

@@ -148,6 +148,8 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
         }
         const Selection all{static_cast<std::int16_t>(pair.ones.size() / n),
                             static_cast<std::int16_t>(pair.zeros.size() / n)};
+        // The candidate search keeps none of the exact search's N1 x N0 tables.
+        if (plan.tolerance.candidates > 0) continue;
         if (auto problem = memoryShortage(all, plan.context); !problem.empty()) {
             result.failure = problem;
             return result;
@@ -168,6 +170,7 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
     parameters.dropRepeats = false;  // the rows are read as build reads them
     parameters.zerosInside = plan.tolerance.zerosInside;
     parameters.onesUncovered = plan.tolerance.onesUncovered;
+    parameters.candidates = plan.tolerance.candidates;
     parameters.threads = plan.threads;
     parameters.rowPlace = [&train](int row) { return "row " + std::to_string(train[static_cast<std::size_t>(row)] + 1); };
     parameters.source = "this fold";

@@ -1,6 +1,7 @@
 #include "candidate_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -167,11 +168,22 @@ int32_t lado_util(const Construccion& s, float act_semilla, float act_c) {
 int32_t unos_con_neurona(const Construccion& s, int32_t h, int32_t lado, int32_t al_menos) {
     const auto& E = s.celda_actual.ejemplos;
     const auto perdibles = static_cast<int32_t>(E.size()) - al_menos;
+    const float* act = s.act1.data() + static_cast<std::size_t>(h) * s.N1;
+    const float umbral = s.T1;
     int32_t perdidos = 0;
-    for (const int32_t i : E) {
-        const float x = s.act_A(h, i);
-        perdidos += !(lado > 0 ? en_pos_1(s, x) : en_neg_1(s, x));
-        if (perdidos > perdibles) break;
+    // In blocks, so that the loop runs on vector units.
+    constexpr std::size_t kBloque = 64;
+    for (std::size_t desde = 0; desde < E.size() && perdidos <= perdibles; desde += kBloque) {
+        const std::size_t hasta = std::min(E.size(), desde + kBloque);
+        int32_t bloque = 0;
+        if (lado > 0) {
+#pragma omp simd reduction(+ : bloque)
+            for (std::size_t q = desde; q < hasta; ++q) bloque += !(act[E[q]] > umbral);
+        } else {
+#pragma omp simd reduction(+ : bloque)
+            for (std::size_t q = desde; q < hasta; ++q) bloque += !(act[E[q]] < -umbral);
+        }
+        perdidos += bloque;
     }
     return static_cast<int32_t>(E.size()) - perdidos;
 }
@@ -292,13 +304,20 @@ void paso_por_candidatos(Construccion& s, int32_t semilla) {
     int32_t mas_unos = 0;
     for (std::size_t q = neuronas; q < cortes.size(); ++q) mas_unos = std::max(mas_unos, cortes[q].num_ejemplos);
     {
+        // The bound rises as the threads find better neurons; a count cut
+        // short is below the final best whatever the order, so the winner
+        // does not depend on the threads.
+        std::atomic<int32_t> cota{mas_unos};
         const ThreadShare share = threads_for(s, static_cast<double>(actual.num_ejemplos()) * static_cast<double>(neuronas));
         share_out(share.pool, share.threads, static_cast<int>(neuronas), [&](int t) {
             Corte& corte = cortes[static_cast<std::size_t>(t)];
-            corte.num_ejemplos = unos_con_neurona(s, corte.h, corte.lado, mas_unos);
+            corte.num_ejemplos = unos_con_neurona(s, corte.h, corte.lado, cota.load(std::memory_order_relaxed));
+            int32_t vista = cota.load(std::memory_order_relaxed);
+            while (corte.num_ejemplos > vista && !cota.compare_exchange_weak(vista, corte.num_ejemplos)) {
+            }
         });
+        mas_unos = cota.load();
     }
-    for (std::size_t q = 0; q < neuronas; ++q) mas_unos = std::max(mas_unos, cortes[q].num_ejemplos);
     // Only the neurons that keep the most 1-vecs need their 0-vecs counted.
     for (std::size_t q = 0; q < neuronas; ++q)
         if (cortes[q].num_ejemplos == mas_unos) cortes[q].num_xjemplos = ceros_con_neurona(s, cortes[q].h, cortes[q].lado);

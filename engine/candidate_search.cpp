@@ -303,15 +303,28 @@ void paso_por_candidatos(Construccion& s, int32_t semilla) {
     }
     int32_t mas_unos = 0;
     for (std::size_t q = neuronas; q < cortes.size(); ++q) mas_unos = std::max(mas_unos, cortes[q].num_ejemplos);
+    // A neuron keeps no more 1-vecs than it kept at an earlier step of the
+    // region, as the cell only loses them: the neurons that may still win
+    // are counted, those that kept the most before first.
+    s.cota_unos.resize(H, std::numeric_limits<int32_t>::max());
+    std::vector<std::size_t> abiertas;
+    for (std::size_t q = 0; q < neuronas; ++q)
+        if (s.cota_unos[static_cast<std::size_t>(cortes[q].h)] >= mas_unos) abiertas.push_back(q);
+    std::stable_sort(abiertas.begin(), abiertas.end(), [&](std::size_t x, std::size_t y) {
+        return s.cota_unos[static_cast<std::size_t>(cortes[x].h)] > s.cota_unos[static_cast<std::size_t>(cortes[y].h)];
+    });
     {
         // The bound rises as the threads find better neurons; a count cut
         // short is below the final best whatever the order, so the winner
         // does not depend on the threads.
         std::atomic<int32_t> cota{mas_unos};
-        const ThreadShare share = threads_for(s, static_cast<double>(actual.num_ejemplos()) * static_cast<double>(neuronas));
-        share_out(share.pool, share.threads, static_cast<int>(neuronas), [&](int t) {
-            Corte& corte = cortes[static_cast<std::size_t>(t)];
+        const ThreadShare share = threads_for(s, static_cast<double>(actual.num_ejemplos()) * static_cast<double>(abiertas.size()));
+        share_out(share.pool, share.threads, static_cast<int>(abiertas.size()), [&](int t) {
+            Corte& corte = cortes[abiertas[static_cast<std::size_t>(t)]];
+            int32_t& techo = s.cota_unos[static_cast<std::size_t>(corte.h)];
+            if (techo < cota.load(std::memory_order_relaxed)) return;
             corte.num_ejemplos = unos_con_neurona(s, corte.h, corte.lado, cota.load(std::memory_order_relaxed));
+            techo = corte.num_ejemplos;  // counted in full or cut short, never below the true count
             int32_t vista = cota.load(std::memory_order_relaxed);
             while (corte.num_ejemplos > vista && !cota.compare_exchange_weak(vista, corte.num_ejemplos)) {
             }

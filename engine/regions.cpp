@@ -65,6 +65,7 @@ void construir_region(Construccion& s) {
 
     const int32_t semilla = s.candidatos > 0 ? elegir_semilla(s) : -1;
     s.act_semilla.clear();
+    s.cota_unos.clear();
     while (actual.num_xjemplos() > 0 && !region_tolerada(s)) {
         if (s.candidatos > 0)
             paso_por_candidatos(s, semilla);

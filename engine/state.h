@@ -195,6 +195,9 @@ struct Construccion {
     int candidatos = 0;
     std::vector<double> distancia_libre;
     std::vector<float> act_semilla;
+    // For each neuron, at most how many 1-vecs of the region's cell it can
+    // keep (the count of an earlier step); cleared at each region.
+    std::vector<int32_t> cota_unos;
 
     // Output layers, built after the last region.
     std::vector<float> capa2;

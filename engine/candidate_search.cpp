@@ -40,25 +40,6 @@ const float* cero(const Construccion& s, int32_t j) { return s.B + static_cast<s
 // equal distances, so that the result does not depend on the threads.
 using Cercano = std::pair<double, int32_t>;
 
-// The entry of `lista` nearest to `v`, shared out by ranges of the list.
-int32_t mas_cercano(Construccion& s, const std::vector<int32_t>& lista, const float* base, const float* v) {
-    const int n = s.n;
-    const ThreadShare share = threads_for(s, static_cast<double>(lista.size()) * n);
-    const Ranges tramos = ranges_for(share.threads, static_cast<int64_t>(lista.size()));
-    std::vector<Cercano> mejores(static_cast<std::size_t>(tramos.count),
-                                 {std::numeric_limits<double>::infinity(), std::numeric_limits<int32_t>::max()});
-    share_out(share.pool, share.threads, tramos.count, [&](int t) {
-        Cercano m = mejores[static_cast<std::size_t>(t)];
-        for (auto q = tramos.begin(t); q < tramos.begin(t + 1); ++q) {
-            const int32_t j = lista[static_cast<std::size_t>(q)];
-            const Cercano d{distancia_cuadrada(base + static_cast<std::size_t>(j) * n, v, n), j};
-            if (d < m) m = d;
-        }
-        mejores[static_cast<std::size_t>(t)] = m;
-    });
-    return std::min_element(mejores.begin(), mejores.end())->second;
-}
-
 // The K entries of `lista` nearest to `v` (1-vecs), nearest first.
 std::vector<int32_t> k_mas_cercanos(Construccion& s, const std::vector<int32_t>& lista, const float* v, int K) {
     std::vector<Cercano> d(lista.size());
@@ -212,7 +193,9 @@ void aplicar_corte(Construccion& s, int32_t h, int32_t lado) {
     actual.ejemplos.erase(quedan1, actual.ejemplos.end());
     const auto quedan0 = std::remove_if(actual.xjemplos.begin(), actual.xjemplos.end(), [&](int32_t j) {
         const float x = s.act_B(h, j);
-        return !(lado > 0 ? en_pos_0(s, x) : en_neg_0(s, x));
+        const bool fuera = !(lado > 0 ? en_pos_0(s, x) : en_neg_0(s, x));
+        if (fuera) s.cero_en_celda[static_cast<std::size_t>(j)] = 0;
+        return fuera;
     });
     actual.xjemplos.erase(quedan0, actual.xjemplos.end());
 }
@@ -249,10 +232,34 @@ int32_t elegir_semilla(const Construccion& s) {
     return semilla;
 }
 
+void empezar_region(Construccion& s, int32_t semilla) {
+    s.act_semilla.clear();
+    s.cota_unos.clear();
+    const auto N0 = static_cast<std::size_t>(s.N0);
+    std::vector<Cercano> d(N0);
+    reservando(kListaDeEnteros, [&] {
+        d.resize(N0);
+        s.ceros_por_distancia.resize(N0);
+        s.cero_en_celda.assign(N0, 1);
+    });
+    const ThreadShare share = threads_for(s, static_cast<double>(N0) * s.n);
+    const Ranges tramos = ranges_for(share.threads, static_cast<int64_t>(N0));
+    share_out(share.pool, share.threads, tramos.count, [&](int t) {
+        for (auto j = tramos.begin(t); j < tramos.begin(t + 1); ++j)
+            d[static_cast<std::size_t>(j)] = {distancia_cuadrada(cero(s, static_cast<int32_t>(j)), uno(s, semilla), s.n),
+                                              static_cast<int32_t>(j)};
+    });
+    std::sort(d.begin(), d.end());
+    for (std::size_t q = 0; q < N0; ++q) s.ceros_por_distancia[q] = d[q].second;
+    s.primer_cero = 0;
+}
+
 void paso_por_candidatos(Construccion& s, int32_t semilla) {
     ++s.pasos;
     Celda& actual = s.celda_actual;
-    const int32_t c = mas_cercano(s, actual.xjemplos, s.B, uno(s, semilla));
+    // The cell's 0-vec nearest to the seed: the first of the region's order still inside.
+    while (!s.cero_en_celda[static_cast<std::size_t>(s.ceros_por_distancia[s.primer_cero])]) ++s.primer_cero;
+    const int32_t c = s.ceros_por_distancia[s.primer_cero];
 
     // The seed's activations are kept for the region; those on c are formed
     // from the rows, one pass over capa1.

@@ -19,6 +19,10 @@ void preparar_candidatos(Construccion& s, int n, int N1, int N0, float strip1, f
 // 0-vec (the lowest index among equals), so that large cells come first.
 int32_t elegir_semilla(const Construccion& s);
 
+// Readies a region around `semilla`: every 0-vec in the cell, ordered by
+// its distance to the seed; no neuron's count known yet.
+void empezar_region(Construccion& s, int32_t semilla);
+
 // One step on celda_actual, which holds the seed: cuts off at least its
 // 0-vec nearest to the seed and keeps the seed.  May append one row to capa1.
 void paso_por_candidatos(Construccion& s, int32_t semilla);

@@ -64,8 +64,7 @@ void construir_region(Construccion& s) {
     for (int j = 0; j < s.N0; ++j) actual.xjemplos[j] = j;
 
     const int32_t semilla = s.candidatos > 0 ? elegir_semilla(s) : -1;
-    s.act_semilla.clear();
-    s.cota_unos.clear();
+    if (s.candidatos > 0) empezar_region(s, semilla);
     while (actual.num_xjemplos() > 0 && !region_tolerada(s)) {
         if (s.candidatos > 0)
             paso_por_candidatos(s, semilla);

@@ -198,6 +198,12 @@ struct Construccion {
     // For each neuron, at most how many 1-vecs of the region's cell it can
     // keep (the count of an earlier step); cleared at each region.
     std::vector<int32_t> cota_unos;
+    // The 0-vecs by their distance to the region's seed (the lower index
+    // first between equals), whether each is still in the cell, and the
+    // first of them that may be.
+    std::vector<int32_t> ceros_por_distancia;
+    std::vector<uint8_t> cero_en_celda;
+    std::size_t primer_cero = 0;
 
     // Output layers, built after the last region.
     std::vector<float> capa2;

@@ -460,8 +460,9 @@ int runCv(const CvOptions& options, const CommandRun& run) {
 
     const int tasks = static_cast<int>(pairs.size()) * options.folds;
     std::string memoryNote;
-    const int jobs =
-        jobsThatFit(std::min(options.jobs.value_or(usableProcessors()), tasks), rows, run.context, memoryNote);
+    const int wanted = std::min(options.jobs.value_or(usableProcessors()), tasks);
+    // The candidate search holds no tables whose size would limit the jobs.
+    const int jobs = options.tolerance.candidates > 0 ? wanted : jobsThatFit(wanted, rows, run.context, memoryNote);
     if (!memoryNote.empty()) run.note(memoryNote);
     // Side by side, each build takes one core unless told otherwise.
     const int threads = options.threads ? *options.threads : jobs > 1 ? 1 : 0;

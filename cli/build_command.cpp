@@ -670,7 +670,7 @@ void setup_build(CommandParser& parser) {
                 "fifths of its vectors, and a logistic curve of the cell margins of the fifth left out");
     auto* scale = valued(*c, problems, "--scale",
                          "min-max scale the rows to 0:1 or -1:1 first, the model keeps it; none leaves them "
-                         "(default: 0:1 for a model alone, none with -o or --sgm)",
+                         "(default: " + defaultModelScaleText() + " for a model alone, none with -o or --sgm)",
                          scaleChoiceInto(o.scale));
     auto* scaledWith = valued(*c, problems, "--scaled-with",
                               "the rows were scaled with this parameter file of scale --save; the model keeps it",

@@ -45,8 +45,9 @@ struct InputChoice {
 enum class KindChoice { FromExtension, Pnn, Snn };
 
 // Min-max scaling of the rows of a model: fitted on the training rows and
-// kept in the model.  A model scales to 0:1 unless told otherwise, as the
-// Python classifier does; the window's files (hvs, sgm) are built unscaled.
+// kept in the model.  A model takes the core's default scaling
+// (kDefaultModelScale) unless told otherwise, as the Python classifier
+// does; the window's files (hvs, sgm) are built unscaled.
 enum class ScaleChoice { ByDefault, None, ZeroToOne, MinusOneToOne };
 
 // The lower bound of a choice's range (the upper is 1); empty: no scaling.

@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "common/number_text.h"
 #include "data/training_selection.h"
+#include "fit/fit.h"
 #include "model/model.h"
 #include "vocabulary/limits.h"
 
@@ -126,8 +127,10 @@ std::optional<float> scaleLowerBound(ScaleChoice choice, bool scaledByDefault) {
     case ScaleChoice::None: return std::nullopt;
     case ScaleChoice::ByDefault: break;
     }
-    return scaledByDefault ? std::optional<float>(0.0f) : std::nullopt;
+    return scaledByDefault ? lumora::scaleLowerBound(kDefaultModelScale) : std::nullopt;
 }
+
+std::string defaultModelScaleText() { return std::string(scaleText(kDefaultModelScale)); }
 
 void addMultiClass(CLI::App& command, Problems& problems, MultiClass& target) {
     valued(command, problems, "--multi-class",

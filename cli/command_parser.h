@@ -108,6 +108,8 @@ Check stripInto(std::string option, float& target);
 // "0.90" for a cutoff in hundredths.
 std::string defaultStripText(std::int16_t thousandths);
 std::string defaultCutoffText(std::int16_t hundredths);
+// The --scale text of a model's default scaling, for the help.
+std::string defaultModelScaleText();
 
 // --scale 0:1, -1:1 or none.
 Check scaleChoiceInto(ScaleChoice& target);

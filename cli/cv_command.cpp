@@ -17,7 +17,6 @@
 #include "cli/command_parser.h"
 #include "cli/engine_run.h"
 #include "cli/json_output.h"
-#include "cli/parallel_tasks.h"
 #include "cli/thread_tasks.h"
 #include "fit/fit.h"
 #include "cli/progress_display.h"
@@ -565,7 +564,7 @@ void setup_cv(CommandParser& parser) {
     valued(*c, problems, "--jobs", "builds run side by side, each on one engine thread (default: one per core)",
            intInto("--jobs", 1, kMostThreads, o.jobs));
     valued(*c, problems, "--scale", "min-max scale each fold to 0:1 or -1:1 by its training rows, as build --scale; none "
-           "leaves the rows as they are (default 0:1, as a model)",
+           "leaves the rows as they are (default " + defaultModelScaleText() + ", as a model)",
            scaleChoiceInto(o.scale));
     valued(*c, problems, "--threads", "threads of each build (default: 1 with several jobs, else every core)",
            intInto("--threads", 1, kMostThreads, o.threads));

@@ -7,6 +7,7 @@
 #include "cli/evaluate_command.h"
 #include "cli/command_parser.h"
 #include "evaluation/eva_file.h"
+#include "evaluation/evaluation_in_parts.h"
 #include "evaluation/evaluation_run.h"
 #include "cli/row_input.h"
 #include "cli/json_output.h"
@@ -25,7 +26,7 @@ struct CounterLine {
     std::string percentage;
 };
 
-std::vector<CounterLine> counterLines(const EvaluationRun& run) {
+std::vector<CounterLine> counterLines(const PartedEvaluation& run) {
     const auto& l = run.labels;
     const bool pnn = run.kind == NetworkKind::PNN;
     return {
@@ -38,11 +39,11 @@ std::vector<CounterLine> counterLines(const EvaluationRun& run) {
     };
 }
 
-void printEvaluationText(std::ostream& out, const EvaluateOptions& options, const EvaluationRun& run,
-                         const VectorSet& test) {
+void printEvaluationText(std::ostream& out, const EvaluateOptions& options, const PartedEvaluation& run) {
+    const auto& t = run.totals;
     out << "Evaluated " << networkKindText(run.kind) << " " << pathText(options.network) << " on "
-        << pathText(options.test) << ": " << test.numEx + test.numXx << " vectors, " << test.numEx << " 1-vecs, "
-        << test.numXx << " 0-vecs\n";
+        << pathText(options.test) << ": " << t.ones + t.zeros << " vectors, " << t.ones << " 1-vecs, " << t.zeros
+        << " 0-vecs\n";
     for (const auto& line : counterLines(run)) {
         out << "  " << std::left << std::setw(18) << line.caption << std::right << std::setw(13) << line.count
             << std::setw(9) << line.percentage << "\n";
@@ -51,24 +52,25 @@ void printEvaluationText(std::ostream& out, const EvaluateOptions& options, cons
 }
 
 // The area under the ROC curve of an SNN run's outputs.
-double snnRocArea(const EvaluationRun& run, const VectorSet& test) {
+double snnRocArea(const PartedEvaluation& run, const RowVectors& rows) {
     std::vector<double> ones;
     std::vector<double> zeros;
-    for (const auto row : test.exRows) ones.push_back(run.actualOutputs[static_cast<std::size_t>(row)]);
-    for (const auto row : test.xxRows) zeros.push_back(run.actualOutputs[static_cast<std::size_t>(row)]);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        (rows.outputs[i] == std::int8_t{1} ? ones : zeros).push_back(run.actualOutputs[i]);
     return rocArea(ones, zeros);
 }
 
-void printEvaluationJson(std::ostream& out, const EvaluateOptions& options, const EvaluationRun& run,
-                         const VectorSet& test, bool notRead) {
-    const auto& c = run.counters;
-    const Confusion confusion{c.n1a1, c.n1a0, c.n0a1, c.n0a0};
+void printEvaluationJson(std::ostream& out, const EvaluateOptions& options, const PartedEvaluation& run,
+                         const RowVectors& rows, bool notRead) {
+    const auto& c = run.totals;
+    const auto count = [](std::int64_t n) { return static_cast<int>(n); };
+    const Confusion confusion{count(c.n1a1), count(c.n1a0), count(c.n0a1), count(c.n0a0)};
     const auto scores = scoresOf(confusion);
     Json json{{"kind", networkKindText(run.kind)},
               {"network", pathText(options.network)},
               {"test", pathText(options.test)},
-              {"ones", test.numEx},
-              {"zeros", test.numXx},
+              {"ones", c.ones},
+              {"zeros", c.zeros},
               {"n1a1", c.n1a1},
               {"n1a0", c.n1a0},
               {"n0a0", c.n0a0},
@@ -82,10 +84,19 @@ void printEvaluationJson(std::ostream& out, const EvaluateOptions& options, cons
     json["recall"] = scores.recall;
     json["f1"] = scores.f1;
     json["confusion"] = Json::array({Json::array({c.n1a1, c.n1a0}), Json::array({c.n0a1, c.n0a0})});
-    if (run.kind == NetworkKind::SNN) json["auc"] = snnRocArea(run, test);
+    if (run.kind == NetworkKind::SNN) json["auc"] = snnRocArea(run, rows);
     if (options.eva) json["eva"] = pathText(*options.eva);
     json["rows_not_read"] = notRead;
     out << jsonLine(json);
+}
+
+// An eva file is the window's test grid written out, so it holds no more
+// vectors than that grid; the report has no such limit.
+std::string evaTooLarge(const std::filesystem::path& test, std::size_t rows) {
+    return "-o: " + pathText(test) + " has " + std::to_string(rows) + " vectors, and an eva file holds at most " +
+           std::to_string(kMostEvaVectors) +
+           " (a row of the window's test grid for each, counted in 16 bits); nothing was evaluated or written. "
+           "Without -o the report (text or --json) gives the counts of every vector.";
 }
 
 }  // namespace
@@ -105,27 +116,27 @@ int runEvaluate(const EvaluateOptions& options, const CommandRun& run) {
 
     const auto weights = readNetworkInput(options.network, run.symbols);
     if (!weights.loaded()) return failure(run.err, networkLoadFailure(options.network, weights));
-    const TestInput load = readTestVectors(options.test, options.choice, run.symbols, weights.inputDimension);
+    const TestInput load = readTestRows(options.test, options.choice, run.symbols, weights.inputDimension);
     if (!load.usage.empty()) return run.usageError(load.usage);
     if (!load.failure.empty()) return failure(run.err, load.failure);
+    if (options.eva && load.rows.size() > kMostEvaVectors)
+        return failure(run.err, evaTooLarge(options.test, load.rows.size()));
     printNotes(load.notes, run);
     const bool notRead = false;
-    const VectorSet& test = *load.set;
     const auto d = run.symbols.decimal;
-    auto evaluation = decision.kind == NetworkKind::PNN ? runPnnEvaluation(*weights.network, test, d)
-                                                        : runSnnEvaluation(*weights.network, test, d);
+    const auto evaluation =
+        evaluateInParts(*weights.network, decision.kind, load.rows, options.cutoff1, options.cutoff0, d);
     if (!evaluation) return failure(run.err, networkNotEvaluable(options.network));
-    if (options.cutoff1) moveCutoff1(*evaluation, test, *options.cutoff1, d);
-    if (options.cutoff0) moveCutoff0(*evaluation, test, *options.cutoff0, d);
 
     if (options.eva) {
         WriteOutcome saved;
+        const VectorSet test = vectorSetOfRows(load.rows, 0, load.rows.size());
         if (isStandardStream(*options.eva)) {
             GridTexts grid = testGridTexts(test, d);
-            setActualOutputs(grid, *evaluation);
+            setActualOutputs(grid, evaluation->cells);
             saved = writeOutput(*options.eva, evaFileText(grid), run.out);
         } else {
-            saved = WriteEvaFile(*options.eva, test, *evaluation, d);
+            saved = WriteEvaFile(*options.eva, test, evaluation->cells, d);
         }
         if (!saved) return failure(run.err, saveFailure(*options.eva, saved));
     }
@@ -134,9 +145,9 @@ int runEvaluate(const EvaluateOptions& options, const CommandRun& run) {
     if (toStandardOutput && run.quiet) return kSuccess;
     std::ostream& reportStream = toStandardOutput ? run.err : run.out;
     if (options.json) {
-        printEvaluationJson(reportStream, options, *evaluation, test, notRead);
+        printEvaluationJson(reportStream, options, *evaluation, load.rows, notRead);
     } else {
-        printEvaluationText(reportStream, options, *evaluation, test);
+        printEvaluationText(reportStream, options, *evaluation);
     }
     return kSuccess;
 }

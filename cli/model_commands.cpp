@@ -108,7 +108,7 @@ int runPredictWithModel(const PredictOptions& options, const CommandRun& run) {
             row.push_back(fixedJson(p, 4));
             if (!options.proba) continue;
             text += ' ';
-            text += formatFixed(p, 4, run.symbols.decimal);
+            text += formatFixed(p, 4, DecimalSymbol::Point);  // read by scripts, as CSV and JSON are
         }
         probabilities.push_back(std::move(row));
         text += "\n";

@@ -244,6 +244,28 @@ int plotNetwork(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
                 "network picture", run);
 }
 
+// A model network's outputs on its (scaled) rows: its probability of the
+// positive class in full precision, the calibrated one where it has a
+// calibration, so that the curve has a point for each value the model gives
+// and its area is the AUC that evaluate reports for a model of two classes.
+OutputsPictureInput modelOutputs(const PlotOptions& o, const ModelNetwork& network, const VectorSet& test,
+                                 DecimalSymbol decimal) {
+    OutputsPictureInput input;
+    input.decimal = decimal;
+    input.cutoff1 = static_cast<float>(effectiveCutoff1(o.cutoff1.value_or(kInitialCutoff1)) / 100.0);
+    input.cutoff0 = static_cast<float>(effectiveCutoff0(o.cutoff0.value_or(kInitialCutoff0)) / 100.0);
+    if (network.calibration) input.valueTitle = "probability";
+    const NetworkWeights sigmoid = sigmoidLayers(network.weights, network.gains);
+    const auto dimension = static_cast<std::size_t>(test.dimension);
+    const auto take = [&](std::span<const float> vectors, std::vector<double>& into) {
+        for (std::size_t at = 0; at + dimension <= vectors.size(); at += dimension)
+            into.push_back(networkProbability(network, sigmoid, vectors.subspan(at, dimension)));
+    };
+    take(test.ex, input.ones);
+    take(test.xx, input.zeros);
+    return input;
+}
+
 int plotOutputs(const PlotOptions& o, const PlotNetwork& net, const CommandRun& run) {
     const auto d = run.symbols.decimal;
     std::optional<VectorSet> loaded;
@@ -260,15 +282,21 @@ int plotOutputs(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
     }
     scaleForModel(*loaded, net, run);
     const VectorSet& test = *loaded;
-    // A model's SNN: its layers times their gains, in full precision.
-    const NetworkWeights snn =
-        net.model ? sigmoidLayers(net.weights, net.modelNetwork().gains) : net.weights;
-    auto evaluation = runSnnEvaluation(snn, test, d);
-    if (!evaluation) return failure(run.err, networkNotEvaluable(o.network));
-    if (o.cutoff1) moveCutoff1(*evaluation, test, *o.cutoff1, d);
-    if (o.cutoff0) moveCutoff0(*evaluation, test, *o.cutoff0, d);
-    OutputsPictureInput input = outputsOfRun(*evaluation, test, d);
-    input.title = "SNN outputs of " + titleName(o.network) + " on " + titleName(o.data);
+    OutputsPictureInput input;
+    if (net.model) {
+        input = modelOutputs(o, net.modelNetwork(), test, d);
+        const auto& positive = net.model->classes[static_cast<std::size_t>(net.modelNetwork().positive)].text;
+        input.title = (net.modelNetwork().calibration ? "Probability of class " + positive + " by "
+                                                      : std::string("SNN outputs of ")) +
+                      titleName(o.network) + " on " + titleName(o.data);
+    } else {
+        auto evaluation = runSnnEvaluation(net.weights, test, d);
+        if (!evaluation) return failure(run.err, networkNotEvaluable(o.network));
+        if (o.cutoff1) moveCutoff1(*evaluation, test, *o.cutoff1, d);
+        if (o.cutoff0) moveCutoff0(*evaluation, test, *o.cutoff0, d);
+        input = outputsOfRun(*evaluation, test, d);
+        input.title = "SNN outputs of " + titleName(o.network) + " on " + titleName(o.data);
+    }
     return save(o, sizeOf(o, QSize(kOutputsPictureSize.first, kOutputsPictureSize.second)),
                 [&input](QPainter& painter, QSize size) { paintOutputsPicture(painter, size, input); },
                 "outputs picture", run);

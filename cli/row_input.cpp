@@ -103,8 +103,7 @@ InputRows fromForeign(std::FILE* file, const std::filesystem::path& path, const 
     ForeignTable table = readForeignTable(file, options);
     const std::string name = inputName(path);
     if (!table.ok()) {
-        input.failure = table.error.starts_with("line ") ? name + ", " + table.error
-                                                         : "Could not read " + name + ": " + table.error;
+        input.failure = tableReadFailure(name, table);
         return input;
     }
     const std::size_t total = table.rows.size() + table.skipped.size();
@@ -350,26 +349,16 @@ std::optional<VectorSet> vectorSetOf(const RowVectors& rows, std::string& proble
         problem = std::to_string(rows.dimension) + " components: at most " + std::to_string(kMost) + " are possible";
         return std::nullopt;
     }
-    VectorSet set;
-    set.dimension = static_cast<std::int16_t>(rows.dimension);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (!rows.outputs[i]) {
             problem = "row " + std::to_string(i + 1) + " has no output";
             return std::nullopt;
         }
-        const bool one = *rows.outputs[i] == 1;
-        const auto vector = rows.row(i);
-        auto& target = one ? set.ex : set.xx;
-        target.insert(target.end(), vector.begin(), vector.end());
-        (one ? set.exRows : set.xxRows).push_back(static_cast<std::int16_t>(i));
     }
-    set.numEx = static_cast<std::int16_t>(set.exRows.size());
-    set.numXx = static_cast<std::int16_t>(set.xxRows.size());
-    return set;
+    return vectorSetOfRows(rows, 0, rows.size());
 }
 
-TestInput readTestVectors(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols,
-                          int dimension) {
+TestInput readTestRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols, int dimension) {
     TestInput test;
     const InputRows read = readInputRows(path, choice, symbols, {LabelNeed::Required, dimension, BadRowPolicy::Fail});
     test.notes = read.notes;
@@ -382,13 +371,19 @@ TestInput readTestVectors(const std::filesystem::path& path, const InputChoice& 
         return test;
     }
     test.positive = binary.positive;
-    RowVectors rows;
-    rows.dimension = read.dimension;
-    for (std::size_t i = 0; i < read.size(); ++i) rows.add(read.row(i), binary.outputs[i]);
-    std::string problem;
-    test.set = vectorSetOf(rows, problem);
-    if (!test.set) test.failure = inputName(path) + ": " + problem;
+    test.rows.dimension = read.dimension;
+    for (std::size_t i = 0; i < read.size(); ++i) test.rows.add(read.row(i), binary.outputs[i]);
     test.lines = read.lines;
+    return test;
+}
+
+TestInput readTestVectors(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols,
+                          int dimension) {
+    TestInput test = readTestRows(path, choice, symbols, dimension);
+    if (!test.ok()) return test;
+    std::string problem;
+    test.set = vectorSetOf(test.rows, problem);
+    if (!test.set) test.failure = inputName(path) + ": " + problem;
     return test;
 }
 

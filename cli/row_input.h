@@ -118,7 +118,8 @@ std::optional<VectorSet> vectorSetOf(const RowVectors& rows, std::string& proble
 // components, mapped to 1/0 with --positive; a row that cannot be used
 // fails the read (a skipped row would change the scores).
 struct TestInput {
-    std::optional<VectorSet> set;
+    RowVectors rows;                // every row, in file order, each with its output
+    std::optional<VectorSet> set;   // readTestVectors only
     std::vector<int> lines;  // the file line of each row, in file order
     std::vector<std::string> notes;
     std::string failure;
@@ -127,6 +128,8 @@ struct TestInput {
 
     bool ok() const { return failure.empty() && usage.empty(); }
 };
+TestInput readTestRows(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols, int dimension);
+// The same, with the rows as one set (refused past its 16-bit counts).
 TestInput readTestVectors(const std::filesystem::path& path, const InputChoice& choice, Symbols symbols,
                           int dimension);
 

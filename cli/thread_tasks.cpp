@@ -1,5 +1,7 @@
 #include "cli/thread_tasks.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -23,6 +25,12 @@ ThreadTaskResult runOne(const std::function<std::string(int)>& task, int index) 
 }
 
 }  // namespace
+
+int usableProcessors() {
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 void runTasksOnThreads(int count, int jobs, const std::function<std::string(int)>& task,
                        const std::function<void(int, const ThreadTaskResult&)>& finished) {

@@ -20,4 +20,7 @@ struct ThreadTaskResult {
 void runTasksOnThreads(int count, int jobs, const std::function<std::string(int)>& task,
                        const std::function<void(int, const ThreadTaskResult&)>& finished);
 
+// The processors this process may run on.
+int usableProcessors();
+
 }  // namespace lumora::cli

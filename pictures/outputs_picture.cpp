@@ -119,7 +119,8 @@ void paintHistogram(QPainter& painter, const OutputsLayout& layout, const Output
         if (count != std::floor(count)) continue;  // whole vectors only
         drawLeftTick(painter, plot, plot.bottom() - count * frame.pixelsPerVector, text(count, 0, input.decimal), em);
     }
-    drawAxisTitles(painter, plot, em, QStringLiteral("SNN output"), QStringLiteral("vectors per bin"), 0.6 * em);
+    drawAxisTitles(painter, plot, em, QString::fromStdString(input.valueTitle), QStringLiteral("vectors per bin"),
+                   0.6 * em);
 
     // The cutoffs: a 1-vec succeeds at or above the first, a 0-vec at or below the second.
     // Each label on its own row, outwards from the middle where there is room.

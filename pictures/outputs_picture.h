@@ -32,12 +32,13 @@ struct OutputHistogram {
 OutputHistogram outputHistogram(std::span<const double> ones, std::span<const double> zeros, int bins = kOutputBins);
 
 struct OutputsPictureInput {
-    std::vector<double> ones;   // the SNN outputs of the test 1-vecs
+    std::vector<double> ones;   // the SNN outputs (or a model's probabilities) of the test 1-vecs
     std::vector<double> zeros;  // and of the 0-vecs
     double cutoff1 = 0.9;
     double cutoff0 = 0.1;
     DecimalSymbol decimal = DecimalSymbol::Point;
     std::string title;
+    std::string valueTitle = "SNN output";  // the histogram's axis
 };
 
 // The outputs of an SNN run by class, from its table indexed by data row.

@@ -511,4 +511,9 @@ DuplicateReport findDuplicates(const BinaryRows& rows) {
     return report;
 }
 
+std::string tableReadFailure(std::string_view name, const ForeignTable& table) {
+    const std::string file(name);
+    return table.error.starts_with("line ") ? file + ", " + table.error : "Could not read " + file + ": " + table.error;
+}
+
 }  // namespace lumora

@@ -60,6 +60,10 @@ TableFormat guessTableFormat(std::string_view name, std::string_view firstLine);
 // row of more than kMostForeignComponents components make the read fail.
 ForeignTable readForeignTable(std::FILE* file, const TableReadOptions& options);
 
+// A failed read's message with the file's name: "NAME, line 3: ..." when
+// the error names its line, else "Could not read NAME: ...".
+std::string tableReadFailure(std::string_view name, const ForeignTable& table);
+
 inline constexpr std::size_t kMaxForeignLineLength = 16u << 20;
 inline constexpr int kMostForeignComponents = 32767;
 

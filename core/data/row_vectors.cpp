@@ -25,6 +25,21 @@ RowVectors rowsInFileOrder(const VectorSet& set) {
     return rows;
 }
 
+VectorSet vectorSetOfRows(const RowVectors& rows, std::size_t first, std::size_t count) {
+    VectorSet set;
+    set.dimension = static_cast<std::int16_t>(rows.dimension);
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool one = rows.outputs[first + i] == std::int8_t{1};
+        const auto vector = rows.row(first + i);
+        auto& target = one ? set.ex : set.xx;
+        target.insert(target.end(), vector.begin(), vector.end());
+        (one ? set.exRows : set.xxRows).push_back(static_cast<std::int16_t>(i));
+    }
+    set.numEx = static_cast<std::int16_t>(set.exRows.size());
+    set.numXx = static_cast<std::int16_t>(set.xxRows.size());
+    return set;
+}
+
 std::string exactComponentText(float value, DecimalSymbol decimal) {
     if (value == 0.0f) value = 0.0f;  // no "-0"
     // Fixed notation of a float needs at most 39 digits before the point and

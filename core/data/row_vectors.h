@@ -32,6 +32,11 @@ struct RowVectors {
 // A loaded vpo file back in file order.
 RowVectors rowsInFileOrder(const VectorSet& set);
 
+// The `count` rows from `first` as a set of 1-vecs and 0-vecs, row indices
+// counted from `first`.  The caller keeps `count` and the dimension within
+// the set's 16-bit counts; a row without an output counts as a 0-vec.
+VectorSet vectorSetOfRows(const RowVectors& rows, std::size_t first, std::size_t count);
+
 // The shortest text that reads back as exactly `value` through the vpo
 // readers (which keep 32-bit floats): fixed notation, `decimal` as the
 // decimal symbol, "-" for negative values.

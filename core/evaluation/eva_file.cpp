@@ -45,10 +45,12 @@ void appendRow(std::string& out, const GridTexts& grid, int row, std::size_t w) 
 
 }  // namespace
 
-void setActualOutputs(GridTexts& grid, const EvaluationRun& run) {
+void setActualOutputs(GridTexts& grid, const EvaluationRun& run) { setActualOutputs(grid, std::span(run.cells)); }
+
+void setActualOutputs(GridTexts& grid, std::span<const ActualOutputCell> cells) {
     const int column = grid.columns() - 1;
-    const auto rows = std::min(run.cells.size(), static_cast<std::size_t>(std::max(grid.rows() - 1, 0)));
-    for (std::size_t r = 0; r < rows; ++r) grid.at(static_cast<int>(r) + 1, column) = run.cells[r].text;
+    const auto rows = std::min(cells.size(), static_cast<std::size_t>(std::max(grid.rows() - 1, 0)));
+    for (std::size_t r = 0; r < rows; ++r) grid.at(static_cast<int>(r) + 1, column) = cells[r].text;
 }
 
 std::int16_t CalcularMaxLenGridEva(const GridTexts& grid) {
@@ -76,9 +78,14 @@ WriteOutcome WriteEvaFile(const std::filesystem::path& path, const GridTexts& gr
 
 WriteOutcome WriteEvaFile(const std::filesystem::path& path, const VectorSet& test, const EvaluationRun& run,
                           DecimalSymbol decimal) {
+    return WriteEvaFile(path, test, std::span(run.cells), decimal);
+}
+
+WriteOutcome WriteEvaFile(const std::filesystem::path& path, const VectorSet& test,
+                          std::span<const ActualOutputCell> cells, DecimalSymbol decimal) {
     try {
         GridTexts grid = testGridTexts(test, decimal);
-        setActualOutputs(grid, run);
+        setActualOutputs(grid, cells);
         return replaceFileContents(path, evaFileText(grid));
     } catch (const std::bad_alloc&) {
         return {false, "not enough memory", true};

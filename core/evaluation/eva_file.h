@@ -3,17 +3,24 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "common/replace_file.h"
 #include "data/vector_grid.h"
 #include "evaluation/evaluation_run.h"
+#include "vocabulary/limits.h"
 
 namespace lumora {
+
+// The most vectors an eva file holds: it is the window's test grid written
+// out, a row per vector, and the grid's rows are counted in 16 bits.
+inline constexpr std::size_t kMostEvaVectors = kMostVectorsOfOneKind;
 
 // Writes the run's actual-output texts into the last column of `grid`, the
 // test grid of the run's test set.
 void setActualOutputs(GridTexts& grid, const EvaluationRun& run);
+void setActualOutputs(GridTexts& grid, std::span<const ActualOutputCell> cells);
 
 // The column width: the longest text of any cell, header row and fixed
 // columns included, at least 6.
@@ -33,5 +40,7 @@ WriteOutcome WriteEvaFile(const std::filesystem::path& path, const GridTexts& gr
 // memory for the texts is a failure like any other.
 WriteOutcome WriteEvaFile(const std::filesystem::path& path, const VectorSet& test, const EvaluationRun& run,
                           DecimalSymbol decimal);
+WriteOutcome WriteEvaFile(const std::filesystem::path& path, const VectorSet& test,
+                          std::span<const ActualOutputCell> cells, DecimalSymbol decimal);
 
 }  // namespace lumora

@@ -12,11 +12,13 @@ namespace {
 constexpr int kTwipsPerCutoffUnit = 24;
 
 // A percentage as the counters hold it: a 32-bit float.
-float percentage(int count, int total) {
+float percentage(std::int64_t count, std::int64_t total) {
     return static_cast<float>(static_cast<double>(count) / static_cast<double>(total) * 100.0);
 }
 
-std::string countText(int count, int total) { return std::to_string(count) + "/" + std::to_string(total); }
+std::string countText(std::int64_t count, std::int64_t total) {
+    return std::to_string(count) + "/" + std::to_string(total);
+}
 
 std::string percentText(float value, DecimalSymbol decimal) { return formatPercentage(value, decimal) + "%"; }
 
@@ -28,42 +30,31 @@ std::string pnnPercentText(float value, DecimalSymbol decimal) {
 
 int totalOf(const VectorSet& test) { return test.numEx + test.numXx; }
 
-void setAllRows(CounterLabels& labels, const EvaluationCounters& c, int total, DecimalSymbol decimal) {
-    const int succeed = c.n0a0 + c.n1a1;
-    const int fail = c.n0a1 + c.n1a0;
+void setAllRows(CounterLabels& labels, const CounterTotals& c, DecimalSymbol decimal) {
+    const std::int64_t total = c.ones + c.zeros;
+    const std::int64_t succeed = c.n0a0 + c.n1a1;
+    const std::int64_t fail = c.n0a1 + c.n1a0;
     labels.num1a1o0a0 = countText(succeed, total);
     labels.num1a0o0a1 = countText(fail, total);
     labels.porc0a0o1a1 = percentText(total >= 1 ? percentage(succeed, total) : 0.0f, decimal);
     labels.porc1a0o0a1 = percentText(total >= 1 ? percentage(fail, total) : 0.0f, decimal);
 }
 
-CounterLabels pnnLabels(const EvaluationCounters& c, const VectorSet& test, DecimalSymbol decimal) {
-    const auto classPercent = [](int count, int size) { return size >= 1 && count >= 1 ? percentage(count, size) : 0.0f; };
-    const auto allPercent = [&](int sum) { return sum >= 1 ? percentage(sum, totalOf(test)) : 0.0f; };
-    CounterLabels labels;
-    labels.label1a1 = countText(c.n1a1, test.numEx);
-    labels.label1a0 = countText(c.n1a0, test.numEx);
-    labels.label0a0 = countText(c.n0a0, test.numXx);
-    labels.label0a1 = countText(c.n0a1, test.numXx);
-    labels.num1a1o0a0 = countText(c.n1a1 + c.n0a0, totalOf(test));
-    labels.num1a0o0a1 = countText(c.n1a0 + c.n0a1, totalOf(test));
-    labels.porc1a1 = pnnPercentText(classPercent(c.n1a1, test.numEx), decimal);
-    labels.porc1a0 = pnnPercentText(classPercent(c.n1a0, test.numEx), decimal);
-    labels.porc0a0 = pnnPercentText(classPercent(c.n0a0, test.numXx), decimal);
-    labels.porc0a1 = pnnPercentText(classPercent(c.n0a1, test.numXx), decimal);
-    labels.porc0a0o1a1 = pnnPercentText(allPercent(c.n1a1 + c.n0a0), decimal);
-    labels.porc1a0o0a1 = pnnPercentText(allPercent(c.n1a0 + c.n0a1), decimal);
-    return labels;
+void setClassCounts(CounterLabels& labels, const CounterTotals& c) {
+    labels.label1a1 = countText(c.n1a1, c.ones);
+    labels.label1a0 = countText(c.n1a0, c.ones);
+    labels.label0a0 = countText(c.n0a0, c.zeros);
+    labels.label0a1 = countText(c.n0a1, c.zeros);
 }
 
 // The percentage labels of one class after an SNN run: "00.00%" when the
 // class is empty.
-std::string snnClassPercentText(int count, int size, DecimalSymbol decimal) {
+std::string snnClassPercentText(std::int64_t count, std::int64_t size, DecimalSymbol decimal) {
     return size < 1 ? "00.00%" : percentText(percentage(count, size), decimal);
 }
 
 // After a recount an empty class reads a formatted zero.
-std::string recountPercentText(int count, int size, DecimalSymbol decimal) {
+std::string recountPercentText(std::int64_t count, std::int64_t size, DecimalSymbol decimal) {
     return percentText(size < 1 ? 0.0f : percentage(count, size), decimal);
 }
 
@@ -124,16 +115,55 @@ void recountKind(EvaluationRun& run, const VectorSet& test, bool ones, std::int1
         else
             classifyZeroVec(run, row, !(output > cutoff));
     }
-    const std::int16_t total = ones ? test.numEx : test.numXx;
-    auto& l = run.labels;
-    (ones ? l.label1a1 : l.label0a0) = countText(succeed, total);
-    (ones ? l.label1a0 : l.label0a1) = countText(fail, total);
-    (ones ? l.porc1a1 : l.porc0a0) = recountPercentText(succeed, total, decimal);
-    (ones ? l.porc1a0 : l.porc0a1) = recountPercentText(fail, total, decimal);
-    setAllRows(l, c, totalOf(test), decimal);
+    recountCounterLabels(run.labels, totalsOf(c, test), ones, decimal);
 }
 
 }  // namespace
+
+CounterTotals totalsOf(const EvaluationCounters& counters, const VectorSet& test) {
+    return {counters.n1a1, counters.n1a0, counters.n0a0, counters.n0a1, test.numEx, test.numXx};
+}
+
+CounterLabels pnnCounterLabels(const CounterTotals& c, DecimalSymbol decimal) {
+    const auto classPercent = [](std::int64_t count, std::int64_t size) {
+        return size >= 1 && count >= 1 ? percentage(count, size) : 0.0f;
+    };
+    const std::int64_t total = c.ones + c.zeros;
+    const auto allPercent = [&](std::int64_t sum) { return sum >= 1 ? percentage(sum, total) : 0.0f; };
+    CounterLabels labels;
+    setClassCounts(labels, c);
+    labels.num1a1o0a0 = countText(c.n1a1 + c.n0a0, total);
+    labels.num1a0o0a1 = countText(c.n1a0 + c.n0a1, total);
+    labels.porc1a1 = pnnPercentText(classPercent(c.n1a1, c.ones), decimal);
+    labels.porc1a0 = pnnPercentText(classPercent(c.n1a0, c.ones), decimal);
+    labels.porc0a0 = pnnPercentText(classPercent(c.n0a0, c.zeros), decimal);
+    labels.porc0a1 = pnnPercentText(classPercent(c.n0a1, c.zeros), decimal);
+    labels.porc0a0o1a1 = pnnPercentText(allPercent(c.n1a1 + c.n0a0), decimal);
+    labels.porc1a0o0a1 = pnnPercentText(allPercent(c.n1a0 + c.n0a1), decimal);
+    return labels;
+}
+
+CounterLabels snnCounterLabels(const CounterTotals& c, DecimalSymbol decimal) {
+    CounterLabels labels;
+    setClassCounts(labels, c);
+    labels.porc1a1 = snnClassPercentText(c.n1a1, c.ones, decimal);
+    labels.porc1a0 = snnClassPercentText(c.n1a0, c.ones, decimal);
+    labels.porc0a0 = snnClassPercentText(c.n0a0, c.zeros, decimal);
+    labels.porc0a1 = snnClassPercentText(c.n0a1, c.zeros, decimal);
+    setAllRows(labels, c, decimal);
+    return labels;
+}
+
+void recountCounterLabels(CounterLabels& labels, const CounterTotals& c, bool ones, DecimalSymbol decimal) {
+    const std::int64_t size = ones ? c.ones : c.zeros;
+    const std::int64_t succeed = ones ? c.n1a1 : c.n0a0;
+    const std::int64_t fail = ones ? c.n1a0 : c.n0a1;
+    (ones ? labels.label1a1 : labels.label0a0) = countText(succeed, size);
+    (ones ? labels.label1a0 : labels.label0a1) = countText(fail, size);
+    (ones ? labels.porc1a1 : labels.porc0a0) = recountPercentText(succeed, size, decimal);
+    (ones ? labels.porc1a0 : labels.porc0a1) = recountPercentText(fail, size, decimal);
+    setAllRows(labels, c, decimal);
+}
 
 CutoffLabels ShowCutoff1(std::int16_t a, DecimalSymbol decimal) {
     const std::string c1 = cutoffText(a, decimal);
@@ -165,7 +195,7 @@ std::optional<EvaluationRun> runPnnEvaluation(const NetworkWeights& network, con
         run.cells[static_cast<std::size_t>(row)].text.assign(1, e == 1 ? '1' : '0');
         classifyZeroVec(run, row, e == 0);
     }
-    run.labels = pnnLabels(run.counters, test, decimal);
+    run.labels = pnnCounterLabels(totalsOf(run.counters, test), decimal);
     return run;
 }
 
@@ -196,16 +226,7 @@ std::optional<EvaluationRun> runSnnEvaluation(const NetworkWeights& network, con
         classifyZeroVec(run, row, !(v > run.cutoff0));
     }
 
-    const auto& c = run.counters;
-    run.labels.label1a1 = countText(c.n1a1, test.numEx);
-    run.labels.label1a0 = countText(c.n1a0, test.numEx);
-    run.labels.label0a0 = countText(c.n0a0, test.numXx);
-    run.labels.label0a1 = countText(c.n0a1, test.numXx);
-    run.labels.porc1a1 = snnClassPercentText(c.n1a1, test.numEx, decimal);
-    run.labels.porc1a0 = snnClassPercentText(c.n1a0, test.numEx, decimal);
-    run.labels.porc0a0 = snnClassPercentText(c.n0a0, test.numXx, decimal);
-    run.labels.porc0a1 = snnClassPercentText(c.n0a1, test.numXx, decimal);
-    setAllRows(run.labels, c, totalOf(test), decimal);
+    run.labels = snnCounterLabels(totalsOf(run.counters, test), decimal);
     return run;
 }
 

@@ -21,6 +21,7 @@ namespace lumora {
 struct ActualOutputCell {
     std::string text;
     ColourRole colour = ColourRole::Normal;
+    bool operator==(const ActualOutputCell&) const = default;
 };
 
 struct EvaluationCounters {
@@ -39,7 +40,28 @@ struct CounterLabels {
     std::string label1a0, porc1a0;          // 1-vecs that fail
     std::string label0a1, porc0a1;          // 0-vecs that fail
     std::string num1a0o0a1, porc1a0o0a1;    // all that fail
+    bool operator==(const CounterLabels&) const = default;
 };
+
+// The four counters and the class sizes, wide: a run's own, or the sums
+// over the parts of an evaluation larger than one run's counters hold.
+struct CounterTotals {
+    std::int64_t n1a1 = 0;
+    std::int64_t n1a0 = 0;
+    std::int64_t n0a0 = 0;
+    std::int64_t n0a1 = 0;
+    std::int64_t ones = 0;   // numEx
+    std::int64_t zeros = 0;  // numXx
+    bool operator==(const CounterTotals&) const = default;
+};
+CounterTotals totalsOf(const EvaluationCounters& counters, const VectorSet& test);
+
+// The labels a run shows for these counts: after a PNN run, after an SNN
+// run, and after a recount of one class (the 1-vecs when `ones`) with the
+// two "all" rows.  The runs below use them, so any counts read alike.
+CounterLabels pnnCounterLabels(const CounterTotals& totals, DecimalSymbol decimal);
+CounterLabels snnCounterLabels(const CounterTotals& totals, DecimalSymbol decimal);
+void recountCounterLabels(CounterLabels& labels, const CounterTotals& totals, bool ones, DecimalSymbol decimal);
 
 // The row captions of a PNN run.
 inline constexpr std::string_view kPnnCaption1a1 = " 1 --> 1";

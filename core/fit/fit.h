@@ -28,6 +28,22 @@ inline constexpr double kDefaultStrip0 = kDefaultStrip0Thousandths / 1000.0;
 
 enum class FitScale { None, ZeroToOne, MinusOneToOne };
 
+// The scaling of a model when none is asked for (lumora-cli build --model
+// and cv, the Python classifier, lumora_fit_defaults): min-max to 0:1,
+// which measured better on every set tried.  FitParameters keeps None,
+// since lumora-cli scales its rows before it calls fit.
+inline constexpr FitScale kDefaultModelScale = FitScale::ZeroToOne;
+
+// A scaling's lower bound (the upper is 1), none for FitScale::None, and
+// its text as lumora-cli's --scale takes it.
+inline std::optional<float> scaleLowerBound(FitScale scale) {
+    if (scale == FitScale::None) return std::nullopt;
+    return scale == FitScale::ZeroToOne ? 0.0f : -1.0f;
+}
+inline std::string_view scaleText(FitScale scale) {
+    return scale == FitScale::None ? "none" : scale == FitScale::ZeroToOne ? "0:1" : "-1:1";
+}
+
 struct FitParameters {
     double strip1 = kDefaultStrip1;
     double strip0 = kDefaultStrip0;

@@ -117,6 +117,15 @@ lumora_fit_parameters knownParameters(const lumora_fit_parameters* given) {
     return p;
 }
 
+int scaleCode(lumora::FitScale scale) {
+    switch (scale) {
+    case lumora::FitScale::ZeroToOne: return LUMORA_SCALE_ZERO_TO_ONE;
+    case lumora::FitScale::MinusOneToOne: return LUMORA_SCALE_MINUS_ONE_TO_ONE;
+    case lumora::FitScale::None: break;
+    }
+    return LUMORA_SCALE_NONE;
+}
+
 lumora::FitParameters fitParametersOf(const lumora_fit_parameters& c) {
     lumora::FitParameters p;
     p.strip1 = c.strip1;
@@ -185,7 +194,7 @@ LUMORA_CORE_API void lumora_fit_defaults(lumora_fit_parameters* parameters) {
     parameters->strip0 = defaults.strip0;
     parameters->error_units = 0;
     parameters->multi_class = LUMORA_ONE_VS_ONE;
-    parameters->scale = LUMORA_SCALE_NONE;
+    parameters->scale = scaleCode(lumora::kDefaultModelScale);
     parameters->positive = -1;
     parameters->threads = defaults.threads;
     parameters->keep_repeats = 0;
@@ -269,6 +278,13 @@ LUMORA_CORE_API void lumora_model_tolerance(const lumora_model* model, double* z
 
 LUMORA_CORE_API int lumora_model_candidates(const lumora_model* model) {
     return model == nullptr ? 0 : model->model.candidates;
+}
+
+LUMORA_CORE_API int lumora_model_probability(const lumora_model* model) {
+    if (model == nullptr || model->model.networks.empty()) return 0;
+    const auto& networks = model->model.networks;
+    return std::all_of(networks.begin(), networks.end(), [](const auto& n) { return n.calibration.has_value(); }) ? 1
+                                                                                                                : 0;
 }
 
 LUMORA_CORE_API int lumora_model_conflicts(const lumora_model* model) {
@@ -897,10 +913,7 @@ LUMORA_CORE_API lumora_status lumora_table_read(const char* path, const lumora_t
         read.labelFirst = options->label_first != 0;
         if (options->header >= 0) read.header = options->header != 0;
         const lumora::ForeignTable rows = lumora::readForeignTable(file.get(), read);
-        if (!rows.ok())  // as lumora-cli names the file
-            return fail(problem, LUMORA_CORE_FILE,
-                        rows.error.starts_with("line ") ? std::string(path) + ", " + rows.error
-                                                        : "Could not read " + std::string(path) + ": " + rows.error);
+        if (!rows.ok()) return fail(problem, LUMORA_CORE_FILE, lumora::tableReadFailure(path, rows));
         ownTable(rows, table);
         return succeed(problem);
     });

@@ -96,7 +96,7 @@ typedef struct lumora_fit_parameters {
     double strip0;          /* how far 0-vecs stay, in (0, 1) */
     int error_units;        /* the adjustment error E in hundredths (1 to 49), or 0: the engine's g3 */
     int multi_class;        /* more than two classes: LUMORA_ONE_VS_ONE or LUMORA_ONE_VS_REST */
-    int scale;              /* LUMORA_SCALE_*: the rows' min-max scaling, kept in the model */
+    int scale;              /* LUMORA_SCALE_*: the rows' min-max scaling, kept in the model (default 0:1) */
     int positive;           /* two classes: the class index (0 or 1) of the 1-vecs, or -1 for 1 */
     int threads;            /* threads of each build: 0 for every processor this process may use */
     int keep_repeats;       /* 0: exact repeats with the same label count once; 1: every row is built on */
@@ -203,6 +203,9 @@ LUMORA_CORE_API const char *lumora_model_feature_name(const lumora_model *model,
 LUMORA_CORE_API const char *lumora_model_program(const lumora_model *model);
 /* The tolerance the model was built with (0 and 0: exact). */
 LUMORA_CORE_API void lumora_model_tolerance(const lumora_model *model, double *zeros_inside, double *ones_uncovered);
+/* 1 when every network of the model carries calibrated probabilities (a
+ * fit with `probability`), else 0. */
+LUMORA_CORE_API int lumora_model_probability(const lumora_model *model);
 
 /* The candidate search's count the model was built with (0: the exact search). */
 LUMORA_CORE_API int lumora_model_candidates(const lumora_model *model);

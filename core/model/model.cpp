@@ -192,12 +192,16 @@ ModelDecision ModelEvaluator::decide(std::span<const float> row) const {
     std::vector<double> snn;
     for (std::size_t k = 0; k < model_.networks.size(); ++k) {
         pnn.push_back(pnnValue(model_.networks[k].weights, x));
-        snn.push_back(sigmoidOutput(sigmoid_[k], x));
+        snn.push_back(networkProbability(model_.networks[k], sigmoid_[k], x));
     }
-    calibrateOutputs(model_, x, snn);
     ModelDecision decision = decisionOf(model_, pnn, snn);
     decision.scalingOverflow = overflow;
     return decision;
+}
+
+double networkProbability(const ModelNetwork& network, const NetworkWeights& sigmoid, std::span<const float> x) {
+    if (network.calibration) return network.calibration->probability(cellMargin(network.weights, x));
+    return sigmoidOutput(sigmoid, x);
 }
 
 void calibrateOutputs(const Model& model, std::span<const float> x, std::span<double> snn) {

@@ -96,6 +96,11 @@ private:
     std::vector<NetworkWeights> sigmoid_;
 };
 
+// A network's probability of its positive class for a (scaled) row: its
+// calibrated curve at the row's cell margin when it has one, else its SNN
+// output (`sigmoid` its layers times their gains).
+double networkProbability(const ModelNetwork& network, const NetworkWeights& sigmoid, std::span<const float> x);
+
 // For the calibrated networks, snn[k] becomes the probability of their
 // curve at the (scaled) row's cell margin: the output every decision reads.
 void calibrateOutputs(const Model& model, std::span<const float> x, std::span<double> snn);

@@ -153,6 +153,8 @@ def _bind(lib):
     lib.lumora_model_tolerance.argtypes = [model_p, P(ctypes.c_double), P(ctypes.c_double)]
     lib.lumora_model_candidates.argtypes = [model_p]
     lib.lumora_model_candidates.restype = ctypes.c_int
+    lib.lumora_model_probability.argtypes = [model_p]
+    lib.lumora_model_probability.restype = ctypes.c_int
     lib.lumora_model_conflicts.argtypes = [model_p]
     lib.lumora_model_conflict.argtypes = [model_p, ctypes.c_int, P(ctypes.c_int64), ctypes.c_int64,
                                           P(ctypes.c_int)]
@@ -265,6 +267,10 @@ class Model:
     def candidates(self):
         """The candidate search's count of the build (0: the exact search)."""
         return self._lib.lumora_model_candidates(self._handle)
+
+    def probability(self):
+        """Whether the build fitted calibrated probabilities."""
+        return bool(self._lib.lumora_model_probability(self._handle))
 
     def conflicts(self):
         """[(rows, kept class index or None)] of the vectors with more than one label that the fit resolved."""

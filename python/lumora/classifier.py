@@ -20,6 +20,9 @@ from ._version import __version__
 _DEFAULTS = _core.defaults()
 STRIP_DEFAULT_1 = _DEFAULTS.strip1
 STRIP_DEFAULT_0 = _DEFAULTS.strip0
+# The names `scale` takes for the core's scalings; the default is the core's.
+_SCALE_NAMES = {_core.SCALE_NONE: None, _core.SCALE_ZERO_TO_ONE: "minmax"}
+SCALE_DEFAULT = _SCALE_NAMES[_DEFAULTS.scale]
 
 # Rows converted and predicted at a time, so that memory stays bounded.
 _CHUNK_ROWS = 1 << 16
@@ -95,7 +98,7 @@ def _plain_arrays(X, y=None):
     return X, y
 
 
-_SCALES = (None, "minmax")
+_SCALES = tuple(_SCALE_NAMES.values())
 _MULTI_CLASS = ("ovo", "ovr")
 _ON_CONFLICT = ("error", "drop", "majority")
 
@@ -126,7 +129,8 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         "minmax" maps each feature from its training minimum and maximum to
         [0, 1] before the networks see it, as `lumora-cli scale` does; the
         scaling is part of the model (and of its model file).  None gives
-        the features to the engine as they are.
+        the features to the engine as they are.  The default, "minmax", is
+        the core's (lumora-cli build --model and cv scale 0:1 by default too).
     multi_class : "ovo" or "ovr"
         How more than two classes are split into two-class builds.
     verbose : int
@@ -194,7 +198,7 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
     """
 
     def __init__(self, strip1: float = STRIP_DEFAULT_1, strip0: float = STRIP_DEFAULT_0, positive=None,
-                 error: Optional[float] = None, n_jobs: Optional[int] = None, scale: Optional[str] = "minmax",
+                 error: Optional[float] = None, n_jobs: Optional[int] = None, scale: Optional[str] = SCALE_DEFAULT,
                  multi_class: str = "ovo", verbose: int = 0, on_conflict: str = "error",
                  probability: bool = False, zeros_inside: float = 0.0, ones_uncovered: float = 0.0,
                  candidates: int = 0) -> None:
@@ -519,7 +523,8 @@ def model_of(core_model):
                              candidates=core_model.candidates(),
                              scale="minmax" if info.has_scaling else None,
                              multi_class="ovr" if kind == "ovr" else "ovo",
-                             positive=classes[first_positive] if kind == "binary" else None)
+                             positive=classes[first_positive] if kind == "binary" else None,
+                             probability=core_model.probability())
     model._take_model(core_model, classes)
     names = core_model.feature_names()
     if names is not None:

@@ -4,15 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <map>
 #include <random>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_test_run.h"
-#include "cli/parallel_tasks.h"
 #include "cli/progress_display.h"
 #include "generator/vpo_forge.h"
 #include "support/temp_folder.h"
@@ -141,30 +138,6 @@ TEST_F(CliCv, ScalingEachFoldLetsTheSmallFeatureCount) {
     EXPECT_GT(accuracy({}), 0.95);
     EXPECT_GT(accuracy({"--scale", "0:1"}), 0.95);
     EXPECT_GT(accuracy({"--scale", "-1:1", "--jobs", "3"}), 0.95);
-}
-
-TEST(ParallelTasks, EveryTaskIsHandedBackOnceAndACrashIsAFailureOfItsOwn) {
-    for (const int jobs : {1, 3}) {
-        std::map<int, TaskResult> results;
-        runTasks(
-            6, jobs,
-            [jobs](int k) {
-                if (k == 4 && jobs > 1) std::raise(SIGKILL);
-                return std::string(static_cast<std::size_t>(k) * 3000, static_cast<char>('a' + k));
-            },
-            [&](int k, const TaskResult& r) { EXPECT_TRUE(results.emplace(k, r).second) << k; });
-        ASSERT_EQ(results.size(), 6u);
-        for (int k = 0; k < 6; ++k) {
-            if (k == 4 && jobs > 1) {
-                EXPECT_FALSE(results[k].ok);
-                EXPECT_THAT(results[k].text, HasSubstr("signal"));
-                continue;
-            }
-            EXPECT_TRUE(results[k].ok);
-            // Longer than a pipe's buffer takes at once.
-            EXPECT_EQ(results[k].text, std::string(static_cast<std::size_t>(k) * 3000, static_cast<char>('a' + k)));
-        }
-    }
 }
 
 TEST(ProgressBar, CountsBuildsAndEstimatesTheRest) {

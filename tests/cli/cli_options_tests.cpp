@@ -11,6 +11,7 @@
 #include "cli/convert_command.h"
 #include "cli/cv_command.h"
 #include "cli/evaluate_command.h"
+#include "fit/fit.h"
 #include "cli/export_command.h"
 #include "cli/scale_command.h"
 #include "common/number_text.h"
@@ -269,6 +270,14 @@ TEST(Defaults, OptionsAndHelpReadTheCoreConstants) {
     EXPECT_NE(help("cv").find("(default " + strip1 + ":" + strip0 + ")"), std::string::npos);
     EXPECT_NE(help("cv").find("(default " + std::to_string(kDefaultFolds) + ")"), std::string::npos);
     EXPECT_NE(help("cv").find("(default " + std::to_string(kDefaultFoldSeed) + ")"), std::string::npos);
+
+    // A model's scaling: the build's and cv's option, and their help.
+    EXPECT_EQ(optionsOf<BuildOptions>(build)->scale, ScaleChoice::ByDefault);
+    EXPECT_EQ(optionsOf<CvOptions>(cv)->scale, ScaleChoice::ByDefault);
+    EXPECT_EQ(scaleLowerBound(ScaleChoice::ByDefault, true), lumora::scaleLowerBound(kDefaultModelScale));
+    const std::string scale(scaleText(kDefaultModelScale));
+    EXPECT_NE(help("build").find("(default: " + scale + " for a model alone"), std::string::npos);
+    EXPECT_NE(help("cv").find("(default " + scale + ", as a model)"), std::string::npos);
 
     for (const std::string command : {"evaluate", "plot"}) {
         EXPECT_NE(help(command).find("(default " + formatFixed(kInitialCutoff1 / 100.0, 2, DecimalSymbol::Point) + ")"),

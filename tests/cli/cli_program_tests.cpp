@@ -180,6 +180,13 @@ TEST_F(CliProgram, CsvModelAndVpoInFrenchGermanAndCLocales) {
         const auto predicted = runProgram("predict '" + model.string() + "' '" + rows.string() + "'", environment);
         ASSERT_EQ(predicted.exitStatus, 0) << predicted.err;
         EXPECT_EQ(predicted.out, "a\nb\n");
+        // Probabilities are read by scripts: ".", whatever the locale; a report for people takes its symbol.
+        const auto proba = runProgram("predict '" + model.string() + "' '" + rows.string() + "' --proba", environment);
+        ASSERT_EQ(proba.exitStatus, 0) << proba.err;
+        EXPECT_THAT(proba.out, ::testing::MatchesRegex("label a b\na 0\\.[0-9]{4} 0\\.[0-9]{4}\nb 0\\.[0-9]{4} 0\\.[0-9]{4}\n"));
+        const auto report = runProgram("evaluate '" + model.string() + "' '" + csv.string() + "'", environment);
+        ASSERT_EQ(report.exitStatus, 0) << report.err;
+        EXPECT_THAT(report.out, HasSubstr(comma ? "100,00%" : "100.00%"));
         const auto vpo = runProgram("convert '" + csv.string() + "' --positive b", environment);
         ASSERT_EQ(vpo.exitStatus, 0) << vpo.err;
         EXPECT_THAT(vpo.out, HasSubstr(comma ? "0,1" : "0.1"));

@@ -388,6 +388,52 @@ TEST_F(CliCommands, EveryRowIsReadBeyondTheWindowsLimit) {
     EXPECT_EQ(lines(converted.out).size(), 12000u);
 }
 
+TEST_F(CliCommands, EvaluateCountsRowsBeyondSixteenBits) {
+    // 40,000 rows of each kind, and the same rows in three files below the limit.
+    std::string all;
+    std::vector<std::string> thirds(3);
+    for (int i = 0; i < 80000; ++i) {
+        const std::string row = std::to_string(i % 1000) + " " + std::to_string((i * 37) % 101) +
+                                ((i / 8) % 2 ? " 1\r\n" : " 0\r\n");
+        all += row;
+        thirds[static_cast<std::size_t>(i / 26667)] += row;
+    }
+    const auto big = folder_->write("big.vpo", all);
+    const auto training = folder_->write("first_third.vpo", thirds[0]);
+    const auto built = run({"build", training.string(), "--ones", "3", "--zeros", "3", "-o", path("big.hvs"), "--sgm",
+                            path("big.sgm"), "-q"});
+    ASSERT_EQ(built.status, kSuccess) << built.err;
+
+    const auto whole = run({"evaluate", path("big.sgm"), big.string(), "--cutoff1", "0.6", "--json", "-q"});
+    ASSERT_EQ(whole.status, kSuccess) << whole.err;
+    const auto json = nlohmann::json::parse(whole.out);
+    EXPECT_EQ(json["ones"], 40000);
+    EXPECT_EQ(json["zeros"], 40000);
+    nlohmann::json sums = {{"n1a1", 0}, {"n1a0", 0}, {"n0a0", 0}, {"n0a1", 0}};
+    for (std::size_t k = 0; k < thirds.size(); ++k) {
+        const auto part = folder_->write("third" + std::to_string(k) + ".vpo", thirds[k]);
+        const auto scored = run({"evaluate", path("big.sgm"), part.string(), "--cutoff1", "0.6", "--json", "-q"});
+        ASSERT_EQ(scored.status, kSuccess) << scored.err;
+        const auto counts = nlohmann::json::parse(scored.out);
+        for (auto& [name, sum] : sums.items()) sum = sum.get<int>() + counts[name].get<int>();
+    }
+    for (const auto& [name, sum] : sums.items()) EXPECT_EQ(json[name], sum) << name;
+
+    const auto text = run({"evaluate", path("big.hvs"), big.string(), "-q"});
+    ASSERT_EQ(text.status, kSuccess) << text.err;
+    EXPECT_THAT(text.out, HasSubstr(": 80000 vectors, 40000 1-vecs, 40000 0-vecs\n"));
+    EXPECT_THAT(text.out, HasSubstr("/40000 "));
+    EXPECT_THAT(text.out, HasSubstr("/80000 "));
+
+    // An eva file holds no more rows than the window's grid: refused before anything is written.
+    const auto eva = run({"evaluate", path("big.hvs"), big.string(), "-o", path("big.eva")});
+    EXPECT_EQ(eva.status, 1);
+    EXPECT_EQ(eva.out, "");
+    EXPECT_THAT(eva.err, HasSubstr("has 80000 vectors, and an eva file holds at most 32767"));
+    EXPECT_THAT(eva.err, HasSubstr("Without -o the report"));
+    EXPECT_FALSE(std::filesystem::exists(path("big.eva")));
+}
+
 TEST_F(CliCommands, TheReportSaysWhichVectorsWereUsed) {
     const auto xor9 = path("xor_dim_09.vpo");  // 256 1-vecs and 256 0-vecs
     EXPECT_THAT(run({"build", xor9}).out, HasSubstr("  Vectors:      every vector of the file\n"));

@@ -1,7 +1,5 @@
-// cv with builds side by side, under signals from outside: a build that is
-// lost (its process killed or crashed) fails the run, naming every loss, and
-// an interrupted cv leaves no build running.  Where builds share the cv
-// process, none can be lost alone, and those tests have nothing to kill.
+// cv with builds side by side, under signals from outside: an interrupted
+// cv dies of the signal and leaves no build running.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,16 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "generator/vpo_forge.h"
 #include "support/temp_folder.h"
 
 namespace lumora {
 namespace {
-
-using ::testing::HasSubstr;
-using ::testing::Not;
 
 const std::filesystem::path kProgram = LUMORA_CLI_PATH;
 
@@ -105,61 +98,12 @@ protected:
         return status;
     }
 
-    static std::string output(const char* name) { return testing::readFile(folder_->path() / name); }
-
     static testing::TempFolder* folder_;
 };
 
 testing::TempFolder* CvUnderSignals::folder_ = nullptr;
 
 bool alive(pid_t pid) { return ::kill(pid, 0) == 0; }
-
-// How many folds a text names as lost ("fold 1: a build process ...").
-int foldsNamed(const std::string& text) {
-    int count = 0;
-    for (auto at = text.find(": a build process"); at != std::string::npos; at = text.find(": a build process", at + 1))
-        ++count;
-    return count;
-}
-
-// One build killed, another crashed: the run fails (status 1) and names
-// both losses, in text and in JSON, and no best pair is chosen among the
-// builds that were not lost.
-TEST_F(CvUnderSignals, ALostBuildFailsTheRunAndEveryLossIsNamed) {
-    for (const bool json : {false, true}) {
-        const pid_t cv = startCv(json ? std::vector<std::string>{"--json"} : std::vector<std::string>{});
-        const auto children = waitForChildren(cv, 2);
-        if (children.size() < 2) {
-            ::kill(cv, SIGKILL);
-            waitForEnd(cv);
-            GTEST_SKIP() << "cv runs its builds in its own process";
-        }
-        ::kill(children[0], SIGKILL);
-        ::kill(children[1], SIGSEGV);
-        const int status = waitForEnd(cv);
-        ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 1) << output("err.txt");
-        const std::string err = output("err.txt");
-        const auto summary = err.find("The cross-validation is incomplete");
-        ASSERT_NE(summary, std::string::npos) << err;
-        // Both lost folds, by their pairs, however the crash ended (a
-        // sanitizer's handler turns SIGSEGV into a failed exit).
-        EXPECT_EQ(foldsNamed(err.substr(summary)), 2) << err;
-        EXPECT_THAT(err.substr(summary), HasSubstr("ended by signal Killed"));
-        const std::string out = output("out.txt");
-        if (!json) {
-            EXPECT_THAT(out, Not(HasSubstr("Best:")));
-            continue;
-        }
-        const auto result = nlohmann::json::parse(out);
-        EXPECT_TRUE(result["best"].is_null()) << out;
-        std::string errors;
-        for (const auto& r : result["results"])
-            if (r.contains("error") && r.value("lost", false)) errors += r["error"].get<std::string>();
-        EXPECT_EQ(foldsNamed(errors), 2) << out;
-        EXPECT_THAT(errors, HasSubstr("Killed"));
-    }
-}
 
 // SIGINT or SIGTERM to cv alone (not to its process group, as a terminal
 // would send it) ends its builds too: cv dies of the signal, and nothing it

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
+#include <string>
 
 #include <QImage>
 
@@ -112,6 +114,26 @@ TEST_F(PlotCommand, AModelFileDrawsItsNetworkAndKnowsItsBuild) {
               kUsageError);
     ASSERT_EQ(runCommand({"plot", path("xor.json"), path("xor.vpo"), "--outputs", "-o", path("mo.png")}).status,
               kSuccess);
+}
+
+// A calibrated model's picture shows its probabilities in full: the area
+// of its curve is the AUC that evaluate reports for the same rows.
+TEST_F(PlotCommand, TheOutputsOfACalibratedModelAreItsProbabilities) {
+    ASSERT_EQ(runCommand({"build", path("sonar_train.vpo"), "--model", path("cal.json"), "--probability", "-q"}).status,
+              kSuccess);
+    const auto scored = runCommand({"evaluate", path("cal.json"), path("sonar_train.vpo"), "--json"});
+    ASSERT_EQ(scored.status, kSuccess) << scored.err;
+    const auto aucAt = scored.out.find("\"auc\":");
+    ASSERT_NE(aucAt, std::string::npos);
+    const double auc = std::stod(scored.out.substr(aucAt + 6));
+    ASSERT_EQ(runCommand({"plot", path("cal.json"), path("sonar_train.vpo"), "--outputs", "-o", path("cal.svg")}).status,
+              kSuccess);
+    const auto svg = testing::readFile(path("cal.svg"));
+    char area[32];
+    std::snprintf(area, sizeof area, "ROC curve, area %.4f", auc);
+    EXPECT_THAT(svg, HasSubstr(area));
+    EXPECT_THAT(svg, HasSubstr(">probability<"));
+    EXPECT_THAT(svg, HasSubstr("Probability of class 1 by cal.json"));
 }
 
 // A model of several networks draws the one --network names, over the rows

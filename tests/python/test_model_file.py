@@ -27,6 +27,7 @@ def iris(labels="text"):
     ("text", {}),
     ("int", {"multi_class": "ovr", "scale": None, "error": 0.2}),
     ("float", {"strip1": 0.5, "strip0": 0.1}),
+    ("text", {"probability": True, "zeros_inside": 0.1, "ones_uncovered": 0.05}),
 ])
 def test_a_saved_model_reads_back_identically_and_predicts_identically(tmp_path, labels, params):
     X, y = iris(labels)

@@ -136,6 +136,16 @@ TEST(ForeignTable, AnOverlongLineOrTooManyComponentsFailTheRead) {
     EXPECT_EQ(sparse.error, "line 1: field 2: index 32768; at most 32767 components are possible");
 }
 
+// lumora-cli and lumora_table_read name the file in a failed read alike.
+TEST(ForeignTable, AFailedReadNamesItsFileBeforeTheLineOrSaysItCouldNotRead) {
+    ForeignTable atLine;
+    atLine.error = "line 3: field 2 'x' is no number";
+    EXPECT_EQ(tableReadFailure("a.csv", atLine), "a.csv, line 3: field 2 'x' is no number");
+    ForeignTable unreadable;
+    unreadable.error = "Is a directory";
+    EXPECT_EQ(tableReadFailure("a.csv", unreadable), "Could not read a.csv: Is a directory");
+}
+
 // A label is printed on a line of its own: one holding a NUL byte (a line
 // end already ends the row) fails the read, in every format, with its line.
 TEST(ForeignTable, ALabelWithANulByteFailsTheRead) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "data/training_selection.h"
+#include "fit/fit.h"
 #include "lumora_core.h"
 #include "support/problems.h"
 #include "support/temp_folder.h"
@@ -172,6 +173,23 @@ TEST(CoreFit, EveryKindOfModelAnswersItsTrainingRowsAndReadsBackTheSame) {
         EXPECT_EQ(predicted(reread.get(), c.rows, &probabilitiesAgain), c.rows.classOf) << c.name;
         EXPECT_EQ(probabilitiesAgain, probabilities) << c.name;
     }
+}
+
+// The defaults' scaling is the core's one constant, which the CLI's options
+// and the Python classifier read as well.
+TEST(CoreFit, TheDefaultsScaleAsTheCoresDefaultModelScale) {
+    const Fitted f = fitRows(threeClasses(), defaults());
+    ASSERT_EQ(f.status, LUMORA_CORE_OK) << f.problem;
+    lumora_model_info info;
+    lumora_model_describe(f.model.get(), &info);
+    const auto low = lumora::scaleLowerBound(lumora::kDefaultModelScale);
+    ASSERT_EQ(info.has_scaling != 0, low.has_value());
+    if (!low) return;
+    std::vector<float> minimum(static_cast<size_t>(info.features)), maximum(minimum.size());
+    float scaledLow = 0, scaledHigh = 0;
+    lumora_model_scaling(f.model.get(), minimum.data(), maximum.data(), &scaledLow, &scaledHigh);
+    EXPECT_EQ(scaledLow, *low);
+    EXPECT_EQ(scaledHigh, 1.0f);
 }
 
 TEST(CoreFit, BuildsSideBySideOnTwoThreadsGiveTheModelsOfOneAfterTheOther) {

@@ -42,7 +42,7 @@ using Cercano = std::pair<double, int32_t>;
 
 // The K entries of `lista` nearest to `v` (1-vecs), nearest first.
 std::vector<int32_t> k_mas_cercanos(Construccion& s, const std::vector<int32_t>& lista, const float* v, int K) {
-    std::vector<Cercano> d(lista.size());
+    std::vector<Cercano> d = reservando(kListaDeEnteros, [&] { return std::vector<Cercano>(lista.size()); });
     const ThreadShare share = threads_for(s, static_cast<double>(lista.size()) * s.n);
     const Ranges tramos = ranges_for(share.threads, static_cast<int64_t>(lista.size()));
     share_out(share.pool, share.threads, tramos.count, [&](int t) {
@@ -236,7 +236,7 @@ void empezar_region(Construccion& s, int32_t semilla) {
     s.act_semilla.clear();
     s.cota_unos.clear();
     const auto N0 = static_cast<std::size_t>(s.N0);
-    std::vector<Cercano> d(N0);
+    std::vector<Cercano> d;
     reservando(kListaDeEnteros, [&] {
         d.resize(N0);
         s.ceros_por_distancia.resize(N0);

@@ -400,7 +400,10 @@ std::vector<PairResult> runAllFolds(const CvPlan& plan, int jobs, const CommandR
             results[p] = pairResultOf(pairs[p], byPair[p]);
             const PairResult& r = results[p];
             anyLost = anyLost || r.lost;
-            if (r.failure.empty() && (!bestSoFar || r.accuracy.mean > results[*bestSoFar].accuracy.mean)) bestSoFar = p;
+            // Ties go to the earlier pair, as in the final "Best:", whatever order the pairs finish in.
+            if (r.failure.empty() && (!bestSoFar || r.accuracy.mean > results[*bestSoFar].accuracy.mean ||
+                                      (r.accuracy.mean == results[*bestSoFar].accuracy.mean && p < *bestSoFar)))
+                bestSoFar = p;
             if (anyLost) bestSoFar.reset();
             std::string line = stripsText(r.strips, d) + ": ";
             line += r.failure.empty() ? "accuracy " + formatPercentage(100 * r.accuracy.mean, d) + "%" : r.failure;

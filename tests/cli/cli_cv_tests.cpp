@@ -95,6 +95,25 @@ TEST_F(CliCv, EachFinishedPairIsALineWithTheBestSoFar) {
     EXPECT_THAT(terminal.err, ::testing::EndsWith("\r\033[K"));
 }
 
+// Every pair scores 100 % on two far clusters: whatever order the pairs
+// finish in, the last line's best so far is the first pair, as "Best:" says.
+TEST_F(CliCv, TiedPairsGoToTheEarlierPairAsTheyFinish) {
+    std::string rows = "x,y,kind\n";
+    for (int i = 0; i < 20; ++i)
+        rows += std::to_string((i % 2) * 10 + (i % 5) * 0.1) + "," + std::to_string((i % 3) * 0.1) + "," +
+                (i % 2 ? "far" : "near") + "\n";
+    folder_->write("clusters.csv", rows);
+    const auto result = run({"cv", path("clusters.csv"), "--folds", "2", "--jobs", "8", "--strips",
+                             "0.2:0.2,0.3:0.3,0.4:0.4,0.5:0.5,0.6:0.6,0.7:0.7,0.8:0.8,0.9:0.9"});
+    ASSERT_EQ(result.status, kSuccess) << result.err;
+    EXPECT_THAT(result.out, HasSubstr("Best: Strip1 0.200, Strip0 0.200, accuracy 100.00%"));
+    std::string last;
+    std::istringstream err(result.err);
+    for (std::string line; std::getline(err, line);)
+        if (line.find("best so far") != std::string::npos) last = line;
+    EXPECT_THAT(last, HasSubstr("(best so far 100.00% at Strip1 0.200, Strip0 0.200)")) << result.err;
+}
+
 TEST_F(CliCv, ThreeClassesAreCrossValidatedByOneNetworkPerPair) {
     std::string rows = "x,y,kind\n";
     for (int i = 0; i < 30; ++i) {

@@ -11,6 +11,7 @@
 //     bags=K           K networks per pair (and direction), each on a random
 //     rows=R             share R of each class's rows (without replacement)
 //     columns=F          and a random share F of the columns; their depths summed
+//     candidates=K    the candidate search with K partners a step (0: exact)
 //     seed=S, threads=T
 //
 // Each file: a line "rows dimension classes", then one row per line, the
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     }
     std::map<std::string, double> settings{{"zeros_per_one", 0}, {"ones_left", 0}, {"min_cell", 0}, {"threads", 1},
                                            {"both", 0},          {"bags", 1},      {"rows", 1},     {"columns", 1},
-                                           {"seed", 0}};
+                                           {"seed", 0},          {"candidates", 0}};
     for (int a = 3; a < argc; ++a) {
         const std::string arg = argv[a];
         const auto eq = arg.find('=');
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
         s.threads = static_cast<int>(settings["threads"]);
         s.tolerancia.ceros_por_uno = static_cast<float>(settings["zeros_per_one"]);
         s.tolerancia.unos_sin_cubrir = static_cast<float>(settings["ones_left"]);
+        s.candidatos = static_cast<int>(settings["candidates"]);
         const auto started = std::chrono::steady_clock::now();
         std::FILE* saved = stdout;
         stdout = std::fopen("/dev/null", "w");

@@ -114,6 +114,9 @@ struct BuildTolerance {
     double zerosInside = 0;
     double onesUncovered = 0;
     bool exact() const { return zerosInside == 0 && onesUncovered == 0; }
+    // --candidates K: the candidate search (0: the exact search), which
+    // the model file keeps as it keeps the tolerance.
+    int candidates = 0;
 };
 
 // Most threads --threads takes.

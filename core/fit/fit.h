@@ -88,11 +88,15 @@ struct FitParameters {
     // rows' source; "sample N" of nothing by default.
     RowPlace rowPlace;
     std::string source;
+    // The candidate search in place of the exact one, for tables too large
+    // for its N1 x N0 tables (engine/candidate_search.h): each step tries
+    // this many nearest 1-vecs of the 0-vec it cuts off; 0 for the exact search.
+    int candidates = 0;
 };
 
 // The parameters' problem in words, or an empty text: strips strictly
 // between 0 and 1, an error from 1 to 49 hundredths, threads from 0 on,
-// tolerances from 0 to below 1.
+// tolerances from 0 to below 1, candidates from 0 to kMostCandidates.
 [[nodiscard]] std::string fitParametersProblem(const FitParameters& parameters);
 
 struct FitInput {

@@ -146,6 +146,7 @@ lumora::FitParameters fitParametersOf(const lumora_fit_parameters& c) {
     p.probability = c.probability != 0;
     p.zerosInside = c.zeros_inside;
     p.onesUncovered = c.ones_uncovered;
+    p.candidates = c.candidates;
     if (c.program != nullptr) p.program = c.program;
     if (c.progress != nullptr) {
         const lumora_progress_fn callback = c.progress;
@@ -201,6 +202,7 @@ LUMORA_CORE_API void lumora_fit_defaults(lumora_fit_parameters* parameters) {
     parameters->probability = defaults.probability ? 1 : 0;
     parameters->zeros_inside = defaults.zerosInside;
     parameters->ones_uncovered = defaults.onesUncovered;
+    parameters->candidates = defaults.candidates;
 }
 
 LUMORA_CORE_API char* lumora_check_fit_parameters(const lumora_fit_parameters* parameters) {
@@ -272,6 +274,10 @@ LUMORA_CORE_API lumora_status lumora_fit(const float* rows, size_t count, int di
 LUMORA_CORE_API void lumora_model_tolerance(const lumora_model* model, double* zeros_inside, double* ones_uncovered) {
     if (zeros_inside != nullptr) *zeros_inside = model == nullptr ? 0 : model->model.zerosInside;
     if (ones_uncovered != nullptr) *ones_uncovered = model == nullptr ? 0 : model->model.onesUncovered;
+}
+
+LUMORA_CORE_API int lumora_model_candidates(const lumora_model* model) {
+    return model == nullptr ? 0 : model->model.candidates;
 }
 
 LUMORA_CORE_API int lumora_model_probability(const lumora_model* model) {

@@ -46,6 +46,9 @@ struct ModelNetwork {
     std::optional<PlattScaling> calibration;
 };
 
+// The most partners a step of the candidate search may try.
+inline constexpr int kMostCandidates = 32767;
+
 struct Model {
     std::string program;
     int featureCount = 0;
@@ -60,6 +63,8 @@ struct Model {
     double zerosInside = 0;
     double onesUncovered = 0;
     std::vector<ModelNetwork> networks;
+    // The candidate search's partners a step (fit.h); 0 for the exact search.
+    int candidates = 0;
 };
 
 // The label and the probability of every class (in the order of

@@ -42,7 +42,8 @@ class FitParameters(ctypes.Structure):
                 ("positive", ctypes.c_int), ("threads", ctypes.c_int), ("keep_repeats", ctypes.c_int),
                 ("progress", _PROGRESS_FN), ("progress_data", ctypes.c_void_p), ("program", ctypes.c_char_p),
                 ("on_conflict", ctypes.c_int), ("probability", ctypes.c_int),
-                ("zeros_inside", ctypes.c_double), ("ones_uncovered", ctypes.c_double)]
+                ("zeros_inside", ctypes.c_double), ("ones_uncovered", ctypes.c_double),
+                ("candidates", ctypes.c_int)]
 
 
 class _Label(ctypes.Structure):
@@ -150,6 +151,8 @@ def _bind(lib):
     lib.lumora_model_layer.argtypes = [model_p, ctypes.c_int, ctypes.c_int, P(ctypes.c_float)]
     lib.lumora_model_scaling.argtypes = [model_p] + [P(ctypes.c_float)] * 4
     lib.lumora_model_tolerance.argtypes = [model_p, P(ctypes.c_double), P(ctypes.c_double)]
+    lib.lumora_model_candidates.argtypes = [model_p]
+    lib.lumora_model_candidates.restype = ctypes.c_int
     lib.lumora_model_probability.argtypes = [model_p]
     lib.lumora_model_probability.restype = ctypes.c_int
     lib.lumora_model_conflicts.argtypes = [model_p]
@@ -260,6 +263,10 @@ class Model:
         zeros, ones = ctypes.c_double(), ctypes.c_double()
         self._lib.lumora_model_tolerance(self._handle, ctypes.byref(zeros), ctypes.byref(ones))
         return zeros.value, ones.value
+
+    def candidates(self):
+        """The candidate search's count of the build (0: the exact search)."""
+        return self._lib.lumora_model_candidates(self._handle)
 
     def probability(self):
         """Whether the build fitted calibrated probabilities."""

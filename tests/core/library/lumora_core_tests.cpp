@@ -332,6 +332,9 @@ TEST(CoreParameters, TheCheckNamesTheParameterAndOlderCallersGetTheDefaults) {
         {"zeros_inside 1", [](lumora_fit_parameters& p) { p.zeros_inside = 1; }, "zeros_inside takes a share from 0 to below 1"},
         {"ones_uncovered -0.1", [](lumora_fit_parameters& p) { p.ones_uncovered = -0.1; }, "ones_uncovered takes"},
         {"ones_uncovered NaN", [](lumora_fit_parameters& p) { p.ones_uncovered = std::nan(""); }, "ones_uncovered takes"},
+        {"candidates 1", [](lumora_fit_parameters& p) { p.candidates = 1; }, nullptr},
+        {"candidates -1", [](lumora_fit_parameters& p) { p.candidates = -1; }, "candidates takes 0 (the exact search) or a count"},
+        {"candidates 32768", [](lumora_fit_parameters& p) { p.candidates = 32768; }, "candidates takes"},
     };
     for (const Case& c : cases) {
         lumora_fit_parameters p = defaults();

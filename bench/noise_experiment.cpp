@@ -11,6 +11,7 @@
 //     bags=K           K networks per pair (and direction), each on a random
 //     rows=R             share R of each class's rows (without replacement)
 //     columns=F          and a random share F of the columns; their depths summed
+//     candidates=K    the candidate search with K partners a step (0: exact)
 //     edit=K           rows outvoted by their K nearest neighbours are left out
 //     prototypes=F     each class replaced by ceil(F sqrt(rows)) k-means
 //                        centroids (per_class=M: M of them), built exactly
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     }
     std::map<std::string, double> settings{{"zeros_per_one", 0}, {"ones_left", 0}, {"min_cell", 0}, {"threads", 1},
                                            {"both", 0},          {"bags", 1},      {"rows", 1},     {"columns", 1},
-                                           {"seed", 0},          {"edit", 0},      {"prototypes", 0},
+                                           {"seed", 0},          {"candidates", 0}, {"edit", 0},   {"prototypes", 0},
                                            {"per_class", 0},     {"centre", 0}};
     for (int a = 3; a < argc; ++a) {
         const std::string arg = argv[a];
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
         s.threads = static_cast<int>(settings["threads"]);
         s.tolerancia.ceros_por_uno = static_cast<float>(settings["zeros_per_one"]);
         s.tolerancia.unos_sin_cubrir = static_cast<float>(settings["ones_left"]);
+        s.candidatos = static_cast<int>(settings["candidates"]);
         const auto started = std::chrono::steady_clock::now();
         std::FILE* saved = stdout;
         stdout = std::fopen("/dev/null", "w");

@@ -252,6 +252,7 @@ Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::opt
     if (options.error) model.error = *options.error / 100.0;
     model.zerosInside = options.tolerance.zerosInside;
     model.onesUncovered = options.tolerance.onesUncovered;
+    model.candidates = options.tolerance.candidates;
     model.generalisation = options.tolerance.generalisation;
     model.networks = std::move(networks);
     return model;
@@ -362,6 +363,8 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
                                         std::to_string(ones) + " 1-vecs and " + std::to_string(zeros) +
                                         " 0-vecs; the engine takes at most 32767 of each kind.");
         const Selection used{static_cast<std::int16_t>(ones), static_cast<std::int16_t>(zeros)};
+        // The candidate search keeps none of the exact search's N1 x N0 tables.
+        if (options.tolerance.candidates > 0) continue;
         if (const auto problem = memoryShortage(used, run.context); !problem.empty()) return failure(run.err, problem);
     }
     run.out.flush();
@@ -378,6 +381,7 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     parameters.probability = options.probability;
     parameters.zerosInside = options.tolerance.zerosInside;
     parameters.onesUncovered = options.tolerance.onesUncovered;
+    parameters.candidates = options.tolerance.candidates;
     parameters.generalisation = options.tolerance.generalisation;
     parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
     parameters.rowPlace = rowPlace(rows.lines);
@@ -430,6 +434,8 @@ std::string outputsProblem(const BuildOptions& options) {
     if (!options.tolerance.exact() && (!options.model || options.hvs || options.sgm))
         return "--zeros-inside, --ones-uncovered, --edit-neighbours, --prototypes and --centre-thresholds are kept in "
                "the model file only: give --model, without -o or --sgm";
+    if (options.tolerance.candidates > 0 && (!options.model || options.hvs || options.sgm))
+        return "--candidates is kept in the model file only: give --model, without -o or --sgm";
     return {};
 }
 
@@ -556,6 +562,7 @@ SelectionBuild buildSelection(const BuildOptions& options, const CommandRun& run
     parameters.probability = options.probability;
     parameters.zerosInside = options.tolerance.zerosInside;
     parameters.onesUncovered = options.tolerance.onesUncovered;
+    parameters.candidates = options.tolerance.candidates;
     parameters.generalisation = options.tolerance.generalisation;
     parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
     const RowPlace place = rowPlace(rows.lines);

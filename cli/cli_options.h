@@ -116,6 +116,9 @@ std::string stripText(float width, DecimalSymbol decimal);
 struct BuildTolerance {
     double zerosInside = 0;
     double onesUncovered = 0;
+    // --candidates K: the candidate search (0: the exact search), which
+    // the model file keeps as it keeps the tolerance.
+    int candidates = 0;
     Generalisation generalisation;
     bool exact() const { return zerosInside == 0 && onesUncovered == 0 && generalisation.none(); }
 };

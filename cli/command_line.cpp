@@ -12,6 +12,7 @@
 #include "common/number_text.h"
 #include "data/training_selection.h"
 #include "fit/fit.h"
+#include "model/model.h"
 #include "vocabulary/limits.h"
 
 namespace lumora::cli {
@@ -230,6 +231,17 @@ void addTolerance(CLI::App& c, Problems& problems, BuildTolerance& tolerance) {
     share("--ones-uncovered",
           "noise tolerance: the covering may end with up to this share of the 1-vecs left out (default 0)",
           tolerance.onesUncovered);
+    valued(c, problems, "--candidates",
+           "the candidate search for tables too large for the exact one: each step cuts off the 0-vec nearest to "
+           "the cell's seed, trying its K nearest 1-vecs as the hyperplane's other end (default 0, the exact "
+           "search; kept in the model file)",
+           [&tolerance](const std::string& value) -> std::optional<std::string> {
+               const auto whole = parseWhole(value);
+               if (!whole || *whole < 0 || *whole > kMostCandidates)
+                   return badValue("--candidates", value, "a whole number from 0 to " + std::to_string(kMostCandidates));
+               tolerance.candidates = static_cast<int>(*whole);
+               return std::nullopt;
+           });
     Generalisation& g = tolerance.generalisation;
     valued(c, problems, "--edit-neighbours",
            "leave out, before the builds, every row its K nearest other rows outvote (default 0: none; kept in the "
@@ -305,7 +317,7 @@ struct CommandLine {
     static void nameValues(CLI::App& command) {
         static const std::map<std::string, std::string> names = {
             {"--ones", "N"}, {"--model", "MODEL.json"}, {"--scale", "0:1|-1:1|none"}, {"--multi-class", "ovo|ovr"}, {"--scaled-with", "PARAMS"}, {"--zeros", "N"}, {"--strip1", "S"}, {"--strip0", "S"}, {"-o", "FILE"},
-            {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
+            {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--candidates", "K"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
             {"--format", "vpo|csv|libsvm|table"}, {"--label-column", "N|first|last"}, {"--positive", "VALUE"},
             {"--range", "0:1|-1:1"}, {"--save", "PARAMS"}, {"--restore", "PARAMS"}, {"--folds", "K"},
             {"--seed", "S"}, {"--strips", "S1:S0,..."}, {"--jobs", "N"}, {"--network", "N"}, {"--size", "WxH"}, {"--scaling", "PARAMS"}, {"--decimal", ".|,"}};

@@ -268,7 +268,7 @@ std::optional<PlattScaling> calibrationOf(const PairRows& pair, int positiveClas
         const engine::PeticionDeRed request{dimension, static_cast<int>(built.ones.size() / n),
                                             static_cast<int>(built.zeros.size() / n), static_cast<float>(p.strip1),
                                             static_cast<float>(p.strip0), built.ones.data(), built.zeros.data(), p.threads,
-                                            toleranceOf(p)};
+                                            toleranceOf(p), p.candidates};
         const engine::RedConstruida red = engine::calcular_red_en_proceso(request, engine::ProgressLines({}, {}));
         if (red.resultado != LUMORA_OK) return std::nullopt;
         const NetworkWeights network = finished(weightsOf(red, n), built, p.generalisation);
@@ -292,6 +292,9 @@ std::string fitParametersProblem(const FitParameters& p) {
     if (p.threads < 0) return "threads takes 0 (every processor) or a count from 1 on, not " + std::to_string(p.threads);
     for (const auto& [name, share] : {std::pair{"zeros_inside", p.zerosInside}, std::pair{"ones_uncovered", p.onesUncovered}})
         if (!(share >= 0 && share < 1)) return std::string(name) + " takes a share from 0 to below 1, not " + numberText(share);
+    if (p.candidates < 0 || p.candidates > kMostCandidates)
+        return "candidates takes 0 (the exact search) or a count from 1 to " + std::to_string(kMostCandidates) + ", not " +
+               std::to_string(p.candidates);
     const Generalisation& g = p.generalisation;
     if (g.editNeighbours < 0 || g.editNeighbours > kMostEditNeighbours)
         return "edit_neighbours takes 0 (no editing) or a count from 1 to " + std::to_string(kMostEditNeighbours) +
@@ -388,6 +391,7 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
     if (p.errorUnits) model.error = *p.errorUnits / 100.0;
     model.zerosInside = p.zerosInside;
     model.onesUncovered = p.onesUncovered;
+    model.candidates = p.candidates;
     model.generalisation = p.generalisation;
 
     for (std::size_t k = 0; k < plan.size(); ++k) {
@@ -411,7 +415,7 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
         const engine::PeticionDeRed request{input.dimension, static_cast<int>(ones), static_cast<int>(zeros),
                                             static_cast<float>(p.strip1), static_cast<float>(p.strip0),
                                             pair.ones.data(), pair.zeros.data(), p.threads,
-                                            toleranceOf(p)};
+                                            toleranceOf(p), p.candidates};
         const auto started = std::chrono::steady_clock::now();
         const engine::RedConstruida red =
             engine::calcular_red_en_proceso(request, engine::ProgressLines(std::move(oyente), p.engineText));

@@ -146,6 +146,7 @@ lumora::FitParameters fitParametersOf(const lumora_fit_parameters& c) {
     p.probability = c.probability != 0;
     p.zerosInside = c.zeros_inside;
     p.onesUncovered = c.ones_uncovered;
+    p.candidates = c.candidates;
     p.generalisation = {c.edit_neighbours, c.prototypes, c.centre_thresholds != 0};
     if (c.program != nullptr) p.program = c.program;
     if (c.progress != nullptr) {
@@ -204,6 +205,7 @@ LUMORA_CORE_API void lumora_fit_defaults(lumora_fit_parameters* parameters) {
     parameters->probability = defaults.probability ? 1 : 0;
     parameters->zeros_inside = defaults.zerosInside;
     parameters->ones_uncovered = defaults.onesUncovered;
+    parameters->candidates = defaults.candidates;
     parameters->edit_neighbours = defaults.generalisation.editNeighbours;
     parameters->prototypes = defaults.generalisation.prototypes;
     parameters->centre_thresholds = defaults.generalisation.centreThresholds ? 1 : 0;
@@ -278,6 +280,10 @@ LUMORA_CORE_API lumora_status lumora_fit(const float* rows, size_t count, int di
 LUMORA_CORE_API void lumora_model_tolerance(const lumora_model* model, double* zeros_inside, double* ones_uncovered) {
     if (zeros_inside != nullptr) *zeros_inside = model == nullptr ? 0 : model->model.zerosInside;
     if (ones_uncovered != nullptr) *ones_uncovered = model == nullptr ? 0 : model->model.onesUncovered;
+}
+
+LUMORA_CORE_API int lumora_model_candidates(const lumora_model* model) {
+    return model == nullptr ? 0 : model->model.candidates;
 }
 
 LUMORA_CORE_API void lumora_model_generalisation(const lumora_model* model, int* edit_neighbours, double* prototypes,

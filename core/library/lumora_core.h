@@ -110,6 +110,10 @@ typedef struct lumora_fit_parameters {
      * 1-vecs, the covering with up to ones_uncovered of the 1-vecs left out. */
     double zeros_inside;
     double ones_uncovered;
+    /* 0: the exact search; from 1 on, the candidate search for tables too
+     * large for the exact one, each step trying this many nearest 1-vecs of
+     * the 0-vec it cuts off (lumora-cli build --candidates). */
+    int candidates;
     /* Generalisation, all 0 for the exact build: rows outvoted by their
      * edit_neighbours nearest neighbours left out (0 to 99); each class
      * replaced by ceil(prototypes sqrt(rows)) k-means centroids (0 to 100);
@@ -213,6 +217,9 @@ LUMORA_CORE_API void lumora_model_generalisation(const lumora_model *model, int 
 /* 1 when every network of the model carries calibrated probabilities (a
  * fit with `probability`), else 0. */
 LUMORA_CORE_API int lumora_model_probability(const lumora_model *model);
+
+/* The candidate search's count the model was built with (0: the exact search). */
+LUMORA_CORE_API int lumora_model_candidates(const lumora_model *model);
 
 /* The vectors with more than one label that a fit's conflict rule dropped
  * or gave to one label: how many, and for vector `index` its rows (indices

@@ -63,6 +63,9 @@ struct ModelNetwork {
     std::optional<PlattScaling> calibration;
 };
 
+// The most partners a step of the candidate search may try.
+inline constexpr int kMostCandidates = 32767;
+
 struct Model {
     std::string program;
     int featureCount = 0;
@@ -78,6 +81,8 @@ struct Model {
     double onesUncovered = 0;
     Generalisation generalisation;
     std::vector<ModelNetwork> networks;
+    // The candidate search's partners a step (fit.h); 0 for the exact search.
+    int candidates = 0;
 };
 
 // The label and the probability of every class (in the order of

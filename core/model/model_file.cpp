@@ -114,6 +114,7 @@ Json modelJson(const Model& model) {
     // Only for a tolerant build, so that an exact build's file reads as before.
     if (model.zerosInside > 0) build["zeros_inside"] = model.zerosInside;
     if (model.onesUncovered > 0) build["ones_uncovered"] = model.onesUncovered;
+    if (model.candidates > 0) build["candidates"] = model.candidates;
     const Generalisation& g = model.generalisation;
     if (g.editNeighbours > 0) build["edit_neighbours"] = g.editNeighbours;
     if (g.prototypes > 0) build["prototypes"] = g.prototypes;
@@ -166,6 +167,15 @@ double numberOf(const Json& value, const char* what) {
 }
 
 // A tolerance of the build: absent (files of exact builds) is 0.
+// The candidate search's partners: a whole number from 1 on, absent for the exact search.
+int candidatesOf(const Json& build) {
+    const auto at = build.find("candidates");
+    if (at == build.end() || at->is_null()) return 0;
+    if (!at->is_number_integer() || at->get<std::int64_t>() < 1 || at->get<std::int64_t>() > kMostCandidates)
+        refuse("its \"candidates\" is not a whole number from 1 to " + std::to_string(kMostCandidates));
+    return at->get<int>();
+}
+
 double shareOf(const Json& build, const char* key) {
     const auto at = build.find(key);
     if (at == build.end() || at->is_null()) return 0;
@@ -345,6 +355,7 @@ Model modelOf(const Json& json) {
     if (const Json& error = member(build, "error"); !error.is_null()) model.error = numberOf(error, "the error");
     model.zerosInside = shareOf(build, "zeros_inside");
     model.onesUncovered = shareOf(build, "ones_uncovered");
+    model.candidates = candidatesOf(build);
     model.generalisation = generalisationOf(build);
     const Json& networks = member(json, "networks");
     if (!networks.is_array()) refuse("\"networks\" is not a list");

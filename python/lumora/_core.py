@@ -43,6 +43,7 @@ class FitParameters(ctypes.Structure):
                 ("progress", _PROGRESS_FN), ("progress_data", ctypes.c_void_p), ("program", ctypes.c_char_p),
                 ("on_conflict", ctypes.c_int), ("probability", ctypes.c_int),
                 ("zeros_inside", ctypes.c_double), ("ones_uncovered", ctypes.c_double),
+                ("candidates", ctypes.c_int),
                 ("edit_neighbours", ctypes.c_int), ("prototypes", ctypes.c_double),
                 ("centre_thresholds", ctypes.c_int)]
 
@@ -152,6 +153,8 @@ def _bind(lib):
     lib.lumora_model_layer.argtypes = [model_p, ctypes.c_int, ctypes.c_int, P(ctypes.c_float)]
     lib.lumora_model_scaling.argtypes = [model_p] + [P(ctypes.c_float)] * 4
     lib.lumora_model_tolerance.argtypes = [model_p, P(ctypes.c_double), P(ctypes.c_double)]
+    lib.lumora_model_candidates.argtypes = [model_p]
+    lib.lumora_model_candidates.restype = ctypes.c_int
     lib.lumora_model_generalisation.argtypes = [model_p, P(ctypes.c_int), P(ctypes.c_double), P(ctypes.c_int)]
     lib.lumora_model_probability.argtypes = [model_p]
     lib.lumora_model_probability.restype = ctypes.c_int
@@ -263,6 +266,10 @@ class Model:
         zeros, ones = ctypes.c_double(), ctypes.c_double()
         self._lib.lumora_model_tolerance(self._handle, ctypes.byref(zeros), ctypes.byref(ones))
         return zeros.value, ones.value
+
+    def candidates(self):
+        """The candidate search's count of the build (0: the exact search)."""
+        return self._lib.lumora_model_candidates(self._handle)
 
     def generalisation(self):
         """(edit_neighbours, prototypes, centre_thresholds) of the build."""

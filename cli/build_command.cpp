@@ -253,6 +253,7 @@ Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::opt
     model.zerosInside = options.tolerance.zerosInside;
     model.onesUncovered = options.tolerance.onesUncovered;
     model.candidates = options.tolerance.candidates;
+    model.generalisation = options.tolerance.generalisation;
     model.networks = std::move(networks);
     return model;
 }
@@ -335,6 +336,13 @@ std::string multiClassUsage(const BuildOptions& options, const ClassRows& rows) 
 // One network per pair of classes (class j's vectors the 1-vecs, class i's
 // the 0-vecs, i < j), or per class against the rest, every vector, in file
 // order.
+// The rows that editing by neighbours left out, on standard error: the
+// model no longer says which.
+void reportEdited(const CommandRun& run, const FitOutcome& fitted, std::size_t rows) {
+    if (run.quiet || fitted.editedOut.empty()) return;
+    run.err << "Editing by neighbours left out " << fitted.editedOut.size() << " of " << rows << " rows.\n";
+}
+
 int buildMultiClass(const BuildOptions& options, const CommandRun& run, const ClassRows& rows,
                     const std::optional<ScalingParameters>& scaling) {
     if (const auto problem = multiClassUsage(options, rows); !problem.empty()) return run.usageError(problem);
@@ -374,6 +382,7 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     parameters.zerosInside = options.tolerance.zerosInside;
     parameters.onesUncovered = options.tolerance.onesUncovered;
     parameters.candidates = options.tolerance.candidates;
+    parameters.generalisation = options.tolerance.generalisation;
     parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
     parameters.rowPlace = rowPlace(rows.lines);
     parameters.source = pathText(options.training);
@@ -394,6 +403,7 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     const FitOutcome fitted = fit({rows.dimension, rows.values, rows.classOf, rows.classes, {}}, parameters);
     display.reset();
     if (!fitted.model) return failure(run.err, fitted.problem);
+    reportEdited(run, fitted, rows.classOf.size());
     std::vector<PairBuild> builds;
     std::vector<ModelNetwork> networks = fitted.model->networks;
     for (std::size_t k = 0; k < networks.size(); ++k)
@@ -422,7 +432,8 @@ std::string outputsProblem(const BuildOptions& options) {
     if (options.probability && !options.model) return "--probability is kept in the model file: give --model";
     // hvs and sgm files hold exact builds only, as the window makes them.
     if (!options.tolerance.exact() && (!options.model || options.hvs || options.sgm))
-        return "--zeros-inside and --ones-uncovered are kept in the model file only: give --model, without -o or --sgm";
+        return "--zeros-inside, --ones-uncovered, --edit-neighbours, --prototypes and --centre-thresholds are kept in "
+               "the model file only: give --model, without -o or --sgm";
     if (options.tolerance.candidates > 0 && (!options.model || options.hvs || options.sgm))
         return "--candidates is kept in the model file only: give --model, without -o or --sgm";
     return {};
@@ -552,6 +563,7 @@ SelectionBuild buildSelection(const BuildOptions& options, const CommandRun& run
     parameters.zerosInside = options.tolerance.zerosInside;
     parameters.onesUncovered = options.tolerance.onesUncovered;
     parameters.candidates = options.tolerance.candidates;
+    parameters.generalisation = options.tolerance.generalisation;
     parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
     const RowPlace place = rowPlace(rows.lines);
     parameters.rowPlace = [place, dataRows](int row) { return place(dataRows[static_cast<std::size_t>(row)]); };
@@ -599,6 +611,7 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
     const auto built = buildSelection(options, run, rows, set, report.selection, place.quiet);
     report.seconds = built.seconds;
     if (!built.fitted.model) return failure(run.err, built.fitted.problem);
+    reportEdited(run, built.fitted, rows.classOf.size());
     const ModelNetwork network = built.fitted.model->networks.front();
     report.network = network.weights;
     report.gains = network.gains;

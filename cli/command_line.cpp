@@ -242,6 +242,31 @@ void addTolerance(CLI::App& c, Problems& problems, BuildTolerance& tolerance) {
                tolerance.candidates = static_cast<int>(*whole);
                return std::nullopt;
            });
+    Generalisation& g = tolerance.generalisation;
+    valued(c, problems, "--edit-neighbours",
+           "leave out, before the builds, every row its K nearest other rows outvote (default 0: none; kept in the "
+           "model file)",
+           [&g](const std::string& value) -> std::optional<std::string> {
+               const auto whole = parseWhole(value);
+               if (!whole || *whole < 0 || *whole > kMostEditNeighbours)
+                   return badValue("--edit-neighbours", value,
+                                   "a whole number from 0 to " + std::to_string(kMostEditNeighbours));
+               g.editNeighbours = static_cast<int>(*whole);
+               return std::nullopt;
+           });
+    valued(c, problems, "--prototypes",
+           "build each network exactly on ceil(F sqrt(n)) k-means centroids of each class's n rows (default 0: on "
+           "the rows; kept in the model file)",
+           [&g](const std::string& value) -> std::optional<std::string> {
+               const auto units = parseFixedUnits(value, 3);
+               if (!units || *units < 0 || *units > static_cast<int>(kMostPrototypeFactor) * 1000)
+                   return badValue("--prototypes", value, "a factor from 0 to 100");
+               g.prototypes = static_cast<double>(*units) / 1000.0;
+               return std::nullopt;
+           });
+    c.add_flag_callback("--centre-thresholds", [&g] { g.centreThresholds = true; },
+                        "move each first-layer threshold to the middle of the gap between the built rows on its two "
+                        "sides (kept in the model file)");
 }
 
 std::optional<ChosenCommand> CommandParser::chosen(const CommonOptions& common) const {

@@ -170,6 +170,7 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
     parameters.zerosInside = plan.tolerance.zerosInside;
     parameters.onesUncovered = plan.tolerance.onesUncovered;
     parameters.candidates = plan.tolerance.candidates;
+    parameters.generalisation = plan.tolerance.generalisation;
     parameters.threads = plan.threads;
     parameters.rowPlace = [&train](int row) { return "row " + std::to_string(train[static_cast<std::size_t>(row)] + 1); };
     parameters.source = "this fold";

@@ -10,6 +10,8 @@
 
 #include "build.h"
 #include "data/min_max_scaling.h"
+#include "fit/centred_thresholds.h"
+#include "fit/prototypes.h"
 #include "lumora.h"
 #include "model/network_pruning.h"
 #include "vocabulary/limits.h"
@@ -99,6 +101,7 @@ struct PairRows {
     std::vector<float> zeros;
     std::vector<std::size_t> oneRows;
     std::vector<std::size_t> zeroRows;
+    std::vector<int> zeroClasses;  // per 0-vec: one-vs-rest takes them from several classes
 };
 
 PairRows pairRows(const FitInput& input, std::span<const float> values, const std::vector<std::size_t>& use,
@@ -113,8 +116,50 @@ PairRows pairRows(const FitInput& input, std::span<const float> values, const st
         into.insert(into.end(), values.begin() + static_cast<std::ptrdiff_t>(i * n),
                     values.begin() + static_cast<std::ptrdiff_t>((i + 1) * n));
         (one ? pair.oneRows : pair.zeroRows).push_back(i);
+        if (!one) pair.zeroClasses.push_back(c);
     }
     return pair;
+}
+
+// The centroids of each class among `vectors` (`classOf` per vector), the
+// classes in order of first appearance; each class's k-means seeded by its
+// index, so that a build repeats.
+std::vector<float> classPrototypes(std::span<const float> vectors, std::span<const int> classOf, std::size_t n,
+                                   double factor, int threads) {
+    std::vector<int> order;
+    for (const int c : classOf)
+        if (std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
+    std::vector<float> prototypes;
+    for (const int c : order) {
+        std::vector<float> members;
+        for (std::size_t i = 0; i < classOf.size(); ++i)
+            if (classOf[i] == c) members.insert(members.end(), vectors.begin() + static_cast<std::ptrdiff_t>(i * n),
+                                                vectors.begin() + static_cast<std::ptrdiff_t>((i + 1) * n));
+        const auto centroids = kMeansCentroids(members, static_cast<int>(n),
+                                               prototypeCount(members.size() / n, factor), static_cast<std::uint32_t>(c),
+                                               threads);
+        prototypes.insert(prototypes.end(), centroids.begin(), centroids.end());
+    }
+    return prototypes;
+}
+
+// The vectors a network is built on: the pair's rows, or with prototypes
+// the centroids of each of its classes (which stand for no row, so that a
+// failed build names none).
+PairRows builtVectors(PairRows pair, int positive, std::size_t n, double factor, int threads) {
+    if (!(factor > 0)) return pair;
+    const std::vector<int> oneClasses(pair.ones.size() / n, positive);
+    PairRows built;
+    built.ones = classPrototypes(pair.ones, oneClasses, n, factor, threads);
+    built.zeros = classPrototypes(pair.zeros, pair.zeroClasses, n, factor, threads);
+    return built;
+}
+
+NetworkWeights finished(NetworkWeights weights, const PairRows& built, const Generalisation& g) {
+    if (!g.centreThresholds) return weights;
+    std::vector<float> vectors = built.ones;
+    vectors.insert(vectors.end(), built.zeros.begin(), built.zeros.end());
+    return withCentredThresholds(weights, vectors);
 }
 
 // The first repeat the engine found, in the rows' own numbering, when the
@@ -195,7 +240,8 @@ NetworkWeights weightsOf(const engine::RedConstruida& red, std::size_t n) {
 // vectors (the k-th vector of each kind in fold k mod 5), each fold's
 // network built on the rest; none when a kind has fewer than two vectors or
 // a fold's build fails (the network then keeps its SNN probabilities).
-std::optional<PlattScaling> calibrationOf(const PairRows& pair, int dimension, const FitParameters& p) {
+std::optional<PlattScaling> calibrationOf(const PairRows& pair, int positiveClass, int dimension,
+                                          const FitParameters& p) {
     constexpr std::size_t kFolds = 5;
     const auto n = static_cast<std::size_t>(dimension);
     const std::size_t count[2] = {pair.zeros.size() / n, pair.ones.size() / n};
@@ -204,24 +250,28 @@ std::optional<PlattScaling> calibrationOf(const PairRows& pair, int dimension, c
     std::vector<double> margins;
     std::vector<char> positive;
     for (std::size_t f = 0; f < folds; ++f) {
-        std::vector<float> train[2], held;
+        PairRows train;
+        std::vector<float> held;
         std::vector<char> heldPositive;
         for (const int one : {1, 0}) {
             const std::vector<float>& source = one ? pair.ones : pair.zeros;
             for (std::size_t k = 0; k < count[one]; ++k) {
                 const auto v = std::span(source).subspan(k * n, n);
-                auto& into = k % folds == f ? held : train[one];
+                const bool isHeld = k % folds == f;
+                auto& into = isHeld ? held : one ? train.ones : train.zeros;
                 into.insert(into.end(), v.begin(), v.end());
-                if (k % folds == f) heldPositive.push_back(static_cast<char>(one));
+                if (isHeld) heldPositive.push_back(static_cast<char>(one));
+                else if (!one) train.zeroClasses.push_back(pair.zeroClasses[k]);
             }
         }
-        const engine::PeticionDeRed request{dimension, static_cast<int>(train[1].size() / n),
-                                            static_cast<int>(train[0].size() / n), static_cast<float>(p.strip1),
-                                            static_cast<float>(p.strip0), train[1].data(), train[0].data(), p.threads,
+        const PairRows built = builtVectors(std::move(train), positiveClass, n, p.generalisation.prototypes, p.threads);
+        const engine::PeticionDeRed request{dimension, static_cast<int>(built.ones.size() / n),
+                                            static_cast<int>(built.zeros.size() / n), static_cast<float>(p.strip1),
+                                            static_cast<float>(p.strip0), built.ones.data(), built.zeros.data(), p.threads,
                                             toleranceOf(p), p.candidates};
         const engine::RedConstruida red = engine::calcular_red_en_proceso(request, engine::ProgressLines({}, {}));
         if (red.resultado != LUMORA_OK) return std::nullopt;
-        const NetworkWeights network = weightsOf(red, n);
+        const NetworkWeights network = finished(weightsOf(red, n), built, p.generalisation);
         for (std::size_t r = 0; r < heldPositive.size(); ++r)
             margins.push_back(cellMargin(network, std::span<const float>(held).subspan(r * n, n)));
         positive.insert(positive.end(), heldPositive.begin(), heldPositive.end());
@@ -245,6 +295,13 @@ std::string fitParametersProblem(const FitParameters& p) {
     if (p.candidates < 0 || p.candidates > kMostCandidates)
         return "candidates takes 0 (the exact search) or a count from 1 to " + std::to_string(kMostCandidates) + ", not " +
                std::to_string(p.candidates);
+    const Generalisation& g = p.generalisation;
+    if (g.editNeighbours < 0 || g.editNeighbours > kMostEditNeighbours)
+        return "edit_neighbours takes 0 (no editing) or a count from 1 to " + std::to_string(kMostEditNeighbours) +
+               ", not " + std::to_string(g.editNeighbours);
+    if (!(g.prototypes >= 0 && g.prototypes <= kMostPrototypeFactor))
+        return "prototypes takes 0 (the rows themselves) or a factor up to " + numberText(kMostPrototypeFactor) +
+               ", not " + numberText(g.prototypes);
     return {};
 }
 
@@ -311,6 +368,15 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
         }
         use = distinct.kept;
     }
+    if (p.generalisation.editNeighbours > 0) {
+        std::vector<std::size_t> kept =
+            rowsKeptByNeighbours(values, input.dimension, input.classOf, use, p.generalisation.editNeighbours, p.threads);
+        std::vector<bool> stays(input.classOf.size(), false);
+        for (const std::size_t i : kept) stays[i] = true;
+        for (const std::size_t i : use)
+            if (!stays[i]) outcome.editedOut.push_back(i);
+        use = std::move(kept);
+    }
 
     const auto plan = fitPlan(count, p.multiClass, p.positive);
     Model model;
@@ -326,11 +392,13 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
     model.zerosInside = p.zerosInside;
     model.onesUncovered = p.onesUncovered;
     model.candidates = p.candidates;
+    model.generalisation = p.generalisation;
 
     for (std::size_t k = 0; k < plan.size(); ++k) {
         const auto [positive, negative] = plan[k];
-        const PairRows pair = pairRows(input, values, use, positive, negative);
+        const PairRows rowsOfPair = pairRows(input, values, use, positive, negative);
         const auto n = static_cast<std::size_t>(input.dimension);
+        const PairRows pair = builtVectors(rowsOfPair, positive, n, p.generalisation.prototypes, p.threads);
         const std::size_t ones = pair.ones.size() / n;
         const std::size_t zeros = pair.zeros.size() / n;
         const std::string prefix = count == 2 ? std::string() : "The network of " + networkName(input, positive, negative) + " could not be built: ";
@@ -353,7 +421,8 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
             engine::calcular_red_en_proceso(request, engine::ProgressLines(std::move(oyente), p.engineText));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (red.resultado != LUMORA_OK) {
-            const auto repeat = red.resultado == LUMORA_INCONSISTENT ? repeatOf(input, pair) : std::nullopt;
+            const auto repeat = red.resultado == LUMORA_INCONSISTENT && !pair.oneRows.empty() ? repeatOf(input, pair)
+                                                                                               : std::nullopt;
             const RowPlace place = p.rowPlace ? p.rowPlace : [](int r) { return "sample " + std::to_string(r); };
             outcome.problem = prefix + buildFailureText(red.resultado, repeat, place, p.source);
             outcome.engineResult = red.resultado;
@@ -371,10 +440,10 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
         network.zeros = static_cast<int>(zeros);
         network.dmin = red.dmin;
         network.gains = gainsAfterBuild(red.g1, red.g2, red.g3);
-        network.weights = weightsOf(red, n);
+        network.weights = finished(weightsOf(red, n), pair, p.generalisation);
         if (p.errorUnits)
             SetAdjustError(network.gains, static_cast<std::int16_t>(*p.errorUnits), static_cast<std::int16_t>(red.C));
-        if (p.probability) network.calibration = calibrationOf(pair, input.dimension, p);
+        if (p.probability) network.calibration = calibrationOf(rowsOfPair, positive, input.dimension, p);
         model.networks.push_back(std::move(network));
         outcome.networks.push_back({positive, negative, seconds});
     }

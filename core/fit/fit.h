@@ -92,11 +92,15 @@ struct FitParameters {
     // for its N1 x N0 tables (engine/candidate_search.h): each step tries
     // this many nearest 1-vecs of the 0-vec it cuts off; 0 for the exact search.
     int candidates = 0;
+    // Editing by neighbours, prototypes and centred thresholds (model.h):
+    // all off builds the exact networks.
+    Generalisation generalisation;
 };
 
 // The parameters' problem in words, or an empty text: strips strictly
 // between 0 and 1, an error from 1 to 49 hundredths, threads from 0 on,
-// tolerances from 0 to below 1, candidates from 0 to kMostCandidates.
+// tolerances from 0 to below 1, candidates from 0 to kMostCandidates, edit
+// neighbours from 0 to 99, a prototype factor from 0 to 100.
 [[nodiscard]] std::string fitParametersProblem(const FitParameters& parameters);
 
 struct FitInput {
@@ -129,6 +133,8 @@ struct FitOutcome {
     // The vectors with more than one label that the conflict rule dropped
     // or gave to one label (rows: indices into the fit's rows).
     std::vector<ConflictGroup> conflicts;
+    // The rows that editing by neighbours left out (indices into the fit's rows).
+    std::vector<std::size_t> editedOut;
 };
 
 [[nodiscard]] FitOutcome fit(const FitInput& input, const FitParameters& parameters);

@@ -147,6 +147,7 @@ lumora::FitParameters fitParametersOf(const lumora_fit_parameters& c) {
     p.zerosInside = c.zeros_inside;
     p.onesUncovered = c.ones_uncovered;
     p.candidates = c.candidates;
+    p.generalisation = {c.edit_neighbours, c.prototypes, c.centre_thresholds != 0};
     if (c.program != nullptr) p.program = c.program;
     if (c.progress != nullptr) {
         const lumora_progress_fn callback = c.progress;
@@ -168,6 +169,8 @@ std::string cParametersProblem(const lumora_fit_parameters& c) {
     if (c.on_conflict < LUMORA_CONFLICT_ERROR || c.on_conflict > LUMORA_CONFLICT_MAJORITY)
         return "on_conflict takes error, drop or majority, not " + std::to_string(c.on_conflict);
     if (c.probability != 0 && c.probability != 1) return "probability takes 0 or 1, not " + std::to_string(c.probability);
+    if (c.centre_thresholds != 0 && c.centre_thresholds != 1)
+        return "centre_thresholds takes 0 or 1, not " + std::to_string(c.centre_thresholds);
     if (c.positive < -1 || c.positive > 1) return "positive takes class 0 or 1, or -1, not " + std::to_string(c.positive);
     return lumora::fitParametersProblem(fitParametersOf(c));
 }
@@ -203,6 +206,9 @@ LUMORA_CORE_API void lumora_fit_defaults(lumora_fit_parameters* parameters) {
     parameters->zeros_inside = defaults.zerosInside;
     parameters->ones_uncovered = defaults.onesUncovered;
     parameters->candidates = defaults.candidates;
+    parameters->edit_neighbours = defaults.generalisation.editNeighbours;
+    parameters->prototypes = defaults.generalisation.prototypes;
+    parameters->centre_thresholds = defaults.generalisation.centreThresholds ? 1 : 0;
 }
 
 LUMORA_CORE_API char* lumora_check_fit_parameters(const lumora_fit_parameters* parameters) {
@@ -278,6 +284,14 @@ LUMORA_CORE_API void lumora_model_tolerance(const lumora_model* model, double* z
 
 LUMORA_CORE_API int lumora_model_candidates(const lumora_model* model) {
     return model == nullptr ? 0 : model->model.candidates;
+}
+
+LUMORA_CORE_API void lumora_model_generalisation(const lumora_model* model, int* edit_neighbours, double* prototypes,
+                                                 int* centre_thresholds) {
+    const lumora::Generalisation g = model == nullptr ? lumora::Generalisation{} : model->model.generalisation;
+    if (edit_neighbours != nullptr) *edit_neighbours = g.editNeighbours;
+    if (prototypes != nullptr) *prototypes = g.prototypes;
+    if (centre_thresholds != nullptr) *centre_thresholds = g.centreThresholds ? 1 : 0;
 }
 
 LUMORA_CORE_API int lumora_model_probability(const lumora_model* model) {

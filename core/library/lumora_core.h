@@ -114,6 +114,14 @@ typedef struct lumora_fit_parameters {
      * large for the exact one, each step trying this many nearest 1-vecs of
      * the 0-vec it cuts off (lumora-cli build --candidates). */
     int candidates;
+    /* Generalisation, all 0 for the exact build: rows outvoted by their
+     * edit_neighbours nearest neighbours left out (0 to 99); each class
+     * replaced by ceil(prototypes sqrt(rows)) k-means centroids (0 to 100);
+     * centre_thresholds 1: each first-layer threshold moved to the middle of
+     * the gap between the built vectors on its two sides. */
+    int edit_neighbours;
+    double prototypes;
+    int centre_thresholds;
 } lumora_fit_parameters;
 
 enum { LUMORA_CONFLICT_ERROR = 0, LUMORA_CONFLICT_DROP = 1, LUMORA_CONFLICT_MAJORITY = 2 };
@@ -203,6 +211,9 @@ LUMORA_CORE_API const char *lumora_model_feature_name(const lumora_model *model,
 LUMORA_CORE_API const char *lumora_model_program(const lumora_model *model);
 /* The tolerance the model was built with (0 and 0: exact). */
 LUMORA_CORE_API void lumora_model_tolerance(const lumora_model *model, double *zeros_inside, double *ones_uncovered);
+/* The generalisation the model was built with (all 0: none). */
+LUMORA_CORE_API void lumora_model_generalisation(const lumora_model *model, int *edit_neighbours, double *prototypes,
+                                                 int *centre_thresholds);
 /* 1 when every network of the model carries calibrated probabilities (a
  * fit with `probability`), else 0. */
 LUMORA_CORE_API int lumora_model_probability(const lumora_model *model);

@@ -31,6 +31,23 @@ ClassLabel labelFromText(std::string_view text);
 
 enum class MultiClass { Binary, OneVsOne, OneVsRest };
 
+inline constexpr int kMostEditNeighbours = 99;
+inline constexpr double kMostPrototypeFactor = 100;
+
+// What a build does beyond the exact networks so that they carry over to
+// new rows (fit.h); all off for the exact build.
+struct Generalisation {
+    // Rows outvoted by their k nearest neighbours are left out first; 0: none.
+    int editNeighbours = 0;
+    // Each class is stood for by ceil(prototypes sqrt(rows)) k-means
+    // centroids, and the network built exactly on those; 0: on the rows.
+    double prototypes = 0;
+    // Each first-layer threshold moved to the middle of the gap between the
+    // built vectors on its two sides.
+    bool centreThresholds = false;
+    bool none() const { return editNeighbours == 0 && prototypes == 0 && !centreThresholds; }
+};
+
 // One built network and the classes it separates (indices into the
 // model's classes; `negative` empty for the rest of a one-vs-rest network).
 struct ModelNetwork {
@@ -62,6 +79,7 @@ struct Model {
     // The build's tolerance (fit.h); 0 and 0 for the exact build.
     double zerosInside = 0;
     double onesUncovered = 0;
+    Generalisation generalisation;
     std::vector<ModelNetwork> networks;
     // The candidate search's partners a step (fit.h); 0 for the exact search.
     int candidates = 0;

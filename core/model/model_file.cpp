@@ -115,6 +115,10 @@ Json modelJson(const Model& model) {
     if (model.zerosInside > 0) build["zeros_inside"] = model.zerosInside;
     if (model.onesUncovered > 0) build["ones_uncovered"] = model.onesUncovered;
     if (model.candidates > 0) build["candidates"] = model.candidates;
+    const Generalisation& g = model.generalisation;
+    if (g.editNeighbours > 0) build["edit_neighbours"] = g.editNeighbours;
+    if (g.prototypes > 0) build["prototypes"] = g.prototypes;
+    if (g.centreThresholds) build["centre_thresholds"] = true;
     return Json{{"format", kModelFormat},
                 {"format_version", kModelFormatVersion},
                 {"program", model.program},
@@ -178,6 +182,26 @@ double shareOf(const Json& build, const char* key) {
     const double share = numberOf(*at, key);
     if (!(share >= 0 && share < 1)) refuse(std::string("its \"") + key + "\" is not a share from 0 to below 1");
     return share;
+}
+
+// The build's generalisation settings, each absent for the exact build.
+Generalisation generalisationOf(const Json& build) {
+    Generalisation g;
+    if (const auto at = build.find("edit_neighbours"); at != build.end() && !at->is_null()) {
+        if (!at->is_number_integer() || *at < 0 || *at > kMostEditNeighbours)
+            refuse("its \"edit_neighbours\" is not a count from 0 to " + std::to_string(kMostEditNeighbours));
+        g.editNeighbours = at->get<int>();
+    }
+    if (const auto at = build.find("prototypes"); at != build.end() && !at->is_null()) {
+        g.prototypes = numberOf(*at, "prototypes");
+        if (!(g.prototypes >= 0 && g.prototypes <= kMostPrototypeFactor))
+            refuse("its \"prototypes\" is not a factor from 0 to " + std::to_string(static_cast<int>(kMostPrototypeFactor)));
+    }
+    if (const auto at = build.find("centre_thresholds"); at != build.end() && !at->is_null()) {
+        if (!at->is_boolean()) refuse("its \"centre_thresholds\" is not true or false");
+        g.centreThresholds = at->get<bool>();
+    }
+    return g;
 }
 
 float floatOf(const Json& value, const char* what) {
@@ -332,6 +356,7 @@ Model modelOf(const Json& json) {
     model.zerosInside = shareOf(build, "zeros_inside");
     model.onesUncovered = shareOf(build, "ones_uncovered");
     model.candidates = candidatesOf(build);
+    model.generalisation = generalisationOf(build);
     const Json& networks = member(json, "networks");
     if (!networks.is_array()) refuse("\"networks\" is not a list");
     for (const auto& entry : networks) model.networks.push_back(networkOf(entry, model));

@@ -43,7 +43,9 @@ class FitParameters(ctypes.Structure):
                 ("progress", _PROGRESS_FN), ("progress_data", ctypes.c_void_p), ("program", ctypes.c_char_p),
                 ("on_conflict", ctypes.c_int), ("probability", ctypes.c_int),
                 ("zeros_inside", ctypes.c_double), ("ones_uncovered", ctypes.c_double),
-                ("candidates", ctypes.c_int)]
+                ("candidates", ctypes.c_int),
+                ("edit_neighbours", ctypes.c_int), ("prototypes", ctypes.c_double),
+                ("centre_thresholds", ctypes.c_int)]
 
 
 class _Label(ctypes.Structure):
@@ -153,6 +155,7 @@ def _bind(lib):
     lib.lumora_model_tolerance.argtypes = [model_p, P(ctypes.c_double), P(ctypes.c_double)]
     lib.lumora_model_candidates.argtypes = [model_p]
     lib.lumora_model_candidates.restype = ctypes.c_int
+    lib.lumora_model_generalisation.argtypes = [model_p, P(ctypes.c_int), P(ctypes.c_double), P(ctypes.c_int)]
     lib.lumora_model_probability.argtypes = [model_p]
     lib.lumora_model_probability.restype = ctypes.c_int
     lib.lumora_model_conflicts.argtypes = [model_p]
@@ -267,6 +270,13 @@ class Model:
     def candidates(self):
         """The candidate search's count of the build (0: the exact search)."""
         return self._lib.lumora_model_candidates(self._handle)
+
+    def generalisation(self):
+        """(edit_neighbours, prototypes, centre_thresholds) of the build."""
+        edit, factor, centre = ctypes.c_int(), ctypes.c_double(), ctypes.c_int()
+        self._lib.lumora_model_generalisation(self._handle, ctypes.byref(edit), ctypes.byref(factor),
+                                              ctypes.byref(centre))
+        return edit.value, factor.value, bool(centre.value)
 
     def probability(self):
         """Whether the build fitted calibrated probabilities."""

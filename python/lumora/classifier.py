@@ -163,6 +163,18 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         the 0-vec nearest to it, trying that 0-vec's `candidates` nearest
         1-vecs of the cell as the other end of the new hyperplane.  Every
         training vector is still separated.  Kept in the model file.
+    edit_neighbours : int, default 0
+        Before the builds, leave out every sample that its
+        `edit_neighbours` nearest other samples outvote (0: none).
+    prototypes : float, default 0
+        Build each network exactly on ceil(prototypes * sqrt(n)) k-means
+        centroids of each class's n samples in place of the samples
+        themselves (0: on the samples): far fewer neurons on large noisy
+        tables.
+    centre_thresholds : bool, default False
+        Move each first-layer threshold to the middle of the gap between the
+        built vectors on its two sides; the training outputs stay the same.
+        All three are kept in the model file.
 
     Attributes
     ----------
@@ -201,7 +213,8 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
                  error: Optional[float] = None, n_jobs: Optional[int] = None, scale: Optional[str] = SCALE_DEFAULT,
                  multi_class: str = "ovo", verbose: int = 0, on_conflict: str = "error",
                  probability: bool = False, zeros_inside: float = 0.0, ones_uncovered: float = 0.0,
-                 candidates: int = 0) -> None:
+                 candidates: int = 0, edit_neighbours: int = 0, prototypes: float = 0.0,
+                 centre_thresholds: bool = False) -> None:
         self.strip1 = strip1
         self.strip0 = strip0
         self.positive = positive
@@ -215,6 +228,9 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         self.zeros_inside = zeros_inside
         self.ones_uncovered = ones_uncovered
         self.candidates = candidates
+        self.edit_neighbours = edit_neighbours
+        self.prototypes = prototypes
+        self.centre_thresholds = centre_thresholds
 
     # ---- input checks -------------------------------------------------------
 
@@ -304,6 +320,11 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         p.zeros_inside = float(self.zeros_inside)
         p.ones_uncovered = float(self.ones_uncovered)
         p.candidates = _candidates_of(self.candidates)
+        if not isinstance(self.edit_neighbours, numbers.Integral) or isinstance(self.edit_neighbours, bool):
+            raise ValueError(f"edit_neighbours must be a whole number, not {self.edit_neighbours!r}")
+        p.edit_neighbours = int(self.edit_neighbours) if abs(int(self.edit_neighbours)) < 2**31 else -1
+        p.prototypes = float(self.prototypes)
+        p.centre_thresholds = int(bool(self.centre_thresholds))
         p.threads = 1 if self.n_jobs is None else threads_of(self.n_jobs)
         p.program = f"lumora (Python) {__version__}".encode()
         if self.positive is not None and len(classes) == 2:
@@ -518,9 +539,12 @@ def model_of(core_model):
     kind = {_core.BINARY: "binary", _core.ONE_VS_ONE: "ovo", _core.ONE_VS_REST: "ovr"}[info.multi_class]
     first_positive = core_model.network(0)[0].positive
     zeros_inside, ones_uncovered = core_model.tolerance()
+    edit_neighbours, prototypes, centre_thresholds = core_model.generalisation()
     model = LumoraClassifier(strip1=info.strip1, strip0=info.strip0, error=info.error if info.has_error else None,
                              zeros_inside=zeros_inside, ones_uncovered=ones_uncovered,
                              candidates=core_model.candidates(),
+                             edit_neighbours=edit_neighbours, prototypes=prototypes,
+                             centre_thresholds=centre_thresholds,
                              scale="minmax" if info.has_scaling else None,
                              multi_class="ovr" if kind == "ovr" else "ovo",
                              positive=classes[first_positive] if kind == "binary" else None,

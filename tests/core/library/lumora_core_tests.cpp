@@ -335,6 +335,10 @@ TEST(CoreParameters, TheCheckNamesTheParameterAndOlderCallersGetTheDefaults) {
         {"candidates 1", [](lumora_fit_parameters& p) { p.candidates = 1; }, nullptr},
         {"candidates -1", [](lumora_fit_parameters& p) { p.candidates = -1; }, "candidates takes 0 (the exact search) or a count"},
         {"candidates 32768", [](lumora_fit_parameters& p) { p.candidates = 32768; }, "candidates takes"},
+        {"edit_neighbours 100", [](lumora_fit_parameters& p) { p.edit_neighbours = 100; }, "edit_neighbours takes"},
+        {"prototypes -1", [](lumora_fit_parameters& p) { p.prototypes = -1; }, "prototypes takes"},
+        {"centre_thresholds 2", [](lumora_fit_parameters& p) { p.centre_thresholds = 2; }, "centre_thresholds takes 0 or 1"},
+        {"generalisation", [](lumora_fit_parameters& p) { p.edit_neighbours = 3, p.prototypes = 1, p.centre_thresholds = 1; }, nullptr},
     };
     for (const Case& c : cases) {
         lumora_fit_parameters p = defaults();

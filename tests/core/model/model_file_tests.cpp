@@ -153,8 +153,27 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"TextForANumber", "/networks/0/g1", R"("57")", "is not a number"},
         RefusedCase{"SameClassTwice", "/classes", R"([0, 0])", "named twice"},
         RefusedCase{"NoCandidates", "/build/candidates", "0", "\"candidates\" is not a whole number from 1"},
-        RefusedCase{"CandidatesOfAFraction", "/build/candidates", "1.5", "\"candidates\" is not a whole number"}),
+        RefusedCase{"CandidatesOfAFraction", "/build/candidates", "1.5", "\"candidates\" is not a whole number"},
+        RefusedCase{"EditNeighboursNotWhole", "/build/edit_neighbours", "2.5", "\"edit_neighbours\" is not a count"},
+        RefusedCase{"EditNeighboursNegative", "/build/edit_neighbours", "-1", "\"edit_neighbours\" is not a count"},
+        RefusedCase{"PrototypesNegative", "/build/prototypes", "-1", "\"prototypes\" is not a factor"},
+        RefusedCase{"CentreThresholdsNotABoolean", "/build/centre_thresholds", "1", "not true or false"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ModelFile, TheGeneralisationIsWrittenOnlyWhenUsed) {
+    Model m = awkwardModel();
+    EXPECT_FALSE(Json::parse(modelFileText(m))["build"].contains("prototypes"));
+    m.generalisation = {5, 2.5, true};
+    const Json build = Json::parse(modelFileText(m))["build"];
+    EXPECT_EQ(build["edit_neighbours"], 5);
+    EXPECT_EQ(build["prototypes"], 2.5);
+    EXPECT_EQ(build["centre_thresholds"], true);
+    const auto read = parseModelText(modelFileText(m));
+    ASSERT_TRUE(read.model) << read.problem;
+    EXPECT_EQ(read.model->generalisation.editNeighbours, 5);
+    EXPECT_EQ(read.model->generalisation.prototypes, 2.5);
+    EXPECT_TRUE(read.model->generalisation.centreThresholds);
+}
 
 TEST(ModelFile, UnknownMembersAreIgnoredAndBrokenJsonRefused) {
     Json json = Json::parse(modelFileText(awkwardModel()));

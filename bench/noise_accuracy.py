@@ -44,8 +44,11 @@ def data_set(name):
     if name == "sonar":
         table = np.loadtxt(SONAR, comments="#")
         return table[:, :-1], table[:, -1].astype(int)
-    if name == "synthetic3000":  # 10 informative of 20, 1 % of the labels redrawn
-        return datasets.make_classification(n_samples=3000, n_features=20, n_informative=10, flip_y=0.01,
+    if name.startswith("synthetic"):  # syntheticN: N rows, 10 informative of 20, 1 % of the labels redrawn
+        return datasets.make_classification(n_samples=int(name[9:]), n_features=20, n_informative=10, flip_y=0.01,
+                                            random_state=0)
+    if name.startswith("synthetic"):  # syntheticN: the same kind of table with N rows
+        return datasets.make_classification(n_samples=int(name[9:]), n_features=20, n_informative=10, flip_y=0.01,
                                             random_state=0)
     if name == "flip6000":  # about 10 % of the labels wrong
         return flipped(6000, 0.10, 1)

@@ -11,12 +11,18 @@
 //     bags=K           K networks per pair (and direction), each on a random
 //     rows=R             share R of each class's rows (without replacement)
 //     columns=F          and a random share F of the columns; their depths summed
+//     candidates=K    the candidate search with K partners a step (0: exact)
+//     edit=K           rows outvoted by their K nearest neighbours are left out
+//     prototypes=F     each class replaced by ceil(F sqrt(rows)) k-means
+//                        centroids (per_class=M: M of them), built exactly
+//     centre=1         first-layer thresholds moved to the middle of their gaps
 //     seed=S, threads=T
 //
 // Each file: a line "rows dimension classes", then one row per line, the
 // class index (0 to classes - 1) followed by the components (already
 // scaled).  One network per pair of classes, as the model file's "ovo".
-// Prints one JSON line: accuracy, summed H and C, build seconds.
+// Prints one JSON line: accuracy, summed H and C, seconds of the training
+// (editing, prototypes and builds).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include "fit/centred_thresholds.h"
+#include "fit/prototypes.h"
 #include "model/model.h"
 #include "model/network_pruning.h"
 #include "regions.h"
@@ -96,7 +104,8 @@ int main(int argc, char** argv) {
     }
     std::map<std::string, double> settings{{"zeros_per_one", 0}, {"ones_left", 0}, {"min_cell", 0}, {"threads", 1},
                                            {"both", 0},          {"bags", 1},      {"rows", 1},     {"columns", 1},
-                                           {"seed", 0}};
+                                           {"seed", 0},          {"candidates", 0}, {"edit", 0},   {"prototypes", 0},
+                                           {"per_class", 0},     {"centre", 0}};
     for (int a = 3; a < argc; ++a) {
         const std::string arg = argv[a];
         const auto eq = arg.find('=');
@@ -123,9 +132,23 @@ int main(int argc, char** argv) {
         for (std::size_t r = 0; r < train.label.size(); ++r) {
             if (train.label[r] != c || !use[r]) continue;
             const auto v = project(std::span(train.values).subspan(r * n, n), columns);
-            if (seen.insert(v).second) out.insert(out.end(), v.begin(), v.end());
+            out.insert(out.end(), v.begin(), v.end());
         }
-        return out;
+        if (settings["prototypes"] > 0 || settings["per_class"] > 0) {
+            const std::size_t count = out.size() / columns.size();
+            const int M = settings["per_class"] > 0 ? static_cast<int>(settings["per_class"])
+                                                    : lumora::prototypeCount(count, settings["prototypes"]);
+            out = lumora::kMeansCentroids(out, static_cast<int>(columns.size()), M,
+                                          static_cast<std::uint32_t>(settings["seed"]) * 7919u + static_cast<std::uint32_t>(c),
+                                          static_cast<int>(settings["threads"]));
+        }
+        std::vector<float> distinct;
+        for (std::size_t i = 0; i < out.size(); i += columns.size()) {
+            const std::vector<float> v(out.begin() + static_cast<std::ptrdiff_t>(i),
+                                       out.begin() + static_cast<std::ptrdiff_t>(i + columns.size()));
+            if (seen.insert(v).second) distinct.insert(distinct.end(), v.begin(), v.end());
+        }
+        return distinct;
     };
     const auto buildOne = [&](const std::vector<float>& ones, const std::vector<float>& zeros,
                               int d) -> std::optional<lumora::NetworkWeights> {
@@ -134,6 +157,7 @@ int main(int argc, char** argv) {
         s.threads = static_cast<int>(settings["threads"]);
         s.tolerancia.ceros_por_uno = static_cast<float>(settings["zeros_per_one"]);
         s.tolerancia.unos_sin_cubrir = static_cast<float>(settings["ones_left"]);
+        s.candidatos = static_cast<int>(settings["candidates"]);
         const auto started = std::chrono::steady_clock::now();
         std::FILE* saved = stdout;
         stdout = std::fopen("/dev/null", "w");
@@ -149,6 +173,11 @@ int main(int argc, char** argv) {
         w.layers[0] = matrixOf(s.capa1, s.H, d + 1);
         w.layers[1] = matrixOf(s.capa2, s.C(), s.H + 1);
         w.layers[2] = matrixOf(s.capa3, 1, s.C() + 1);
+        if (settings["centre"] > 0) {
+            std::vector<float> built = ones;
+            built.insert(built.end(), zeros.begin(), zeros.end());
+            w = lumora::withCentredThresholds(w, built);
+        }
         if (settings["min_cell"] > 0) {
             const auto inside = lumora::rowsInCells(w, ones);
             std::vector<bool> keep;
@@ -163,6 +192,17 @@ int main(int argc, char** argv) {
         return w;
     };
 
+    std::vector<bool> edited(train.label.size(), true);
+    if (settings["edit"] > 0) {
+        std::vector<std::size_t> all(train.label.size());
+        std::iota(all.begin(), all.end(), 0);
+        const auto started = std::chrono::steady_clock::now();
+        const auto kept = lumora::rowsKeptByNeighbours(train.values, n, train.label, all, static_cast<int>(settings["edit"]),
+                                                       static_cast<int>(settings["threads"]));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        edited.assign(train.label.size(), false);
+        for (const auto r : kept) edited[r] = true;
+    }
     const auto pairs = lumora::oneVsOnePairs(train.classes);
     std::vector<std::vector<Member>> members(pairs.size());
     for (int b = 0; b < bags; ++b) {
@@ -173,17 +213,19 @@ int main(int argc, char** argv) {
             columns.resize(std::max<std::size_t>(2, static_cast<std::size_t>(std::lround(settings["columns"] * n))));
             std::sort(columns.begin(), columns.end());
         }
-        std::vector<bool> use(train.label.size(), true);
+        std::vector<bool> use = edited;
         if (settings["rows"] < 1) {
             std::uniform_real_distribution<double> u(0, 1);
-            for (std::size_t r = 0; r < use.size(); ++r) use[r] = u(random) < settings["rows"];
+            for (std::size_t r = 0; r < use.size(); ++r) use[r] = use[r] && u(random) < settings["rows"];
         }
         const int d = static_cast<int>(columns.size());
         for (std::size_t p = 0; p < pairs.size(); ++p) {
             const auto [positive, negative] = pairs[p];
             std::set<std::vector<float>> seen;
+            const auto started = std::chrono::steady_clock::now();
             const auto ones = vectorsOf(positive, use, columns, seen);
             const auto zeros = vectorsOf(negative, use, columns, seen);
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             Member m{columns, {}, std::nullopt};
             auto forward = buildOne(ones, zeros, d);
             if (!forward) return 1;

@@ -252,6 +252,8 @@ Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::opt
     if (options.error) model.error = *options.error / 100.0;
     model.zerosInside = options.tolerance.zerosInside;
     model.onesUncovered = options.tolerance.onesUncovered;
+    model.candidates = options.tolerance.candidates;
+    model.generalisation = options.tolerance.generalisation;
     model.networks = std::move(networks);
     if (!options.ensemble.none())
         model.ensemble = ModelEnsemble{options.ensemble.bothDirections, options.ensemble.bags,
@@ -359,6 +361,13 @@ std::string multiClassUsage(const BuildOptions& options, const ClassRows& rows) 
 // One network per pair of classes (class j's vectors the 1-vecs, class i's
 // the 0-vecs, i < j), or per class against the rest, every vector, in file
 // order.
+// The rows that editing by neighbours left out, on standard error: the
+// model no longer says which.
+void reportEdited(const CommandRun& run, const FitOutcome& fitted, std::size_t rows) {
+    if (run.quiet || fitted.editedOut.empty()) return;
+    run.err << "Editing by neighbours left out " << fitted.editedOut.size() << " of " << rows << " rows.\n";
+}
+
 int buildMultiClass(const BuildOptions& options, const CommandRun& run, const ClassRows& rows,
                     const std::optional<ScalingParameters>& scaling) {
     if (const auto problem = multiClassUsage(options, rows); !problem.empty()) return run.usageError(problem);
@@ -379,6 +388,8 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
                                         std::to_string(ones) + " 1-vecs and " + std::to_string(zeros) +
                                         " 0-vecs; the engine takes at most 32767 of each kind.");
         const Selection used{static_cast<std::int16_t>(ones), static_cast<std::int16_t>(zeros)};
+        // The candidate search keeps none of the exact search's N1 x N0 tables.
+        if (options.tolerance.candidates > 0) continue;
         if (const auto problem = memoryShortage(used, run.context); !problem.empty()) return failure(run.err, problem);
     }
     run.out.flush();
@@ -395,6 +406,8 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     parameters.probability = options.probability;
     parameters.zerosInside = options.tolerance.zerosInside;
     parameters.onesUncovered = options.tolerance.onesUncovered;
+    parameters.candidates = options.tolerance.candidates;
+    parameters.generalisation = options.tolerance.generalisation;
     parameters.bothDirections = options.ensemble.bothDirections;
     parameters.bags = options.ensemble.bags;
     parameters.bagRows = options.ensemble.bagRows;
@@ -422,6 +435,7 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     const FitOutcome fitted = fit({rows.dimension, rows.values, rows.classOf, rows.classes, {}}, parameters);
     display.reset();
     if (!fitted.model) return failure(run.err, fitted.problem);
+    reportEdited(run, fitted, rows.classOf.size());
     std::vector<PairBuild> builds;
     std::vector<ModelNetwork> networks = fitted.model->networks;
     for (std::size_t k = 0; k < networks.size(); ++k)
@@ -452,7 +466,10 @@ std::string outputsProblem(const BuildOptions& options) {
     if (options.probability && !options.model) return "--probability is kept in the model file: give --model";
     // hvs and sgm files hold exact builds only, as the window makes them.
     if (!options.tolerance.exact() && (!options.model || options.hvs || options.sgm))
-        return "--zeros-inside and --ones-uncovered are kept in the model file only: give --model, without -o or --sgm";
+        return "--zeros-inside, --ones-uncovered, --edit-neighbours, --prototypes and --centre-thresholds are kept in "
+               "the model file only: give --model, without -o or --sgm";
+    if (options.tolerance.candidates > 0 && (!options.model || options.hvs || options.sgm))
+        return "--candidates is kept in the model file only: give --model, without -o or --sgm";
     if (!options.ensemble.none() && (!options.model || options.hvs || options.sgm))
         return "--directions both and --bags build several networks, which the model file keeps: give --model, "
                "without -o or --sgm";
@@ -585,6 +602,8 @@ SelectionBuild buildSelection(const BuildOptions& options, const CommandRun& run
     parameters.probability = options.probability;
     parameters.zerosInside = options.tolerance.zerosInside;
     parameters.onesUncovered = options.tolerance.onesUncovered;
+    parameters.candidates = options.tolerance.candidates;
+    parameters.generalisation = options.tolerance.generalisation;
     parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
     const RowPlace place = rowPlace(rows.lines);
     parameters.rowPlace = [place, dataRows](int row) { return place(dataRows[static_cast<std::size_t>(row)]); };
@@ -632,6 +651,7 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
     const auto built = buildSelection(options, run, rows, set, report.selection, place.quiet);
     report.seconds = built.seconds;
     if (!built.fitted.model) return failure(run.err, built.fitted.problem);
+    reportEdited(run, built.fitted, rows.classOf.size());
     const ModelNetwork network = built.fitted.model->networks.front();
     report.network = network.weights;
     report.gains = network.gains;

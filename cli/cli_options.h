@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/number_format.h"
+#include "model/model.h"
 
 namespace lumora::cli {
 
@@ -110,10 +111,16 @@ std::string stripText(float width, DecimalSymbol decimal);
 
 // A build's noise tolerance (the core fit's zerosInside and onesUncovered):
 // 0 and 0, the exact build, unless --zeros-inside or --ones-uncovered.
+// With it, what the build does so that its networks carry over to new rows
+// (--edit-neighbours, --prototypes, --centre-thresholds; all off by default).
 struct BuildTolerance {
     double zerosInside = 0;
     double onesUncovered = 0;
-    bool exact() const { return zerosInside == 0 && onesUncovered == 0; }
+    // --candidates K: the candidate search (0: the exact search), which
+    // the model file keeps as it keeps the tolerance.
+    int candidates = 0;
+    Generalisation generalisation;
+    bool exact() const { return zerosInside == 0 && onesUncovered == 0 && generalisation.none(); }
 };
 
 // An ensemble of networks per pair (the core fit's bothDirections, bags

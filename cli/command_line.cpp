@@ -12,6 +12,7 @@
 #include "common/number_text.h"
 #include "data/training_selection.h"
 #include "fit/fit.h"
+#include "model/model.h"
 #include "vocabulary/limits.h"
 
 namespace lumora::cli {
@@ -230,6 +231,42 @@ void addTolerance(CLI::App& c, Problems& problems, BuildTolerance& tolerance) {
     share("--ones-uncovered",
           "noise tolerance: the covering may end with up to this share of the 1-vecs left out (default 0)",
           tolerance.onesUncovered);
+    valued(c, problems, "--candidates",
+           "the candidate search for tables too large for the exact one: each step cuts off the 0-vec nearest to "
+           "the cell's seed, trying its K nearest 1-vecs as the hyperplane's other end (default 0, the exact "
+           "search; kept in the model file)",
+           [&tolerance](const std::string& value) -> std::optional<std::string> {
+               const auto whole = parseWhole(value);
+               if (!whole || *whole < 0 || *whole > kMostCandidates)
+                   return badValue("--candidates", value, "a whole number from 0 to " + std::to_string(kMostCandidates));
+               tolerance.candidates = static_cast<int>(*whole);
+               return std::nullopt;
+           });
+    Generalisation& g = tolerance.generalisation;
+    valued(c, problems, "--edit-neighbours",
+           "leave out, before the builds, every row its K nearest other rows outvote (default 0: none; kept in the "
+           "model file)",
+           [&g](const std::string& value) -> std::optional<std::string> {
+               const auto whole = parseWhole(value);
+               if (!whole || *whole < 0 || *whole > kMostEditNeighbours)
+                   return badValue("--edit-neighbours", value,
+                                   "a whole number from 0 to " + std::to_string(kMostEditNeighbours));
+               g.editNeighbours = static_cast<int>(*whole);
+               return std::nullopt;
+           });
+    valued(c, problems, "--prototypes",
+           "build each network exactly on ceil(F sqrt(n)) k-means centroids of each class's n rows (default 0: on "
+           "the rows; kept in the model file)",
+           [&g](const std::string& value) -> std::optional<std::string> {
+               const auto units = parseFixedUnits(value, 3);
+               if (!units || *units < 0 || *units > static_cast<int>(kMostPrototypeFactor) * 1000)
+                   return badValue("--prototypes", value, "a factor from 0 to 100");
+               g.prototypes = static_cast<double>(*units) / 1000.0;
+               return std::nullopt;
+           });
+    c.add_flag_callback("--centre-thresholds", [&g] { g.centreThresholds = true; },
+                        "move each first-layer threshold to the middle of the gap between the built rows on its two "
+                        "sides (kept in the model file)");
 }
 
 void addEnsemble(CLI::App& c, Problems& problems, BuildEnsemble& ensemble) {
@@ -307,7 +344,7 @@ struct CommandLine {
     static void nameValues(CLI::App& command) {
         static const std::map<std::string, std::string> names = {
             {"--ones", "N"}, {"--model", "MODEL.json"}, {"--scale", "0:1|-1:1|none"}, {"--multi-class", "ovo|ovr"}, {"--scaled-with", "PARAMS"}, {"--zeros", "N"}, {"--strip1", "S"}, {"--strip0", "S"}, {"-o", "FILE"},
-            {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
+            {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--candidates", "K"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
             {"--format", "vpo|csv|libsvm|table"}, {"--label-column", "N|first|last"}, {"--positive", "VALUE"},
             {"--range", "0:1|-1:1"}, {"--save", "PARAMS"}, {"--restore", "PARAMS"}, {"--folds", "K"},
             {"--seed", "S"}, {"--strips", "S1:S0,..."}, {"--jobs", "N"}, {"--network", "N"}, {"--size", "WxH"}, {"--scaling", "PARAMS"}, {"--decimal", ".|,"}};

@@ -149,6 +149,8 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
         }
         const Selection all{static_cast<std::int16_t>(pair.ones.size() / n),
                             static_cast<std::int16_t>(pair.zeros.size() / n)};
+        // The candidate search keeps none of the exact search's N1 x N0 tables.
+        if (plan.tolerance.candidates > 0) continue;
         if (auto problem = memoryShortage(all, plan.context); !problem.empty()) {
             result.failure = problem;
             return result;
@@ -169,6 +171,8 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
     parameters.dropRepeats = false;  // the rows are read as build reads them
     parameters.zerosInside = plan.tolerance.zerosInside;
     parameters.onesUncovered = plan.tolerance.onesUncovered;
+    parameters.candidates = plan.tolerance.candidates;
+    parameters.generalisation = plan.tolerance.generalisation;
     parameters.bothDirections = plan.ensemble.bothDirections;
     parameters.bags = plan.ensemble.bags;
     parameters.bagRows = plan.ensemble.bagRows;
@@ -479,8 +483,9 @@ int runCv(const CvOptions& options, const CommandRun& run) {
 
     const int tasks = static_cast<int>(pairs.size()) * options.folds;
     std::string memoryNote;
-    const int jobs =
-        jobsThatFit(std::min(options.jobs.value_or(usableProcessors()), tasks), rows, run.context, memoryNote);
+    const int wanted = std::min(options.jobs.value_or(usableProcessors()), tasks);
+    // The candidate search holds no tables whose size would limit the jobs.
+    const int jobs = options.tolerance.candidates > 0 ? wanted : jobsThatFit(wanted, rows, run.context, memoryNote);
     if (!memoryNote.empty()) run.note(memoryNote);
     // Side by side, each build takes one core unless told otherwise.
     const int threads = options.threads ? *options.threads : jobs > 1 ? 1 : 0;

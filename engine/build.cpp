@@ -38,6 +38,7 @@ RedConstruida construir(const PeticionDeRed& p, ProgressLines& progress) {
     Construccion s;
     s.threads = hilos_para(p.threads);
     s.tolerancia = p.tolerancia;
+    s.candidatos = std::max(0, p.candidatos);
     s.progress = progress;
     try {
         red.resultado = construir_red(s, p.n, p.numEx, p.numXx, p.strip1, p.strip0, p.ex, p.xx);

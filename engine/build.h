@@ -27,6 +27,10 @@ struct PeticionDeRed {
     // How far the build may stop short of separating every vector; exact by
     // default, and always for the exported entry points.
     Tolerancia tolerancia;
+    // The candidate search (candidate_search.h) with this many partners a
+    // step, for tables too large for the exact search's N1 x N0 state; 0,
+    // and always for the exported entry points, for the exact search.
+    int candidatos = 0;
 };
 
 struct RedConstruida {

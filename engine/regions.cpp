@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "candidate_search.h"
 #include "search.h"
 
 namespace lumora::engine {
@@ -62,8 +63,13 @@ void construir_region(Construccion& s) {
     });
     for (int j = 0; j < s.N0; ++j) actual.xjemplos[j] = j;
 
+    const int32_t semilla = s.candidatos > 0 ? elegir_semilla(s) : -1;
+    if (s.candidatos > 0) empezar_region(s, semilla);
     while (actual.num_xjemplos() > 0 && !region_tolerada(s)) {
-        paso_de_separacion(s);
+        if (s.candidatos > 0)
+            paso_por_candidatos(s, semilla);
+        else
+            paso_de_separacion(s);
         informar_avance(s);
     }
 
@@ -180,7 +186,10 @@ void armar_capa3(Construccion& s) {
 
 int32_t construir_red(Construccion& s, int n, int N1, int N0, float strip1, float strip0, const float* A,
                   const float* B) {
-    calcular_tablas(s, n, N1, N0, strip1, strip0, A, B);
+    if (s.candidatos > 0)
+        preparar_candidatos(s, n, N1, N0, strip1, strip0, A, B);
+    else
+        calcular_tablas(s, n, N1, N0, strip1, strip0, A, B);
     if (verificar_datos(s) != 0) return LUMORA_INCONSISTENT;
     calcular_zonas(s);
     s.progress.start(N1, N0, s.threads);

@@ -34,16 +34,6 @@ double distancia_cuadrada(const float* x, const float* y, int n) {
     return suma;
 }
 
-// Distance for dAB: each component difference is stored as single first.
-float distancia_de_tabla(const float* x, const float* y, int n) {
-    double suma = 0.0;
-    for (int k = 0; k < n; ++k) {
-        const float d = x[k] - y[k];
-        suma += static_cast<double>(d) * static_cast<double>(d);
-    }
-    return static_cast<float>(std::sqrt(suma));
-}
-
 void escribir_inconsistencia(const Construccion& s, const char* linea_central) {
     s.progress.textf("\nInconsistent data file!:\n%s\nEliminate repeats in the input file and try again.\n",
                 linea_central);
@@ -228,25 +218,42 @@ void anadir_indice_y_signo_a_pos_y_neg(Construccion& s, int32_t indice) {
     });
 }
 
-namespace {
-
-// act(h, v): bias first, then the weighted components in order, in double.
 float activacion(const float* fila, const float* v, int n) {
     double suma = fila[0];
     for (int k = 0; k < n; ++k) suma += static_cast<double>(fila[1 + k]) * static_cast<double>(v[k]);
     return static_cast<float>(suma);
 }
 
-}  // namespace
+float distancia_de_tabla(const float* x, const float* y, int n) {
+    double suma = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const float d = x[k] - y[k];
+        suma += static_cast<double>(d) * static_cast<double>(d);
+    }
+    return static_cast<float>(std::sqrt(suma));
+}
 
 void anadir_neurona(Construccion& s, const std::vector<float>& u) {
     reservando(kFilaDeCapa1, [&] { s.capa1.insert(s.capa1.end(), u.begin(), u.end()); });
     const float* fila = s.capa1.data() + static_cast<std::size_t>(s.H) * s.cols1();
+    const std::size_t desde1 = s.act1.size();
+    const std::size_t desde0 = s.act0.size();
     reservando(kTablaDeReales, [&] {
-        for (int i = 0; i < s.N1; ++i)
-            s.act1.push_back(activacion(fila, s.A + static_cast<std::size_t>(i) * s.n, s.n));
-        for (int j = 0; j < s.N0; ++j)
-            s.act0.push_back(activacion(fila, s.B + static_cast<std::size_t>(j) * s.n, s.n));
+        s.act1.resize(desde1 + static_cast<std::size_t>(s.N1));
+        s.act0.resize(desde0 + static_cast<std::size_t>(s.N0));
+    });
+    // Each activation is formed on its own, so the vectors may be shared out.
+    const int total = s.N1 + s.N0;
+    const ThreadShare share = threads_for(s, static_cast<double>(total) * s.n);
+    const Ranges tramos = ranges_for(share.threads, total);
+    share_out(share.pool, share.threads, tramos.count, [&](int t) {
+        for (auto v = tramos.begin(t); v < tramos.begin(t + 1); ++v) {
+            if (v < s.N1)
+                s.act1[desde1 + static_cast<std::size_t>(v)] = activacion(fila, s.A + static_cast<std::size_t>(v) * s.n, s.n);
+            else
+                s.act0[desde0 + static_cast<std::size_t>(v - s.N1)] =
+                    activacion(fila, s.B + static_cast<std::size_t>(v - s.N1) * s.n, s.n);
+        }
     });
     ++s.H;
 }

@@ -187,6 +187,24 @@ struct Construccion {
     // What the build may leave unseparated; none by default.
     Tolerancia tolerancia;
 
+    // The candidate search (candidate_search.h) in place of the exact one:
+    // how many nearest 1-vecs of the 0-vec a step cuts off it tries as the
+    // other end of a new hyperplane; 0 for the exact search.  It keeps no
+    // pairwise table, only each 1-vec's squared distance to its nearest
+    // 0-vec (for the seeds) and each neuron's activation on the seed.
+    int candidatos = 0;
+    std::vector<double> distancia_libre;
+    std::vector<float> act_semilla;
+    // For each neuron, at most how many 1-vecs of the region's cell it can
+    // keep (the count of an earlier step); cleared at each region.
+    std::vector<int32_t> cota_unos;
+    // The 0-vecs by their distance to the region's seed (the lower index
+    // first between equals), whether each is still in the cell, and the
+    // first of them that may be.
+    std::vector<int32_t> ceros_por_distancia;
+    std::vector<uint8_t> cero_en_celda;
+    std::size_t primer_cero = 0;
+
     // Output layers, built after the last region.
     std::vector<float> capa2;
     std::vector<float> capa3;
@@ -225,5 +243,11 @@ void anadir_indice_y_signo_a_pos_y_neg(Construccion& s, int32_t indice);
 
 // Appends a row (bias first) to capa1 as neuron H, with its activations.
 void anadir_neurona(Construccion& s, const std::vector<float>& u);
+
+// act(h, v) of the row `fila` (bias first): summed in double in that order.
+float activacion(const float* fila, const float* v, int n);
+
+// |x - y| with each component difference stored as single first, as dAB holds it.
+float distancia_de_tabla(const float* x, const float* y, int n);
 
 }  // namespace lumora::engine

@@ -17,6 +17,8 @@
 
 #include "build.h"
 #include "data/min_max_scaling.h"
+#include "fit/centred_thresholds.h"
+#include "fit/prototypes.h"
 #include "lumora.h"
 #include "model/network_pruning.h"
 #include "vocabulary/limits.h"
@@ -107,6 +109,7 @@ struct PairRows {
     std::vector<float> zeros;
     std::vector<std::size_t> oneRows;
     std::vector<std::size_t> zeroRows;
+    std::vector<int> zeroClasses;  // per 0-vec: one-vs-rest takes them from several classes
 };
 
 PairRows pairRows(const FitInput& input, std::span<const float> values, const std::vector<std::size_t>& use,
@@ -121,8 +124,50 @@ PairRows pairRows(const FitInput& input, std::span<const float> values, const st
         into.insert(into.end(), values.begin() + static_cast<std::ptrdiff_t>(i * n),
                     values.begin() + static_cast<std::ptrdiff_t>((i + 1) * n));
         (one ? pair.oneRows : pair.zeroRows).push_back(i);
+        if (!one) pair.zeroClasses.push_back(c);
     }
     return pair;
+}
+
+// The centroids of each class among `vectors` (`classOf` per vector), the
+// classes in order of first appearance; each class's k-means seeded by its
+// index, so that a build repeats.
+std::vector<float> classPrototypes(std::span<const float> vectors, std::span<const int> classOf, std::size_t n,
+                                   double factor, int threads) {
+    std::vector<int> order;
+    for (const int c : classOf)
+        if (std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
+    std::vector<float> prototypes;
+    for (const int c : order) {
+        std::vector<float> members;
+        for (std::size_t i = 0; i < classOf.size(); ++i)
+            if (classOf[i] == c) members.insert(members.end(), vectors.begin() + static_cast<std::ptrdiff_t>(i * n),
+                                                vectors.begin() + static_cast<std::ptrdiff_t>((i + 1) * n));
+        const auto centroids = kMeansCentroids(members, static_cast<int>(n),
+                                               prototypeCount(members.size() / n, factor), static_cast<std::uint32_t>(c),
+                                               threads);
+        prototypes.insert(prototypes.end(), centroids.begin(), centroids.end());
+    }
+    return prototypes;
+}
+
+// The vectors a network is built on: the pair's rows, or with prototypes
+// the centroids of each of its classes (which stand for no row, so that a
+// failed build names none).
+PairRows builtVectors(PairRows pair, int positive, std::size_t n, double factor, int threads) {
+    if (!(factor > 0)) return pair;
+    const std::vector<int> oneClasses(pair.ones.size() / n, positive);
+    PairRows built;
+    built.ones = classPrototypes(pair.ones, oneClasses, n, factor, threads);
+    built.zeros = classPrototypes(pair.zeros, pair.zeroClasses, n, factor, threads);
+    return built;
+}
+
+NetworkWeights finished(NetworkWeights weights, const PairRows& built, const Generalisation& g) {
+    if (!g.centreThresholds) return weights;
+    std::vector<float> vectors = built.ones;
+    vectors.insert(vectors.end(), built.zeros.begin(), built.zeros.end());
+    return withCentredThresholds(weights, vectors);
 }
 
 // The first repeat the engine found, in the rows' own numbering, when the
@@ -203,7 +248,8 @@ NetworkWeights weightsOf(const engine::RedConstruida& red, std::size_t n) {
 // vectors (the k-th vector of each kind in fold k mod 5), each fold's
 // network built on the rest; none when a kind has fewer than two vectors or
 // a fold's build fails (the network then keeps its SNN probabilities).
-std::optional<PlattScaling> calibrationOf(const PairRows& pair, int dimension, const FitParameters& p) {
+std::optional<PlattScaling> calibrationOf(const PairRows& pair, int positiveClass, int dimension,
+                                          const FitParameters& p) {
     constexpr std::size_t kFolds = 5;
     const auto n = static_cast<std::size_t>(dimension);
     const std::size_t count[2] = {pair.zeros.size() / n, pair.ones.size() / n};
@@ -212,24 +258,28 @@ std::optional<PlattScaling> calibrationOf(const PairRows& pair, int dimension, c
     std::vector<double> margins;
     std::vector<char> positive;
     for (std::size_t f = 0; f < folds; ++f) {
-        std::vector<float> train[2], held;
+        PairRows train;
+        std::vector<float> held;
         std::vector<char> heldPositive;
         for (const int one : {1, 0}) {
             const std::vector<float>& source = one ? pair.ones : pair.zeros;
             for (std::size_t k = 0; k < count[one]; ++k) {
                 const auto v = std::span(source).subspan(k * n, n);
-                auto& into = k % folds == f ? held : train[one];
+                const bool isHeld = k % folds == f;
+                auto& into = isHeld ? held : one ? train.ones : train.zeros;
                 into.insert(into.end(), v.begin(), v.end());
-                if (k % folds == f) heldPositive.push_back(static_cast<char>(one));
+                if (isHeld) heldPositive.push_back(static_cast<char>(one));
+                else if (!one) train.zeroClasses.push_back(pair.zeroClasses[k]);
             }
         }
-        const engine::PeticionDeRed request{dimension, static_cast<int>(train[1].size() / n),
-                                            static_cast<int>(train[0].size() / n), static_cast<float>(p.strip1),
-                                            static_cast<float>(p.strip0), train[1].data(), train[0].data(), p.threads,
-                                            toleranceOf(p)};
+        const PairRows built = builtVectors(std::move(train), positiveClass, n, p.generalisation.prototypes, p.threads);
+        const engine::PeticionDeRed request{dimension, static_cast<int>(built.ones.size() / n),
+                                            static_cast<int>(built.zeros.size() / n), static_cast<float>(p.strip1),
+                                            static_cast<float>(p.strip0), built.ones.data(), built.zeros.data(), p.threads,
+                                            toleranceOf(p), p.candidates};
         const engine::RedConstruida red = engine::calcular_red_en_proceso(request, engine::ProgressLines({}, {}));
         if (red.resultado != LUMORA_OK) return std::nullopt;
-        const NetworkWeights network = weightsOf(red, n);
+        const NetworkWeights network = finished(weightsOf(red, n), built, p.generalisation);
         for (std::size_t r = 0; r < heldPositive.size(); ++r)
             margins.push_back(cellMargin(network, std::span<const float>(held).subspan(r * n, n)));
         positive.insert(positive.end(), heldPositive.begin(), heldPositive.end());
@@ -396,7 +446,7 @@ void buildMembers(std::vector<MemberBuild>& builds, int dimension, const FitPara
                 text = [&](std::string_view t) { report([&p, t = std::string(t)] { p.engineText(t); }); };
             const engine::PeticionDeRed request{dimension, static_cast<int>(b.ones.size() / n), static_cast<int>(b.zeros.size() / n),
                                                 static_cast<float>(p.strip1), static_cast<float>(p.strip0), b.ones.data(),
-                                                b.zeros.data(), workers > 1 ? 1 : p.threads, toleranceOf(p)};
+                                                b.zeros.data(), workers > 1 ? 1 : p.threads, toleranceOf(p), p.candidates};
             const auto started = std::chrono::steady_clock::now();
             b.red = engine::calcular_red_en_proceso(request, engine::ProgressLines(std::move(oyente), std::move(text)));
             b.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -426,6 +476,14 @@ void buildMembers(std::vector<MemberBuild>& builds, int dimension, const FitPara
         joinHelpers();
         reports.deliver();
     }
+}
+
+// A member's network, its thresholds centred on its own vectors when asked.
+NetworkWeights memberWeights(const MemberBuild& b, std::size_t n, const FitParameters& p) {
+    PairRows built;
+    built.ones = b.ones;
+    built.zeros = b.zeros;
+    return finished(weightsOf(b.red, n), built, p.generalisation);
 }
 
 // The summed margin difference of one (scaled) row over a set of members,
@@ -460,7 +518,9 @@ bool fitEnsemble(const FitInput& input, std::span<const float> values, const std
     const int count = static_cast<int>(input.classes.size());
     for (std::size_t k = 0; k < plan.size(); ++k) {
         const auto [positive, negative] = plan[k];
-        const PairRows pair = pairRows(input, values, use, positive, negative);
+        // With prototypes the bags are drawn from each class's centroids.
+        const PairRows pair =
+            builtVectors(pairRows(input, values, use, positive, negative), positive, n, p.generalisation.prototypes, p.threads);
         const std::size_t ones = pair.ones.size() / n;
         const std::size_t zeros = pair.zeros.size() / n;
         if (ones < 1 || zeros < 1 || ones > static_cast<std::size_t>(kMostVectorsOfOneKind) ||
@@ -522,7 +582,7 @@ bool fitEnsemble(const FitInput& input, std::span<const float> values, const std
         network.zeros = static_cast<int>(b.zeros.size() / n);
         network.dmin = b.red.dmin;
         network.gains = gainsAfterBuild(b.red.g1, b.red.g2, b.red.g3);
-        network.weights = weightsOf(b.red, n);
+        network.weights = memberWeights(b, n, p);
         if (p.errorUnits)
             SetAdjustError(network.gains, static_cast<std::int16_t>(*p.errorUnits), static_cast<std::int16_t>(b.red.C));
         model.networks.push_back(std::move(network));
@@ -538,7 +598,7 @@ bool fitEnsemble(const FitInput& input, std::span<const float> values, const std
                 for (const MemberBuild& b : builds)
                     if (b.pair == k && b.fold == static_cast<int>(f)) {
                         complete = complete && b.red.resultado == LUMORA_OK;
-                        if (complete) members.emplace_back(weightsOf(b.red, n), b.reversed);
+                        if (complete) members.emplace_back(memberWeights(b, n, p), b.reversed);
                     }
                 for (std::size_t r = 0; complete && r < heldPositive[k][f].size(); ++r)
                     margins.push_back(summedMargin(members, std::span<const float>(held[k][f]).subspan(r * n, n)));
@@ -568,6 +628,16 @@ std::string fitParametersProblem(const FitParameters& p) {
     if (p.threads < 0) return "threads takes 0 (every processor) or a count from 1 on, not " + std::to_string(p.threads);
     for (const auto& [name, share] : {std::pair{"zeros_inside", p.zerosInside}, std::pair{"ones_uncovered", p.onesUncovered}})
         if (!(share >= 0 && share < 1)) return std::string(name) + " takes a share from 0 to below 1, not " + numberText(share);
+    if (p.candidates < 0 || p.candidates > kMostCandidates)
+        return "candidates takes 0 (the exact search) or a count from 1 to " + std::to_string(kMostCandidates) + ", not " +
+               std::to_string(p.candidates);
+    const Generalisation& g = p.generalisation;
+    if (g.editNeighbours < 0 || g.editNeighbours > kMostEditNeighbours)
+        return "edit_neighbours takes 0 (no editing) or a count from 1 to " + std::to_string(kMostEditNeighbours) +
+               ", not " + std::to_string(g.editNeighbours);
+    if (!(g.prototypes >= 0 && g.prototypes <= kMostPrototypeFactor))
+        return "prototypes takes 0 (the rows themselves) or a factor up to " + numberText(kMostPrototypeFactor) +
+               ", not " + numberText(g.prototypes);
     if (p.bags < 0 || p.bags > kMostEnsembleBags)
         return "bags takes 0 (none) or a count from 1 to " + std::to_string(kMostEnsembleBags) + ", not " +
                std::to_string(p.bags);
@@ -639,6 +709,15 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
         }
         use = distinct.kept;
     }
+    if (p.generalisation.editNeighbours > 0) {
+        std::vector<std::size_t> kept =
+            rowsKeptByNeighbours(values, input.dimension, input.classOf, use, p.generalisation.editNeighbours, p.threads);
+        std::vector<bool> stays(input.classOf.size(), false);
+        for (const std::size_t i : kept) stays[i] = true;
+        for (const std::size_t i : use)
+            if (!stays[i]) outcome.editedOut.push_back(i);
+        use = std::move(kept);
+    }
 
     const auto plan = fitPlan(count, p.multiClass, p.positive);
     Model model;
@@ -653,6 +732,8 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
     if (p.errorUnits) model.error = *p.errorUnits / 100.0;
     model.zerosInside = p.zerosInside;
     model.onesUncovered = p.onesUncovered;
+    model.candidates = p.candidates;
+    model.generalisation = p.generalisation;
 
     if (p.ensemble()) {
         if (!fitEnsemble(input, values, use, plan, p, model, outcome)) return outcome;
@@ -661,8 +742,9 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
     }
     for (std::size_t k = 0; k < plan.size(); ++k) {
         const auto [positive, negative] = plan[k];
-        const PairRows pair = pairRows(input, values, use, positive, negative);
+        const PairRows rowsOfPair = pairRows(input, values, use, positive, negative);
         const auto n = static_cast<std::size_t>(input.dimension);
+        const PairRows pair = builtVectors(rowsOfPair, positive, n, p.generalisation.prototypes, p.threads);
         const std::size_t ones = pair.ones.size() / n;
         const std::size_t zeros = pair.zeros.size() / n;
         const std::string prefix = count == 2 ? std::string() : "The network of " + networkName(input, positive, negative) + " could not be built: ";
@@ -679,13 +761,14 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
         const engine::PeticionDeRed request{input.dimension, static_cast<int>(ones), static_cast<int>(zeros),
                                             static_cast<float>(p.strip1), static_cast<float>(p.strip0),
                                             pair.ones.data(), pair.zeros.data(), p.threads,
-                                            toleranceOf(p)};
+                                            toleranceOf(p), p.candidates};
         const auto started = std::chrono::steady_clock::now();
         const engine::RedConstruida red =
             engine::calcular_red_en_proceso(request, engine::ProgressLines(std::move(oyente), p.engineText));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (red.resultado != LUMORA_OK) {
-            const auto repeat = red.resultado == LUMORA_INCONSISTENT ? repeatOf(input, pair) : std::nullopt;
+            const auto repeat = red.resultado == LUMORA_INCONSISTENT && !pair.oneRows.empty() ? repeatOf(input, pair)
+                                                                                               : std::nullopt;
             const RowPlace place = p.rowPlace ? p.rowPlace : [](int r) { return "sample " + std::to_string(r); };
             outcome.problem = prefix + buildFailureText(red.resultado, repeat, place, p.source);
             outcome.engineResult = red.resultado;
@@ -703,10 +786,10 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
         network.zeros = static_cast<int>(zeros);
         network.dmin = red.dmin;
         network.gains = gainsAfterBuild(red.g1, red.g2, red.g3);
-        network.weights = weightsOf(red, n);
+        network.weights = finished(weightsOf(red, n), pair, p.generalisation);
         if (p.errorUnits)
             SetAdjustError(network.gains, static_cast<std::int16_t>(*p.errorUnits), static_cast<std::int16_t>(red.C));
-        if (p.probability) network.calibration = calibrationOf(pair, input.dimension, p);
+        if (p.probability) network.calibration = calibrationOf(rowsOfPair, positive, input.dimension, p);
         model.networks.push_back(std::move(network));
         outcome.networks.push_back({positive, negative, seconds});
     }

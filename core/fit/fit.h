@@ -88,6 +88,13 @@ struct FitParameters {
     // rows' source; "sample N" of nothing by default.
     RowPlace rowPlace;
     std::string source;
+    // The candidate search in place of the exact one, for tables too large
+    // for its N1 x N0 tables (engine/candidate_search.h): each step tries
+    // this many nearest 1-vecs of the 0-vec it cuts off; 0 for the exact search.
+    int candidates = 0;
+    // Editing by neighbours, prototypes and centred thresholds (model.h):
+    // all off builds the exact networks.
+    Generalisation generalisation;
     // An ensemble in place of one network per pair (false and 0: today's
     // build).  bothDirections also builds each pair the other way round;
     // bags > 0 builds that many networks per direction, each on a random
@@ -103,8 +110,9 @@ struct FitParameters {
 
 // The parameters' problem in words, or an empty text: strips strictly
 // between 0 and 1, an error from 1 to 49 hundredths, threads from 0 on,
-// tolerances from 0 to below 1, bags from 0 to 1000 of a share above 0 and
-// at most 1.
+// tolerances from 0 to below 1, candidates from 0 to kMostCandidates, edit
+// neighbours from 0 to 99, a prototype factor from 0 to 100, bags from 0 to
+// 1000 of a share above 0 and at most 1.
 [[nodiscard]] std::string fitParametersProblem(const FitParameters& parameters);
 
 struct FitInput {
@@ -137,6 +145,8 @@ struct FitOutcome {
     // The vectors with more than one label that the conflict rule dropped
     // or gave to one label (rows: indices into the fit's rows).
     std::vector<ConflictGroup> conflicts;
+    // The rows that editing by neighbours left out (indices into the fit's rows).
+    std::vector<std::size_t> editedOut;
 };
 
 [[nodiscard]] FitOutcome fit(const FitInput& input, const FitParameters& parameters);

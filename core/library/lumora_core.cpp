@@ -146,6 +146,8 @@ lumora::FitParameters fitParametersOf(const lumora_fit_parameters& c) {
     p.probability = c.probability != 0;
     p.zerosInside = c.zeros_inside;
     p.onesUncovered = c.ones_uncovered;
+    p.candidates = c.candidates;
+    p.generalisation = {c.edit_neighbours, c.prototypes, c.centre_thresholds != 0};
     p.bothDirections = c.directions == 2;
     p.bags = c.bags;
     p.bagRows = c.bag_rows;
@@ -171,6 +173,8 @@ std::string cParametersProblem(const lumora_fit_parameters& c) {
     if (c.on_conflict < LUMORA_CONFLICT_ERROR || c.on_conflict > LUMORA_CONFLICT_MAJORITY)
         return "on_conflict takes error, drop or majority, not " + std::to_string(c.on_conflict);
     if (c.probability != 0 && c.probability != 1) return "probability takes 0 or 1, not " + std::to_string(c.probability);
+    if (c.centre_thresholds != 0 && c.centre_thresholds != 1)
+        return "centre_thresholds takes 0 or 1, not " + std::to_string(c.centre_thresholds);
     if (c.directions != 1 && c.directions != 2) return "directions takes 1 or 2, not " + std::to_string(c.directions);
     if (c.positive < -1 || c.positive > 1) return "positive takes class 0 or 1, or -1, not " + std::to_string(c.positive);
     return lumora::fitParametersProblem(fitParametersOf(c));
@@ -223,6 +227,10 @@ LUMORA_CORE_API void lumora_fit_defaults(lumora_fit_parameters* parameters) {
     parameters->probability = defaults.probability ? 1 : 0;
     parameters->zeros_inside = defaults.zerosInside;
     parameters->ones_uncovered = defaults.onesUncovered;
+    parameters->candidates = defaults.candidates;
+    parameters->edit_neighbours = defaults.generalisation.editNeighbours;
+    parameters->prototypes = defaults.generalisation.prototypes;
+    parameters->centre_thresholds = defaults.generalisation.centreThresholds ? 1 : 0;
     parameters->directions = defaults.bothDirections ? 2 : 1;
     parameters->bags = defaults.bags;
     parameters->bag_rows = defaults.bagRows;
@@ -315,6 +323,18 @@ LUMORA_CORE_API int lumora_model_network_reversed(const lumora_model* model, int
 LUMORA_CORE_API void lumora_model_tolerance(const lumora_model* model, double* zeros_inside, double* ones_uncovered) {
     if (zeros_inside != nullptr) *zeros_inside = model == nullptr ? 0 : model->model.zerosInside;
     if (ones_uncovered != nullptr) *ones_uncovered = model == nullptr ? 0 : model->model.onesUncovered;
+}
+
+LUMORA_CORE_API int lumora_model_candidates(const lumora_model* model) {
+    return model == nullptr ? 0 : model->model.candidates;
+}
+
+LUMORA_CORE_API void lumora_model_generalisation(const lumora_model* model, int* edit_neighbours, double* prototypes,
+                                                 int* centre_thresholds) {
+    const lumora::Generalisation g = model == nullptr ? lumora::Generalisation{} : model->model.generalisation;
+    if (edit_neighbours != nullptr) *edit_neighbours = g.editNeighbours;
+    if (prototypes != nullptr) *prototypes = g.prototypes;
+    if (centre_thresholds != nullptr) *centre_thresholds = g.centreThresholds ? 1 : 0;
 }
 
 LUMORA_CORE_API int lumora_model_probability(const lumora_model* model) {

@@ -110,6 +110,18 @@ typedef struct lumora_fit_parameters {
      * 1-vecs, the covering with up to ones_uncovered of the 1-vecs left out. */
     double zeros_inside;
     double ones_uncovered;
+    /* 0: the exact search; from 1 on, the candidate search for tables too
+     * large for the exact one, each step trying this many nearest 1-vecs of
+     * the 0-vec it cuts off (lumora-cli build --candidates). */
+    int candidates;
+    /* Generalisation, all 0 for the exact build: rows outvoted by their
+     * edit_neighbours nearest neighbours left out (0 to 99); each class
+     * replaced by ceil(prototypes sqrt(rows)) k-means centroids (0 to 100);
+     * centre_thresholds 1: each first-layer threshold moved to the middle of
+     * the gap between the built vectors on its two sides. */
+    int edit_neighbours;
+    double prototypes;
+    int centre_thresholds;
     /* An ensemble in place of one network per pair (1 and 0: one network):
      * directions 2 also builds each pair the other way round; bags > 0
      * builds that many networks per direction (at most 1000), each on a
@@ -208,9 +220,15 @@ LUMORA_CORE_API const char *lumora_model_feature_name(const lumora_model *model,
 LUMORA_CORE_API const char *lumora_model_program(const lumora_model *model);
 /* The tolerance the model was built with (0 and 0: exact). */
 LUMORA_CORE_API void lumora_model_tolerance(const lumora_model *model, double *zeros_inside, double *ones_uncovered);
+/* The generalisation the model was built with (all 0: none). */
+LUMORA_CORE_API void lumora_model_generalisation(const lumora_model *model, int *edit_neighbours, double *prototypes,
+                                                 int *centre_thresholds);
 /* 1 when every network of the model (every pair of an ensemble) carries
  * calibrated probabilities (a fit with `probability`), else 0. */
 LUMORA_CORE_API int lumora_model_probability(const lumora_model *model);
+
+/* The candidate search's count the model was built with (0: the exact search). */
+LUMORA_CORE_API int lumora_model_candidates(const lumora_model *model);
 
 /* The model's ensemble: directions 1 or 2, bags, the share of rows a bag
  * took and the seed; 1, 0, 1 and 0 for a model of one network per pair.

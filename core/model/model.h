@@ -32,6 +32,23 @@ ClassLabel labelFromText(std::string_view text);
 
 enum class MultiClass { Binary, OneVsOne, OneVsRest };
 
+inline constexpr int kMostEditNeighbours = 99;
+inline constexpr double kMostPrototypeFactor = 100;
+
+// What a build does beyond the exact networks so that they carry over to
+// new rows (fit.h); all off for the exact build.
+struct Generalisation {
+    // Rows outvoted by their k nearest neighbours are left out first; 0: none.
+    int editNeighbours = 0;
+    // Each class is stood for by ceil(prototypes sqrt(rows)) k-means
+    // centroids, and the network built exactly on those; 0: on the rows.
+    double prototypes = 0;
+    // Each first-layer threshold moved to the middle of the gap between the
+    // built vectors on its two sides.
+    bool centreThresholds = false;
+    bool none() const { return editNeighbours == 0 && prototypes == 0 && !centreThresholds; }
+};
+
 // One built network and the classes it separates (indices into the
 // model's classes; `negative` empty for the rest of a one-vs-rest network).
 struct ModelNetwork {
@@ -70,6 +87,9 @@ struct ModelEnsemble {
     bool operator==(const ModelEnsemble&) const = default;
 };
 
+// The most partners a step of the candidate search may try.
+inline constexpr int kMostCandidates = 32767;
+
 struct Model {
     std::string program;
     int featureCount = 0;
@@ -83,7 +103,10 @@ struct Model {
     // The build's tolerance (fit.h); 0 and 0 for the exact build.
     double zerosInside = 0;
     double onesUncovered = 0;
+    Generalisation generalisation;
     std::vector<ModelNetwork> networks;
+    // The candidate search's partners a step (fit.h); 0 for the exact search.
+    int candidates = 0;
     // Present when the networks are an ensemble: they are then grouped by
     // pair, and decided by ensembleDecision.
     std::optional<ModelEnsemble> ensemble;

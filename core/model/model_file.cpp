@@ -129,6 +129,11 @@ Json modelJson(const Model& model) {
     // Only for a tolerant build, so that an exact build's file reads as before.
     if (model.zerosInside > 0) build["zeros_inside"] = model.zerosInside;
     if (model.onesUncovered > 0) build["ones_uncovered"] = model.onesUncovered;
+    if (model.candidates > 0) build["candidates"] = model.candidates;
+    const Generalisation& g = model.generalisation;
+    if (g.editNeighbours > 0) build["edit_neighbours"] = g.editNeighbours;
+    if (g.prototypes > 0) build["prototypes"] = g.prototypes;
+    if (g.centreThresholds) build["centre_thresholds"] = true;
     Json json{{"format", kModelFormat},
               {"format_version", model.ensemble ? kEnsembleFormatVersion : kModelFormatVersion},
               {"program", model.program},
@@ -179,12 +184,41 @@ double numberOf(const Json& value, const char* what) {
 }
 
 // A tolerance of the build: absent (files of exact builds) is 0.
+// The candidate search's partners: a whole number from 1 on, absent for the exact search.
+int candidatesOf(const Json& build) {
+    const auto at = build.find("candidates");
+    if (at == build.end() || at->is_null()) return 0;
+    if (!at->is_number_integer() || at->get<std::int64_t>() < 1 || at->get<std::int64_t>() > kMostCandidates)
+        refuse("its \"candidates\" is not a whole number from 1 to " + std::to_string(kMostCandidates));
+    return at->get<int>();
+}
+
 double shareOf(const Json& build, const char* key) {
     const auto at = build.find(key);
     if (at == build.end() || at->is_null()) return 0;
     const double share = numberOf(*at, key);
     if (!(share >= 0 && share < 1)) refuse(std::string("its \"") + key + "\" is not a share from 0 to below 1");
     return share;
+}
+
+// The build's generalisation settings, each absent for the exact build.
+Generalisation generalisationOf(const Json& build) {
+    Generalisation g;
+    if (const auto at = build.find("edit_neighbours"); at != build.end() && !at->is_null()) {
+        if (!at->is_number_integer() || *at < 0 || *at > kMostEditNeighbours)
+            refuse("its \"edit_neighbours\" is not a count from 0 to " + std::to_string(kMostEditNeighbours));
+        g.editNeighbours = at->get<int>();
+    }
+    if (const auto at = build.find("prototypes"); at != build.end() && !at->is_null()) {
+        g.prototypes = numberOf(*at, "prototypes");
+        if (!(g.prototypes >= 0 && g.prototypes <= kMostPrototypeFactor))
+            refuse("its \"prototypes\" is not a factor from 0 to " + std::to_string(static_cast<int>(kMostPrototypeFactor)));
+    }
+    if (const auto at = build.find("centre_thresholds"); at != build.end() && !at->is_null()) {
+        if (!at->is_boolean()) refuse("its \"centre_thresholds\" is not true or false");
+        g.centreThresholds = at->get<bool>();
+    }
+    return g;
 }
 
 float floatOf(const Json& value, const char* what) {
@@ -382,6 +416,8 @@ Model modelOf(const Json& json) {
     if (const Json& error = member(build, "error"); !error.is_null()) model.error = numberOf(error, "the error");
     model.zerosInside = shareOf(build, "zeros_inside");
     model.onesUncovered = shareOf(build, "ones_uncovered");
+    model.candidates = candidatesOf(build);
+    model.generalisation = generalisationOf(build);
     if (ensemble) model.ensemble = ensembleOf(member(json, "ensemble"));
     const Json& networks = member(json, "networks");
     if (!networks.is_array()) refuse("\"networks\" is not a list");

@@ -43,6 +43,9 @@ class FitParameters(ctypes.Structure):
                 ("progress", _PROGRESS_FN), ("progress_data", ctypes.c_void_p), ("program", ctypes.c_char_p),
                 ("on_conflict", ctypes.c_int), ("probability", ctypes.c_int),
                 ("zeros_inside", ctypes.c_double), ("ones_uncovered", ctypes.c_double),
+                ("candidates", ctypes.c_int),
+                ("edit_neighbours", ctypes.c_int), ("prototypes", ctypes.c_double),
+                ("centre_thresholds", ctypes.c_int),
                 ("directions", ctypes.c_int), ("bags", ctypes.c_int), ("bag_rows", ctypes.c_double),
                 ("seed", ctypes.c_uint32)]
 
@@ -152,6 +155,9 @@ def _bind(lib):
     lib.lumora_model_layer.argtypes = [model_p, ctypes.c_int, ctypes.c_int, P(ctypes.c_float)]
     lib.lumora_model_scaling.argtypes = [model_p] + [P(ctypes.c_float)] * 4
     lib.lumora_model_tolerance.argtypes = [model_p, P(ctypes.c_double), P(ctypes.c_double)]
+    lib.lumora_model_candidates.argtypes = [model_p]
+    lib.lumora_model_candidates.restype = ctypes.c_int
+    lib.lumora_model_generalisation.argtypes = [model_p, P(ctypes.c_int), P(ctypes.c_double), P(ctypes.c_int)]
     lib.lumora_model_ensemble.argtypes = [model_p, P(ctypes.c_int), P(ctypes.c_int), P(ctypes.c_double),
                                           P(ctypes.c_uint32)]
     lib.lumora_model_network_reversed.argtypes = [model_p, ctypes.c_int]
@@ -265,6 +271,17 @@ class Model:
         zeros, ones = ctypes.c_double(), ctypes.c_double()
         self._lib.lumora_model_tolerance(self._handle, ctypes.byref(zeros), ctypes.byref(ones))
         return zeros.value, ones.value
+
+    def candidates(self):
+        """The candidate search's count of the build (0: the exact search)."""
+        return self._lib.lumora_model_candidates(self._handle)
+
+    def generalisation(self):
+        """(edit_neighbours, prototypes, centre_thresholds) of the build."""
+        edit, factor, centre = ctypes.c_int(), ctypes.c_double(), ctypes.c_int()
+        self._lib.lumora_model_generalisation(self._handle, ctypes.byref(edit), ctypes.byref(factor),
+                                              ctypes.byref(centre))
+        return edit.value, factor.value, bool(centre.value)
 
     def ensemble(self):
         """(directions 1 or 2, bags, bag_rows, seed) of the build; (1, 0, 1.0, 0) for one network per pair."""

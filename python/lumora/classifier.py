@@ -156,6 +156,26 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         `zeros_inside` times its 1-vecs, and the covering with up to
         `ones_uncovered` of the 1-vecs left out, so that a few wrong labels
         cost no neurons of their own.  Kept in the model file.
+    candidates : int, default 0
+        0 builds with the exact search.  From 1 on, the candidate search,
+        for tables too large for the exact one (its memory grows with the
+        product of the class sizes; the candidate search's with their sum):
+        each region grows a cell around one 1-vec, and each step cuts off
+        the 0-vec nearest to it, trying that 0-vec's `candidates` nearest
+        1-vecs of the cell as the other end of the new hyperplane.  Every
+        training vector is still separated.  Kept in the model file.
+    edit_neighbours : int, default 0
+        Before the builds, leave out every sample that its
+        `edit_neighbours` nearest other samples outvote (0: none).
+    prototypes : float, default 0
+        Build each network exactly on ceil(prototypes * sqrt(n)) k-means
+        centroids of each class's n samples in place of the samples
+        themselves (0: on the samples): far fewer neurons on large noisy
+        tables.
+    centre_thresholds : bool, default False
+        Move each first-layer threshold to the middle of the gap between the
+        built vectors on its two sides; the training outputs stay the same.
+        All three are kept in the model file.
     directions : "one" or "both", default "one"
         "both" also builds each pair of classes the other way round (the
         other class's samples as the 1-vecs), and a row goes to the class
@@ -218,6 +238,8 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
                  error: Optional[float] = None, n_jobs: Optional[int] = None, scale: Optional[str] = SCALE_DEFAULT,
                  multi_class: str = "ovo", verbose: int = 0, on_conflict: str = "error",
                  probability: bool = False, zeros_inside: float = 0.0, ones_uncovered: float = 0.0,
+                 candidates: int = 0, edit_neighbours: int = 0, prototypes: float = 0.0,
+                 centre_thresholds: bool = False,
                  directions: str = "one", bags: int = 0, bag_rows: float = 0.5, random_state: int = 0) -> None:
         self.strip1 = strip1
         self.strip0 = strip0
@@ -231,6 +253,10 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         self.probability = probability
         self.zeros_inside = zeros_inside
         self.ones_uncovered = ones_uncovered
+        self.candidates = candidates
+        self.edit_neighbours = edit_neighbours
+        self.prototypes = prototypes
+        self.centre_thresholds = centre_thresholds
         self.directions = directions
         self.bags = bags
         self.bag_rows = bag_rows
@@ -323,6 +349,12 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         p.probability = int(bool(self.probability))
         p.zeros_inside = float(self.zeros_inside)
         p.ones_uncovered = float(self.ones_uncovered)
+        p.candidates = _candidates_of(self.candidates)
+        if not isinstance(self.edit_neighbours, numbers.Integral) or isinstance(self.edit_neighbours, bool):
+            raise ValueError(f"edit_neighbours must be a whole number, not {self.edit_neighbours!r}")
+        p.edit_neighbours = int(self.edit_neighbours) if abs(int(self.edit_neighbours)) < 2**31 else -1
+        p.prototypes = float(self.prototypes)
+        p.centre_thresholds = int(bool(self.centre_thresholds))
         if self.directions not in _DIRECTIONS:
             raise ValueError(f'directions must be "one" or "both", not {self.directions!r}')
         p.directions = 2 if self.directions == "both" else 1
@@ -537,6 +569,15 @@ def _label_text(label):
     raise ValueError(f"the label {label!r} cannot be used: a model holds text or number labels")
 
 
+def _candidates_of(value):
+    """`candidates` as the core takes it: a whole number (the core checks its range)."""
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, np.integer)):
+        raise ValueError(f"candidates must be a whole number, 0 for the exact search, not {value!r}")
+    if not -2**31 <= value < 2**31:  # past the C int; the core's check names every other count
+        raise ValueError(f"candidates takes 0 (the exact search) or a count from 1 on, not {value}")
+    return int(value)
+
+
 def model_of(core_model):
     """A fitted LumoraClassifier over a core model (a model file's)."""
     info = core_model.info()
@@ -545,9 +586,13 @@ def model_of(core_model):
     kind = {_core.BINARY: "binary", _core.ONE_VS_ONE: "ovo", _core.ONE_VS_REST: "ovr"}[info.multi_class]
     first_positive = core_model.network(0)[0].positive
     zeros_inside, ones_uncovered = core_model.tolerance()
+    edit_neighbours, prototypes, centre_thresholds = core_model.generalisation()
     directions, bags, bag_rows, seed = core_model.ensemble()
     model = LumoraClassifier(strip1=info.strip1, strip0=info.strip0, error=info.error if info.has_error else None,
                              zeros_inside=zeros_inside, ones_uncovered=ones_uncovered,
+                             candidates=core_model.candidates(),
+                             edit_neighbours=edit_neighbours, prototypes=prototypes,
+                             centre_thresholds=centre_thresholds,
                              directions="both" if directions == 2 else "one", bags=bags,
                              bag_rows=bag_rows if bags else 0.5, random_state=seed,
                              scale="minmax" if info.has_scaling else None,

@@ -67,18 +67,24 @@ def test_calibrated_probabilities_are_fitted_alike_and_applied_alike(cli, tmp_pa
     assert np.abs(model.predict_proba(X) - np.array(shown["probabilities"])).max() <= 1e-4
 
 
-def test_a_tolerant_build_gives_the_same_model_in_lumora_cli_and_python(cli, tmp_path):
-    """--zeros-inside/--ones-uncovered and zeros_inside=/ones_uncovered=: the same networks, kept in the file."""
+def noisy_table(folder):
+    """300 rows of 4 columns, two classes split by a plane, 15 labels flipped."""
     rng = np.random.default_rng(7)
     X = rng.normal(size=(300, 4)).round(3)
     y = np.where(X[:, 0] + X[:, 1] > 0, "b", "a")
     flipped = rng.choice(len(y), 15, replace=False)
     y[flipped] = np.where(y[flipped] == "a", "b", "a")
-    path = tmp_path / "noisy.csv"
+    path = folder / "noisy.csv"
     with open(path, "w", newline="") as out:
         writer = csv.writer(out)
         writer.writerow(["f0", "f1", "f2", "f3", "label"])
         writer.writerows([*map(repr, row), label] for row, label in zip(X.tolist(), y))
+    return X, y, path
+
+
+def test_a_tolerant_build_gives_the_same_model_in_lumora_cli_and_python(cli, tmp_path):
+    """--zeros-inside/--ones-uncovered and zeros_inside=/ones_uncovered=: the same networks, kept in the file."""
+    X, y, path = noisy_table(tmp_path)
     run_cli(cli, "build", path, "--positive", "b", "--scale", "0:1", "--zeros-inside", "0.1",
             "--ones-uncovered", "0.05", "--model", tmp_path / "cli.json", "-q")
     run_cli(cli, "build", path, "--positive", "b", "--scale", "0:1", "--model", tmp_path / "exact.json", "-q")
@@ -95,6 +101,56 @@ def test_a_tolerant_build_gives_the_same_model_in_lumora_cli_and_python(cli, tmp
     assert (loaded.zeros_inside, loaded.ones_uncovered) == (0.1, 0.05)
     # The hvs and sgm files hold exact builds only.
     refused = subprocess.run([str(cli), "build", str(path), "--positive", "b", "--zeros-inside", "0.1", "-o",
+                              str(tmp_path / "n.hvs")], capture_output=True, text=True)
+    assert refused.returncode == 2 and "kept in the model file only" in refused.stderr
+
+
+def test_a_candidate_build_gives_the_same_model_in_lumora_cli_and_python(cli, tmp_path):
+    """--candidates and candidates=: the same networks, every training row separated, kept in the file."""
+    rng = np.random.default_rng(11)
+    X = rng.normal(size=(400, 3)).round(3)
+    y = np.where(X[:, 0] + rng.normal(scale=0.5, size=400) > 0, "b", "a")
+    path = tmp_path / "overlapping.csv"
+    with open(path, "w", newline="") as out:
+        writer = csv.writer(out)
+        writer.writerow(["f0", "f1", "f2", "label"])
+        writer.writerows([*map(repr, row), label] for row, label in zip(X.tolist(), y))
+    run_cli(cli, "build", path, "--positive", "b", "--candidates", "2", "--model", tmp_path / "cli.json", "-q")
+    model = lumora.LumoraClassifier(positive="b", candidates=2).fit(X, y)
+    model.save(tmp_path / "py.json")
+    from_cli, from_python = (json.loads((tmp_path / name).read_text()) for name in ("cli.json", "py.json"))
+    assert from_cli["build"]["candidates"] == 2 and from_cli["build"] == from_python["build"]
+    assert from_cli["networks"] == from_python["networks"]
+    assert model.score(X, y) == 1.0
+    loaded = lumora.load_model(tmp_path / "cli.json")
+    assert loaded.candidates == 2 and list(loaded.predict(X)) == list(model.predict(X))
+    model.set_params(candidates=0).fit(X, y).save(tmp_path / "exact.json")
+    assert "candidates" not in json.loads((tmp_path / "exact.json").read_text())["build"]
+    # The hvs and sgm files hold exact builds only; a count is a whole number from 0 on.
+    for options in (["--candidates", "2", "-o", str(tmp_path / "n.hvs")], ["--candidates", "two", "--model", str(tmp_path / "m.json")]):
+        refused = subprocess.run([str(cli), "build", str(path), "--positive", "b", *options], capture_output=True, text=True)
+        assert refused.returncode == 2, options
+    for bad in (-1, 1.5, True):
+        with pytest.raises(ValueError, match="candidates"):
+            lumora.LumoraClassifier(candidates=bad).fit(X, y)
+def test_prototypes_and_centred_thresholds_give_the_same_model_in_lumora_cli_and_python(cli, tmp_path):
+    """--edit-neighbours/--prototypes/--centre-thresholds and their keywords: the same networks, kept in the file."""
+    X, y, path = noisy_table(tmp_path)
+    run_cli(cli, "build", path, "--positive", "b", "--scale", "0:1", "--edit-neighbours", "5", "--prototypes", "2",
+            "--centre-thresholds", "--model", tmp_path / "cli.json", "-q")
+    model = lumora.LumoraClassifier(positive="b", edit_neighbours=5, prototypes=2.0, centre_thresholds=True).fit(X, y)
+    model.save(tmp_path / "py.json")
+    from_cli, from_python = (json.loads((tmp_path / name).read_text()) for name in ("cli.json", "py.json"))
+    assert from_cli["build"] == from_python["build"]
+    assert (from_cli["build"]["edit_neighbours"], from_cli["build"]["prototypes"],
+            from_cli["build"]["centre_thresholds"]) == (5, 2.0, True)
+    assert from_cli["networks"] == from_python["networks"]
+    # Built on ceil(2 sqrt(n)) centroids of each class (n <= 150: at most 25), not on the 300 rows.
+    assert from_cli["networks"][0]["ones"] + from_cli["networks"][0]["zeros"] <= 2 * 25
+    loaded = lumora.load_model(tmp_path / "cli.json")
+    assert (loaded.edit_neighbours, loaded.prototypes, loaded.centre_thresholds) == (5, 2.0, True)
+    assert (loaded.predict(X) == model.predict(X)).all()
+    refused = subprocess.run([str(cli), "build", str(path), "--positive", "b", "--centre-thresholds", "-o",
                               str(tmp_path / "n.hvs")], capture_output=True, text=True)
     assert refused.returncode == 2 and "kept in the model file only" in refused.stderr
 

@@ -78,6 +78,15 @@ TEST(ModelFile, NumbersAreShortAndLabelsKeepTheirKind) {
     EXPECT_NE(text.find("[0.33333334, 1e-08, -123456.79]"), std::string::npos) << text;
     EXPECT_EQ(json["features"]["names"][1], "höhe");
     EXPECT_EQ(json["build"]["error"], 0.05);
+    // The exact search's file holds no candidates; a candidate build's does, and reads back.
+    EXPECT_FALSE(json["build"].contains("candidates"));
+    Model candidates = awkwardModel();
+    candidates.candidates = 3;
+    const Json withCandidates = Json::parse(modelFileText(candidates));
+    EXPECT_EQ(withCandidates["build"]["candidates"], 3);
+    const auto read = parseModelText(withCandidates.dump());
+    ASSERT_TRUE(read.model) << read.problem;
+    EXPECT_EQ(read.model->candidates, 3);
 }
 
 // The example of docs/model-file.md is what the Python package writes too.
@@ -142,8 +151,29 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"WeightBeyondFloat", "/networks/0/layers/2/0/0", "1e300", "beyond single precision"},
         RefusedCase{"MissingLayers", "/networks/0/layers", "-", "\"layers\" is missing"},
         RefusedCase{"TextForANumber", "/networks/0/g1", R"("57")", "is not a number"},
-        RefusedCase{"SameClassTwice", "/classes", R"([0, 0])", "named twice"}),
+        RefusedCase{"SameClassTwice", "/classes", R"([0, 0])", "named twice"},
+        RefusedCase{"NoCandidates", "/build/candidates", "0", "\"candidates\" is not a whole number from 1"},
+        RefusedCase{"CandidatesOfAFraction", "/build/candidates", "1.5", "\"candidates\" is not a whole number"},
+        RefusedCase{"EditNeighboursNotWhole", "/build/edit_neighbours", "2.5", "\"edit_neighbours\" is not a count"},
+        RefusedCase{"EditNeighboursNegative", "/build/edit_neighbours", "-1", "\"edit_neighbours\" is not a count"},
+        RefusedCase{"PrototypesNegative", "/build/prototypes", "-1", "\"prototypes\" is not a factor"},
+        RefusedCase{"CentreThresholdsNotABoolean", "/build/centre_thresholds", "1", "not true or false"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ModelFile, TheGeneralisationIsWrittenOnlyWhenUsed) {
+    Model m = awkwardModel();
+    EXPECT_FALSE(Json::parse(modelFileText(m))["build"].contains("prototypes"));
+    m.generalisation = {5, 2.5, true};
+    const Json build = Json::parse(modelFileText(m))["build"];
+    EXPECT_EQ(build["edit_neighbours"], 5);
+    EXPECT_EQ(build["prototypes"], 2.5);
+    EXPECT_EQ(build["centre_thresholds"], true);
+    const auto read = parseModelText(modelFileText(m));
+    ASSERT_TRUE(read.model) << read.problem;
+    EXPECT_EQ(read.model->generalisation.editNeighbours, 5);
+    EXPECT_EQ(read.model->generalisation.prototypes, 2.5);
+    EXPECT_TRUE(read.model->generalisation.centreThresholds);
+}
 
 TEST(ModelFile, UnknownMembersAreIgnoredAndBrokenJsonRefused) {
     Json json = Json::parse(modelFileText(awkwardModel()));

@@ -240,8 +240,9 @@ NetworkWeights weightsOf(const engine::RedConstruida& red, std::size_t n) {
 // vectors (the k-th vector of each kind in fold k mod 5), each fold's
 // network built on the rest; none when a kind has fewer than two vectors or
 // a fold's build fails (the network then keeps its SNN probabilities).
+// The folds use the network's own search (`candidates`), whatever their size.
 std::optional<PlattScaling> calibrationOf(const PairRows& pair, int positiveClass, int dimension,
-                                          const FitParameters& p) {
+                                          const FitParameters& p, int candidates) {
     constexpr std::size_t kFolds = 5;
     const auto n = static_cast<std::size_t>(dimension);
     const std::size_t count[2] = {pair.zeros.size() / n, pair.ones.size() / n};
@@ -268,7 +269,7 @@ std::optional<PlattScaling> calibrationOf(const PairRows& pair, int positiveClas
         const engine::PeticionDeRed request{dimension, static_cast<int>(built.ones.size() / n),
                                             static_cast<int>(built.zeros.size() / n), static_cast<float>(p.strip1),
                                             static_cast<float>(p.strip0), built.ones.data(), built.zeros.data(), p.threads,
-                                            toleranceOf(p), p.candidates};
+                                            toleranceOf(p), candidates};
         const engine::RedConstruida red = engine::calcular_red_en_proceso(request, engine::ProgressLines({}, {}));
         if (red.resultado != LUMORA_OK) return std::nullopt;
         const NetworkWeights network = finished(weightsOf(red, n), built, p.generalisation);
@@ -292,8 +293,9 @@ std::string fitParametersProblem(const FitParameters& p) {
     if (p.threads < 0) return "threads takes 0 (every processor) or a count from 1 on, not " + std::to_string(p.threads);
     for (const auto& [name, share] : {std::pair{"zeros_inside", p.zerosInside}, std::pair{"ones_uncovered", p.onesUncovered}})
         if (!(share >= 0 && share < 1)) return std::string(name) + " takes a share from 0 to below 1, not " + numberText(share);
-    if (p.candidates < 0 || p.candidates > kMostCandidates)
-        return "candidates takes 0 (the exact search) or a count from 1 to " + std::to_string(kMostCandidates) + ", not " +
+    if ((p.candidates < 0 && p.candidates != kAutomaticCandidates) || p.candidates > kMostCandidates)
+        return "candidates takes automatic (-1), 0 (the exact search) or a count from 1 to " +
+               std::to_string(kMostCandidates) + ", not " +
                std::to_string(p.candidates);
     const Generalisation& g = p.generalisation;
     if (g.editNeighbours < 0 || g.editNeighbours > kMostEditNeighbours)
@@ -391,7 +393,8 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
     if (p.errorUnits) model.error = *p.errorUnits / 100.0;
     model.zerosInside = p.zerosInside;
     model.onesUncovered = p.onesUncovered;
-    model.candidates = p.candidates;
+    // Automatic is kept only when the size chose the candidate search for a network.
+    model.candidates = p.candidates == kAutomaticCandidates ? 0 : p.candidates;
     model.generalisation = p.generalisation;
 
     for (std::size_t k = 0; k < plan.size(); ++k) {
@@ -412,10 +415,12 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
         engine::OyenteDeAvance oyente;
         if (p.progress)
             oyente = [&, k](const engine::Avance& a) { p.progress(static_cast<int>(k), static_cast<int>(plan.size()), eventOf(a)); };
+        const int candidates = usedCandidates(p.candidates, static_cast<long long>(ones), static_cast<long long>(zeros));
+        if (p.candidates == kAutomaticCandidates && candidates > 0) model.candidates = kAutomaticCandidates;
         const engine::PeticionDeRed request{input.dimension, static_cast<int>(ones), static_cast<int>(zeros),
                                             static_cast<float>(p.strip1), static_cast<float>(p.strip0),
                                             pair.ones.data(), pair.zeros.data(), p.threads,
-                                            toleranceOf(p), p.candidates};
+                                            toleranceOf(p), candidates};
         const auto started = std::chrono::steady_clock::now();
         const engine::RedConstruida red =
             engine::calcular_red_en_proceso(request, engine::ProgressLines(std::move(oyente), p.engineText));
@@ -443,7 +448,7 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
         network.weights = finished(weightsOf(red, n), pair, p.generalisation);
         if (p.errorUnits)
             SetAdjustError(network.gains, static_cast<std::int16_t>(*p.errorUnits), static_cast<std::int16_t>(red.C));
-        if (p.probability) network.calibration = calibrationOf(rowsOfPair, positive, input.dimension, p);
+        if (p.probability) network.calibration = calibrationOf(rowsOfPair, positive, input.dimension, p, candidates);
         model.networks.push_back(std::move(network));
         outcome.networks.push_back({positive, negative, seconds});
     }

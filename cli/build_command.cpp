@@ -238,8 +238,21 @@ ScalingChoice chooseScaling(const BuildOptions& options, ClassRows& rows) {
     return choice;
 }
 
+// The search a network of `ones` and `zeros` vectors is built with: hvs and
+// sgm files always come from the exact search, as the window builds them.
+int candidatesFor(const BuildOptions& options, long long ones, long long zeros) {
+    if (!options.model || options.hvs || options.sgm) return 0;
+    return usedCandidates(options.tolerance.candidates, ones, zeros);
+}
+
+// What fit is asked for: automatic stays automatic on the model file's path.
+int candidatesAsked(const BuildOptions& options) {
+    return !options.model || options.hvs || options.sgm ? 0 : options.tolerance.candidates;
+}
+
 Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::optional<ScalingParameters>& scaling,
-              std::vector<ModelNetwork> networks) {
+              const Model& fitted) {
+    std::vector<ModelNetwork> networks = fitted.networks;
     Model model;
     model.program = std::string(kProgram) + " " + LUMORA_VERSION;
     model.featureCount = rows.dimension;
@@ -252,12 +265,10 @@ Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::opt
     if (options.error) model.error = *options.error / 100.0;
     model.zerosInside = options.tolerance.zerosInside;
     model.onesUncovered = options.tolerance.onesUncovered;
-    model.candidates = options.tolerance.candidates;
+    model.candidates = fitted.candidates;  // automatic is kept only where the size chose the candidate search
     model.generalisation = options.tolerance.generalisation;
     model.networks = std::move(networks);
-    if (!options.ensemble.none())
-        model.ensemble = ModelEnsemble{options.ensemble.bothDirections, options.ensemble.bags,
-                                       options.ensemble.bags > 0 ? options.ensemble.bagRows : 1.0, options.seed, {}};
+    model.ensemble = fitted.ensemble;
     return model;
 }
 
@@ -389,7 +400,7 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
                                         " 0-vecs; the engine takes at most 32767 of each kind.");
         const Selection used{static_cast<std::int16_t>(ones), static_cast<std::int16_t>(zeros)};
         // The candidate search keeps none of the exact search's N1 x N0 tables.
-        if (options.tolerance.candidates > 0) continue;
+        if (candidatesFor(options, static_cast<long long>(ones), static_cast<long long>(zeros)) > 0) continue;
         if (const auto problem = memoryShortage(used, run.context); !problem.empty()) return failure(run.err, problem);
     }
     run.out.flush();
@@ -406,7 +417,7 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     parameters.probability = options.probability;
     parameters.zerosInside = options.tolerance.zerosInside;
     parameters.onesUncovered = options.tolerance.onesUncovered;
-    parameters.candidates = options.tolerance.candidates;
+    parameters.candidates = candidatesAsked(options);
     parameters.generalisation = options.tolerance.generalisation;
     parameters.bothDirections = options.ensemble.bothDirections;
     parameters.bags = options.ensemble.bags;
@@ -441,9 +452,7 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     for (std::size_t k = 0; k < networks.size(); ++k)
         builds.push_back({networks[k].positive, networks[k].negative, networks[k], fitted.networks[k].seconds});
     if (options.model) {
-        Model model = modelOf(options, rows, scaling, networks);
-        model.ensemble = fitted.model->ensemble;
-        const auto saved = saveModel(*options.model, model, run.out);
+        const auto saved = saveModel(*options.model, modelOf(options, rows, scaling, *fitted.model), run.out);
         if (!saved) return failure(run.err, saveFailure(*options.model, saved));
     }
     const bool toStandardOutput = options.model && isStandardStream(*options.model);
@@ -602,7 +611,7 @@ SelectionBuild buildSelection(const BuildOptions& options, const CommandRun& run
     parameters.probability = options.probability;
     parameters.zerosInside = options.tolerance.zerosInside;
     parameters.onesUncovered = options.tolerance.onesUncovered;
-    parameters.candidates = options.tolerance.candidates;
+    parameters.candidates = candidatesAsked(options);
     parameters.generalisation = options.tolerance.generalisation;
     parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
     const RowPlace place = rowPlace(rows.lines);
@@ -641,7 +650,8 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
     const auto choice = chooseSelection(set, options);
     if (!choice.error.empty()) return run.usageError(choice.error);
     if (problem = dimensionTooLarge(set); !problem.empty()) return failure(run.err, problem);
-    if (problem = memoryShortage(choice.selection, run.context); !problem.empty()) return failure(run.err, problem);
+    if (candidatesFor(options, choice.selection.ones, choice.selection.zeros) == 0)
+        if (problem = memoryShortage(choice.selection, run.context); !problem.empty()) return failure(run.err, problem);
     BuildReport report;
     report.selection = choice.selection;
     report.vectorsUsed = vectorsUsedText(options, choice.selection, set);
@@ -659,7 +669,7 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
 
     if (problem = saveNetworkFiles(options, run, set, report); !problem.empty()) return failure(run.err, problem);
     if (options.model) {
-        const auto saved = saveModel(*options.model, modelOf(options, rows, scaling, {network}), run.out);
+        const auto saved = saveModel(*options.model, modelOf(options, rows, scaling, *built.fitted.model), run.out);
         if (!saved) return failure(run.err, saveFailure(*options.model, saved));
     }
     return reportBuild(options, run, report, place);

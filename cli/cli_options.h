@@ -116,9 +116,11 @@ std::string stripText(float width, DecimalSymbol decimal);
 struct BuildTolerance {
     double zerosInside = 0;
     double onesUncovered = 0;
-    // --candidates K: the candidate search (0: the exact search), which
-    // the model file keeps as it keeps the tolerance.
-    int candidates = 0;
+    // --candidates auto|K: the candidate search (0: the exact search; auto,
+    // the default, chooses by each network's size), which the model file
+    // keeps as it keeps the tolerance.  hvs and sgm files are always built
+    // by the exact search.
+    int candidates = kAutomaticCandidates;
     Generalisation generalisation;
     bool exact() const { return zerosInside == 0 && onesUncovered == 0 && generalisation.none(); }
 };

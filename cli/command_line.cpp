@@ -233,12 +233,18 @@ void addTolerance(CLI::App& c, Problems& problems, BuildTolerance& tolerance) {
           tolerance.onesUncovered);
     valued(c, problems, "--candidates",
            "the candidate search for tables too large for the exact one: each step cuts off the 0-vec nearest to "
-           "the cell's seed, trying its K nearest 1-vecs as the hyperplane's other end (default 0, the exact "
-           "search; kept in the model file)",
+           "the cell's seed, trying its K nearest 1-vecs as the hyperplane's other end; 0 is the exact search; "
+           "auto (the default) the exact search up to 4,000,000 pairs of a 1-vec and a 0-vec in a network and "
+           "K = 1 beyond (kept in the model file; hvs and sgm files are always built by the exact search)",
            [&tolerance](const std::string& value) -> std::optional<std::string> {
+               if (value == "auto") {
+                   tolerance.candidates = kAutomaticCandidates;
+                   return std::nullopt;
+               }
                const auto whole = parseWhole(value);
                if (!whole || *whole < 0 || *whole > kMostCandidates)
-                   return badValue("--candidates", value, "a whole number from 0 to " + std::to_string(kMostCandidates));
+                   return badValue("--candidates", value,
+                                   "auto or a whole number from 0 to " + std::to_string(kMostCandidates));
                tolerance.candidates = static_cast<int>(*whole);
                return std::nullopt;
            });
@@ -344,7 +350,7 @@ struct CommandLine {
     static void nameValues(CLI::App& command) {
         static const std::map<std::string, std::string> names = {
             {"--ones", "N"}, {"--model", "MODEL.json"}, {"--scale", "0:1|-1:1|none"}, {"--multi-class", "ovo|ovr"}, {"--scaled-with", "PARAMS"}, {"--zeros", "N"}, {"--strip1", "S"}, {"--strip0", "S"}, {"-o", "FILE"},
-            {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--candidates", "K"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
+            {"--sgm", "NET.sgm"}, {"--error", "E"}, {"--candidates", "K|auto"}, {"--threads", "N"}, {"--cutoff1", "A"}, {"--cutoff0", "A"},
             {"--format", "vpo|csv|libsvm|table"}, {"--label-column", "N|first|last"}, {"--positive", "VALUE"},
             {"--range", "0:1|-1:1"}, {"--save", "PARAMS"}, {"--restore", "PARAMS"}, {"--folds", "K"},
             {"--seed", "S"}, {"--strips", "S1:S0,..."}, {"--jobs", "N"}, {"--network", "N"}, {"--size", "WxH"}, {"--scaling", "PARAMS"}, {"--decimal", ".|,"}};

@@ -150,7 +150,7 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
         const Selection all{static_cast<std::int16_t>(pair.ones.size() / n),
                             static_cast<std::int16_t>(pair.zeros.size() / n)};
         // The candidate search keeps none of the exact search's N1 x N0 tables.
-        if (plan.tolerance.candidates > 0) continue;
+        if (usedCandidates(plan.tolerance.candidates, all.ones, all.zeros) > 0) continue;
         if (auto problem = memoryShortage(all, plan.context); !problem.empty()) {
             result.failure = problem;
             return result;
@@ -355,14 +355,17 @@ std::string engineCountProblem(const ClassRows& rows, const std::vector<int>& fo
 }
 
 // The most builds that fit in memory side by side: each holds its own tables.
-int jobsThatFit(int jobs, const ClassRows& rows, const CliContext& context, std::string& note) {
+int jobsThatFit(int jobs, const ClassRows& rows, int candidates, const CliContext& context, std::string& note) {
     if (jobs <= 1 || !context.availableMemory) return jobs;
     const auto available = context.availableMemory();
     if (!available) return jobs;
     std::vector<std::int64_t> counts(rows.classes.size(), 0);
     for (const int c : rows.classOf) ++counts[static_cast<std::size_t>(c)];
     std::sort(counts.rbegin(), counts.rend());
-    const std::uint64_t one = std::max<std::uint64_t>(1, engineTableBytes(counts[0], counts[1]));
+    // The largest pair as a fold would build it; the candidate search keeps no N1 x N0 tables.
+    const std::uint64_t one = usedCandidates(candidates, counts[0], counts[1]) > 0
+                                  ? 1
+                                  : std::max<std::uint64_t>(1, engineTableBytes(counts[0], counts[1]));
     const int fit = static_cast<int>(std::clamp<std::uint64_t>(*available / one, 1, static_cast<std::uint64_t>(jobs)));
     if (fit < jobs) note = "running " + std::to_string(fit) + " builds side by side, as many as fit in memory";
     return fit;
@@ -485,7 +488,7 @@ int runCv(const CvOptions& options, const CommandRun& run) {
     std::string memoryNote;
     const int wanted = std::min(options.jobs.value_or(usableProcessors()), tasks);
     // The candidate search holds no tables whose size would limit the jobs.
-    const int jobs = options.tolerance.candidates > 0 ? wanted : jobsThatFit(wanted, rows, run.context, memoryNote);
+    const int jobs = jobsThatFit(wanted, rows, options.tolerance.candidates, run.context, memoryNote);
     if (!memoryNote.empty()) run.note(memoryNote);
     // Side by side, each build takes one core unless told otherwise.
     const int threads = options.threads ? *options.threads : jobs > 1 ? 1 : 0;

@@ -248,8 +248,9 @@ NetworkWeights weightsOf(const engine::RedConstruida& red, std::size_t n) {
 // vectors (the k-th vector of each kind in fold k mod 5), each fold's
 // network built on the rest; none when a kind has fewer than two vectors or
 // a fold's build fails (the network then keeps its SNN probabilities).
+// The folds use the network's own search (`candidates`), whatever their size.
 std::optional<PlattScaling> calibrationOf(const PairRows& pair, int positiveClass, int dimension,
-                                          const FitParameters& p) {
+                                          const FitParameters& p, int candidates) {
     constexpr std::size_t kFolds = 5;
     const auto n = static_cast<std::size_t>(dimension);
     const std::size_t count[2] = {pair.zeros.size() / n, pair.ones.size() / n};
@@ -276,7 +277,7 @@ std::optional<PlattScaling> calibrationOf(const PairRows& pair, int positiveClas
         const engine::PeticionDeRed request{dimension, static_cast<int>(built.ones.size() / n),
                                             static_cast<int>(built.zeros.size() / n), static_cast<float>(p.strip1),
                                             static_cast<float>(p.strip0), built.ones.data(), built.zeros.data(), p.threads,
-                                            toleranceOf(p), p.candidates};
+                                            toleranceOf(p), candidates};
         const engine::RedConstruida red = engine::calcular_red_en_proceso(request, engine::ProgressLines({}, {}));
         if (red.resultado != LUMORA_OK) return std::nullopt;
         const NetworkWeights network = finished(weightsOf(red, n), built, p.generalisation);
@@ -446,7 +447,9 @@ void buildMembers(std::vector<MemberBuild>& builds, int dimension, const FitPara
                 text = [&](std::string_view t) { report([&p, t = std::string(t)] { p.engineText(t); }); };
             const engine::PeticionDeRed request{dimension, static_cast<int>(b.ones.size() / n), static_cast<int>(b.zeros.size() / n),
                                                 static_cast<float>(p.strip1), static_cast<float>(p.strip0), b.ones.data(),
-                                                b.zeros.data(), workers > 1 ? 1 : p.threads, toleranceOf(p), p.candidates};
+                                                b.zeros.data(), workers > 1 ? 1 : p.threads, toleranceOf(p),
+                                                usedCandidates(p.candidates, static_cast<long long>(b.ones.size() / n),
+                                                               static_cast<long long>(b.zeros.size() / n))};
             const auto started = std::chrono::steady_clock::now();
             b.red = engine::calcular_red_en_proceso(request, engine::ProgressLines(std::move(oyente), std::move(text)));
             b.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -583,6 +586,10 @@ bool fitEnsemble(const FitInput& input, std::span<const float> values, const std
         network.dmin = b.red.dmin;
         network.gains = gainsAfterBuild(b.red.g1, b.red.g2, b.red.g3);
         network.weights = memberWeights(b, n, p);
+        // Automatic is kept only where a member's size chose the candidate search.
+        if (p.candidates == kAutomaticCandidates &&
+            usedCandidates(p.candidates, network.ones, network.zeros) > 0)
+            model.candidates = kAutomaticCandidates;
         if (p.errorUnits)
             SetAdjustError(network.gains, static_cast<std::int16_t>(*p.errorUnits), static_cast<std::int16_t>(b.red.C));
         model.networks.push_back(std::move(network));
@@ -628,8 +635,9 @@ std::string fitParametersProblem(const FitParameters& p) {
     if (p.threads < 0) return "threads takes 0 (every processor) or a count from 1 on, not " + std::to_string(p.threads);
     for (const auto& [name, share] : {std::pair{"zeros_inside", p.zerosInside}, std::pair{"ones_uncovered", p.onesUncovered}})
         if (!(share >= 0 && share < 1)) return std::string(name) + " takes a share from 0 to below 1, not " + numberText(share);
-    if (p.candidates < 0 || p.candidates > kMostCandidates)
-        return "candidates takes 0 (the exact search) or a count from 1 to " + std::to_string(kMostCandidates) + ", not " +
+    if ((p.candidates < 0 && p.candidates != kAutomaticCandidates) || p.candidates > kMostCandidates)
+        return "candidates takes automatic (-1), 0 (the exact search) or a count from 1 to " +
+               std::to_string(kMostCandidates) + ", not " +
                std::to_string(p.candidates);
     const Generalisation& g = p.generalisation;
     if (g.editNeighbours < 0 || g.editNeighbours > kMostEditNeighbours)
@@ -732,7 +740,8 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
     if (p.errorUnits) model.error = *p.errorUnits / 100.0;
     model.zerosInside = p.zerosInside;
     model.onesUncovered = p.onesUncovered;
-    model.candidates = p.candidates;
+    // Automatic is kept only when the size chose the candidate search for a network.
+    model.candidates = p.candidates == kAutomaticCandidates ? 0 : p.candidates;
     model.generalisation = p.generalisation;
 
     if (p.ensemble()) {
@@ -758,10 +767,12 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
         engine::OyenteDeAvance oyente;
         if (p.progress)
             oyente = [&, k](const engine::Avance& a) { p.progress(static_cast<int>(k), static_cast<int>(plan.size()), eventOf(a)); };
+        const int candidates = usedCandidates(p.candidates, static_cast<long long>(ones), static_cast<long long>(zeros));
+        if (p.candidates == kAutomaticCandidates && candidates > 0) model.candidates = kAutomaticCandidates;
         const engine::PeticionDeRed request{input.dimension, static_cast<int>(ones), static_cast<int>(zeros),
                                             static_cast<float>(p.strip1), static_cast<float>(p.strip0),
                                             pair.ones.data(), pair.zeros.data(), p.threads,
-                                            toleranceOf(p), p.candidates};
+                                            toleranceOf(p), candidates};
         const auto started = std::chrono::steady_clock::now();
         const engine::RedConstruida red =
             engine::calcular_red_en_proceso(request, engine::ProgressLines(std::move(oyente), p.engineText));
@@ -789,7 +800,7 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
         network.weights = finished(weightsOf(red, n), pair, p.generalisation);
         if (p.errorUnits)
             SetAdjustError(network.gains, static_cast<std::int16_t>(*p.errorUnits), static_cast<std::int16_t>(red.C));
-        if (p.probability) network.calibration = calibrationOf(rowsOfPair, positive, input.dimension, p);
+        if (p.probability) network.calibration = calibrationOf(rowsOfPair, positive, input.dimension, p, candidates);
         model.networks.push_back(std::move(network));
         outcome.networks.push_back({positive, negative, seconds});
     }

@@ -90,8 +90,9 @@ struct FitParameters {
     std::string source;
     // The candidate search in place of the exact one, for tables too large
     // for its N1 x N0 tables (engine/candidate_search.h): each step tries
-    // this many nearest 1-vecs of the 0-vec it cuts off; 0 for the exact search.
-    int candidates = 0;
+    // this many nearest 1-vecs of the 0-vec it cuts off; 0 for the exact
+    // search; kAutomaticCandidates chooses by each network's size (model.h).
+    int candidates = kAutomaticCandidates;
     // Editing by neighbours, prototypes and centred thresholds (model.h):
     // all off builds the exact networks.
     Generalisation generalisation;
@@ -110,7 +111,7 @@ struct FitParameters {
 
 // The parameters' problem in words, or an empty text: strips strictly
 // between 0 and 1, an error from 1 to 49 hundredths, threads from 0 on,
-// tolerances from 0 to below 1, candidates from 0 to kMostCandidates, edit
+// tolerances from 0 to below 1, candidates automatic or from 0 to kMostCandidates, edit
 // neighbours from 0 to 99, a prototype factor from 0 to 100, bags from 0 to
 // 1000 of a share above 0 and at most 1.
 [[nodiscard]] std::string fitParametersProblem(const FitParameters& parameters);

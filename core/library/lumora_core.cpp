@@ -224,6 +224,7 @@ LUMORA_CORE_API void lumora_fit_defaults(lumora_fit_parameters* parameters) {
     parameters->threads = defaults.threads;
     parameters->keep_repeats = 0;
     parameters->on_conflict = LUMORA_CONFLICT_ERROR;
+    static_assert(LUMORA_CANDIDATES_AUTO == lumora::kAutomaticCandidates);
     parameters->probability = defaults.probability ? 1 : 0;
     parameters->zeros_inside = defaults.zerosInside;
     parameters->ones_uncovered = defaults.onesUncovered;

@@ -112,7 +112,10 @@ typedef struct lumora_fit_parameters {
     double ones_uncovered;
     /* 0: the exact search; from 1 on, the candidate search for tables too
      * large for the exact one, each step trying this many nearest 1-vecs of
-     * the 0-vec it cuts off (lumora-cli build --candidates). */
+     * the 0-vec it cuts off (lumora-cli build --candidates);
+     * LUMORA_CANDIDATES_AUTO (the default): the exact search up to 4,000,000
+     * pairs of a 1-vec and a 0-vec in a network, the candidate search with
+     * one partner beyond. */
     int candidates;
     /* Generalisation, all 0 for the exact build: rows outvoted by their
      * edit_neighbours nearest neighbours left out (0 to 99); each class
@@ -134,6 +137,7 @@ typedef struct lumora_fit_parameters {
 } lumora_fit_parameters;
 
 enum { LUMORA_CONFLICT_ERROR = 0, LUMORA_CONFLICT_DROP = 1, LUMORA_CONFLICT_MAJORITY = 2 };
+enum { LUMORA_CANDIDATES_AUTO = -1 };
 
 LUMORA_CORE_API void lumora_fit_defaults(lumora_fit_parameters *parameters);
 
@@ -227,7 +231,9 @@ LUMORA_CORE_API void lumora_model_generalisation(const lumora_model *model, int 
  * calibrated probabilities (a fit with `probability`), else 0. */
 LUMORA_CORE_API int lumora_model_probability(const lumora_model *model);
 
-/* The candidate search's count the model was built with (0: the exact search). */
+/* The candidate search's count the model was built with (0: the exact
+ * search everywhere; LUMORA_CANDIDATES_AUTO: chosen by size, and the
+ * candidate search for some network). */
 LUMORA_CORE_API int lumora_model_candidates(const lumora_model *model);
 
 /* The model's ensemble: directions 1 or 2, bags, the share of rows a bag

@@ -89,6 +89,22 @@ struct ModelEnsemble {
 
 // The most partners a step of the candidate search may try.
 inline constexpr int kMostCandidates = 32767;
+// The search chosen by the network's size: the exact search up to
+// kExactSearchMostPairs pairs of a 1-vec and a 0-vec, the candidate search
+// with one partner beyond (usedCandidates).
+inline constexpr int kAutomaticCandidates = -1;
+// Past about 2,000 + 2,000 vectors the exact search's time grows as the
+// fourth power of the rows and its per-pair state passes 180 MB (1.1 GB at
+// 5,000 + 5,000); the candidate search measured faster and at least as
+// accurate on every synthetic table of 600 rows and more (bench/README.md).
+inline constexpr long long kExactSearchMostPairs = 4'000'000;
+
+// The partners a build of `ones` 1-vecs and `zeros` 0-vecs uses: 0 for the
+// exact search.
+constexpr int usedCandidates(int candidates, long long ones, long long zeros) {
+    if (candidates != kAutomaticCandidates) return candidates;
+    return ones * zeros > kExactSearchMostPairs ? 1 : 0;
+}
 
 struct Model {
     std::string program;
@@ -105,7 +121,8 @@ struct Model {
     double onesUncovered = 0;
     Generalisation generalisation;
     std::vector<ModelNetwork> networks;
-    // The candidate search's partners a step (fit.h); 0 for the exact search.
+    // The candidate search's partners a step (fit.h); 0 for the exact search,
+    // kAutomaticCandidates when the size chose it for some network.
     int candidates = 0;
     // Present when the networks are an ensemble: they are then grouped by
     // pair, and decided by ensembleDecision.

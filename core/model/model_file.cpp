@@ -130,6 +130,7 @@ Json modelJson(const Model& model) {
     if (model.zerosInside > 0) build["zeros_inside"] = model.zerosInside;
     if (model.onesUncovered > 0) build["ones_uncovered"] = model.onesUncovered;
     if (model.candidates > 0) build["candidates"] = model.candidates;
+    if (model.candidates == kAutomaticCandidates) build["candidates"] = "auto";
     const Generalisation& g = model.generalisation;
     if (g.editNeighbours > 0) build["edit_neighbours"] = g.editNeighbours;
     if (g.prototypes > 0) build["prototypes"] = g.prototypes;
@@ -184,12 +185,15 @@ double numberOf(const Json& value, const char* what) {
 }
 
 // A tolerance of the build: absent (files of exact builds) is 0.
-// The candidate search's partners: a whole number from 1 on, absent for the exact search.
+// The candidate search's partners: a whole number from 1 on, or "auto" when
+// each network's size chose its search; absent for the exact search.
 int candidatesOf(const Json& build) {
     const auto at = build.find("candidates");
     if (at == build.end() || at->is_null()) return 0;
+    if (at->is_string() && at->get<std::string>() == "auto") return kAutomaticCandidates;
     if (!at->is_number_integer() || at->get<std::int64_t>() < 1 || at->get<std::int64_t>() > kMostCandidates)
-        refuse("its \"candidates\" is not a whole number from 1 to " + std::to_string(kMostCandidates));
+        refuse("its \"candidates\" is not a whole number from 1 to " + std::to_string(kMostCandidates) +
+               " or \"auto\"");
     return at->get<int>();
 }
 

@@ -23,6 +23,8 @@ STRIP_DEFAULT_0 = _DEFAULTS.strip0
 # The names `scale` takes for the core's scalings; the default is the core's.
 _SCALE_NAMES = {_core.SCALE_NONE: None, _core.SCALE_ZERO_TO_ONE: "minmax"}
 SCALE_DEFAULT = _SCALE_NAMES[_DEFAULTS.scale]
+# "auto" is the core's automatic choice of the search by each network's size.
+CANDIDATES_DEFAULT = "auto" if _DEFAULTS.candidates == _core.CANDIDATES_AUTO else _DEFAULTS.candidates
 
 # Rows converted and predicted at a time, so that memory stays bounded.
 _CHUNK_ROWS = 1 << 16
@@ -156,7 +158,11 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         `zeros_inside` times its 1-vecs, and the covering with up to
         `ones_uncovered` of the 1-vecs left out, so that a few wrong labels
         cost no neurons of their own.  Kept in the model file.
-    candidates : int, default 0
+    candidates : "auto" or int, default "auto"
+        "auto" builds each network with the exact search up to 4,000,000
+        pairs of a 1-vec and a 0-vec (about 2,000 + 2,000 samples) and with
+        the candidate search, one partner a step, beyond, where the exact
+        search's time and memory grow too fast (see bench/README.md).
         0 builds with the exact search.  From 1 on, the candidate search,
         for tables too large for the exact one (its memory grows with the
         product of the class sizes; the candidate search's with their sum):
@@ -238,7 +244,7 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
                  error: Optional[float] = None, n_jobs: Optional[int] = None, scale: Optional[str] = SCALE_DEFAULT,
                  multi_class: str = "ovo", verbose: int = 0, on_conflict: str = "error",
                  probability: bool = False, zeros_inside: float = 0.0, ones_uncovered: float = 0.0,
-                 candidates: int = 0, edit_neighbours: int = 0, prototypes: float = 0.0,
+                 candidates=CANDIDATES_DEFAULT, edit_neighbours: int = 0, prototypes: float = 0.0,
                  centre_thresholds: bool = False,
                  directions: str = "one", bags: int = 0, bag_rows: float = 0.5, random_state: int = 0) -> None:
         self.strip1 = strip1
@@ -569,10 +575,17 @@ def _label_text(label):
     raise ValueError(f"the label {label!r} cannot be used: a model holds text or number labels")
 
 
+def _candidates_name(value):
+    """The keyword's value for a model's candidates: a file without them is "auto"'s exact choice."""
+    return "auto" if value in (0, _core.CANDIDATES_AUTO) else value
+
+
 def _candidates_of(value):
-    """`candidates` as the core takes it: a whole number (the core checks its range)."""
+    """`candidates` as the core takes it: "auto" or a whole number (the core checks its range)."""
+    if isinstance(value, str) and value == "auto":
+        return _core.CANDIDATES_AUTO
     if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, np.integer)):
-        raise ValueError(f"candidates must be a whole number, 0 for the exact search, not {value!r}")
+        raise ValueError(f"candidates must be \"auto\" or a whole number, 0 for the exact search, not {value!r}")
     if not -2**31 <= value < 2**31:  # past the C int; the core's check names every other count
         raise ValueError(f"candidates takes 0 (the exact search) or a count from 1 on, not {value}")
     return int(value)
@@ -590,7 +603,7 @@ def model_of(core_model):
     directions, bags, bag_rows, seed = core_model.ensemble()
     model = LumoraClassifier(strip1=info.strip1, strip0=info.strip0, error=info.error if info.has_error else None,
                              zeros_inside=zeros_inside, ones_uncovered=ones_uncovered,
-                             candidates=core_model.candidates(),
+                             candidates=_candidates_name(core_model.candidates()),
                              edit_neighbours=edit_neighbours, prototypes=prototypes,
                              centre_thresholds=centre_thresholds,
                              directions="both" if directions == 2 else "one", bags=bags,

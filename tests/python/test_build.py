@@ -200,6 +200,8 @@ def test_the_strips_default_to_the_cores_values():
     assert LumoraClassifier().get_params()["strip0"] == p.strip0
     # The model path's scaling, one constant of the core as the strips are.
     assert LumoraClassifier().get_params()["scale"] == {_core.SCALE_NONE: None, _core.SCALE_ZERO_TO_ONE: "minmax"}[p.scale]
+    # The search: the core's automatic choice by size, "auto" in Python.
+    assert p.candidates == _core.CANDIDATES_AUTO and LumoraClassifier().get_params()["candidates"] == "auto"
 
 
 def test_a_network_that_misses_its_own_training_vectors_is_warned_about():

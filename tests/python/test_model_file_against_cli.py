@@ -130,7 +130,7 @@ def test_a_candidate_build_gives_the_same_model_in_lumora_cli_and_python(cli, tm
     for options in (["--candidates", "2", "-o", str(tmp_path / "n.hvs")], ["--candidates", "two", "--model", str(tmp_path / "m.json")]):
         refused = subprocess.run([str(cli), "build", str(path), "--positive", "b", *options], capture_output=True, text=True)
         assert refused.returncode == 2, options
-    for bad in (-1, 1.5, True):
+    for bad in (-2, 1.5, True, "fast"):
         with pytest.raises(ValueError, match="candidates"):
             lumora.LumoraClassifier(candidates=bad).fit(X, y)
 def test_prototypes_and_centred_thresholds_give_the_same_model_in_lumora_cli_and_python(cli, tmp_path):

@@ -7,7 +7,8 @@ The data sets and folds of bench/noise_accuracy.py (stratified 5-fold,
 shuffled with seed 0, each fold min-max scaled on its training rows), so
 that the figures stand beside its table.  Each setting is a set of
 LumoraClassifier parameters (directions:both,bags:10,bag_rows:0.5, ...),
-built with scale=None on the scaled rows and random_state=0.  Prints the
+built with scale=None on the scaled rows, random_state=0 and the exact
+search (candidates=0) unless the setting names candidates.  Prints the
 accuracy (mean over folds), H summed over every network of a fold (mean)
 and the seconds of a fold's fit (mean).
 """
@@ -32,7 +33,7 @@ def parse_setting(text):
     setting = {}
     for item in filter(None, values.split(",")):
         key, _, value = item.partition(":")
-        setting[key] = value if key == "directions" else (int(value) if key == "bags" else float(value))
+        setting[key] = value if key == "directions" else (int(value) if key in ("bags", "candidates") else float(value))
     return name, setting
 
 
@@ -40,7 +41,8 @@ def run_setting(X, y, folds, setting, n_jobs):
     accuracy, H, seconds = [], [], []
     for train, test in folds:
         a, b = scaled(X, train, test)
-        model = lumora.LumoraClassifier(scale=None, n_jobs=n_jobs, random_state=0, **setting)
+        # The exact search unless the setting names another, as the figures were taken.
+        model = lumora.LumoraClassifier(scale=None, n_jobs=n_jobs, random_state=0, **{"candidates": 0, **setting})
         start = time.perf_counter()
         try:
             model.fit(a, y[train])

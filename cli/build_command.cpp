@@ -268,6 +268,7 @@ Model modelOf(const BuildOptions& options, const ClassRows& rows, const std::opt
     model.candidates = fitted.candidates;  // automatic is kept only where the size chose the candidate search
     model.generalisation = options.tolerance.generalisation;
     model.networks = std::move(networks);
+    model.ensemble = fitted.ensemble;
     return model;
 }
 
@@ -279,6 +280,16 @@ std::string classList(const std::vector<ClassLabel>& classes) {
     std::string text;
     for (const auto& c : classes) text += (text.empty() ? "" : ", ") + c.text;
     return text;
+}
+
+// The ensemble's line of the report: its directions and bags.
+std::string ensembleText(const BuildOptions& options, DecimalSymbol d) {
+    const auto& e = options.ensemble;
+    std::string text = e.bothDirections ? "both directions" : "one direction";
+    if (e.bags > 0)
+        text += ", " + std::to_string(e.bags) + " bags of " + formatFixed(e.bagRows, 3, d) +
+                " of each class's rows, seed " + std::to_string(options.seed);
+    return text + ", summed cell margins";
 }
 
 struct PairBuild {
@@ -298,11 +309,15 @@ void printMultiClassText(std::ostream& out, const BuildOptions& options, const C
         << "\n"
         << "  Strip1:       " << stripText(options.strip1, d) << "\n"
         << "  Strip0:       " << stripText(options.strip0, d) << "\n";
+    if (!options.ensemble.none()) out << "  Ensemble:     " << ensembleText(options, d) << "\n";
     for (const auto& b : builds) {
         const auto& w = b.network.weights;
-        out << "  " << rows.classes[static_cast<std::size_t>(b.positive)].text << " (" << b.network.ones
-            << " 1-vecs) against " << negativeName(rows.classes, b.negative) << " ("
-            << b.network.zeros << " 0-vecs): H " << w.layers[0].rows << ", C " << w.layers[1].rows << ", "
+        // A reversed network's 1-vecs are the negative class's.
+        const std::string positive = rows.classes[static_cast<std::size_t>(b.positive)].text;
+        const std::string negative = negativeName(rows.classes, b.negative);
+        out << "  " << (b.network.reversed ? negative : positive) << " (" << b.network.ones << " 1-vecs) against "
+            << (b.network.reversed ? positive : negative) << " (" << b.network.zeros
+            << " 0-vecs): H " << w.layers[0].rows << ", C " << w.layers[1].rows << ", "
             << formatFixed(b.seconds, 3, d) << " s\n";
     }
     if (options.model) out << "Saved the model to " << pathText(*options.model) << "\n";
@@ -313,14 +328,17 @@ void printMultiClassJson(std::ostream& out, const BuildOptions& options, const C
     Json classes = Json::array();
     for (const auto& c : rows.classes) classes.push_back(c.text);
     Json networks = Json::array();
-    for (const auto& b : builds)
-        networks.push_back(Json{{"positive", rows.classes[static_cast<std::size_t>(b.positive)].text},
-                                {"negative", negativeName(rows.classes, b.negative)},
-                                {"ones", b.network.ones},
-                                {"zeros", b.network.zeros},
-                                {"H", b.network.weights.layers[0].rows},
-                                {"C", b.network.weights.layers[1].rows},
-                                {"seconds", fixedJson(b.seconds, 3)}});
+    for (const auto& b : builds) {
+        Json network{{"positive", rows.classes[static_cast<std::size_t>(b.positive)].text},
+                     {"negative", negativeName(rows.classes, b.negative)},
+                     {"ones", b.network.ones},
+                     {"zeros", b.network.zeros},
+                     {"H", b.network.weights.layers[0].rows},
+                     {"C", b.network.weights.layers[1].rows},
+                     {"seconds", fixedJson(b.seconds, 3)}};
+        if (!options.ensemble.none()) network["reversed"] = b.network.reversed;
+        networks.push_back(std::move(network));
+    }
     Json json{{"training", pathText(options.training)},
               {"classes", classes},
               {"multi_class", multiClassName(options.multiClass)},
@@ -328,6 +346,11 @@ void printMultiClassJson(std::ostream& out, const BuildOptions& options, const C
               {"strip1", floatJson(options.strip1)},
               {"strip0", floatJson(options.strip0)},
               {"networks", networks}};
+    if (!options.ensemble.none())
+        json["ensemble"] = Json{{"directions", options.ensemble.bothDirections ? "both" : "one"},
+                                {"bags", options.ensemble.bags},
+                                {"bag_rows", options.ensemble.bagRows},
+                                {"seed", options.seed}};
     if (options.model) json["model"] = pathText(*options.model);
     json["rows_not_read"] = false;
     out << jsonLine(json);
@@ -396,17 +419,24 @@ int buildMultiClass(const BuildOptions& options, const CommandRun& run, const Cl
     parameters.onesUncovered = options.tolerance.onesUncovered;
     parameters.candidates = candidatesAsked(options);
     parameters.generalisation = options.tolerance.generalisation;
+    parameters.bothDirections = options.ensemble.bothDirections;
+    parameters.bags = options.ensemble.bags;
+    parameters.bagRows = options.ensemble.bagRows;
+    parameters.seed = options.seed;
     parameters.program = std::string(kProgram) + " " + LUMORA_VERSION;
     parameters.rowPlace = rowPlace(rows.lines);
     parameters.source = pathText(options.training);
     std::optional<ElapsedDisplay> display;
     int shown = -1;
+    // An ensemble's networks come pair by pair, each bag forward then reversed.
+    const int perPair = std::max(1, options.ensemble.bags) * (options.ensemble.bothDirections ? 2 : 1);
     if (!run.quiet && run.context.terminal)
         parameters.progress = [&](int k, int networks, const ProgressEvent& event) {
             if (k != shown) {
-                const auto& [positive, negative] = plan[static_cast<std::size_t>(k)];
+                const auto& [positive, negative] = plan[static_cast<std::size_t>(k / perPair)];
                 display.reset();
-                display.emplace(stderr, "pair " + std::to_string(k + 1) + " of " + std::to_string(networks) + " (" +
+                const std::string which = options.ensemble.none() ? "pair " : "network ";
+                display.emplace(stderr, which + std::to_string(k + 1) + " of " + std::to_string(networks) + " (" +
                                             rows.classes[static_cast<std::size_t>(positive)].text + " against " +
                                             negativeName(rows.classes, negative) + ")");
                 shown = k;
@@ -449,6 +479,12 @@ std::string outputsProblem(const BuildOptions& options) {
                "the model file only: give --model, without -o or --sgm";
     if (options.tolerance.candidates > 0 && (!options.model || options.hvs || options.sgm))
         return "--candidates is kept in the model file only: give --model, without -o or --sgm";
+    if (!options.ensemble.none() && (!options.model || options.hvs || options.sgm))
+        return "--directions both and --bags build several networks, which the model file keeps: give --model, "
+               "without -o or --sgm";
+    if (!options.ensemble.none() && (options.ones || options.zeros || options.windowSelection))
+        return "--ones, --zeros and --window-selection choose the vectors of one network; an ensemble builds on "
+               "every vector";
     return {};
 }
 
@@ -659,7 +695,8 @@ int runBuild(const BuildOptions& options, const CommandRun& run) {
     if (!scaling.failure.empty()) return failure(run.err, scaling.failure);
     if (scaling.parameters && !options.model)
         return run.usageError("--scale and --scaled-with are kept in the model file: give --model");
-    if (rows.classes.size() > 2) return buildMultiClass(options, run, rows, scaling.parameters);
+    // An ensemble takes the path of several networks, two classes too.
+    if (rows.classes.size() > 2 || !options.ensemble.none()) return buildMultiClass(options, run, rows, scaling.parameters);
     return buildTwoClasses(options, run, rows, scaling.parameters, place);
 }
 
@@ -672,6 +709,15 @@ void setup_build(CommandParser& parser) {
     addInputChoice(*c, problems, o.choice);
     addConflictRule(*c, problems, o.onConflict);
     addTolerance(*c, problems, o.tolerance);
+    addEnsemble(*c, problems, o.ensemble);
+    valued(*c, problems, "--seed", "seed of the bags' draws (default 0)",
+           [&o](const std::string& value) -> std::optional<std::string> {
+               const auto whole = isDigits(value) && value.size() <= 10 ? std::optional<unsigned long long>(std::stoull(value))
+                                                                        : std::nullopt;
+               if (!whole || *whole > UINT32_MAX) return badValue("--seed", value, "a whole number from 0 to 4294967295");
+               o.seed = static_cast<std::uint32_t>(*whole);
+               return std::nullopt;
+           });
     valued(*c, problems, "--ones", "the first N 1-vecs (default: every one)", countInto("--ones", 1, 32767, o.ones));
     valued(*c, problems, "--zeros", "the first N 0-vecs (default: every one)", countInto("--zeros", 1, 32767, o.zeros));
     auto* all = c->add_flag_callback("--all", [] {}, "every vector of the file (the default)");

@@ -24,6 +24,8 @@ struct BuildOptions : CommonOptions {
     // A vector with more than one label: refused, dropped or given to its majority.
     ConflictRule onConflict = ConflictRule::Error;
     BuildTolerance tolerance;
+    BuildEnsemble ensemble;
+    std::uint32_t seed = 0;  // of the bags' draws
     std::optional<std::int16_t> ones;
     std::optional<std::int16_t> zeros;
     // Any width inside the engine's range, not only thousandths.

@@ -125,6 +125,15 @@ struct BuildTolerance {
     bool exact() const { return zerosInside == 0 && onesUncovered == 0 && generalisation.none(); }
 };
 
+// An ensemble of networks per pair (the core fit's bothDirections, bags
+// and bagRows): none unless --directions both or --bags.
+struct BuildEnsemble {
+    bool bothDirections = false;
+    int bags = 0;
+    double bagRows = 0.5;
+    bool none() const { return !bothDirections && bags == 0; }
+};
+
 // Most threads --threads takes.
 inline constexpr int kMostThreads = 1024;
 

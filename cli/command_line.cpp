@@ -275,6 +275,33 @@ void addTolerance(CLI::App& c, Problems& problems, BuildTolerance& tolerance) {
                         "sides (kept in the model file)");
 }
 
+void addEnsemble(CLI::App& c, Problems& problems, BuildEnsemble& ensemble) {
+    valued(c, problems, "--directions",
+           "one (the default) or both: also build each pair the other way round, and give a row to the class "
+           "whose cells hold it more deeply (kept in the model file)",
+           [&ensemble](const std::string& value) -> std::optional<std::string> {
+               if (value != "one" && value != "both") return badValue("--directions", value, "one or both");
+               ensemble.bothDirections = value == "both";
+               return std::nullopt;
+           });
+    valued(c, problems, "--bags",
+           "build K networks per pair and direction, each on a random share of each class's rows, and sum their "
+           "cell margins (default 0: one network on every row; kept in the model file)",
+           [&ensemble](const std::string& value) -> std::optional<std::string> {
+               std::optional<int> bags;
+               if (auto problem = intInto("--bags", 0, kMostEnsembleBags, bags)(value)) return problem;
+               ensemble.bags = *bags;
+               return std::nullopt;
+           });
+    valued(c, problems, "--bag-rows", "the share of each class's rows a bag is built on, 0.001 to 1 (default 0.5)",
+           [&ensemble](const std::string& value) -> std::optional<std::string> {
+               const auto units = parseFixedUnits(value, 3);
+               if (!units || *units < 1 || *units > 1000) return badValue("--bag-rows", value, "a share from 0.001 to 1");
+               ensemble.bagRows = static_cast<double>(*units) / 1000.0;
+               return std::nullopt;
+           });
+}
+
 std::optional<ChosenCommand> CommandParser::chosen(const CommonOptions& common) const {
     const auto selected = app_.get_subcommands();
     if (selected.empty()) return std::nullopt;

@@ -128,5 +128,7 @@ void addInputChoice(CLI::App& command, Problems& problems, InputChoice& choice);
 // --on-conflict error|drop|majority: what a vector with more than one label becomes.
 void addConflictRule(CLI::App& command, Problems& problems, ConflictRule& rule);
 void addTolerance(CLI::App& command, Problems& problems, BuildTolerance& tolerance);
+// --directions one|both, --bags K and --bag-rows R: an ensemble per pair.
+void addEnsemble(CLI::App& command, Problems& problems, BuildEnsemble& ensemble);
 
 }  // namespace lumora::cli

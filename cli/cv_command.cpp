@@ -90,6 +90,8 @@ struct CvPlan {
     std::optional<float> scaleLow;  // scale each fold by its training rows to [low, 1]
     MultiClass multiClass = MultiClass::OneVsOne;
     BuildTolerance tolerance;
+    BuildEnsemble ensemble;
+    std::uint32_t seed = 0;
 };
 
 // The rows scaled as a model built on `train` would scale them: the held-out
@@ -171,6 +173,10 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
     parameters.onesUncovered = plan.tolerance.onesUncovered;
     parameters.candidates = plan.tolerance.candidates;
     parameters.generalisation = plan.tolerance.generalisation;
+    parameters.bothDirections = plan.ensemble.bothDirections;
+    parameters.bags = plan.ensemble.bags;
+    parameters.bagRows = plan.ensemble.bagRows;
+    parameters.seed = plan.seed;
     parameters.threads = plan.threads;
     parameters.rowPlace = [&train](int row) { return "row " + std::to_string(train[static_cast<std::size_t>(row)] + 1); };
     parameters.source = "this fold";
@@ -189,8 +195,9 @@ FoldResult runFold(const CvPlan& plan, StripPair strips, int fold) {
     const ModelEvaluator evaluator(model);
     for (const int i : test) {
         const auto row = rows.row(static_cast<std::size_t>(i));
-        // Two classes: the PNN alone decides, as the window's evaluation does.
-        const int label = model.multiClass == MultiClass::Binary
+        // Two classes: the PNN alone decides, as the window's evaluation does;
+        // an ensemble by its summed margins.
+        const int label = model.multiClass == MultiClass::Binary && !model.ensemble
                               ? (pnnValue(model.networks[0].weights, row) >= 0.5f ? 1 : 0)
                               : evaluator.decide(row).label;
         result.correct += label == rows.classOf[static_cast<std::size_t>(i)];
@@ -270,10 +277,19 @@ std::string classCountsText(const ClassRows& rows, MultiClass multiClass) {
                                                        : "), one network per pair");
 }
 
+// What the builds of an ensemble are, after the networks; empty without one.
+std::string ensembleText(const BuildEnsemble& e, DecimalSymbol d) {
+    if (e.none()) return {};
+    std::string text = e.bothDirections ? ", both directions" : ", one direction";
+    if (e.bags > 0) text += ", " + std::to_string(e.bags) + " bags of " + formatFixed(e.bagRows, 3, d) + " of the rows";
+    return text;
+}
+
 void printText(std::ostream& out, const CvOptions& options, const ClassRows& rows,
                const std::vector<PairResult>& results, const PairResult* best, DecimalSymbol d) {
     out << "Cross-validation of " << pathText(options.training) << ": " << rows.size() << " vectors, "
-        << classCountsText(rows, options.multiClass) << "; " << options.folds << " folds, seed " << options.seed << "\n"
+        << classCountsText(rows, options.multiClass) << ensembleText(options.ensemble, d) << "; " << options.folds
+        << " folds, seed " << options.seed << "\n"
         << "  Strip1  Strip0  accuracy     std        H        C   seconds\n";
     for (const auto& r : results) {
         out << "  " << stripText(r.strips.first, d) << "   " << stripText(r.strips.second, d);
@@ -438,6 +454,10 @@ void printJson(std::ostream& out, const CvOptions& options, const ClassRows& row
         json["classes"] = classes;
         json["multi_class"] = multiClassName(options.multiClass);
     }
+    if (!options.ensemble.none())
+        json["ensemble"] = Json{{"directions", options.ensemble.bothDirections ? "both" : "one"},
+                                {"bags", options.ensemble.bags},
+                                {"bag_rows", options.ensemble.bagRows}};
     json["results"] = list;
     json["best"] = best ? resultJson(*best) : Json();
     json["rows_not_read"] = false;
@@ -475,7 +495,7 @@ int runCv(const CvOptions& options, const CommandRun& run) {
     run.out.flush();
 
     const CvPlan plan{rows,    folds,   options.folds,      pairs, run.context, threads, scaleLowOf(options),
-                      options.multiClass, options.tolerance};
+                      options.multiClass, options.tolerance, options.ensemble, options.seed};
     const std::vector<PairResult> results = runAllFolds(plan, jobs, run);
     // A lost build leaves the run incomplete: no pair is best among those
     // that happened to survive.
@@ -539,6 +559,7 @@ void setup_cv(CommandParser& parser) {
     addInputChoice(*c, problems, o.choice);
     addConflictRule(*c, problems, o.onConflict);
     addTolerance(*c, problems, o.tolerance);
+    addEnsemble(*c, problems, o.ensemble);
     valued(*c, problems, "--folds", "number of folds, 2 to 100 (default " + std::to_string(kDefaultFolds) + ")",
            [&o](const std::string& value) -> std::optional<std::string> {
                std::optional<int> k;
@@ -546,7 +567,7 @@ void setup_cv(CommandParser& parser) {
                o.folds = *k;
                return std::nullopt;
            });
-    valued(*c, problems, "--seed", "seed of the shuffle (default " + std::to_string(kDefaultFoldSeed) + ")",
+    valued(*c, problems, "--seed", "seed of the shuffle and of the bags' draws (default " + std::to_string(kDefaultFoldSeed) + ")",
            [&o](const std::string& value) -> std::optional<std::string> {
                const auto whole = isDigits(value) && value.size() <= 10 ? std::optional<unsigned long long>(std::stoull(value))
                                                                         : std::nullopt;

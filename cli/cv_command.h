@@ -23,6 +23,7 @@ struct CvOptions : CommonOptions {
     // A vector with more than one label: refused, dropped or given to its majority.
     ConflictRule onConflict = ConflictRule::Error;
     BuildTolerance tolerance;
+    BuildEnsemble ensemble;  // its bags drawn from --seed
     int folds = kDefaultFolds;
     std::uint32_t seed = kDefaultFoldSeed;
     std::vector<StripPair> strips;  // empty: the default pair

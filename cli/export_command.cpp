@@ -16,10 +16,12 @@ std::string networkList(const Model& model) {
     std::string text;
     for (std::size_t k = 0; k < model.networks.size(); ++k) {
         const auto& n = model.networks[k];
-        text += "\n  " + std::to_string(k + 1) + ": " + model.classes[static_cast<std::size_t>(n.positive)].text +
-                " (1-vecs) against " +
-                (n.negative ? model.classes[static_cast<std::size_t>(*n.negative)].text : std::string("the rest")) +
-                " (0-vecs)";
+        const std::string positive = model.classes[static_cast<std::size_t>(n.positive)].text;
+        const std::string negative =
+            n.negative ? model.classes[static_cast<std::size_t>(*n.negative)].text : std::string("the rest");
+        // A network of an ensemble built the other way round has the other side's 1-vecs.
+        text += "\n  " + std::to_string(k + 1) + ": " + (n.reversed ? negative : positive) + " (1-vecs) against " +
+                (n.reversed ? positive : negative) + " (0-vecs)";
     }
     return text;
 }

@@ -126,7 +126,9 @@ InputChoice choiceFor(const PlotOptions& o, const PlotNetwork& net) {
     InputChoice choice = o.choice;
     if (net.model && !choice.positive) {
         const auto& m = *net.model;
-        choice.positive = m.classes[static_cast<std::size_t>(net.modelNetwork().positive)].text;
+        const ModelNetwork& n = net.modelNetwork();
+        // A reversed network of an ensemble fires for its negative class.
+        choice.positive = m.classes[static_cast<std::size_t>(n.reversed && n.negative ? *n.negative : n.positive)].text;
     }
     return choice;
 }
@@ -176,7 +178,8 @@ PlotData modelNetworkRows(const PlotOptions& o, const PlotNetwork& net, const Co
         if (!c || (*c != n.positive && n.negative && *c != *n.negative)) continue;
         const auto row = input.row(i);
         rows.values.insert(rows.values.end(), row.begin(), row.end());
-        rows.outputs.emplace_back(static_cast<std::int8_t>(*c == n.positive));
+        // A network of an ensemble built the other way round has the other side's 1-vecs.
+        rows.outputs.emplace_back(static_cast<std::int8_t>((*c == n.positive) != n.reversed));
     }
     std::string tooMany;
     data.set = vectorSetOf(rows, tooMany);
@@ -214,14 +217,17 @@ int plotNetwork(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
     if (const auto problem = networkPictureProblem(network, set); !problem.empty())
         return failure(run.err, problem + " (" + pathText(o.data) + ")");
     std::optional<BuildOfNetwork> build;
-    if (net.model) {
+    // A bag of an ensemble was built on a random draw of the rows, which the
+    // file does not list: its picture marks no vectors as used.
+    const bool bagged = net.model && net.model->ensemble && net.model->ensemble->bags > 0;
+    if (net.model && !bagged) {
         // The first vectors of each kind, as the build took them.
         const auto& n = net.modelNetwork();
         const Selection selection{static_cast<std::int16_t>(std::min<int>(n.ones, set.numEx)),
                                   static_cast<std::int16_t>(std::min<int>(n.zeros, set.numXx))};
         build = BuildOfNetwork{selection, static_cast<float>(net.model->strip1), static_cast<float>(net.model->strip0),
                                smallestDistance(set, selection)};
-    } else if (o.buildDescribed()) {
+    } else if (!net.model && o.buildDescribed()) {
         std::string error;
         const auto selection = describedSelection(o, set, error);
         if (!selection) return run.usageError(error);

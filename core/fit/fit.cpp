@@ -1,12 +1,19 @@
 #include "fit/fit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <numeric>
+#include <random>
+#include <system_error>
+#include <thread>
 
 #include "build.h"
 #include "data/min_max_scaling.h"
@@ -16,6 +23,7 @@
 #include "model/network_pruning.h"
 #include "vocabulary/limits.h"
 #include "weights/layer_gains.h"
+#include "workers.h"
 
 namespace lumora {
 namespace {
@@ -282,6 +290,340 @@ std::optional<PlattScaling> calibrationOf(const PairRows& pair, int positiveClas
     return fitPlatt(margins, std::span<const bool>(flags.get(), positive.size()));
 }
 
+// ---- ensembles ---------------------------------------------------------
+
+// One network of an ensemble to build: of pair `pair` of the plan, for the
+// model itself (fold -1) or for the held-out fold `fold` of its calibration.
+struct MemberBuild {
+    std::size_t pair = 0;
+    int fold = -1;
+    bool reversed = false;
+    std::vector<float> ones;
+    std::vector<float> zeros;
+    engine::RedConstruida red;
+    double seconds = 0;
+};
+
+// A member is small when the engine's pair tables are: such builds run
+// side by side, one thread each; larger ones one after another on every
+// thread, so that the tables of many at once do not fill the memory.
+constexpr double kSideBySidePairs = 4.0e6;
+
+// `count` of the indices 0 .. total - 1, in rising order, drawn without
+// replacement (a partial Fisher-Yates shuffle on the generator's raw
+// output, so that every standard library draws the same).
+std::vector<std::size_t> drawn(std::size_t total, std::size_t count, std::mt19937& random) {
+    std::vector<std::size_t> order(total);
+    std::iota(order.begin(), order.end(), 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t j = i + static_cast<std::size_t>(random()) % (total - i);
+        std::swap(order[i], order[j]);
+    }
+    order.resize(count);
+    std::sort(order.begin(), order.end());
+    return order;
+}
+
+std::vector<float> rowsAt(const std::vector<float>& rows, std::size_t n, const std::vector<std::size_t>& at) {
+    std::vector<float> out;
+    out.reserve(at.size() * n);
+    for (const std::size_t i : at)
+        out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(i * n), rows.begin() + static_cast<std::ptrdiff_t>((i + 1) * n));
+    return out;
+}
+
+// The members of one pair's ensemble on these 1-vecs and 0-vecs: for each
+// bag its share of each kind (every row without bags), built forward and,
+// with both directions, reversed on the same rows.
+void addMembers(std::vector<MemberBuild>& builds, std::size_t pairIndex, int fold, const std::vector<float>& ones,
+                const std::vector<float>& zeros, std::size_t n, const FitParameters& p, std::mt19937& random) {
+    const std::size_t count[2] = {zeros.size() / n, ones.size() / n};
+    for (int b = 0; b < std::max(1, p.bags); ++b) {
+        std::vector<float> kind[2];
+        for (const int one : {1, 0}) {
+            const std::vector<float>& source = one ? ones : zeros;
+            if (p.bags == 0) {
+                kind[one] = source;
+                continue;
+            }
+            const auto share = static_cast<std::size_t>(std::lround(p.bagRows * static_cast<double>(count[one])));
+            kind[one] = rowsAt(source, n, drawn(count[one], std::clamp<std::size_t>(share, 1, count[one]), random));
+        }
+        for (const bool reversed : {false, true}) {
+            if (reversed && !p.bothDirections) continue;
+            MemberBuild build;
+            build.pair = pairIndex;
+            build.fold = fold;
+            build.reversed = reversed;
+            build.ones = reversed ? kind[0] : kind[1];
+            build.zeros = reversed ? kind[1] : kind[0];
+            builds.push_back(std::move(build));
+        }
+    }
+}
+
+int usableThreads(const FitParameters& p) {
+    const int available = engine::construction_threads();
+    return p.threads == 0 ? available : std::min(p.threads, available);
+}
+
+// What the side-by-side builds report, handed to the fit's caller on its
+// own thread: progress and the engine's text arrive there in the order
+// they happened.
+class Reports {
+public:
+    void add(std::function<void()> report) {
+        {
+            const std::lock_guard lock(mutex_);
+            waiting_.push_back(std::move(report));
+        }
+        ready_.notify_one();
+    }
+    void finish() {
+        {
+            const std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        ready_.notify_one();
+    }
+    // Delivers every report until finish() and the last report.
+    void deliver() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ready_.wait(lock, [this] { return finished_ || !waiting_.empty(); });
+            std::deque<std::function<void()>> taken;
+            taken.swap(waiting_);
+            const bool last = finished_;
+            lock.unlock();
+            for (auto& report : taken) report();
+            lock.lock();
+            if (last && waiting_.empty()) return;
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> waiting_;
+    bool finished_ = false;
+};
+
+// Builds every member; the model's own members report their progress as
+// networks 0 .. M - 1 of M, always on the caller's thread.  Small builds
+// run side by side on the fit's threads, one thread each; a failed member
+// of the model stops the rest.
+void buildMembers(std::vector<MemberBuild>& builds, int dimension, const FitParameters& p) {
+    const int threads = usableThreads(p);
+    const bool small = std::all_of(builds.begin(), builds.end(), [&](const MemberBuild& b) {
+        return static_cast<double>(b.ones.size()) * static_cast<double>(b.zeros.size()) /
+                   (static_cast<double>(dimension) * dimension) <= kSideBySidePairs;
+    });
+    const int workers = small ? std::min<int>(threads, static_cast<int>(builds.size())) : 1;
+    // The model's members are numbered in the order the model keeps them.
+    std::vector<int> memberNumber(builds.size(), -1);
+    int members = 0;
+    for (std::size_t i = 0; i < builds.size(); ++i)
+        if (builds[i].fold < 0) memberNumber[i] = members++;
+    Reports reports;
+    // One worker reports directly: it is the caller's thread.
+    bool sideBySide = workers > 1;
+    const auto report = [&](std::function<void()> r) {
+        if (sideBySide) reports.add(std::move(r));
+        else r();
+    };
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < builds.size() && !failed; i = next++) {
+            MemberBuild& b = builds[i];
+            const auto n = static_cast<std::size_t>(dimension);
+            engine::OyenteDeAvance oyente;
+            engine::SalidaDeTexto text;
+            if (b.fold < 0 && p.progress)
+                oyente = [&, k = memberNumber[i]](const engine::Avance& a) {
+                    report([&p, k, members, e = eventOf(a)] { p.progress(k, members, e); });
+                };
+            if (b.fold < 0 && p.engineText)
+                text = [&](std::string_view t) { report([&p, t = std::string(t)] { p.engineText(t); }); };
+            const engine::PeticionDeRed request{dimension, static_cast<int>(b.ones.size() / n), static_cast<int>(b.zeros.size() / n),
+                                                static_cast<float>(p.strip1), static_cast<float>(p.strip0), b.ones.data(),
+                                                b.zeros.data(), workers > 1 ? 1 : p.threads, toleranceOf(p),
+                                                usedCandidates(p.candidates, static_cast<long long>(b.ones.size() / n),
+                                                               static_cast<long long>(b.zeros.size() / n))};
+            const auto started = std::chrono::steady_clock::now();
+            b.red = engine::calcular_red_en_proceso(request, engine::ProgressLines(std::move(oyente), std::move(text)));
+            b.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            if (b.fold < 0 && b.red.resultado != LUMORA_OK) failed = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    const auto joinHelpers = [&] {
+        for (auto& t : helpers) t.join();
+        reports.finish();
+    };
+    try {
+        for (int t = 0; sideBySide && t < workers; ++t) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // The system started fewer threads: those that run take every build.
+    }
+    if (helpers.empty()) {
+        sideBySide = false;
+        work();
+        return;
+    }
+    try {
+        std::thread closer(joinHelpers);
+        reports.deliver();
+        closer.join();
+    } catch (const std::system_error&) {
+        joinHelpers();
+        reports.deliver();
+    }
+}
+
+// A member's network, its thresholds centred on its own vectors when asked.
+NetworkWeights memberWeights(const MemberBuild& b, std::size_t n, const FitParameters& p) {
+    PairRows built;
+    built.ones = b.ones;
+    built.zeros = b.zeros;
+    return finished(weightsOf(b.red, n), built, p.generalisation);
+}
+
+// The summed margin difference of one (scaled) row over a set of members,
+// each with whether it was built reversed.
+double summedMargin(const std::vector<std::pair<NetworkWeights, bool>>& members, std::span<const float> row) {
+    double d = 0;
+    for (const auto& [weights, reversed] : members) {
+        const double margin = cellMargin(weights, row);
+        d += reversed ? -margin : margin;
+    }
+    return d;
+}
+
+// Builds the plan's pairs as ensembles into the model (false, with the
+// outcome's problem, when a member cannot be built).  With `probability`,
+// each pair's ensemble is also built on four fifths of its vectors five
+// times, and Platt scaling of the summed margin difference of the fifth left
+// out becomes its calibration (none when a fold's member fails).
+bool fitEnsemble(const FitInput& input, std::span<const float> values, const std::vector<std::size_t>& use,
+                 const std::vector<std::pair<int, std::optional<int>>>& plan, const FitParameters& p, Model& model,
+                 FitOutcome& outcome) {
+    const auto n = static_cast<std::size_t>(input.dimension);
+    constexpr std::size_t kFolds = 5;
+    std::mt19937 random(p.seed);
+    // The calibration's folds draw from a generator of their own, so that
+    // the model's networks are the same with and without probabilities.
+    std::mt19937 foldRandom(p.seed ^ 0x9E3779B9u);
+    std::vector<MemberBuild> builds;
+    // Per pair and fold, the held-out rows and whether each is a 1-vec.
+    std::vector<std::vector<std::vector<float>>> held(plan.size());
+    std::vector<std::vector<std::vector<char>>> heldPositive(plan.size());
+    const int count = static_cast<int>(input.classes.size());
+    for (std::size_t k = 0; k < plan.size(); ++k) {
+        const auto [positive, negative] = plan[k];
+        // With prototypes the bags are drawn from each class's centroids.
+        const PairRows pair =
+            builtVectors(pairRows(input, values, use, positive, negative), positive, n, p.generalisation.prototypes, p.threads);
+        const std::size_t ones = pair.ones.size() / n;
+        const std::size_t zeros = pair.zeros.size() / n;
+        if (ones < 1 || zeros < 1 || ones > static_cast<std::size_t>(kMostVectorsOfOneKind) ||
+            zeros > static_cast<std::size_t>(kMostVectorsOfOneKind)) {
+            const std::string prefix = count == 2 ? std::string() : "The network of " + networkName(input, positive, negative) + " could not be built: ";
+            outcome.problem = prefix + "it would use " + std::to_string(ones) + " 1-vecs and " + std::to_string(zeros) +
+                              " 0-vecs; the engine takes from 1 to 32767 of each kind";
+            outcome.failedNetwork = static_cast<int>(k);
+            return false;
+        }
+        addMembers(builds, k, -1, pair.ones, pair.zeros, n, p, random);
+        const std::size_t folds = p.probability ? std::min({kFolds, ones, zeros}) : 0;
+        held[k].resize(folds < 2 ? 0 : folds);
+        heldPositive[k].resize(held[k].size());
+        for (std::size_t f = 0; f < held[k].size(); ++f) {
+            std::vector<float> train[2];
+            for (const int one : {1, 0}) {
+                const std::vector<float>& source = one ? pair.ones : pair.zeros;
+                for (std::size_t r = 0; r < source.size() / n; ++r) {
+                    const auto v = std::span(source).subspan(r * n, n);
+                    auto& into = r % folds == f ? held[k][f] : train[one];
+                    into.insert(into.end(), v.begin(), v.end());
+                    if (r % folds == f) heldPositive[k][f].push_back(static_cast<char>(one));
+                }
+            }
+            addMembers(builds, k, static_cast<int>(f), train[1], train[0], n, p, foldRandom);
+        }
+    }
+    buildMembers(builds, input.dimension, p);
+
+    for (std::size_t i = 0; i < builds.size(); ++i) {
+        const MemberBuild& b = builds[i];
+        if (b.fold >= 0 || b.red.resultado == LUMORA_OK) continue;
+        const auto [positive, negative] = plan[b.pair];
+        const std::string prefix = count == 2 && !b.reversed && p.bags == 0
+                                       ? std::string()
+                                       : "The network of " + networkName(input, positive, negative) +
+                                             (b.reversed ? " (built the other way round)" : "") + " could not be built: ";
+        const RowPlace place = p.rowPlace ? p.rowPlace : [](int r) { return "sample " + std::to_string(r); };
+        outcome.problem = prefix + buildFailureText(b.red.resultado, std::nullopt, place, p.source);
+        outcome.engineResult = b.red.resultado;
+        outcome.failedNetwork = static_cast<int>(b.pair);
+        return false;
+    }
+
+    ModelEnsemble ensemble;
+    ensemble.bothDirections = p.bothDirections;
+    ensemble.bags = p.bags;
+    ensemble.bagRows = p.bags > 0 ? p.bagRows : 1.0;
+    ensemble.seed = p.seed;
+    for (const MemberBuild& b : builds) {
+        if (b.fold >= 0) continue;
+        const auto [positive, negative] = plan[b.pair];
+        ModelNetwork network;
+        network.positive = positive;
+        network.negative = negative;
+        network.reversed = b.reversed;
+        network.ones = static_cast<int>(b.ones.size() / n);
+        network.zeros = static_cast<int>(b.zeros.size() / n);
+        network.dmin = b.red.dmin;
+        network.gains = gainsAfterBuild(b.red.g1, b.red.g2, b.red.g3);
+        network.weights = memberWeights(b, n, p);
+        // Automatic is kept only where a member's size chose the candidate search.
+        if (p.candidates == kAutomaticCandidates &&
+            usedCandidates(p.candidates, network.ones, network.zeros) > 0)
+            model.candidates = kAutomaticCandidates;
+        if (p.errorUnits)
+            SetAdjustError(network.gains, static_cast<std::int16_t>(*p.errorUnits), static_cast<std::int16_t>(b.red.C));
+        model.networks.push_back(std::move(network));
+        outcome.networks.push_back({positive, negative, b.seconds});
+    }
+    if (p.probability) {
+        for (std::size_t k = 0; k < plan.size(); ++k) {
+            std::vector<double> margins;
+            std::vector<char> positive;
+            bool complete = !held[k].empty();
+            for (std::size_t f = 0; f < held[k].size() && complete; ++f) {
+                std::vector<std::pair<NetworkWeights, bool>> members;
+                for (const MemberBuild& b : builds)
+                    if (b.pair == k && b.fold == static_cast<int>(f)) {
+                        complete = complete && b.red.resultado == LUMORA_OK;
+                        if (complete) members.emplace_back(memberWeights(b, n, p), b.reversed);
+                    }
+                for (std::size_t r = 0; complete && r < heldPositive[k][f].size(); ++r)
+                    margins.push_back(summedMargin(members, std::span<const float>(held[k][f]).subspan(r * n, n)));
+                positive.insert(positive.end(), heldPositive[k][f].begin(), heldPositive[k][f].end());
+            }
+            if (!complete) {
+                ensemble.calibration.emplace_back();
+                continue;
+            }
+            const auto flags = std::make_unique<bool[]>(positive.size());
+            for (std::size_t r = 0; r < positive.size(); ++r) flags[r] = positive[r] != 0;
+            ensemble.calibration.push_back(fitPlatt(margins, std::span<const bool>(flags.get(), positive.size())));
+        }
+    }
+    model.ensemble = std::move(ensemble);
+    return true;
+}
+
 }  // namespace
 
 std::string fitParametersProblem(const FitParameters& p) {
@@ -304,6 +646,11 @@ std::string fitParametersProblem(const FitParameters& p) {
     if (!(g.prototypes >= 0 && g.prototypes <= kMostPrototypeFactor))
         return "prototypes takes 0 (the rows themselves) or a factor up to " + numberText(kMostPrototypeFactor) +
                ", not " + numberText(g.prototypes);
+    if (p.bags < 0 || p.bags > kMostEnsembleBags)
+        return "bags takes 0 (none) or a count from 1 to " + std::to_string(kMostEnsembleBags) + ", not " +
+               std::to_string(p.bags);
+    if (!(p.bagRows > 0 && p.bagRows <= 1))
+        return "bag_rows takes a share above 0 and at most 1, not " + numberText(p.bagRows);
     return {};
 }
 
@@ -397,6 +744,11 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
     model.candidates = p.candidates == kAutomaticCandidates ? 0 : p.candidates;
     model.generalisation = p.generalisation;
 
+    if (p.ensemble()) {
+        if (!fitEnsemble(input, values, use, plan, p, model, outcome)) return outcome;
+        outcome.model = std::move(model);
+        return outcome;
+    }
     for (std::size_t k = 0; k < plan.size(); ++k) {
         const auto [positive, negative] = plan[k];
         const PairRows rowsOfPair = pairRows(input, values, use, positive, negative);

@@ -96,12 +96,24 @@ struct FitParameters {
     // Editing by neighbours, prototypes and centred thresholds (model.h):
     // all off builds the exact networks.
     Generalisation generalisation;
+    // An ensemble in place of one network per pair (false and 0: today's
+    // build).  bothDirections also builds each pair the other way round;
+    // bags > 0 builds that many networks per direction, each on a random
+    // share bagRows of each class's rows (without replacement), drawn from
+    // `seed`.  A row then goes by the summed cell margins (model.h).
+    bool bothDirections = false;
+    int bags = 0;
+    double bagRows = 0.5;
+    std::uint32_t seed = 0;
+
+    bool ensemble() const { return bothDirections || bags > 0; }
 };
 
 // The parameters' problem in words, or an empty text: strips strictly
 // between 0 and 1, an error from 1 to 49 hundredths, threads from 0 on,
 // tolerances from 0 to below 1, candidates automatic or from 0 to kMostCandidates, edit
-// neighbours from 0 to 99, a prototype factor from 0 to 100.
+// neighbours from 0 to 99, a prototype factor from 0 to 100, bags from 0 to
+// 1000 of a share above 0 and at most 1.
 [[nodiscard]] std::string fitParametersProblem(const FitParameters& parameters);
 
 struct FitInput {

@@ -148,6 +148,10 @@ lumora::FitParameters fitParametersOf(const lumora_fit_parameters& c) {
     p.onesUncovered = c.ones_uncovered;
     p.candidates = c.candidates;
     p.generalisation = {c.edit_neighbours, c.prototypes, c.centre_thresholds != 0};
+    p.bothDirections = c.directions == 2;
+    p.bags = c.bags;
+    p.bagRows = c.bag_rows;
+    p.seed = c.seed;
     if (c.program != nullptr) p.program = c.program;
     if (c.progress != nullptr) {
         const lumora_progress_fn callback = c.progress;
@@ -171,8 +175,26 @@ std::string cParametersProblem(const lumora_fit_parameters& c) {
     if (c.probability != 0 && c.probability != 1) return "probability takes 0 or 1, not " + std::to_string(c.probability);
     if (c.centre_thresholds != 0 && c.centre_thresholds != 1)
         return "centre_thresholds takes 0 or 1, not " + std::to_string(c.centre_thresholds);
+    if (c.directions != 1 && c.directions != 2) return "directions takes 1 or 2, not " + std::to_string(c.directions);
     if (c.positive < -1 || c.positive > 1) return "positive takes class 0 or 1, or -1, not " + std::to_string(c.positive);
     return lumora::fitParametersProblem(fitParametersOf(c));
+}
+
+// An ensemble decides by the cell margins of its networks, one row at a time.
+lumora_status predictEnsemble(const lumora::Model& m, const float* rows, std::size_t count, int32_t* labels,
+                              double* probabilities, double* scores, int64_t* overflow_row, char** problem) {
+    const lumora::ModelEvaluator evaluator(m);
+    const auto n = static_cast<std::size_t>(m.featureCount);
+    const std::size_t classes = m.classes.size();
+    const std::size_t scoreCount = m.multiClass == lumora::MultiClass::Binary ? 1 : classes;
+    for (std::size_t row = 0; row < count; ++row) {
+        const lumora::ModelDecision d = evaluator.decide(std::span<const float>(rows + row * n, n));
+        if (d.scalingOverflow && overflow_row != nullptr && *overflow_row < 0) *overflow_row = static_cast<int64_t>(row);
+        if (labels != nullptr) labels[row] = d.label;
+        if (probabilities != nullptr) std::copy(d.probabilities.begin(), d.probabilities.end(), probabilities + row * classes);
+        if (scores != nullptr) std::copy(d.scores.begin(), d.scores.end(), scores + row * scoreCount);
+    }
+    return succeed(problem);
 }
 
 const lumora::ModelNetwork* networkAt(const lumora_model* model, int network) {
@@ -210,6 +232,10 @@ LUMORA_CORE_API void lumora_fit_defaults(lumora_fit_parameters* parameters) {
     parameters->edit_neighbours = defaults.generalisation.editNeighbours;
     parameters->prototypes = defaults.generalisation.prototypes;
     parameters->centre_thresholds = defaults.generalisation.centreThresholds ? 1 : 0;
+    parameters->directions = defaults.bothDirections ? 2 : 1;
+    parameters->bags = defaults.bags;
+    parameters->bag_rows = defaults.bagRows;
+    parameters->seed = defaults.seed;
 }
 
 LUMORA_CORE_API char* lumora_check_fit_parameters(const lumora_fit_parameters* parameters) {
@@ -278,6 +304,23 @@ LUMORA_CORE_API lumora_status lumora_fit(const float* rows, size_t count, int di
     });
 }
 
+LUMORA_CORE_API int lumora_model_ensemble(const lumora_model* model, int* directions, int* bags, double* bag_rows,
+                                          uint32_t* seed) {
+    const lumora::ModelEnsemble none;
+    const bool present = model != nullptr && model->model.ensemble;
+    const lumora::ModelEnsemble& e = present ? *model->model.ensemble : none;
+    if (directions != nullptr) *directions = e.bothDirections ? 2 : 1;
+    if (bags != nullptr) *bags = e.bags;
+    if (bag_rows != nullptr) *bag_rows = e.bagRows;
+    if (seed != nullptr) *seed = e.seed;
+    return present ? 1 : 0;
+}
+
+LUMORA_CORE_API int lumora_model_network_reversed(const lumora_model* model, int network) {
+    const lumora::ModelNetwork* n = networkAt(model, network);
+    return n != nullptr && n->reversed ? 1 : 0;
+}
+
 LUMORA_CORE_API void lumora_model_tolerance(const lumora_model* model, double* zeros_inside, double* ones_uncovered) {
     if (zeros_inside != nullptr) *zeros_inside = model == nullptr ? 0 : model->model.zerosInside;
     if (ones_uncovered != nullptr) *ones_uncovered = model == nullptr ? 0 : model->model.onesUncovered;
@@ -297,6 +340,12 @@ LUMORA_CORE_API void lumora_model_generalisation(const lumora_model* model, int*
 
 LUMORA_CORE_API int lumora_model_probability(const lumora_model* model) {
     if (model == nullptr || model->model.networks.empty()) return 0;
+    // An ensemble's curves are its pairs'.
+    if (const auto& e = model->model.ensemble)
+        return !e->calibration.empty() && std::all_of(e->calibration.begin(), e->calibration.end(),
+                                                      [](const auto& c) { return c.has_value(); })
+                   ? 1
+                   : 0;
     const auto& networks = model->model.networks;
     return std::all_of(networks.begin(), networks.end(), [](const auto& n) { return n.calibration.has_value(); }) ? 1
                                                                                                                 : 0;
@@ -497,6 +546,7 @@ LUMORA_CORE_API lumora_status lumora_model_predict(const lumora_model* model, co
     if (model == nullptr || (rows == nullptr && count > 0)) return fail(problem, LUMORA_CORE_INVALID, "no model or no rows");
     return guarded(problem, [&] {
         const lumora::Model& m = model->model;
+        if (m.ensemble) return predictEnsemble(m, rows, count, labels, probabilities, scores, overflow_row, problem);
         const auto n = static_cast<std::size_t>(m.featureCount);
         const std::size_t classes = m.classes.size();
         const std::size_t networks = m.networks.size();

@@ -125,6 +125,15 @@ typedef struct lumora_fit_parameters {
     int edit_neighbours;
     double prototypes;
     int centre_thresholds;
+    /* An ensemble in place of one network per pair (1 and 0: one network):
+     * directions 2 also builds each pair the other way round; bags > 0
+     * builds that many networks per direction (at most 1000), each on a
+     * random share bag_rows (above 0, at most 1) of each class's rows drawn
+     * from seed.  Rows then go by the summed cell margins. */
+    int directions;
+    int bags;
+    double bag_rows;
+    uint32_t seed;
 } lumora_fit_parameters;
 
 enum { LUMORA_CONFLICT_ERROR = 0, LUMORA_CONFLICT_DROP = 1, LUMORA_CONFLICT_MAJORITY = 2 };
@@ -218,14 +227,23 @@ LUMORA_CORE_API void lumora_model_tolerance(const lumora_model *model, double *z
 /* The generalisation the model was built with (all 0: none). */
 LUMORA_CORE_API void lumora_model_generalisation(const lumora_model *model, int *edit_neighbours, double *prototypes,
                                                  int *centre_thresholds);
-/* 1 when every network of the model carries calibrated probabilities (a
- * fit with `probability`), else 0. */
+/* 1 when every network of the model (every pair of an ensemble) carries
+ * calibrated probabilities (a fit with `probability`), else 0. */
 LUMORA_CORE_API int lumora_model_probability(const lumora_model *model);
 
 /* The candidate search's count the model was built with (0: the exact
  * search everywhere; LUMORA_CANDIDATES_AUTO: chosen by size, and the
  * candidate search for some network). */
 LUMORA_CORE_API int lumora_model_candidates(const lumora_model *model);
+
+/* The model's ensemble: directions 1 or 2, bags, the share of rows a bag
+ * took and the seed; 1, 0, 1 and 0 for a model of one network per pair.
+ * Any output may be NULL.  Returns 1 when the model is an ensemble. */
+LUMORA_CORE_API int lumora_model_ensemble(const lumora_model *model, int *directions, int *bags, double *bag_rows,
+                                          uint32_t *seed);
+/* 1 when network `network` of an ensemble was built the other way round:
+ * its 1-vecs were those of `negative` (of the rest, for one-vs-rest). */
+LUMORA_CORE_API int lumora_model_network_reversed(const lumora_model *model, int network);
 
 /* The vectors with more than one label that a fit's conflict rule dropped
  * or gave to one label: how many, and for vector `index` its rows (indices

@@ -135,6 +135,33 @@ std::string classesProblem(const std::vector<ClassLabel>& classes) {
     return {};
 }
 
+// An ensemble holds, for each of the `expected` pairs, its networks of
+// each direction, the same count of each, no pair named twice in two
+// orders, and a calibration for every pair or none.
+std::string ensembleProblem(const Model& model, int expected) {
+    const ModelEnsemble& e = *model.ensemble;
+    if (e.bags < 0 || e.bags > kMostEnsembleBags) return "its ensemble's bag count is out of range";
+    if (!(e.bagRows > 0 && e.bagRows <= 1)) return "its ensemble's bag share is not above 0 and at most 1";
+    const EnsemblePairs grouped = ensemblePairs(model);
+    if (static_cast<int>(grouped.pairs.size()) != expected)
+        return "its ensemble holds " + std::to_string(grouped.pairs.size()) + " pairs of classes where " +
+               std::to_string(expected) + " are needed";
+    std::set<std::pair<int, int>> unordered;
+    for (const auto& [positive, negative] : grouped.pairs)
+        if (negative && !unordered.insert(std::minmax(positive, *negative)).second)
+            return "two networks separate the same two classes";
+    const int perDirection = e.networksPerDirection();
+    std::vector<int> forward(grouped.pairs.size(), 0), reversed(grouped.pairs.size(), 0);
+    for (std::size_t k = 0; k < model.networks.size(); ++k)
+        ++(model.networks[k].reversed ? reversed : forward)[static_cast<std::size_t>(grouped.pairOf[k])];
+    for (std::size_t p = 0; p < grouped.pairs.size(); ++p)
+        if (forward[p] != perDirection || reversed[p] != (e.bothDirections ? perDirection : 0))
+            return "its ensemble does not hold " + std::to_string(perDirection) + " networks of each direction for every pair";
+    if (!e.calibration.empty() && e.calibration.size() != grouped.pairs.size())
+        return "its ensemble's calibrations are not one per pair";
+    return {};
+}
+
 }  // namespace
 
 ClassLabel labelFromText(std::string_view text) {
@@ -188,6 +215,11 @@ ModelEvaluator::ModelEvaluator(const Model& model) : model_(model) {
 ModelDecision ModelEvaluator::decide(std::span<const float> row) const {
     bool overflow = false;
     const std::vector<float> x = scaledRow(model_, row, overflow);
+    if (model_.ensemble) {
+        ModelDecision decision = ensembleDecision(model_, x);
+        decision.scalingOverflow = overflow;
+        return decision;
+    }
     std::vector<float> pnn;
     std::vector<double> snn;
     for (std::size_t k = 0; k < model_.networks.size(); ++k) {
@@ -209,6 +241,67 @@ void calibrateOutputs(const Model& model, std::span<const float> x, std::span<do
         const ModelNetwork& n = model.networks[k];
         if (n.calibration) snn[k] = n.calibration->probability(cellMargin(n.weights, x));
     }
+}
+
+EnsemblePairs ensemblePairs(const Model& model) {
+    EnsemblePairs grouped;
+    for (const auto& n : model.networks) {
+        const std::pair<int, std::optional<int>> pair{n.positive, n.negative};
+        const auto at = std::find(grouped.pairs.begin(), grouped.pairs.end(), pair);
+        grouped.pairOf.push_back(static_cast<int>(at - grouped.pairs.begin()));
+        if (at == grouped.pairs.end()) grouped.pairs.push_back(pair);
+    }
+    return grouped;
+}
+
+ModelDecision ensembleDecision(const Model& model, std::span<const float> x) {
+    const EnsemblePairs grouped = ensemblePairs(model);
+    const std::size_t pairs = grouped.pairs.size();
+    std::vector<double> difference(pairs, 0.0), dmin(pairs, 0.0), members(pairs, 0.0);
+    for (std::size_t k = 0; k < model.networks.size(); ++k) {
+        const ModelNetwork& n = model.networks[k];
+        const auto p = static_cast<std::size_t>(grouped.pairOf[k]);
+        const double margin = cellMargin(n.weights, x);
+        difference[p] += n.reversed ? -margin : margin;
+        dmin[p] += n.dmin;
+        members[p] += 1;
+    }
+    // Each pair's probability of its positive class, and its label as the
+    // 0/1 output a single network would give, so that the rules of single
+    // networks combine the pairs.
+    std::vector<float> fired(pairs);
+    std::vector<double> probability(pairs);
+    const auto& calibration = model.ensemble->calibration;
+    for (std::size_t p = 0; p < pairs; ++p) {
+        fired[p] = difference[p] > 0 ? 1.0f : 0.0f;
+        if (p < calibration.size() && calibration[p]) {
+            probability[p] = calibration[p]->probability(difference[p]);
+        } else {
+            // The summed smallest distances scale d to a depth in the
+            // networks' own units.
+            const double spread = dmin[p] > 0 ? dmin[p] : members[p];
+            probability[p] = PlattScaling{-4.0 / spread, 0.0}.probability(difference[p]);
+        }
+    }
+    Model sides;
+    sides.classes = model.classes;
+    sides.multiClass = model.multiClass;
+    for (const auto& [positive, negative] : grouped.pairs) {
+        ModelNetwork n;
+        n.positive = positive;
+        n.negative = negative;
+        sides.networks.push_back(std::move(n));
+    }
+    ModelDecision decision = decisionOf(sides, fired, probability);
+    if (model.multiClass == MultiClass::Binary) {
+        decision.scores = {grouped.pairs[0].first == 1 ? difference[0] : -difference[0]};
+    } else if (model.multiClass == MultiClass::OneVsRest) {
+        std::vector<double> byClass(model.classes.size(), -std::numeric_limits<double>::infinity());
+        for (std::size_t p = 0; p < pairs; ++p) byClass[static_cast<std::size_t>(grouped.pairs[p].first)] = difference[p];
+        decision.label = firstLargest(byClass);
+        decision.scores = std::move(byClass);
+    }
+    return decision;
 }
 
 ModelDecision decisionOf(const Model& model, std::span<const float> pnn, std::span<const double> snn) {
@@ -255,21 +348,26 @@ std::string modelProblem(const Model& model) {
                                                                     : count;
     if (model.multiClass == MultiClass::Binary && count != 2)
         return std::to_string(count) + " classes in a binary model";
-    if (static_cast<int>(model.networks.size()) != expected)
+    if (model.ensemble) {
+        if (auto problem = ensembleProblem(model, expected); !problem.empty()) return problem;
+    } else if (static_cast<int>(model.networks.size()) != expected) {
         return std::to_string(model.networks.size()) + " networks where " + std::to_string(count) +
                " classes need " + std::to_string(expected);
+    }
     std::set<std::pair<int, int>> pairs;
     std::set<int> positives;
     for (const auto& n : model.networks) {
+        if (n.reversed && !model.ensemble) return "a network is built the other way round outside an ensemble";
         const bool rest = model.multiClass == MultiClass::OneVsRest;
         if (n.positive < 0 || n.positive >= count) return "a network's positive class is not one of the classes";
         if (rest != !n.negative.has_value()) return rest ? "a one-vs-rest network names a negative class"
                                                          : "a network has no negative class";
         if (n.negative && (*n.negative < 0 || *n.negative >= count || *n.negative == n.positive))
             return "a network's negative class is not another of the classes";
-        if (n.negative && !pairs.insert(std::minmax(n.positive, *n.negative)).second)
+        if (!model.ensemble && n.negative && !pairs.insert(std::minmax(n.positive, *n.negative)).second)
             return "two networks separate the same two classes";
-        if (rest && !positives.insert(n.positive).second) return "two networks are built for the same class";
+        if (!model.ensemble && rest && !positives.insert(n.positive).second)
+            return "two networks are built for the same class";
         if (auto problem = shapeProblem(n.weights, model.featureCount); !problem.empty())
             return "a network does not fit: " + problem;
         if (!gainsFit(n))

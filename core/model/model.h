@@ -4,6 +4,7 @@
 // writes them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,6 +62,29 @@ struct ModelNetwork {
     // Probabilities from the row's cell margin (network_pruning.h) in place
     // of the SNN output, when the build fitted them.
     std::optional<PlattScaling> calibration;
+    // In an ensemble: built the other way round, the 1-vecs being those of
+    // `negative` (of the rest, for one-vs-rest), so that its margin counts
+    // against `positive`.
+    bool reversed = false;
+};
+
+// Several networks per pair of classes whose cell margins are summed: each
+// pair also built the other way round, and bags of networks each built on a
+// random share of every class's rows.  The pair's decision is the sign of
+// the summed margin difference (forward margins less reversed ones).
+inline constexpr int kMostEnsembleBags = 1000;
+
+struct ModelEnsemble {
+    bool bothDirections = false;
+    int bags = 0;  // 0: one network per direction, on every row
+    double bagRows = 1;  // the share of each class's rows a bag is built on
+    std::uint32_t seed = 0;
+    // Per pair (in the order of their first networks): Platt scaling of the
+    // summed margin difference, when the build fitted it; empty otherwise.
+    std::vector<std::optional<PlattScaling>> calibration;
+
+    int networksPerDirection() const { return bags > 0 ? bags : 1; }
+    bool operator==(const ModelEnsemble&) const = default;
 };
 
 // The most partners a step of the candidate search may try.
@@ -100,6 +124,9 @@ struct Model {
     // The candidate search's partners a step (fit.h); 0 for the exact search,
     // kAutomaticCandidates when the size chose it for some network.
     int candidates = 0;
+    // Present when the networks are an ensemble: they are then grouped by
+    // pair, and decided by ensembleDecision.
+    std::optional<ModelEnsemble> ensemble;
 };
 
 // The label and the probability of every class (in the order of
@@ -143,6 +170,23 @@ void calibrateOutputs(const Model& model, std::span<const float> x, std::span<do
 // The decision from the networks' outputs for one row: pnn[k] and snn[k]
 // are network k's Heaviside and sigmoid (or calibrated) outputs.
 [[nodiscard]] ModelDecision decisionOf(const Model& model, std::span<const float> pnn, std::span<const double> snn);
+
+// The decision of an ensemble for one (already scaled) row.  Binary: the
+// positive class when the summed margin difference d is above 0; one-vs-one:
+// each pair votes by its d, ties as for single networks; one-vs-rest: the
+// class of largest d.  Each pair's probability of its positive class is its
+// calibration of d when fitted, else 1 / (1 + exp(-4 d / (M dmin))), M the
+// pair's networks and dmin their mean smallest distance.  Scores: binary d
+// on the side of class 1; one-vs-one votes plus probability; one-vs-rest d.
+[[nodiscard]] ModelDecision ensembleDecision(const Model& model, std::span<const float> x);
+
+// Each network's pair in an ensemble: the index of its (positive, negative)
+// among the distinct pairs in the order they first appear.
+struct EnsemblePairs {
+    std::vector<std::pair<int, std::optional<int>>> pairs;
+    std::vector<int> pairOf;  // per network
+};
+[[nodiscard]] EnsemblePairs ensemblePairs(const Model& model);
 
 // Rows of featureCount components through the model's scaling (a copy when
 // it has none); the rows the scaling carries beyond single precision, held

@@ -63,14 +63,29 @@ Json networkJsonWithoutCalibration(const Model& model, const ModelNetwork& n);
 
 Json networkJson(const Model& model, const ModelNetwork& n) {
     Json json = networkJsonWithoutCalibration(model, n);
-    if (!n.calibration) return json;
+    if (!n.calibration && !n.reversed) return json;
     // Before the layers, which the writer puts one neuron to a line at the end.
     Json ordered;
     for (auto it = json.begin(); it != json.end(); ++it) {
-        if (it.key() == "layers") ordered["calibration"] = calibrationJson(*n.calibration);
+        if (it.key() == "layers" && n.reversed) ordered["reversed"] = true;
+        if (it.key() == "layers" && n.calibration) ordered["calibration"] = calibrationJson(*n.calibration);
         ordered[it.key()] = it.value();
     }
     return ordered;
+}
+
+Json ensembleJson(const ModelEnsemble& e) {
+    Json calibration = Json::array();
+    for (const auto& c : e.calibration) {
+        if (!c) calibration.push_back(nullptr);
+        else calibration.push_back(Json{{"method", "platt"}, {"score", "summed_cell_margin"}, {"a", c->a}, {"b", c->b}});
+    }
+    return Json{{"rule", "summed_cell_margin"},
+                {"directions", e.bothDirections ? "both" : "one"},
+                {"bags", e.bags},
+                {"bag_rows", e.bagRows},
+                {"seed", e.seed},
+                {"calibration", e.calibration.empty() ? Json() : std::move(calibration)}};
 }
 
 Json networkJsonWithoutCalibration(const Model& model, const ModelNetwork& n) {
@@ -120,15 +135,17 @@ Json modelJson(const Model& model) {
     if (g.editNeighbours > 0) build["edit_neighbours"] = g.editNeighbours;
     if (g.prototypes > 0) build["prototypes"] = g.prototypes;
     if (g.centreThresholds) build["centre_thresholds"] = true;
-    return Json{{"format", kModelFormat},
-                {"format_version", kModelFormatVersion},
-                {"program", model.program},
-                {"features", std::move(features)},
-                {"scaling", std::move(scaling)},
-                {"classes", std::move(classes)},
-                {"multi_class", multiClassText(model.multiClass)},
-                {"build", std::move(build)},
-                {"networks", std::move(networks)}};
+    Json json{{"format", kModelFormat},
+              {"format_version", model.ensemble ? kEnsembleFormatVersion : kModelFormatVersion},
+              {"program", model.program},
+              {"features", std::move(features)},
+              {"scaling", std::move(scaling)},
+              {"classes", std::move(classes)},
+              {"multi_class", multiClassText(model.multiClass)},
+              {"build", std::move(build)}};
+    if (model.ensemble) json["ensemble"] = ensembleJson(*model.ensemble);
+    json["networks"] = std::move(networks);
+    return json;
 }
 
 // A neuron's weights as the float's own shortest texts, which JSON readers
@@ -293,6 +310,10 @@ ModelNetwork networkOf(const Json& entry, const Model& model) {
     n.gains = {floatOf(member(entry, "g1"), "\"g1\""), floatOf(member(entry, "g2"), "\"g2\""),
                floatOf(member(entry, "g3"), "\"g3\"")};
     n.calibration = calibrationOf(entry);
+    if (const auto at = entry.find("reversed"); at != entry.end() && !at->is_null()) {
+        if (!at->is_boolean()) refuse("a network's \"reversed\" is neither true nor false");
+        n.reversed = at->get<bool>();
+    }
     const Json& layers = member(entry, "layers");
     if (!layers.is_array() || layers.size() != static_cast<std::size_t>(kLayerCount))
         refuse("a network does not have three layers");
@@ -301,6 +322,41 @@ ModelNetwork networkOf(const Json& entry, const Model& model) {
         wholeOf(member(entry, "C"), "\"C\"", 0) != n.weights.layers[1].rows)
         refuse("\"H\" or \"C\" do not match the layers");
     return n;
+}
+
+// The ensemble of a version 2 file: its rule, its members' directions and
+// bags, and one calibration per pair or none; a rule or calibration this
+// reader does not know is refused.
+ModelEnsemble ensembleOf(const Json& value) {
+    const Json& rule = member(value, "rule");
+    if (rule != "summed_cell_margin") refuse("its ensemble rule " + dumped(rule) + " is unknown");
+    ModelEnsemble e;
+    const Json& directions = member(value, "directions");
+    if (directions != "one" && directions != "both")
+        refuse("its ensemble's \"directions\" " + dumped(directions) + " is neither \"one\" nor \"both\"");
+    e.bothDirections = directions == "both";
+    e.bags = wholeOf(member(value, "bags"), "the ensemble's \"bags\"", 0);
+    e.bagRows = numberOf(member(value, "bag_rows"), "the ensemble's \"bag_rows\"");
+    const Json& seed = member(value, "seed");
+    if (!seed.is_number_unsigned() || seed.get<unsigned long long>() > 0xFFFFFFFFull)
+        refuse("the ensemble's \"seed\" is not a whole number from 0 to 4294967295");
+    e.seed = static_cast<std::uint32_t>(seed.get<unsigned long long>());
+    const auto at = value.find("calibration");
+    if (at == value.end() || at->is_null()) return e;
+    if (!at->is_array()) refuse("the ensemble's \"calibration\" is not a list");
+    for (const auto& c : *at) {
+        if (c.is_null()) {
+            e.calibration.emplace_back();
+            continue;
+        }
+        const Json& method = member(c, "method");
+        const Json& score = member(c, "score");
+        if (method != "platt" || score != "summed_cell_margin")
+            refuse("its calibration " + dumped(method) + " of " + dumped(score) + " is unknown");
+        e.calibration.push_back(PlattScaling{numberOf(member(c, "a"), "the calibration's \"a\""),
+                                             numberOf(member(c, "b"), "the calibration's \"b\"")});
+    }
+    return e;
 }
 
 std::optional<ScalingParameters> scalingOf(const Json& value) {
@@ -327,9 +383,14 @@ Model modelOf(const Json& json) {
         refuse("its \"format\" is not \"lumora-model\"");
     const Json& version = member(json, "format_version");
     if (!version.is_number_integer() || version.get<long long>() < 1) refuse("it has no whole \"format_version\"");
-    if (version.get<long long>() > kModelFormatVersion)
+    if (version.get<long long>() > kEnsembleFormatVersion)
         refuse("it is of format version " + dumped(version) + ", and this program reads up to version " +
-               std::to_string(kModelFormatVersion));
+               std::to_string(kEnsembleFormatVersion));
+    // Version 2 is the version of an ensemble, and only of one.
+    const bool ensemble = version.get<long long>() == kEnsembleFormatVersion;
+    if (ensemble != json.contains("ensemble"))
+        refuse(ensemble ? "it is of format version 2 and holds no \"ensemble\""
+                        : "it holds an \"ensemble\" and is not of format version 2");
     Model model;
     if (const auto at = json.find("program"); at != json.end() && at->is_string()) model.program = *at;
     const Json& features = member(json, "features");
@@ -361,6 +422,7 @@ Model modelOf(const Json& json) {
     model.onesUncovered = shareOf(build, "ones_uncovered");
     model.candidates = candidatesOf(build);
     model.generalisation = generalisationOf(build);
+    if (ensemble) model.ensemble = ensembleOf(member(json, "ensemble"));
     const Json& networks = member(json, "networks");
     if (!networks.is_array()) refuse("\"networks\" is not a list");
     for (const auto& entry : networks) model.networks.push_back(networkOf(entry, model));

@@ -16,6 +16,9 @@ namespace lumora {
 
 inline constexpr std::string_view kModelFormat = "lumora-model";
 inline constexpr int kModelFormatVersion = 1;
+// A file that holds an ensemble: a reader of version 1 refuses it rather
+// than decide by its first networks alone.  Every other file stays version 1.
+inline constexpr int kEnsembleFormatVersion = 2;
 
 // The file's text: UTF-8 JSON, one line per neuron so that a person can
 // read it, every weight the shortest number that reads back as its float.

@@ -46,7 +46,9 @@ class FitParameters(ctypes.Structure):
                 ("zeros_inside", ctypes.c_double), ("ones_uncovered", ctypes.c_double),
                 ("candidates", ctypes.c_int),
                 ("edit_neighbours", ctypes.c_int), ("prototypes", ctypes.c_double),
-                ("centre_thresholds", ctypes.c_int)]
+                ("centre_thresholds", ctypes.c_int),
+                ("directions", ctypes.c_int), ("bags", ctypes.c_int), ("bag_rows", ctypes.c_double),
+                ("seed", ctypes.c_uint32)]
 
 
 class _Label(ctypes.Structure):
@@ -157,6 +159,9 @@ def _bind(lib):
     lib.lumora_model_candidates.argtypes = [model_p]
     lib.lumora_model_candidates.restype = ctypes.c_int
     lib.lumora_model_generalisation.argtypes = [model_p, P(ctypes.c_int), P(ctypes.c_double), P(ctypes.c_int)]
+    lib.lumora_model_ensemble.argtypes = [model_p, P(ctypes.c_int), P(ctypes.c_int), P(ctypes.c_double),
+                                          P(ctypes.c_uint32)]
+    lib.lumora_model_network_reversed.argtypes = [model_p, ctypes.c_int]
     lib.lumora_model_probability.argtypes = [model_p]
     lib.lumora_model_probability.restype = ctypes.c_int
     lib.lumora_model_conflicts.argtypes = [model_p]
@@ -278,6 +283,17 @@ class Model:
         self._lib.lumora_model_generalisation(self._handle, ctypes.byref(edit), ctypes.byref(factor),
                                               ctypes.byref(centre))
         return edit.value, factor.value, bool(centre.value)
+
+    def ensemble(self):
+        """(directions 1 or 2, bags, bag_rows, seed) of the build; (1, 0, 1.0, 0) for one network per pair."""
+        directions, bags, rows, seed = ctypes.c_int(), ctypes.c_int(), ctypes.c_double(), ctypes.c_uint32()
+        self._lib.lumora_model_ensemble(self._handle, ctypes.byref(directions), ctypes.byref(bags),
+                                        ctypes.byref(rows), ctypes.byref(seed))
+        return directions.value, bags.value, rows.value, seed.value
+
+    def reversed(self, k):
+        """Whether network k of an ensemble was built the other way round."""
+        return bool(self._lib.lumora_model_network_reversed(self._handle, k))
 
     def probability(self):
         """Whether the build fitted calibrated probabilities."""

@@ -103,6 +103,7 @@ def _plain_arrays(X, y=None):
 _SCALES = tuple(_SCALE_NAMES.values())
 _MULTI_CLASS = ("ovo", "ovr")
 _ON_CONFLICT = ("error", "drop", "majority")
+_DIRECTIONS = ("one", "both")
 
 
 class LumoraClassifier(ClassifierMixin, BaseEstimator):
@@ -181,6 +182,29 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         Move each first-layer threshold to the middle of the gap between the
         built vectors on its two sides; the training outputs stay the same.
         All three are kept in the model file.
+    directions : "one" or "both", default "one"
+        "both" also builds each pair of classes the other way round (the
+        other class's samples as the 1-vecs), and a row goes to the class
+        whose cells hold it more deeply: the summed cell margins of the
+        networks of one direction less those of the other.
+    bags : int, default 0
+        0 builds each network on every sample; K > 0 builds K networks per
+        direction and pair, each on a random share `bag_rows` of each
+        class's samples (without replacement), and sums their cell margins.
+        Such an ensemble builds its small networks side by side on the
+        threads of `n_jobs`.  Kept in the model file (format version 2).
+    bag_rows : float, default 0.5
+        The share of each class's samples a bag is built on, above 0 and at
+        most 1.
+    random_state : int, default 0
+        The seed of the bags' draws (0 to 4294967295): the same seed gives
+        the same model as `lumora-cli build --seed`.
+
+    With `directions="both"` or `bags`, `predict_proba` is the pair's
+    Platt curve of the summed margin difference d (with `probability`:
+    fitted on five held-out folds, each building the pair's ensemble on the
+    rest), else 1 / (1 + exp(-4 d / D)) with D the pair's summed smallest
+    distances; `decision_function` is d for two classes and "ovr".
 
     Attributes
     ----------
@@ -193,7 +217,8 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         The network of a two-class model; None for more classes.
     network_classes_ : list of (int, int or None)
         For each network, the index in `classes_` of its 1-vecs' class and of
-        its 0-vecs' class (None for the rest of an "ovr" network).
+        its 0-vecs' class (None for the rest of an "ovr" network); in an
+        ensemble a network built the other way round has them swapped.
     positive_index_ : int
         Two classes only: the index in `classes_` of `positive`.
     multi_class_ : str
@@ -220,7 +245,8 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
                  multi_class: str = "ovo", verbose: int = 0, on_conflict: str = "error",
                  probability: bool = False, zeros_inside: float = 0.0, ones_uncovered: float = 0.0,
                  candidates=CANDIDATES_DEFAULT, edit_neighbours: int = 0, prototypes: float = 0.0,
-                 centre_thresholds: bool = False) -> None:
+                 centre_thresholds: bool = False,
+                 directions: str = "one", bags: int = 0, bag_rows: float = 0.5, random_state: int = 0) -> None:
         self.strip1 = strip1
         self.strip0 = strip0
         self.positive = positive
@@ -237,6 +263,10 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         self.edit_neighbours = edit_neighbours
         self.prototypes = prototypes
         self.centre_thresholds = centre_thresholds
+        self.directions = directions
+        self.bags = bags
+        self.bag_rows = bag_rows
+        self.random_state = random_state
 
     # ---- input checks -------------------------------------------------------
 
@@ -331,6 +361,17 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
         p.edit_neighbours = int(self.edit_neighbours) if abs(int(self.edit_neighbours)) < 2**31 else -1
         p.prototypes = float(self.prototypes)
         p.centre_thresholds = int(bool(self.centre_thresholds))
+        if self.directions not in _DIRECTIONS:
+            raise ValueError(f'directions must be "one" or "both", not {self.directions!r}')
+        p.directions = 2 if self.directions == "both" else 1
+        if not isinstance(self.bags, numbers.Integral) or isinstance(self.bags, bool):
+            raise ValueError(f"bags must be a whole number, not {self.bags!r}")
+        p.bags = int(self.bags) if -1 <= self.bags <= 1_000_000 else -1
+        p.bag_rows = float(self.bag_rows)
+        seed = self.random_state
+        if not isinstance(seed, numbers.Integral) or isinstance(seed, bool) or not 0 <= seed <= 0xFFFFFFFF:
+            raise ValueError(f"random_state must be a whole number from 0 to 4294967295, not {seed!r}")
+        p.seed = int(seed)
         p.threads = 1 if self.n_jobs is None else threads_of(self.n_jobs)
         p.program = f"lumora (Python) {__version__}".encode()
         if self.positive is not None and len(classes) == 2:
@@ -378,8 +419,12 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
             plan = [(j, i) for i, j in combinations(range(len(classes)), 2)]
         else:
             plan = [(k, None) for k in range(len(classes))]
-        return [f"{classes[one]!r} against {'the rest' if zero is None else repr(classes[zero])}"
-                for one, zero in plan]
+        names = [f"{classes[one]!r} against {'the rest' if zero is None else repr(classes[zero])}"
+                 for one, zero in plan]
+        # An ensemble builds, per pair, each bag forward and then reversed.
+        bags, both = max(1, parameters.bags), parameters.directions == 2
+        return [name + (f", bag {b + 1}" if parameters.bags else "") + (", reversed" if reverse else "")
+                for name in names for b in range(bags) for reverse in ((False, True) if both else (False,))]
 
     def _take_model(self, model, classes):
         """The fitted attributes of a core model."""
@@ -393,7 +438,9 @@ class LumoraClassifier(ClassifierMixin, BaseEstimator):
             if info.has_error:
                 network.error = info.error
             networks.append(network)
-            plan.append((net_info.positive, None if net_info.negative < 0 else net_info.negative))
+            pair = (net_info.positive, None if net_info.negative < 0 else net_info.negative)
+            # A reversed network of an ensemble took the other side's vectors as its 1-vecs.
+            plan.append(pair[::-1] if model.reversed(k) else pair)
         self._model = model
         self.classes_ = classes
         self.multi_class_ = kind
@@ -553,11 +600,14 @@ def model_of(core_model):
     first_positive = core_model.network(0)[0].positive
     zeros_inside, ones_uncovered = core_model.tolerance()
     edit_neighbours, prototypes, centre_thresholds = core_model.generalisation()
+    directions, bags, bag_rows, seed = core_model.ensemble()
     model = LumoraClassifier(strip1=info.strip1, strip0=info.strip0, error=info.error if info.has_error else None,
                              zeros_inside=zeros_inside, ones_uncovered=ones_uncovered,
                              candidates=_candidates_name(core_model.candidates()),
                              edit_neighbours=edit_neighbours, prototypes=prototypes,
                              centre_thresholds=centre_thresholds,
+                             directions="both" if directions == 2 else "one", bags=bags,
+                             bag_rows=bag_rows if bags else 0.5, random_state=seed,
                              scale="minmax" if info.has_scaling else None,
                              multi_class="ovr" if kind == "ovr" else "ovo",
                              positive=classes[first_positive] if kind == "binary" else None,

@@ -271,7 +271,7 @@ TEST_F(CliModels, RefusalsSayWhy) {
         std::string message;
     };
     auto later = Json::parse(testing::readFile(path("flowers.json")));
-    later["format_version"] = 2;
+    later["format_version"] = 3;
     const auto laterFile = folder_->write("later.json", later.dump());
     std::string manyClasses;
     for (int k = 0; k < 1001; ++k) manyClasses += std::to_string(k % 7) + "," + std::to_string(k) + ",c" + std::to_string(k) + "\n";
@@ -299,7 +299,15 @@ TEST_F(CliModels, RefusalsSayWhy) {
         {{"build", path("flowers.csv"), "--ones", "3", "--model", path("f.json")}, kUsageError,
          "with more classes every vector of each pair is used"},
         {{"build", path("sonar_train.vpo"), "--scale", "0:1"}, kUsageError, "give --model"},
-        {{"predict", laterFile.string(), path("new.csv")}, kFailure, "it is of format version 2"},
+        // An ensemble is several networks of two classes too: no hvs file holds it.
+        {{"build", path("sonar_train.vpo"), "--bags", "3", "-o", path("f.hvs")}, kUsageError,
+         "which the model file keeps: give --model, without -o or --sgm"},
+        {{"build", path("sonar_train.vpo"), "--directions", "both", "--ones", "20", "--model", path("f.json")},
+         kUsageError, "an ensemble builds on every vector"},
+        {{"cv", path("flowers.csv"), "--directions", "two"}, kUsageError, "one or both"},
+        {{"build", path("flowers.csv"), "--bags", "2", "--bag-rows", "0", "--model", path("f.json")}, kUsageError,
+         "a share from 0.001 to 1"},
+        {{"predict", laterFile.string(), path("new.csv")}, kFailure, "it is of format version 3"},
         {{"predict", path("flowers.json"), path("new.csv"), "--snn"}, kUsageError, "a model file decides by its own"},
         {{"predict", path("sonar_train.vpo"), path("new.csv"), "--proba"}, kUsageError, "--proba needs a model file"},
     };

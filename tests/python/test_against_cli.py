@@ -75,7 +75,12 @@ def test_write_vpo_writes_what_lumora_cli_convert_writes(cli, data, tmp_path):
 
 
 @pytest.mark.parametrize("seed", [0, 7])
-def test_stratified_folds_are_the_folds_of_cli_cv(cli, tmp_path, seed):
+@pytest.mark.parametrize("options, parameters", [
+    ([], {}),
+    # cv draws the bags from its fold seed; each fold decides by the ensemble, two classes too.
+    (["--directions", "both", "--bags", "3"], {"directions": "both", "bags": 3}),
+], ids=["plain", "ensemble"])
+def test_stratified_folds_are_the_folds_of_cli_cv(cli, tmp_path, seed, options, parameters):
     pytest.importorskip("sklearn")
     from sklearn.model_selection import cross_val_score
     rng = np.random.default_rng(3)
@@ -84,8 +89,9 @@ def test_stratified_folds_are_the_folds_of_cli_cv(cli, tmp_path, seed):
     (tmp_path / "rows.csv").write_text("a,b,c,kind\n" + "".join(
         f"{a},{b},{c},{k}\n" for (a, b, c), k in zip(X, y)))
     report = json.loads(run_cli(cli, "cv", tmp_path / "rows.csv", "--folds", "4", "--seed", seed, "--scale", "none",
-                                "--json", "-q"))
-    scores = cross_val_score(lumora.LumoraClassifier(scale=None), X, y, cv=lumora.StratifiedFolds(4, seed))
+                                "--json", "-q", *options))
+    model = lumora.LumoraClassifier(scale=None, random_state=seed, **parameters)
+    scores = cross_val_score(model, X, y, cv=lumora.StratifiedFolds(4, seed))
     np.testing.assert_allclose(report["best"]["fold_accuracy"], scores, rtol=0, atol=1e-12)
 
 

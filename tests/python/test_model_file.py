@@ -66,7 +66,8 @@ def test_the_file_describes_itself(tmp_path):
 
 @pytest.mark.parametrize("change, message", [
     ({"format": "other"}, 'its "format" is not "lumora-model"'),
-    ({"format_version": 2}, "format version 2, and this program reads up to version 1"),
+    ({"format_version": 3}, "format version 3, and this program reads up to version 2"),
+    ({"format_version": 2}, "of format version 2 and holds no \"ensemble\""),
     ({"multi_class": "binary"}, "3 classes in a binary model"),
     ({"networks": []}, "0 networks where 3 classes need 3"),
     ({"classes": ["setosa", "versicolor"]}, "the positive class of a network is not one of the classes"),

@@ -153,3 +153,32 @@ def test_prototypes_and_centred_thresholds_give_the_same_model_in_lumora_cli_and
     refused = subprocess.run([str(cli), "build", str(path), "--positive", "b", "--centre-thresholds", "-o",
                               str(tmp_path / "n.hvs")], capture_output=True, text=True)
     assert refused.returncode == 2 and "kept in the model file only" in refused.stderr
+
+
+def test_an_ensemble_is_the_same_model_in_lumora_cli_and_python_for_the_same_seed(cli, tmp_path, unlabelled):
+    """--directions/--bags/--bag-rows/--seed and directions=/bags=/bag_rows=/random_state=: one model, one answer."""
+    X, rows = unlabelled
+    train, labels = table("blocks.csv")
+    options = ["--directions", "both", "--bags", "3", "--bag-rows", "0.6", "--probability", "--scale", "0:1"]
+    run_cli(cli, "build", BLOCKS / "blocks.csv", *options, "--seed", "5", "--model", tmp_path / "cli.json", "-q")
+    run_cli(cli, "build", BLOCKS / "blocks.csv", *options, "--seed", "6", "--model", tmp_path / "other.json", "-q")
+    model = lumora.LumoraClassifier(directions="both", bags=3, bag_rows=0.6, probability=True,
+                                    random_state=5).fit(train, labels)
+    model.save(tmp_path / "py.json")
+    from_cli, from_python, other = (json.loads((tmp_path / name).read_text())
+                                    for name in ("cli.json", "py.json", "other.json"))
+    assert from_cli["format_version"] == 2
+    assert from_cli["ensemble"] == from_python["ensemble"]
+    assert from_cli["networks"] == from_python["networks"]
+    # Three pairs, each with three bags in each direction; another seed draws other bags.
+    assert len(from_cli["networks"]) == 18 and sum(n.get("reversed", False) for n in from_cli["networks"]) == 9
+    assert from_cli["networks"] != other["networks"]
+    shown = json.loads(run_cli(cli, "predict", tmp_path / "cli.json", rows, "--proba", "--json", "-q"))
+    assert list(model.predict(X)) == shown["labels"]
+    assert np.abs(model.predict_proba(X) - np.array(shown["probabilities"])).max() <= 5e-5
+    loaded = lumora.load_model(tmp_path / "cli.json")
+    assert (loaded.directions, loaded.bags, loaded.bag_rows, loaded.random_state, loaded.probability) == \
+        ("both", 3, 0.6, 5, True)
+    # Each bag forward, then reversed: the 1-vecs' class first.
+    assert loaded.network_classes_[:2] == [(1, 0), (0, 1)]
+    assert list(loaded.predict(X)) == shown["labels"]

@@ -1,5 +1,6 @@
 // The core through its C interface, as the Python package and other
 // languages call it.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -288,6 +290,54 @@ TEST(CoreFit, CalibratedProbabilitiesTravelInTheModelFileAndKeepTheLabels) {
     EXPECT_EQ(reread, after);
 }
 
+// The members of an ensemble are built side by side: the model must not
+// depend on how many threads built it, and their progress still comes to
+// the caller's thread, numbered as the model keeps them.
+TEST(CoreFit, AnEnsembleIsTheSameModelOnOneThreadOrManyAndReportsOnTheCallersThread) {
+    const Rows r = rowsOf(lumora::testing::randomProblem(3, 4, 40, 40));
+    lumora_fit_parameters p = defaults();
+    p.directions = 2;
+    p.bags = 4;
+    p.bag_rows = 0.6;
+    p.seed = 11;
+    p.threads = 1;
+    const Fitted one = fitRows(r, p);
+    ASSERT_EQ(one.status, LUMORA_CORE_OK) << one.problem;
+    struct Seen {
+        std::thread::id thread;
+        bool sameThread = true;
+        std::vector<int> ends;
+    } seen{std::this_thread::get_id()};
+    p.threads = 4;
+    p.progress = [](const lumora_progress* report, void* data) {
+        auto* s = static_cast<Seen*>(data);
+        s->sameThread = s->sameThread && std::this_thread::get_id() == s->thread;
+        if (report->kind == LUMORA_PROGRESS_END) s->ends.push_back(report->network);
+    };
+    p.progress_data = &seen;
+    const Fitted many = fitRows(r, p);
+    ASSERT_EQ(many.status, LUMORA_CORE_OK) << many.problem;
+    EXPECT_EQ(Text{lumora_model_text(many.model.get())}.str(), Text{lumora_model_text(one.model.get())}.str());
+    EXPECT_TRUE(seen.sameThread);
+    std::sort(seen.ends.begin(), seen.ends.end());
+    EXPECT_THAT(seen.ends, ::testing::ElementsAre(0, 1, 2, 3, 4, 5, 6, 7));
+    int directions = 0, bags = 0;
+    double share = 0;
+    uint32_t seed = 0;
+    EXPECT_EQ(lumora_model_ensemble(many.model.get(), &directions, &bags, &share, &seed), 1);
+    EXPECT_EQ(std::tuple(directions, bags, share, seed), std::tuple(2, 4, 0.6, 11u));
+    EXPECT_EQ(lumora_model_network_reversed(many.model.get(), 0), 0);
+    EXPECT_EQ(lumora_model_network_reversed(many.model.get(), 1), 1);
+    // Each bag holds 60 % of each class's rows.
+    lumora_network_info info;
+    ASSERT_EQ(lumora_model_network(many.model.get(), 1, &info), LUMORA_CORE_OK);
+    EXPECT_EQ(std::pair(info.ones, info.zeros), std::pair(24, 24));
+    // Another seed draws other bags.
+    p.seed = 12;
+    EXPECT_NE(Text{lumora_model_text(fitRows(r, p).model.get())}.str(), Text{lumora_model_text(one.model.get())}.str());
+    EXPECT_EQ(lumora_model_ensemble(fitRows(r, defaults()).model.get(), nullptr, nullptr, nullptr, nullptr), 0);
+}
+
 TEST(CoreFit, ReportsEachNetworksProgressOnTheCallersThread) {
     struct Seen {
         std::vector<lumora_progress> reports;
@@ -340,6 +390,11 @@ TEST(CoreParameters, TheCheckNamesTheParameterAndOlderCallersGetTheDefaults) {
         {"prototypes -1", [](lumora_fit_parameters& p) { p.prototypes = -1; }, "prototypes takes"},
         {"centre_thresholds 2", [](lumora_fit_parameters& p) { p.centre_thresholds = 2; }, "centre_thresholds takes 0 or 1"},
         {"generalisation", [](lumora_fit_parameters& p) { p.edit_neighbours = 3, p.prototypes = 1, p.centre_thresholds = 1; }, nullptr},
+        {"directions 3", [](lumora_fit_parameters& p) { p.directions = 3; }, "directions takes 1 or 2"},
+        {"bags -1", [](lumora_fit_parameters& p) { p.bags = -1; }, "bags takes 0 (none) or a count from 1 to 1000"},
+        {"bags 1001", [](lumora_fit_parameters& p) { p.bags = 1001; }, "bags takes"},
+        {"bag_rows 0", [](lumora_fit_parameters& p) { p.bag_rows = 0; }, "bag_rows takes a share above 0 and at most 1"},
+        {"bag_rows NaN", [](lumora_fit_parameters& p) { p.bag_rows = std::nan(""); }, "bag_rows takes"},
     };
     for (const Case& c : cases) {
         lumora_fit_parameters p = defaults();

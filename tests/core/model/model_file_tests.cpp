@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ModelFileRefusal,
     ::testing::Values(
         RefusedCase{"OtherFormat", "/format", R"("lumora-net")", "\"format\" is not \"lumora-model\""},
-        RefusedCase{"LaterVersion", "/format_version", "2", "format version 2"},
+        RefusedCase{"LaterVersion", "/format_version", "3", "format version 3"},
         RefusedCase{"UnknownCombination", "/multi_class", R"("ecoc")", "none of"},
         RefusedCase{"BinaryOfThree", "/classes", R"(["a", "b", "c"])", "not one of the classes"},
         RefusedCase{"TooFewNetworks", "/multi_class", R"("ovr")", "networks where 2 classes need 2"},

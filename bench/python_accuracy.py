@@ -26,7 +26,8 @@ from noise_accuracy import data_set, folds_of  # noqa: E402
 import lumora  # noqa: E402
 
 KINDS = {"edit_neighbours": int, "prototypes": float, "centre_thresholds": lambda v: bool(int(v)),
-         "zeros_inside": float, "ones_uncovered": float, "multi_class": str, "probability": lambda v: bool(int(v))}
+         "zeros_inside": float, "ones_uncovered": float, "multi_class": str, "probability": lambda v: bool(int(v)),
+         "directions": str, "bags": int, "bag_rows": float, "candidates": lambda v: v if v == "auto" else int(v)}
 
 
 def parse_setting(text):

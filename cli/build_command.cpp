@@ -710,14 +710,7 @@ void setup_build(CommandParser& parser) {
     addConflictRule(*c, problems, o.onConflict);
     addTolerance(*c, problems, o.tolerance);
     addEnsemble(*c, problems, o.ensemble);
-    valued(*c, problems, "--seed", "seed of the bags' draws (default 0)",
-           [&o](const std::string& value) -> std::optional<std::string> {
-               const auto whole = isDigits(value) && value.size() <= 10 ? std::optional<unsigned long long>(std::stoull(value))
-                                                                        : std::nullopt;
-               if (!whole || *whole > UINT32_MAX) return badValue("--seed", value, "a whole number from 0 to 4294967295");
-               o.seed = static_cast<std::uint32_t>(*whole);
-               return std::nullopt;
-           });
+    valued(*c, problems, "--seed", "seed of the bags' draws (default 0)", seedInto("--seed", o.seed));
     valued(*c, problems, "--ones", "the first N 1-vecs (default: every one)", countInto("--ones", 1, 32767, o.ones));
     valued(*c, problems, "--zeros", "the first N 0-vecs (default: every one)", countInto("--zeros", 1, 32767, o.zeros));
     auto* all = c->add_flag_callback("--all", [] {}, "every vector of the file (the default)");

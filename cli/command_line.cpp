@@ -69,6 +69,16 @@ Check intInto(std::string option, int least, int most, std::optional<int>& targe
     };
 }
 
+Check seedInto(std::string option, std::uint32_t& target) {
+    return [=, &target](const std::string& value) -> std::optional<std::string> {
+        const auto whole = isDigits(value) && value.size() <= 10 ? std::optional<unsigned long long>(std::stoull(value))
+                                                                 : std::nullopt;
+        if (!whole || *whole > UINT32_MAX) return badValue(option, value, "a whole number from 0 to 4294967295");
+        target = static_cast<std::uint32_t>(*whole);
+        return std::nullopt;
+    };
+}
+
 Check unitsInto(std::string option, int decimals, int least, int most, std::string expected,
                 std::optional<std::int16_t>& target) {
     return [=, &target](const std::string& value) -> std::optional<std::string> {

@@ -97,6 +97,8 @@ CLI::Option* valued(CLI::App& app, Problems& problems, const std::string& names,
 
 Check countInto(std::string option, int least, int most, std::optional<std::int16_t>& target);
 Check intInto(std::string option, int least, int most, std::optional<int>& target);
+// A seed: a whole number from 0 to 2^32 - 1.
+Check seedInto(std::string option, std::uint32_t& target);
 // A fixed-point value (cutoffs, E) in units of 10^-decimals.
 Check unitsInto(std::string option, int decimals, int least, int most, std::string expected,
                 std::optional<std::int16_t>& target);

@@ -568,13 +568,7 @@ void setup_cv(CommandParser& parser) {
                return std::nullopt;
            });
     valued(*c, problems, "--seed", "seed of the shuffle and of the bags' draws (default " + std::to_string(kDefaultFoldSeed) + ")",
-           [&o](const std::string& value) -> std::optional<std::string> {
-               const auto whole = isDigits(value) && value.size() <= 10 ? std::optional<unsigned long long>(std::stoull(value))
-                                                                        : std::nullopt;
-               if (!whole || *whole > UINT32_MAX) return badValue("--seed", value, "a whole number from 0 to 4294967295");
-               o.seed = static_cast<std::uint32_t>(*whole);
-               return std::nullopt;
-           });
+           seedInto("--seed", o.seed));
     auto* strips = valued(*c, problems, "--strips", "strip pairs S1:S0,S1:S0,... (default " + defaultStripText(kDefaultStrip1Thousandths) + ":" +
                               defaultStripText(kDefaultStrip0Thousandths) + ")",
                           [&o](const std::string& value) { return parseStripPairs(value, o.strips); });

@@ -15,15 +15,6 @@ namespace lumora::engine {
 
 namespace {
 
-double distancia_cuadrada(const float* x, const float* y, int n) {
-    double suma = 0.0;
-    for (int k = 0; k < n; ++k) {
-        const double d = static_cast<double>(x[k]) - static_cast<double>(y[k]);
-        suma += d * d;
-    }
-    return suma;
-}
-
 // u . v summed in double in any order: the ranking of the candidates reads
 // it, the cut that wins is checked on the activations the regions read.
 float proyeccion(const float* u, const float* v, int n) {

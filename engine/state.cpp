@@ -24,16 +24,6 @@ double producto_escalar(const float* x, const float* y, int n) {
     return suma;
 }
 
-// Squared distance with the differences formed in double precision.
-double distancia_cuadrada(const float* x, const float* y, int n) {
-    double suma = 0.0;
-    for (int k = 0; k < n; ++k) {
-        const double d = static_cast<double>(x[k]) - static_cast<double>(y[k]);
-        suma += d * d;
-    }
-    return suma;
-}
-
 void escribir_inconsistencia(const Construccion& s, const char* linea_central) {
     s.progress.textf("\nInconsistent data file!:\n%s\nEliminate repeats in the input file and try again.\n",
                 linea_central);
@@ -44,6 +34,15 @@ void reservar_enteros(std::vector<int32_t>& lista, std::size_t capacidad) {
 }
 
 }  // namespace
+
+double distancia_cuadrada(const float* x, const float* y, int n) {
+    double suma = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double d = static_cast<double>(x[k]) - static_cast<double>(y[k]);
+        suma += d * d;
+    }
+    return suma;
+}
 
 ThreadShare threads_for(Construccion& s, double work) {
     const int allowed = std::max(1, s.threads);

@@ -250,4 +250,7 @@ float activacion(const float* fila, const float* v, int n);
 // |x - y| with each component difference stored as single first, as dAB holds it.
 float distancia_de_tabla(const float* x, const float* y, int n);
 
+// Squared distance with the differences formed in double precision.
+double distancia_cuadrada(const float* x, const float* y, int n);
+
 }  // namespace lumora::engine

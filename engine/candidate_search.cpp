@@ -195,14 +195,7 @@ void aplicar_corte(Construccion& s, int32_t h, int32_t lado) {
 
 void preparar_candidatos(Construccion& s, int n, int N1, int N0, float strip1, float strip0, const float* A,
                          const float* B) {
-    s.n = n;
-    s.N1 = N1;
-    s.N0 = N0;
-    s.strip1 = strip1;
-    s.strip0 = strip0;
-    s.A = A;
-    s.B = B;
-    s.H = 0;
+    tomar_entrada(s, n, N1, N0, strip1, strip0, A, B);
     reservando(kTablaDeReales, [&] { s.distancia_libre.assign(static_cast<std::size_t>(N1), 0.0); });
     const ThreadShare share = threads_for(s, static_cast<double>(N1) * N0 * n);
     const Ranges filas = ranges_for(share.threads, N1);

@@ -55,8 +55,8 @@ ThreadShare threads_for(Construccion& s, double work) {
     return {s.pool.get(), used};
 }
 
-void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float strip0,
-                     const float* A, const float* B) {
+void tomar_entrada(Construccion& s, int n, int N1, int N0, float strip1, float strip0, const float* A,
+                   const float* B) {
     s.n = n;
     s.N1 = N1;
     s.N0 = N0;
@@ -65,6 +65,11 @@ void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float
     s.A = A;
     s.B = B;
     s.H = 0;
+}
+
+void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float strip0,
+                     const float* A, const float* B) {
+    tomar_entrada(s, n, N1, N0, strip1, strip0, A, B);
 
     const auto n1 = static_cast<std::size_t>(N1);
     const auto n0 = static_cast<std::size_t>(N0);

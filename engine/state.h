@@ -225,6 +225,10 @@ struct ThreadShare {
 // to the construction's threads; the pool is started on first use.
 ThreadShare threads_for(Construccion& s, double work);
 
+// Takes the build's vectors and strips, with no neuron yet.
+void tomar_entrada(Construccion& s, int n, int N1, int N0, float strip1, float strip0, const float* A,
+                   const float* B);
+
 // Stores the inputs and computes AA, AB, BB and dAB.
 void calcular_tablas(Construccion& s, int n, int N1, int N0, float strip1, float strip0,
                      const float* A, const float* B);

@@ -54,7 +54,8 @@ int runPredict(const PredictOptions& options, const CommandRun& run) {
             const int tenThousandths = std::max<int>(snnOutputTenThousandths(network, input.row(i)), 1);
             const double output = tenThousandths / 10000.0;
             outputs.push_back(fixedJson(output, 4));
-            text += formatFixed(output, 4, run.symbols.decimal) + "\n";
+            // Read by scripts, as --proba's probabilities are: '.' in every locale.
+            text += formatFixed(output, 4, DecimalSymbol::Point) + "\n";
         }
     }
     const std::string content = options.json ? jsonLine(Json{{"outputs", outputs}, {"lines", lines}}) : text;

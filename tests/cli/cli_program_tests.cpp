@@ -184,6 +184,13 @@ TEST_F(CliProgram, CsvModelAndVpoInFrenchGermanAndCLocales) {
         const auto proba = runProgram("predict '" + model.string() + "' '" + rows.string() + "' --proba", environment);
         ASSERT_EQ(proba.exitStatus, 0) << proba.err;
         EXPECT_THAT(proba.out, ::testing::MatchesRegex("label a b\na 0\\.[0-9]{4} 0\\.[0-9]{4}\nb 0\\.[0-9]{4} 0\\.[0-9]{4}\n"));
+        // So are an sgm network's outputs.
+        const auto sgm = folder_->path() / "moons.sgm";
+        const auto exported = runProgram("export '" + model.string() + "' --sgm '" + sgm.string() + "' -q", environment);
+        ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+        const auto outputs = runProgram("predict '" + sgm.string() + "' '" + rows.string() + "'", environment);
+        ASSERT_EQ(outputs.exitStatus, 0) << outputs.err;
+        EXPECT_THAT(outputs.out, ::testing::MatchesRegex("[01]\\.[0-9]{4}\n[01]\\.[0-9]{4}\n"));
         const auto report = runProgram("evaluate '" + model.string() + "' '" + csv.string() + "'", environment);
         ASSERT_EQ(report.exitStatus, 0) << report.err;
         EXPECT_THAT(report.out, HasSubstr(comma ? "100,00%" : "100.00%"));

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -129,16 +130,28 @@ PairRows pairRows(const FitInput& input, std::span<const float> values, const st
     return pair;
 }
 
+// Each class's centroids once computed on all of the fit's rows of that
+// class: every pair of one-vs-one, and every rest of one-vs-rest, takes a
+// class's rows in the same order and seeds its k-means the same way, so
+// that its centroids are the same for every network it is part of.
+using PrototypesByClass = std::map<int, std::vector<float>>;
+
 // The centroids of each class among `vectors` (`classOf` per vector), the
 // classes in order of first appearance; each class's k-means seeded by its
-// index, so that a build repeats.
+// index, so that a build repeats.  With `known`, the vectors of each class
+// are all of the fit's rows of it: a class found there is not computed again.
 std::vector<float> classPrototypes(std::span<const float> vectors, std::span<const int> classOf, std::size_t n,
-                                   double factor, int threads) {
+                                   double factor, int threads, PrototypesByClass* known) {
     std::vector<int> order;
     for (const int c : classOf)
         if (std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
     std::vector<float> prototypes;
     for (const int c : order) {
+        if (known && known->contains(c)) {
+            const std::vector<float>& centroids = known->at(c);
+            prototypes.insert(prototypes.end(), centroids.begin(), centroids.end());
+            continue;
+        }
         std::vector<float> members;
         for (std::size_t i = 0; i < classOf.size(); ++i)
             if (classOf[i] == c) members.insert(members.end(), vectors.begin() + static_cast<std::ptrdiff_t>(i * n),
@@ -147,19 +160,22 @@ std::vector<float> classPrototypes(std::span<const float> vectors, std::span<con
                                                prototypeCount(members.size() / n, factor), static_cast<std::uint32_t>(c),
                                                threads);
         prototypes.insert(prototypes.end(), centroids.begin(), centroids.end());
+        if (known) known->emplace(c, centroids);
     }
     return prototypes;
 }
 
 // The vectors a network is built on: the pair's rows, or with prototypes
 // the centroids of each of its classes (which stand for no row, so that a
-// failed build names none).
-PairRows builtVectors(PairRows pair, int positive, std::size_t n, double factor, int threads) {
+// failed build names none).  `known` is given only when the pair holds all
+// of the fit's rows of its classes.
+PairRows builtVectors(PairRows pair, int positive, std::size_t n, double factor, int threads,
+                      PrototypesByClass* known = nullptr) {
     if (!(factor > 0)) return pair;
     const std::vector<int> oneClasses(pair.ones.size() / n, positive);
     PairRows built;
-    built.ones = classPrototypes(pair.ones, oneClasses, n, factor, threads);
-    built.zeros = classPrototypes(pair.zeros, pair.zeroClasses, n, factor, threads);
+    built.ones = classPrototypes(pair.ones, oneClasses, n, factor, threads, known);
+    built.zeros = classPrototypes(pair.zeros, pair.zeroClasses, n, factor, threads, known);
     return built;
 }
 
@@ -519,11 +535,12 @@ bool fitEnsemble(const FitInput& input, std::span<const float> values, const std
     std::vector<std::vector<std::vector<float>>> held(plan.size());
     std::vector<std::vector<std::vector<char>>> heldPositive(plan.size());
     const int count = static_cast<int>(input.classes.size());
+    PrototypesByClass prototypes;
     for (std::size_t k = 0; k < plan.size(); ++k) {
         const auto [positive, negative] = plan[k];
         // With prototypes the bags are drawn from each class's centroids.
-        const PairRows pair =
-            builtVectors(pairRows(input, values, use, positive, negative), positive, n, p.generalisation.prototypes, p.threads);
+        const PairRows pair = builtVectors(pairRows(input, values, use, positive, negative), positive, n,
+                                           p.generalisation.prototypes, p.threads, &prototypes);
         const std::size_t ones = pair.ones.size() / n;
         const std::size_t zeros = pair.zeros.size() / n;
         if (ones < 1 || zeros < 1 || ones > static_cast<std::size_t>(kMostVectorsOfOneKind) ||
@@ -749,11 +766,12 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
         outcome.model = std::move(model);
         return outcome;
     }
+    PrototypesByClass prototypes;
     for (std::size_t k = 0; k < plan.size(); ++k) {
         const auto [positive, negative] = plan[k];
         const PairRows rowsOfPair = pairRows(input, values, use, positive, negative);
         const auto n = static_cast<std::size_t>(input.dimension);
-        const PairRows pair = builtVectors(rowsOfPair, positive, n, p.generalisation.prototypes, p.threads);
+        const PairRows pair = builtVectors(rowsOfPair, positive, n, p.generalisation.prototypes, p.threads, &prototypes);
         const std::size_t ones = pair.ones.size() / n;
         const std::size_t zeros = pair.zeros.size() / n;
         const std::string prefix = count == 2 ? std::string() : "The network of " + networkName(input, positive, negative) + " could not be built: ";

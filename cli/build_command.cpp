@@ -78,9 +78,18 @@ struct BuildReport {
     LayerGains gains;
     float dmin = 0;
     double seconds = 0;
+    int candidates = 0;  // the candidate search's partners a step; 0 for the exact search
     // Saves whose four decimals change answers on the training vectors.
     std::vector<std::string> warnings;
 };
+
+// The candidate search in words, and how to leave it when the size chose it.
+std::string searchText(const BuildOptions& options, int candidates) {
+    std::string text = "the candidate search, " + std::to_string(candidates) + (candidates == 1 ? " partner" : " partners") +
+                       " a step";
+    if (options.tolerance.candidates == kAutomaticCandidates) text += " (chosen by size; --candidates 0 for the exact search)";
+    return text;
+}
 
 void printBuildText(std::ostream& out, const BuildOptions& options, const BuildReport& report, Symbols symbols) {
     const auto d = symbols.decimal;
@@ -90,8 +99,9 @@ void printBuildText(std::ostream& out, const BuildOptions& options, const BuildR
         << "  0-vecs used:  " << report.selection.zeros << "\n"
         << "  Vectors:      " << report.vectorsUsed << "\n"
         << "  Strip1:       " << stripText(report.strip1, d) << "\n"
-        << "  Strip0:       " << stripText(report.strip0, d) << "\n"
-        << "  H:            " << layers[0].rows << " first-layer neurons\n"
+        << "  Strip0:       " << stripText(report.strip0, d) << "\n";
+    if (report.candidates > 0) out << "  Search:       " << searchText(options, report.candidates) << "\n";
+    out << "  H:            " << layers[0].rows << " first-layer neurons\n"
         << "  C:            " << layers[1].rows << " second-layer neurons\n"
         << "  dmin:         " << formatFixed4(report.dmin, d) << "\n"
         << "  g1:           " << formatFixed4(report.gains.g1, d) << "\n"
@@ -122,6 +132,7 @@ void printBuildJson(std::ostream& out, const BuildOptions& options, const BuildR
               {"g2", floatJson(report.gains.g2)},
               {"g3", floatJson(report.gains.g3)},
               {"seconds", fixedJson(report.seconds, 3)}};
+    if (report.candidates > 0) json["candidates"] = report.candidates;
     if (options.error) json["error"] = fixedJson(*options.error / 100.0, 2);
     if (options.hvs) json["hvs"] = pathText(*options.hvs);
     if (options.sgm) json["sgm"] = pathText(*options.sgm);
@@ -318,7 +329,10 @@ void printMultiClassText(std::ostream& out, const BuildOptions& options, const C
         out << "  " << (b.network.reversed ? negative : positive) << " (" << b.network.ones << " 1-vecs) against "
             << (b.network.reversed ? positive : negative) << " (" << b.network.zeros
             << " 0-vecs): H " << w.layers[0].rows << ", C " << w.layers[1].rows << ", "
-            << formatFixed(b.seconds, 3, d) << " s\n";
+            << formatFixed(b.seconds, 3, d) << " s";
+        if (const int k = candidatesFor(options, b.network.ones, b.network.zeros); k > 0)
+            out << ", " << searchText(options, k);
+        out << "\n";
     }
     if (options.model) out << "Saved the model to " << pathText(*options.model) << "\n";
 }
@@ -336,6 +350,7 @@ void printMultiClassJson(std::ostream& out, const BuildOptions& options, const C
                      {"H", b.network.weights.layers[0].rows},
                      {"C", b.network.weights.layers[1].rows},
                      {"seconds", fixedJson(b.seconds, 3)}};
+        if (const int k = candidatesFor(options, b.network.ones, b.network.zeros); k > 0) network["candidates"] = k;
         if (!options.ensemble.none()) network["reversed"] = b.network.reversed;
         networks.push_back(std::move(network));
     }
@@ -654,6 +669,7 @@ int buildTwoClasses(const BuildOptions& options, const CommandRun& run, const Cl
         if (problem = memoryShortage(choice.selection, run.context); !problem.empty()) return failure(run.err, problem);
     BuildReport report;
     report.selection = choice.selection;
+    report.candidates = candidatesFor(options, choice.selection.ones, choice.selection.zeros);
     report.vectorsUsed = vectorsUsedText(options, choice.selection, set);
     report.strip1 = options.strip1;
     report.strip0 = options.strip0;

@@ -189,6 +189,23 @@ TEST_F(CliModels, ProbabilityFitsACalibrationThatPredictAndEvaluateUse) {
     EXPECT_THAT(refused.err, HasSubstr("--probability is kept in the model file"));
 }
 
+// The report says when a network came from the candidate search; the exact
+// search's report is as it was.
+TEST_F(CliModels, TheReportNamesTheCandidateSearch) {
+    const auto exact = run({"build", path("sonar_train.vpo"), "--model", path("exact.json")});
+    ASSERT_EQ(exact.status, kSuccess) << exact.err;
+    EXPECT_THAT(exact.out, Not(HasSubstr("Search:")));
+    const auto two = run({"build", path("sonar_train.vpo"), "--model", path("two.json"), "--candidates", "2"});
+    ASSERT_EQ(two.status, kSuccess) << two.err;
+    EXPECT_THAT(two.out, HasSubstr("  Search:       the candidate search, 2 partners a step\n"));
+    const Json json = Json::parse(run({"build", path("sonar_train.vpo"), "--model", path("two.json"), "--candidates", "2",
+                                       "--json", "-q"}).out);
+    EXPECT_EQ(json["candidates"], 2);
+    const auto pairs = run({"build", path("flowers.csv"), "--model", path("pairs.json"), "--candidates", "1"});
+    ASSERT_EQ(pairs.status, kSuccess) << pairs.err;
+    EXPECT_THAT(pairs.out, HasSubstr(" s, the candidate search, 1 partner a step\n"));
+}
+
 TEST_F(CliModels, RowsOfAnotherWidthAreRefused) {
     const auto wide = folder_->write("wide.csv", "1,2,3,4\n4,5,6,7\n");
     const auto result = run({"predict", path("flowers.json"), wide.string()});

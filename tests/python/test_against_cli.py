@@ -51,20 +51,63 @@ def test_comma_files_are_byte_identical(cli, data, tmp_path):
     assert (tmp_path / "py.sgm").read_bytes() == (tmp_path / "cli.sgm").read_bytes()
 
 
-@pytest.mark.parametrize("test_file", ["sonar_test.vpo", "sonar_test_C.vpo"])
-def test_evaluations_agree_row_by_row(cli, data, sonar, tmp_path, test_file):
+def rows_on_the_first_layer_planes(net, X):
+    """Each row of X moved onto each first-layer neuron's plane, to four decimals.
+
+    Their PNN outputs hang on the last digits of the sums: on the order the
+    products are added in, and on the fifth decimal of the weights, which an
+    hvs file does not keep.
+    """
+    weights = net.layers[0].astype(np.float64)
+    bias, w = weights[:, 0], weights[:, 1:]
+    x = X.astype(np.float64)[:, np.newaxis, :]
+    steps = (bias + np.einsum("rkj,kj->rk", x, w)) / np.einsum("kj,kj->k", w, w)
+    return np.round(x - steps[..., np.newaxis] * w, 4).reshape(-1, X.shape[1])
+
+
+@pytest.fixture(scope="module")
+def test_files(data, sonar, tmp_path_factory):
+    """The generated test files, and rows of sonar_test.vpo moved onto the sonar network's planes."""
     _, _, net = sonar
+    X, _ = lumora.read_vpo(data / "sonar_test.vpo")
+    planes = tmp_path_factory.mktemp("planes") / "on_the_planes.vpo"
+    rows = rows_on_the_first_layer_planes(net, X[:10])
+    lumora.write_vpo(planes, rows, np.arange(len(rows)) % 2)
+    return {"sonar_test.vpo": data / "sonar_test.vpo", "sonar_test_C.vpo": data / "sonar_test_C.vpo",
+            "on_the_planes.vpo": planes}
+
+
+def assert_rows_agree(package, eva, X, what):
+    """The package's output texts are the eva file's AO column; else the first differing row explains itself."""
+    assert len(package) == len(eva), f"{what}: {len(package)} outputs from the package, {len(eva)} in the eva file"
+    differing = [i for i, (a, b) in enumerate(zip(package, eva)) if a != b]
+    if differing:
+        i = differing[0]
+        pytest.fail(f"{what}: {len(differing)} of {len(eva)} rows differ; first row {i}: package {package[i]!r}, "
+                    f"lumora-cli {eva[i]!r}, vector {' '.join(map(str, X[i]))}")
+
+
+# sonar_test_C's rows are drawn anew by every vpoforge run; the rows on the
+# planes hold for every run what a rare draw of them would show.
+@pytest.mark.parametrize("test_file", ["sonar_test.vpo", "sonar_test_C.vpo", "on_the_planes.vpo"])
+def test_evaluations_agree_row_by_row(cli, sonar, test_files, tmp_path, test_file):
+    _, _, net = sonar
+    path = test_files[test_file]
     net.save_hvs(tmp_path / "net.hvs")
     net.save_sgm(tmp_path / "net.sgm", error=0.1)
-    run_cli(cli, "evaluate", tmp_path / "net.hvs", data / test_file, "-o", tmp_path / "pnn.eva")
-    run_cli(cli, "evaluate", tmp_path / "net.sgm", data / test_file, "-o", tmp_path / "snn.eva")
-    X, _ = lumora.read_vpo(data / test_file)
-    pnn = [str(v) for v in net.predict(X)]
-    assert pnn == eva_outputs(tmp_path / "pnn.eva")
-    assert pnn == [str(v) for v in lumora.load(tmp_path / "net.hvs").predict(X)]
+    run_cli(cli, "evaluate", tmp_path / "net.hvs", path, "-o", tmp_path / "pnn.eva")
+    run_cli(cli, "evaluate", tmp_path / "net.sgm", path, "-o", tmp_path / "snn.eva")
+    X, _ = lumora.read_vpo(path)
+    # The built network's own PNN keeps its weights' every digit, the file
+    # four decimals (rows within about 1e-4 of a plane can part): the
+    # evaluations are compared on the network the file holds.
+    pnn = [str(v) for v in lumora.load(tmp_path / "net.hvs").predict(X)]
+    assert_rows_agree(pnn, eva_outputs(tmp_path / "pnn.eva"), X, "PNN")
+    # The SNN is the network as its sgm file holds it, built or read.
     snn = [f"{v:.4f}" for v in net.set_error(0.1).predict_proba(X)[:, 1]]
-    assert snn == eva_outputs(tmp_path / "snn.eva")
-    assert snn == [f"{v:.4f}" for v in lumora.load(tmp_path / "net.sgm").predict_proba(X)[:, 1]]
+    assert_rows_agree(snn, eva_outputs(tmp_path / "snn.eva"), X, "SNN of the built network")
+    snn = [f"{v:.4f}" for v in lumora.load(tmp_path / "net.sgm").predict_proba(X)[:, 1]]
+    assert_rows_agree(snn, eva_outputs(tmp_path / "snn.eva"), X, "SNN of the sgm file")
 
 
 def test_write_vpo_writes_what_lumora_cli_convert_writes(cli, data, tmp_path):

@@ -73,8 +73,13 @@ void setup_plot(CommandParser& parser) {
            unitsInto("--cutoff0", 2, kLeastCutoff0, kMostCutoff0, std::string(kCutoff0RangeText), o.cutoff0));
     valued(*c, problems, "--network", "which network of a model of several (1 to N, as export lists them)",
            intInto("--network", 1, 32767, o.networkNumber));
+    valued(*c, problems, "--pair", "which pair of classes an ensemble's outputs picture shows (1 to P, in the order "
+                                   "of the pairs' first networks; needed when it has several)",
+           intInto("--pair", 1, 32767, o.pairNumber));
     c->footer("Without --strip1, --strip0, --ones, --zeros or --all the build of NET is not known and its strips are "
-              "not drawn (what is not given takes build's default); a model file knows its build.");
+              "not drawn (what is not given takes build's default); a model file knows its build.  "
+              "The outputs picture of an ensemble shows the ensemble's probability of the positive class of one pair "
+              "(--pair N), or with --network N that one network's outputs.");
 }
 
 }  // namespace lumora::cli

@@ -32,6 +32,7 @@ struct PlotOptions : CommonOptions {
     std::optional<std::int16_t> cutoff0;
     InputChoice choice;  // how DATA is read
     std::optional<int> networkNumber;  // 1-based: which network of a model of several
+    std::optional<int> pairNumber;  // 1-based: which pair of an ensemble's outputs picture
 
     bool buildDescribed() const { return strip1 || strip0 || ones || zeros || all; }
 };

@@ -1,5 +1,7 @@
 // lumora-cli plot: the pictures, drawn with the pictures' Qt code.
+#include <algorithm>
 #include <charconv>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -28,6 +30,9 @@ namespace lumora::cli {
 namespace {
 
 
+constexpr std::string_view kPairUse =
+    "--pair chooses the pair of classes of an ensemble model's outputs picture (--outputs, without --network)";
+
 // What CLI11 cannot check alone: how the options go together.
 std::string plotProblem(const PlotOptions& o, bool model) {
     if (!o.picture) return "plot needs -o PICTURE.png or -o PICTURE.svg";
@@ -38,6 +43,7 @@ std::string plotProblem(const PlotOptions& o, bool model) {
         return "--strip1, --strip0, --ones, --zeros and --all describe a build; the outputs picture takes none";
     if (!o.outputs && (o.cutoff1 || o.cutoff0)) return "--cutoff1 and --cutoff0 apply to the outputs picture only";
     if (o.all && (o.ones || o.zeros)) return "--all and --ones/--zeros cannot be given together";
+    if (!model && o.pairNumber) return std::string(kPairUse);
     if (!model && o.networkNumber) return "--network chooses a network of a model file; an hvs or sgm file holds one";
     if (model && o.buildDescribed()) return "a model file knows its build: --strip1, --strip0, --ones, --zeros and --all are not given with it";
     // From standard input the network is taken as the SNN the picture needs.
@@ -61,9 +67,28 @@ struct PlotNetwork {
     std::int16_t inputDimension = 0;
     std::optional<Model> model;
     std::size_t index = 0;  // which of the model's networks
+    // An ensemble's outputs picture: which of its pairs (ensemblePairs).
+    std::optional<std::size_t> pair;
 
     const ModelNetwork& modelNetwork() const { return model->networks[index]; }
 };
+
+// The classes whose rows a picture takes: the 1-vecs of `positive` (of the
+// other side when `reversed`), the 0-vecs of `negative` or of every other class.
+struct PlotSides {
+    int positive = 0;
+    std::optional<int> negative;
+    bool reversed = false;
+};
+
+PlotSides sidesOf(const PlotNetwork& net) {
+    if (net.pair) {
+        const auto [positive, negative] = ensemblePairs(*net.model).pairs[*net.pair];
+        return {positive, negative, false};
+    }
+    const ModelNetwork& n = net.modelNetwork();
+    return {n.positive, n.negative, n.reversed};
+}
 
 // The selection the build used, told the way lumora-cli build takes it:
 // every vector, or the first N of a kind.
@@ -162,6 +187,7 @@ struct PlotData {
 // its 0-vecs' class (or every other class); rows of other classes are left
 // out, as the build left them.
 PlotData modelNetworkRows(const PlotOptions& o, const PlotNetwork& net, const CommandRun& run) {
+    const PlotSides sides = sidesOf(net);
     PlotData data;
     const Model& model = *net.model;
     const InputRows input = readInputRows(o.data, o.choice, run.symbols,
@@ -170,16 +196,15 @@ PlotData modelNetworkRows(const PlotOptions& o, const PlotNetwork& net, const Co
     data.failure = input.failure;
     if (!input.ok()) return data;
     printNotes(input, run);
-    const ModelNetwork& n = net.modelNetwork();
     RowVectors rows;
     rows.dimension = input.dimension;
     for (std::size_t i = 0; i < input.size(); ++i) {
         const auto c = classOfText(model, input.labels[i].value_or(""));
-        if (!c || (*c != n.positive && n.negative && *c != *n.negative)) continue;
+        if (!c || (*c != sides.positive && sides.negative && *c != *sides.negative)) continue;
         const auto row = input.row(i);
         rows.values.insert(rows.values.end(), row.begin(), row.end());
         // A network of an ensemble built the other way round has the other side's 1-vecs.
-        rows.outputs.emplace_back(static_cast<std::int8_t>((*c == n.positive) != n.reversed));
+        rows.outputs.emplace_back(static_cast<std::int8_t>((*c == sides.positive) != sides.reversed));
     }
     std::string tooMany;
     data.set = vectorSetOf(rows, tooMany);
@@ -254,28 +279,58 @@ int plotNetwork(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
 // positive class in full precision, the calibrated one where it has a
 // calibration, so that the curve has a point for each value the model gives
 // and its area is the AUC that evaluate reports for a model of two classes.
-OutputsPictureInput modelOutputs(const PlotOptions& o, const ModelNetwork& network, const VectorSet& test,
-                                 DecimalSymbol decimal) {
+OutputsPictureInput modelOutputs(const PlotOptions& o, const VectorSet& test, DecimalSymbol decimal,
+                                 const std::function<double(std::span<const float>)>& probability) {
     OutputsPictureInput input;
     input.decimal = decimal;
     input.cutoff1 = static_cast<float>(effectiveCutoff1(o.cutoff1.value_or(kInitialCutoff1)) / 100.0);
     input.cutoff0 = static_cast<float>(effectiveCutoff0(o.cutoff0.value_or(kInitialCutoff0)) / 100.0);
-    if (network.calibration) input.valueTitle = "probability";
-    const NetworkWeights sigmoid = sigmoidLayers(network.weights, network.gains);
     const auto dimension = static_cast<std::size_t>(test.dimension);
     const auto take = [&](std::span<const float> vectors, std::vector<double>& into) {
         for (std::size_t at = 0; at + dimension <= vectors.size(); at += dimension)
-            into.push_back(networkProbability(network, sigmoid, vectors.subspan(at, dimension)));
+            into.push_back(probability(vectors.subspan(at, dimension)));
     };
     take(test.ex, input.ones);
     take(test.xx, input.zeros);
     return input;
 }
 
+OutputsPictureInput networkOutputs(const PlotOptions& o, const PlotNetwork& net, const VectorSet& test,
+                                   DecimalSymbol decimal) {
+    const ModelNetwork& network = net.modelNetwork();
+    const NetworkWeights sigmoid = sigmoidLayers(network.weights, network.gains);
+    OutputsPictureInput input = modelOutputs(o, test, decimal, [&](std::span<const float> x) {
+        return networkProbability(network, sigmoid, x);
+    });
+    const auto& positive = net.model->classes[static_cast<std::size_t>(network.positive)].text;
+    if (network.calibration) input.valueTitle = "probability";
+    input.title = (network.calibration ? "Probability of class " + positive + " by " : std::string("SNN outputs of ")) +
+                  titleName(o.network) + " on " + titleName(o.data);
+    return input;
+}
+
+// The ensemble's own probability of its pair's positive class: what
+// predict and evaluate read for the pair.
+OutputsPictureInput ensembleOutputs(const PlotOptions& o, const PlotNetwork& net, const VectorSet& test,
+                                    DecimalSymbol decimal) {
+    const Model& model = *net.model;
+    const std::size_t pair = *net.pair;
+    OutputsPictureInput input = modelOutputs(o, test, decimal, [&](std::span<const float> x) {
+        return ensembleProbabilities(model, x)[pair];
+    });
+    const PlotSides sides = sidesOf(net);
+    const auto className = [&model](int c) { return model.classes[static_cast<std::size_t>(c)].text; };
+    input.valueTitle = "probability";
+    input.title = "Probability of class " + className(sides.positive) +
+                  (sides.negative && model.classes.size() > 2 ? " against " + className(*sides.negative) : "") +
+                  " by " + titleName(o.network) + " on " + titleName(o.data);
+    return input;
+}
+
 int plotOutputs(const PlotOptions& o, const PlotNetwork& net, const CommandRun& run) {
     const auto d = run.symbols.decimal;
     std::optional<VectorSet> loaded;
-    if (net.model && net.model->networks.size() > 1) {
+    if (net.model && (net.pair || net.model->networks.size() > 1)) {
         PlotData data = modelNetworkRows(o, net, run);
         if (!data.usage.empty()) return run.usageError(data.usage);
         if (!data.failure.empty()) return failure(run.err, data.failure);
@@ -289,12 +344,10 @@ int plotOutputs(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
     scaleForModel(*loaded, net, run);
     const VectorSet& test = *loaded;
     OutputsPictureInput input;
-    if (net.model) {
-        input = modelOutputs(o, net.modelNetwork(), test, d);
-        const auto& positive = net.model->classes[static_cast<std::size_t>(net.modelNetwork().positive)].text;
-        input.title = (net.modelNetwork().calibration ? "Probability of class " + positive + " by "
-                                                      : std::string("SNN outputs of ")) +
-                      titleName(o.network) + " on " + titleName(o.data);
+    if (net.pair) {
+        input = ensembleOutputs(o, net, test, d);
+    } else if (net.model) {
+        input = networkOutputs(o, net, test, d);
     } else {
         auto evaluation = runSnnEvaluation(net.weights, test, d);
         if (!evaluation) return failure(run.err, networkNotEvaluable(o.network));
@@ -308,6 +361,37 @@ int plotOutputs(const PlotOptions& o, const PlotNetwork& net, const CommandRun& 
                 "outputs picture", run);
 }
 
+// The pair an ensemble's outputs picture shows: none for another picture
+// or model, or when --network names one of its networks; -1 once a usage
+// error is reported.
+std::optional<int> chosenPair(const PlotOptions& o, const Model& model, const CommandRun& run) {
+    if (!model.ensemble || !o.outputs || o.networkNumber) {
+        if (o.pairNumber) {
+            run.usageError(kPairUse);
+            return -1;
+        }
+        return std::nullopt;
+    }
+    const auto pairs = static_cast<int>(ensemblePairs(model).pairs.size());
+    if (!o.pairNumber && pairs > 1) {
+        run.usageError("the outputs picture of an ensemble shows one pair of classes, and " + pathText(o.network) +
+                       " holds " + std::to_string(pairs) + ": choose it with --pair N (1 to " +
+                       std::to_string(pairs) + "), or one network with --network N");
+        return -1;
+    }
+    if (o.pairNumber && *o.pairNumber > pairs) {
+        run.usageError("--pair " + std::to_string(*o.pairNumber) + ": " + pathText(o.network) + " holds " +
+                       std::to_string(pairs) + (pairs == 1 ? " pair" : " pairs") + " of classes");
+        return -1;
+    }
+    return o.pairNumber.value_or(1) - 1;
+}
+
+std::size_t firstNetworkOf(const Model& model, std::size_t pair) {
+    const auto& pairOf = ensemblePairs(model).pairOf;
+    return static_cast<std::size_t>(std::find(pairOf.begin(), pairOf.end(), static_cast<int>(pair)) - pairOf.begin());
+}
+
 }  // namespace
 
 int runPlot(const PlotOptions& o, const CommandRun& run) {
@@ -319,15 +403,20 @@ int runPlot(const PlotOptions& o, const CommandRun& run) {
     if (model) {
         net.model = loadModel(o.network, run);
         if (!net.model) return kFailure;
+        if (const auto chosen = chosenPair(o, *net.model, run)) {
+            if (*chosen < 0) return kUsageError;
+            net.pair = static_cast<std::size_t>(*chosen);
+        }
         const auto count = net.model->networks.size();
-        if (count > 1 && !o.networkNumber)
+        if (count > 1 && !o.networkNumber && !net.pair)
             return run.usageError("a picture shows one network, and " + pathText(o.network) + " holds " +
                                   std::to_string(count) + ": choose it with --network N (1 to " +
                                   std::to_string(count) + ", as lumora-cli export lists them)");
         if (o.networkNumber && static_cast<std::size_t>(*o.networkNumber) > count)
             return run.usageError("--network " + std::to_string(*o.networkNumber) + ": " + pathText(o.network) + " holds " +
                                   std::to_string(count) + (count == 1 ? " network" : " networks"));
-        net.index = static_cast<std::size_t>(o.networkNumber.value_or(1) - 1);
+        net.index = net.pair ? firstNetworkOf(*net.model, *net.pair)
+                             : static_cast<std::size_t>(o.networkNumber.value_or(1) - 1);
         net.weights = net.modelNetwork().weights;
         net.inputDimension = net.weights.inputDimension();
     } else {

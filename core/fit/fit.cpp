@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -129,16 +130,28 @@ PairRows pairRows(const FitInput& input, std::span<const float> values, const st
     return pair;
 }
 
+// Each class's centroids once computed on all of the fit's rows of that
+// class: every pair of one-vs-one, and every rest of one-vs-rest, takes a
+// class's rows in the same order and seeds its k-means the same way, so
+// that its centroids are the same for every network it is part of.
+using PrototypesByClass = std::map<int, std::vector<float>>;
+
 // The centroids of each class among `vectors` (`classOf` per vector), the
 // classes in order of first appearance; each class's k-means seeded by its
-// index, so that a build repeats.
+// index, so that a build repeats.  With `known`, the vectors of each class
+// are all of the fit's rows of it: a class found there is not computed again.
 std::vector<float> classPrototypes(std::span<const float> vectors, std::span<const int> classOf, std::size_t n,
-                                   double factor, int threads) {
+                                   double factor, int threads, PrototypesByClass* known) {
     std::vector<int> order;
     for (const int c : classOf)
         if (std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
     std::vector<float> prototypes;
     for (const int c : order) {
+        if (known && known->contains(c)) {
+            const std::vector<float>& centroids = known->at(c);
+            prototypes.insert(prototypes.end(), centroids.begin(), centroids.end());
+            continue;
+        }
         std::vector<float> members;
         for (std::size_t i = 0; i < classOf.size(); ++i)
             if (classOf[i] == c) members.insert(members.end(), vectors.begin() + static_cast<std::ptrdiff_t>(i * n),
@@ -147,19 +160,22 @@ std::vector<float> classPrototypes(std::span<const float> vectors, std::span<con
                                                prototypeCount(members.size() / n, factor), static_cast<std::uint32_t>(c),
                                                threads);
         prototypes.insert(prototypes.end(), centroids.begin(), centroids.end());
+        if (known) known->emplace(c, centroids);
     }
     return prototypes;
 }
 
 // The vectors a network is built on: the pair's rows, or with prototypes
 // the centroids of each of its classes (which stand for no row, so that a
-// failed build names none).
-PairRows builtVectors(PairRows pair, int positive, std::size_t n, double factor, int threads) {
+// failed build names none).  `known` is given only when the pair holds all
+// of the fit's rows of its classes.
+PairRows builtVectors(PairRows pair, int positive, std::size_t n, double factor, int threads,
+                      PrototypesByClass* known = nullptr) {
     if (!(factor > 0)) return pair;
     const std::vector<int> oneClasses(pair.ones.size() / n, positive);
     PairRows built;
-    built.ones = classPrototypes(pair.ones, oneClasses, n, factor, threads);
-    built.zeros = classPrototypes(pair.zeros, pair.zeroClasses, n, factor, threads);
+    built.ones = classPrototypes(pair.ones, oneClasses, n, factor, threads, known);
+    built.zeros = classPrototypes(pair.zeros, pair.zeroClasses, n, factor, threads, known);
     return built;
 }
 
@@ -186,6 +202,23 @@ std::optional<RepeatedVectors> repeatOf(const FitInput& input, const PairRows& p
     for (const auto r : pair.oneRows) set.exRows.push_back(static_cast<std::int16_t>(r));
     for (const auto r : pair.zeroRows) set.xxRows.push_back(static_cast<std::int16_t>(r));
     return findRepeatedVectors(set, {set.numEx, set.numXx});
+}
+
+// A network the engine could not build: its text, naming the repeated rows
+// when the vectors are rows (not prototypes) and two of them are the same.
+void recordFailure(FitOutcome& outcome, const FitInput& input, const FitParameters& p, const std::string& prefix,
+                   std::int32_t result, const PairRows& built, int network) {
+    const bool named = !built.oneRows.empty() && built.oneRows.size() * static_cast<std::size_t>(input.dimension) ==
+                                                      built.ones.size();
+    const auto repeat = result == LUMORA_INCONSISTENT && named ? repeatOf(input, built) : std::nullopt;
+    const RowPlace place = p.rowPlace ? p.rowPlace : [](int r) { return "sample " + std::to_string(r); };
+    outcome.problem = prefix + buildFailureText(result, repeat, place, p.source);
+    outcome.engineResult = result;
+    outcome.engineRepeat = repeat;
+    if (repeat)
+        outcome.repeatedRows = std::pair<std::size_t, std::size_t>(static_cast<std::size_t>(repeat->firstRow),
+                                                                   static_cast<std::size_t>(repeat->secondRow));
+    outcome.failedNetwork = network;
 }
 
 std::string networkName(const FitInput& input, int positive, std::optional<int> negative) {
@@ -300,6 +333,10 @@ struct MemberBuild {
     bool reversed = false;
     std::vector<float> ones;
     std::vector<float> zeros;
+    // The rows the vectors are, for a member of the model built on rows (not
+    // on prototypes), so that a failure can name them.
+    std::vector<std::size_t> oneRows;
+    std::vector<std::size_t> zeroRows;
     engine::RedConstruida red;
     double seconds = 0;
 };
@@ -332,22 +369,31 @@ std::vector<float> rowsAt(const std::vector<float>& rows, std::size_t n, const s
     return out;
 }
 
-// The members of one pair's ensemble on these 1-vecs and 0-vecs: for each
-// bag its share of each kind (every row without bags), built forward and,
-// with both directions, reversed on the same rows.
+// The members of one pair's ensemble on these 1-vecs and 0-vecs (and the
+// rows they are, when `rows` holds them): for each bag its share of each
+// kind (every row without bags), built forward and, with both directions,
+// reversed on the same rows.
 void addMembers(std::vector<MemberBuild>& builds, std::size_t pairIndex, int fold, const std::vector<float>& ones,
-                const std::vector<float>& zeros, std::size_t n, const FitParameters& p, std::mt19937& random) {
+                const std::vector<float>& zeros, const PairRows& rows, std::size_t n, const FitParameters& p,
+                std::mt19937& random) {
     const std::size_t count[2] = {zeros.size() / n, ones.size() / n};
+    const std::vector<std::size_t>* rowsOf[2] = {&rows.zeroRows, &rows.oneRows};
     for (int b = 0; b < std::max(1, p.bags); ++b) {
         std::vector<float> kind[2];
+        std::vector<std::size_t> kindRows[2];
         for (const int one : {1, 0}) {
             const std::vector<float>& source = one ? ones : zeros;
+            const bool named = rowsOf[one]->size() == count[one];
             if (p.bags == 0) {
                 kind[one] = source;
+                if (named) kindRows[one] = *rowsOf[one];
                 continue;
             }
             const auto share = static_cast<std::size_t>(std::lround(p.bagRows * static_cast<double>(count[one])));
-            kind[one] = rowsAt(source, n, drawn(count[one], std::clamp<std::size_t>(share, 1, count[one]), random));
+            const auto at = drawn(count[one], std::clamp<std::size_t>(share, 1, count[one]), random);
+            kind[one] = rowsAt(source, n, at);
+            if (named)
+                for (const std::size_t i : at) kindRows[one].push_back((*rowsOf[one])[i]);
         }
         for (const bool reversed : {false, true}) {
             if (reversed && !p.bothDirections) continue;
@@ -357,6 +403,8 @@ void addMembers(std::vector<MemberBuild>& builds, std::size_t pairIndex, int fol
             build.reversed = reversed;
             build.ones = reversed ? kind[0] : kind[1];
             build.zeros = reversed ? kind[1] : kind[0];
+            build.oneRows = reversed ? kindRows[0] : kindRows[1];
+            build.zeroRows = reversed ? kindRows[1] : kindRows[0];
             builds.push_back(std::move(build));
         }
     }
@@ -519,11 +567,12 @@ bool fitEnsemble(const FitInput& input, std::span<const float> values, const std
     std::vector<std::vector<std::vector<float>>> held(plan.size());
     std::vector<std::vector<std::vector<char>>> heldPositive(plan.size());
     const int count = static_cast<int>(input.classes.size());
+    PrototypesByClass prototypes;
     for (std::size_t k = 0; k < plan.size(); ++k) {
         const auto [positive, negative] = plan[k];
         // With prototypes the bags are drawn from each class's centroids.
-        const PairRows pair =
-            builtVectors(pairRows(input, values, use, positive, negative), positive, n, p.generalisation.prototypes, p.threads);
+        const PairRows pair = builtVectors(pairRows(input, values, use, positive, negative), positive, n,
+                                           p.generalisation.prototypes, p.threads, &prototypes);
         const std::size_t ones = pair.ones.size() / n;
         const std::size_t zeros = pair.zeros.size() / n;
         if (ones < 1 || zeros < 1 || ones > static_cast<std::size_t>(kMostVectorsOfOneKind) ||
@@ -534,7 +583,7 @@ bool fitEnsemble(const FitInput& input, std::span<const float> values, const std
             outcome.failedNetwork = static_cast<int>(k);
             return false;
         }
-        addMembers(builds, k, -1, pair.ones, pair.zeros, n, p, random);
+        addMembers(builds, k, -1, pair.ones, pair.zeros, pair, n, p, random);
         const std::size_t folds = p.probability ? std::min({kFolds, ones, zeros}) : 0;
         held[k].resize(folds < 2 ? 0 : folds);
         heldPositive[k].resize(held[k].size());
@@ -549,7 +598,7 @@ bool fitEnsemble(const FitInput& input, std::span<const float> values, const std
                     if (r % folds == f) heldPositive[k][f].push_back(static_cast<char>(one));
                 }
             }
-            addMembers(builds, k, static_cast<int>(f), train[1], train[0], n, p, foldRandom);
+            addMembers(builds, k, static_cast<int>(f), train[1], train[0], PairRows{}, n, p, foldRandom);
         }
     }
     buildMembers(builds, input.dimension, p);
@@ -562,10 +611,8 @@ bool fitEnsemble(const FitInput& input, std::span<const float> values, const std
                                        ? std::string()
                                        : "The network of " + networkName(input, positive, negative) +
                                              (b.reversed ? " (built the other way round)" : "") + " could not be built: ";
-        const RowPlace place = p.rowPlace ? p.rowPlace : [](int r) { return "sample " + std::to_string(r); };
-        outcome.problem = prefix + buildFailureText(b.red.resultado, std::nullopt, place, p.source);
-        outcome.engineResult = b.red.resultado;
-        outcome.failedNetwork = static_cast<int>(b.pair);
+        const PairRows built{b.ones, b.zeros, b.oneRows, b.zeroRows, {}};
+        recordFailure(outcome, input, p, prefix, b.red.resultado, built, static_cast<int>(b.pair));
         return false;
     }
 
@@ -749,11 +796,12 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
         outcome.model = std::move(model);
         return outcome;
     }
+    PrototypesByClass prototypes;
     for (std::size_t k = 0; k < plan.size(); ++k) {
         const auto [positive, negative] = plan[k];
         const PairRows rowsOfPair = pairRows(input, values, use, positive, negative);
         const auto n = static_cast<std::size_t>(input.dimension);
-        const PairRows pair = builtVectors(rowsOfPair, positive, n, p.generalisation.prototypes, p.threads);
+        const PairRows pair = builtVectors(rowsOfPair, positive, n, p.generalisation.prototypes, p.threads, &prototypes);
         const std::size_t ones = pair.ones.size() / n;
         const std::size_t zeros = pair.zeros.size() / n;
         const std::string prefix = count == 2 ? std::string() : "The network of " + networkName(input, positive, negative) + " could not be built: ";
@@ -778,16 +826,7 @@ FitOutcome fit(const FitInput& input, const FitParameters& p) {
             engine::calcular_red_en_proceso(request, engine::ProgressLines(std::move(oyente), p.engineText));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (red.resultado != LUMORA_OK) {
-            const auto repeat = red.resultado == LUMORA_INCONSISTENT && !pair.oneRows.empty() ? repeatOf(input, pair)
-                                                                                               : std::nullopt;
-            const RowPlace place = p.rowPlace ? p.rowPlace : [](int r) { return "sample " + std::to_string(r); };
-            outcome.problem = prefix + buildFailureText(red.resultado, repeat, place, p.source);
-            outcome.engineResult = red.resultado;
-            outcome.engineRepeat = repeat;
-            if (repeat)
-                outcome.repeatedRows = std::pair<std::size_t, std::size_t>(static_cast<std::size_t>(repeat->firstRow),
-                                                                           static_cast<std::size_t>(repeat->secondRow));
-            outcome.failedNetwork = static_cast<int>(k);
+            recordFailure(outcome, input, p, prefix, red.resultado, pair, static_cast<int>(k));
             return outcome;
         }
         ModelNetwork network;

@@ -254,35 +254,57 @@ EnsemblePairs ensemblePairs(const Model& model) {
     return grouped;
 }
 
-ModelDecision ensembleDecision(const Model& model, std::span<const float> x) {
-    const EnsemblePairs grouped = ensemblePairs(model);
+namespace {
+
+// Each pair's summed margin difference d and its probability of its
+// positive class.
+struct EnsembleSums {
+    std::vector<double> difference;
+    std::vector<double> probability;
+};
+
+EnsembleSums ensembleSums(const Model& model, const EnsemblePairs& grouped, std::span<const float> x) {
     const std::size_t pairs = grouped.pairs.size();
-    std::vector<double> difference(pairs, 0.0), dmin(pairs, 0.0), members(pairs, 0.0);
+    EnsembleSums sums{std::vector<double>(pairs, 0.0), std::vector<double>(pairs, 0.0)};
+    std::vector<double> dmin(pairs, 0.0), members(pairs, 0.0);
     for (std::size_t k = 0; k < model.networks.size(); ++k) {
         const ModelNetwork& n = model.networks[k];
         const auto p = static_cast<std::size_t>(grouped.pairOf[k]);
         const double margin = cellMargin(n.weights, x);
-        difference[p] += n.reversed ? -margin : margin;
+        sums.difference[p] += n.reversed ? -margin : margin;
         dmin[p] += n.dmin;
         members[p] += 1;
     }
-    // Each pair's probability of its positive class, and its label as the
-    // 0/1 output a single network would give, so that the rules of single
-    // networks combine the pairs.
-    std::vector<float> fired(pairs);
-    std::vector<double> probability(pairs);
     const auto& calibration = model.ensemble->calibration;
     for (std::size_t p = 0; p < pairs; ++p) {
-        fired[p] = difference[p] > 0 ? 1.0f : 0.0f;
         if (p < calibration.size() && calibration[p]) {
-            probability[p] = calibration[p]->probability(difference[p]);
+            sums.probability[p] = calibration[p]->probability(sums.difference[p]);
         } else {
             // The summed smallest distances scale d to a depth in the
             // networks' own units.
             const double spread = dmin[p] > 0 ? dmin[p] : members[p];
-            probability[p] = PlattScaling{-4.0 / spread, 0.0}.probability(difference[p]);
+            sums.probability[p] = PlattScaling{-4.0 / spread, 0.0}.probability(sums.difference[p]);
         }
     }
+    return sums;
+}
+
+}  // namespace
+
+std::vector<double> ensembleProbabilities(const Model& model, std::span<const float> x) {
+    return ensembleSums(model, ensemblePairs(model), x).probability;
+}
+
+ModelDecision ensembleDecision(const Model& model, std::span<const float> x) {
+    const EnsemblePairs grouped = ensemblePairs(model);
+    const std::size_t pairs = grouped.pairs.size();
+    EnsembleSums sums = ensembleSums(model, grouped, x);
+    const std::vector<double>& difference = sums.difference;
+    // Each pair's label as the 0/1 output a single network would give, so
+    // that the rules of single networks combine the pairs.
+    std::vector<float> fired(pairs);
+    for (std::size_t p = 0; p < pairs; ++p) fired[p] = difference[p] > 0 ? 1.0f : 0.0f;
+    const std::vector<double>& probability = sums.probability;
     Model sides;
     sides.classes = model.classes;
     sides.multiClass = model.multiClass;

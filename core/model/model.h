@@ -180,6 +180,10 @@ void calibrateOutputs(const Model& model, std::span<const float> x, std::span<do
 // on the side of class 1; one-vs-one votes plus probability; one-vs-rest d.
 [[nodiscard]] ModelDecision ensembleDecision(const Model& model, std::span<const float> x);
 
+// Each pair's probability of its positive class for one (already scaled)
+// row, as ensembleDecision reads it, in the order of ensemblePairs.
+[[nodiscard]] std::vector<double> ensembleProbabilities(const Model& model, std::span<const float> x);
+
 // Each network's pair in an ensemble: the index of its (positive, negative)
 // among the distinct pairs in the order they first appear.
 struct EnsemblePairs {

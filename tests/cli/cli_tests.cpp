@@ -268,6 +268,28 @@ TEST_F(CliCommands, BuildRefusalsNameWhatRepeatsAndWhere) {
     }
 }
 
+// A member of an ensemble, bagged or not, names the repeated rows as a
+// single network does: its bag's rows are rows of the file.
+TEST_F(CliCommands, AFailedEnsembleMemberNamesTheRepeatedRows) {
+    const auto repeated = folder_->write("repeated_ensemble.vpo", "0 0 1\n1 1 0\n0 0 1\n5 5 0\n");
+    const std::string repeat =
+        "Error in network construction: 1-vecs repeat: line 1 and line 3 of " + repeated.string() +
+        " hold the same vector (engine result 1).\n";
+    const struct {
+        std::vector<std::string> options;
+        std::string expected;
+    } cases[] = {{{"--directions", "both"}, repeat},
+                 {{"--bags", "2", "--bag-rows", "1"}, "The network of 1 against 0 could not be built: " + repeat}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"build", repeated.string(), "--model", path("never.json"), "-q"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto result = run(args);
+        EXPECT_EQ(result.status, kFailure) << c.options[0];
+        EXPECT_EQ(result.err, c.expected);
+        EXPECT_FALSE(std::filesystem::exists(path("never.json")));
+    }
+}
+
 TEST_F(CliCommands, ADimensionThatCanNeverBeBuiltIsSaidBeforeBuilding) {
     std::string row;
     for (int i = 0; i < 32767; ++i) row += "1 ";

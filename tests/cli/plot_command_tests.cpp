@@ -136,6 +136,59 @@ TEST_F(PlotCommand, TheOutputsOfACalibratedModelAreItsProbabilities) {
     EXPECT_THAT(svg, HasSubstr("Probability of class 1 by cal.json"));
 }
 
+// An ensemble's picture shows the ensemble's own probability, the one
+// evaluate scores, and not one of its networks'; with more than two classes
+// it shows the pair --pair names.
+TEST_F(PlotCommand, TheOutputsOfAnEnsembleAreItsProbabilities) {
+    ASSERT_EQ(runCommand({"build", path("sonar_train.vpo"), "--model", path("ens.json"), "--directions", "both",
+                          "--bags", "2", "-q"})
+                  .status,
+              kSuccess);
+    const auto scored = runCommand({"evaluate", path("ens.json"), path("sonar_train.vpo"), "--json"});
+    ASSERT_EQ(scored.status, kSuccess) << scored.err;
+    const auto aucAt = scored.out.find("\"auc\":");
+    ASSERT_NE(aucAt, std::string::npos);
+    const double auc = std::stod(scored.out.substr(aucAt + 6));
+    const auto drawn = runCommand({"plot", path("ens.json"), path("sonar_train.vpo"), "--outputs", "-o", path("ens.svg")});
+    ASSERT_EQ(drawn.status, kSuccess) << drawn.err;
+    const auto svg = testing::readFile(path("ens.svg"));
+    char area[32];
+    std::snprintf(area, sizeof area, "ROC curve, area %.4f", auc);
+    EXPECT_THAT(svg, HasSubstr(area));
+    EXPECT_THAT(svg, HasSubstr(">probability<"));
+    EXPECT_THAT(svg, HasSubstr("Probability of class 1 by ens.json"));
+    // One member's outputs stay available by its number.
+    EXPECT_EQ(runCommand({"plot", path("ens.json"), path("sonar_train.vpo"), "--outputs", "--network", "3", "-o",
+                          path("member.svg"), "-q"})
+                  .status,
+              kSuccess);
+
+    std::string csv = "length,weight,kind\n";
+    for (int i = 0; i < 8; ++i)
+        for (const auto& [x, kind] : {std::pair{0, "cube"}, std::pair{5, "rod"}, std::pair{10, "slab"}})
+            csv += std::to_string(x + i % 3) + "," + std::to_string(i / 3) + "," + kind + "\n";
+    const auto data = folder_->write("blocks3.csv", csv).string();
+    ASSERT_EQ(runCommand({"build", data, "--model", path("ens3.json"), "--directions", "both", "-q"}).status, kSuccess);
+    const auto unchosen = runCommand({"plot", path("ens3.json"), data, "--outputs", "-o", path("e3.svg")});
+    EXPECT_EQ(unchosen.status, kUsageError);
+    EXPECT_THAT(unchosen.err, HasSubstr("choose it with --pair N (1 to 3)"));
+    const auto pair = runCommand({"plot", path("ens3.json"), data, "--outputs", "--pair", "3", "-o", path("e3.svg"), "-q"});
+    ASSERT_EQ(pair.status, kSuccess) << pair.err;
+    // The third pair is slab against rod, whose rows it separates.
+    const auto pairSvg = testing::readFile(path("e3.svg"));
+    EXPECT_THAT(pairSvg, HasSubstr("Probability of class slab against rod by ens3.json"));
+    EXPECT_THAT(pairSvg, HasSubstr("ROC curve, area 1.0000"));
+    for (const std::vector<std::string> refused :
+         {std::vector<std::string>{"--outputs", "--pair", "4"}, {"--pair", "1"}, {"--outputs", "--network", "1", "--pair", "1"}}) {
+        std::vector<std::string> args{"plot", path("ens3.json"), data, "-o", path("never.png")};
+        args.insert(args.end(), refused.begin(), refused.end());
+        EXPECT_EQ(runCommand(args).status, kUsageError) << refused.back();
+    }
+    EXPECT_EQ(runCommand({"plot", path("xor.sgm"), path("xor.vpo"), "--outputs", "--pair", "1", "-o", path("never.png")})
+                  .status,
+              kUsageError);
+}
+
 // A model of several networks draws the one --network names, over the rows
 // of its two classes, its axes named by the header.
 TEST_F(PlotCommand, AModelOfSeveralNetworksDrawsTheOneChosenWithTheHeadersNames) {

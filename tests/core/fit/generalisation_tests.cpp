@@ -158,6 +158,63 @@ TEST(FitGeneralisation, PrototypesAreWhatTheNetworkIsBuiltOn) {
     EXPECT_EQ(model.generalisation.prototypes, 1.0);
 }
 
+// Each network of a model of three classes is built on the centroids each
+// of its classes has on its own: the same as a two-class build on those
+// centroids, whichever networks share a class.
+TEST(FitGeneralisation, EveryNetworkTakesItsClassesOwnPrototypes) {
+    constexpr int kPerClass = 40;
+    constexpr double kFactor = 1.0;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> spread(-0.15f, 0.15f);
+    const float centres[3][2] = {{0.2f, 0.2f}, {0.8f, 0.2f}, {0.5f, 0.8f}};
+    std::vector<float> rows;
+    std::vector<int> classOf;
+    std::vector<float> members[3];
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < kPerClass; ++i) {
+            const float x = centres[c][0] + spread(random);
+            const float y = centres[c][1] + spread(random);
+            for (auto* into : {&rows, &members[c]}) into->insert(into->end(), {x, y});
+            classOf.push_back(c);
+        }
+    std::vector<float> centroids[3];
+    for (int c = 0; c < 3; ++c)
+        centroids[c] = kMeansCentroids(members[c], 2, prototypeCount(kPerClass, kFactor), static_cast<std::uint32_t>(c));
+    const FitInput input{2, rows, classOf, {{"0", true}, {"1", true}, {"2", true}}, {}};
+    // The network of `positive` against the classes `against`, built directly on their centroids.
+    const auto builtOnCentroids = [&](int positive, std::vector<int> against) {
+        std::vector<float> vectors = centroids[positive];
+        std::vector<int> sides(centroids[positive].size() / 2, 1);
+        for (const int c : against) {
+            vectors.insert(vectors.end(), centroids[c].begin(), centroids[c].end());
+            sides.insert(sides.end(), centroids[c].size() / 2, 0);
+        }
+        FitParameters parameters;
+        parameters.threads = 1;
+        const FitOutcome outcome = fit({2, vectors, sides, {{"0", true}, {"1", true}}, {}}, parameters);
+        EXPECT_TRUE(outcome.model) << outcome.problem;
+        return outcome.model ? outcome.model->networks.at(0) : ModelNetwork{};
+    };
+    for (const MultiClass split : {MultiClass::OneVsOne, MultiClass::OneVsRest}) {
+        FitParameters parameters;
+        parameters.threads = 1;
+        parameters.multiClass = split;
+        parameters.generalisation.prototypes = kFactor;
+        const FitOutcome outcome = fit(input, parameters);
+        ASSERT_TRUE(outcome.model) << outcome.problem;
+        ASSERT_EQ(outcome.model->networks.size(), 3u);
+        for (const ModelNetwork& n : outcome.model->networks) {
+            std::vector<int> against;
+            for (int c = 0; c < 3; ++c)
+                if (c != n.positive && (!n.negative || c == *n.negative)) against.push_back(c);
+            const ModelNetwork alone = builtOnCentroids(n.positive, against);
+            for (std::size_t l = 0; l < 3; ++l)
+                EXPECT_EQ(n.weights.layers[l].values, alone.weights.layers[l].values) << n.positive << " layer " << l;
+            EXPECT_EQ(n.dmin, alone.dmin);
+        }
+    }
+}
+
 TEST(FitGeneralisation, CentredThresholdsKeepTheTrainingOutputs) {
     const Plane p = twoClusters(30, 2);
     const Model exact = fitted(p, {});
